@@ -1,0 +1,3 @@
+list(APPEND TRADVALE_SOURCES
+    business/BusinessSettingsController.h business/BusinessSettingsController.cpp
+)

@@ -1,0 +1,68 @@
+#include "core/Services.h"
+
+#include <QPointer>
+
+#include <vector>
+
+namespace {
+
+struct Entry
+{
+    std::type_index type;
+    QString tag;
+    QString name;
+    QPointer<QObject> object;
+    Services::Lifetime lifetime;
+};
+
+std::vector<Entry> &entries()
+{
+    static std::vector<Entry> list;
+    return list;
+}
+
+} // namespace
+
+QObject *Services::putRaw(const Key &key, QObject *obj, Lifetime lifetime)
+{
+    if (QObject *existing = findRaw(key)) {
+        if (existing != obj)
+            delete obj;
+        return existing;
+    }
+    entries().push_back(Entry{key.type, key.tag, key.name, obj, lifetime});
+    return obj;
+}
+
+QObject *Services::findRaw(const Key &key)
+{
+    for (const Entry &e : entries()) {
+        if (e.type == key.type && e.tag == key.tag)
+            return e.object.data();
+    }
+    return nullptr;
+}
+
+void Services::removeRaw(const Key &key)
+{
+    auto &list = entries();
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        if (it->type == key.type && it->tag == key.tag) {
+            list.erase(it);
+            return;
+        }
+    }
+}
+
+QStringList Services::order()
+{
+    QStringList names;
+    for (const Entry &e : entries())
+        names << (e.tag.isEmpty() ? e.name : e.name + u'#' + e.tag);
+    return names;
+}
+
+void Services::reset()
+{
+    entries().clear();
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QVariantMap>
+
+#include <QCoroTask>
+
+#include <stdexcept>
+
+// An unexpected reply of the identity-check interface. Its text reads
+// "Exception: " and the message, the form every caller shows.
+class KycError : public std::runtime_error
+{
+public:
+    explicit KycError(const QString &message);
+};
+
+// The backend's identity-check (KYC) interface: the status document and the
+// start of a hosted verification session. Requests carry the access token.
+class KycApi
+{
+public:
+    // The API base URL followed by "/kyc".
+    static QString baseUrl();
+
+    // The status envelope. Any status other than 200, or a body that is not a
+    // JSON object, raises KycError.
+    static QCoro::Task<QVariantMap> getKycStatus();
+
+    // Starts a user verification session (the backend charges the fee). A
+    // refusal with 400 is handed back like a 200 so that its "message" reaches
+    // the user; any other status raises KycError.
+    static QCoro::Task<QVariantMap> initiateVerification();
+};

@@ -1,0 +1,68 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import QtQuick.Shapes
+import Tradvale
+
+// The backdrop and layout of the account screens (sign-in, registration,
+// password recovery): a diagonal gradient, a back arrow, and the form, which
+// sits in a frosted card of cardWidth on windows wider than 800 and fills the
+// width otherwise.
+Item {
+    id: frame
+
+    property real cardWidth: 500
+    default property alias content: form.data
+    readonly property bool wide: width > 800
+
+    signal back()
+
+    Shape {
+        anchors.fill: parent
+        ShapePath {
+            strokeWidth: -1
+            fillGradient: LinearGradient {
+                x1: 0
+                y1: 0
+                x2: frame.width
+                y2: frame.height
+                GradientStop { position: 0; color: Theme.dark ? "#0B1A24" : "#E8F6F4" }
+                GradientStop { position: 1; color: Theme.dark ? "#060812" : "#F5F6FC" }
+            }
+            PathLine { x: frame.width; y: 0 }
+            PathLine { x: frame.width; y: frame.height }
+            PathLine { x: 0; y: frame.height }
+            PathLine { x: 0; y: 0 }
+        }
+    }
+
+    Flickable {
+        id: flick
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: Math.max(height, card.height + 96)
+        clip: true
+
+        GlassContainer {
+            id: card
+            x: (flick.width - width) / 2
+            y: Math.max(64, (flick.height - height) / 2)
+            width: frame.wide ? frame.cardWidth : flick.width
+            padding: frame.wide ? 32 : 24
+            background.opacity: frame.wide ? 1 : 0
+
+            ColumnLayout {
+                id: form
+                width: parent.width
+                spacing: 16
+            }
+        }
+    }
+
+    ToolButton {
+        x: 8
+        y: 8
+        contentItem: LoginIcon { name: "back"; size: 24 }
+        onClicked: frame.back()
+    }
+}

@@ -1,0 +1,98 @@
+import QtQuick
+import QtQuick.Controls
+import Tradvale
+
+// The application shell: the page stack that mirrors the navigator, and the
+// notice layer above it. The window stays hidden until start-up shows it.
+ApplicationWindow {
+    id: window
+    title: "Tradvale"
+    visible: false
+    width: 450
+    height: 800
+    color: "transparent"
+    font.family: Theme.fontFamily
+
+    palette.window: Theme.screenBackground
+    palette.windowText: Theme.onSurface
+    palette.base: Theme.surface
+    palette.text: Theme.onSurface
+    palette.button: Theme.primary
+    palette.buttonText: Theme.onPrimary
+    palette.highlight: Theme.primary
+
+    StackView {
+        id: stack
+        objectName: "pageStack"
+        anchors.fill: parent
+
+        property int nextTransition: Navigator.Fade
+
+        function show(operation: string, qml: url, controller: QtObject, transition: int) {
+            nextTransition = transition
+            let item
+            if (operation === "push")
+                item = stack.push(qml, { controller: controller })
+            else if (operation === "replace")
+                item = stack.replace(stack.currentItem, qml, { controller: controller })
+            else
+                item = stack.replace(null, qml, { controller: controller })
+            if (item)
+                Navigator.adopt(controller, item)
+            else
+                console.warn("Could not open page", qml)
+        }
+
+        pushEnter: stack.nextTransition === Navigator.Slide ? slideIn : fadeIn
+        replaceEnter: stack.nextTransition === Navigator.Slide ? slideIn : fadeIn
+        pushExit: holdStill
+        replaceExit: fadeOut
+        popExit: stack.nextTransition === Navigator.Slide ? slideOut : fadeOut
+        popEnter: holdStill
+
+        Transition {
+            id: fadeIn
+            NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 250; easing.type: Easing.OutCubic }
+        }
+        Transition {
+            id: fadeOut
+            NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 200; easing.type: Easing.InCubic }
+        }
+        Transition {
+            id: slideIn
+            XAnimator { from: stack.width; to: 0; duration: 280; easing.type: Easing.OutCubic }
+        }
+        Transition {
+            id: slideOut
+            XAnimator { from: 0; to: stack.width; duration: 240; easing.type: Easing.InCubic }
+        }
+        Transition {
+            id: holdStill
+        }
+    }
+
+    // The app-wide dialog that screens raise when the account needs verifying.
+    VerificationRequiredDialogView {}
+
+    // Notices float above every page.
+    Toast {
+        anchors.fill: parent
+        z: 100
+    }
+
+    Connections {
+        target: Navigator
+        function onPushRequested(qml: url, controller: QtObject, transition: int) {
+            stack.show("push", qml, controller, transition)
+        }
+        function onReplaceRequested(qml: url, controller: QtObject, transition: int) {
+            stack.show("replace", qml, controller, transition)
+        }
+        function onReplaceAllRequested(qml: url, controller: QtObject, transition: int) {
+            stack.show("replaceAll", qml, controller, transition)
+        }
+        function onPopRequested() {
+            stack.pop()
+        }
+    }
+}

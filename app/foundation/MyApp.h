@@ -1,0 +1,14 @@
+#pragma once
+
+class QQmlApplicationEngine;
+
+// The root view: the application shell with its themes, the saved theme mode,
+// the route table and the first route "/splash".
+class MyApp
+{
+public:
+    // Loads the bundled fonts; call before any QML is created.
+    static void loadFonts();
+    // Builds the shell once. The engine lives for the process.
+    static QQmlApplicationEngine *build();
+};

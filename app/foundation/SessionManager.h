@@ -1,0 +1,124 @@
+#pragma once
+
+#include <QJsonValue>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <QCoroTask>
+
+#include <optional>
+#include <utility>
+
+// Tells the parts that follow the session (the live socket) how it changes.
+// The session store itself knows nothing of them.
+class SessionNotifier : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+Q_SIGNALS:
+    // A new access token was stored: a sign-in, a renewal, a switch of business.
+    void accessTokenChanged(const QString &token);
+    // The session was cleared: nobody is signed in any more.
+    void sessionCleared();
+};
+
+// The signed-in session and the small pieces of user state that outlive a
+// launch. The two tokens live in the platform's secure store; every other value
+// in the preferences store, under fixed keys. A class of static operations.
+//
+// Token reads are synchronous (request headers are built while screens are
+// being built): initSharedPrefrence() loads a copy of both tokens, and every
+// change is made to the copy at once and then written through to the secure
+// store in the background, in order.
+//
+// Until initSharedPrefrence() has opened the stores, getters give their empty
+// value and setters do nothing. No operation reports an error to its caller.
+class SessionManager
+{
+public:
+    static SessionNotifier &notifier();
+
+    // Opens both stores and loads the tokens. Tokens that an earlier version
+    // kept in the preferences are moved into the secure store.
+    static QCoro::Task<> initSharedPrefrence();
+
+    // What a successful sign-in stores: the previous session is cleared first,
+    // so nothing of an earlier identity survives into the new one.
+    static void startSession(const QString &accessToken, const QString &refreshToken);
+
+    // Stores the access token and copies the identity claims of its payload
+    // (a claim missing from the token keeps its stored copy).
+    static void setAuth(const QString &token);
+    static QString getAuth();
+    static void setRefreshToken(const QString &token);
+    static QString getRefreshToken();
+
+    // A token is expired when it cannot be decoded, has no numeric "exp", or
+    // "exp" (seconds) lies before now; at the instant itself it is still valid.
+    static bool isAccessTokenExpired();
+    static bool isRefreshTokenExpired();
+    // Signed in while the refresh token is alive, whatever the access token.
+    static bool isLoggedIn();
+
+    // Sign-out: forgets the tokens, the identity and the profile copies. The
+    // theme, the onboarding flag and the referral attributions stay.
+    static void clearSession();
+
+    static QString getUserId();
+    static QString getBusinessId();
+    static QString getBusinessName();
+    static QString getUserRole();
+    static QString getUserName();
+    static QString getUserEmail();
+    static QString getUserFirstName();
+    static QString getUserLastName();
+    static QString getUserPhone();
+    static QString getUserPhoneCountryCode();
+    static QString getUserCurrency();
+    static QString getUserAvatarUrl();
+    static bool getIsEmailVerified();
+
+    static void setUserName(const QString &value);
+    static void setUserEmail(const QString &value);
+    static void setUserFirstName(const QString &value);
+    static void setUserLastName(const QString &value);
+    static void setUserPhone(const QString &value);
+    static void setUserPhoneCountryCode(const QString &value);
+    static void setUserCurrency(const QString &value);
+    static void setUserAvatarUrl(const QString &value);
+    static void setIsEmailVerified(bool value);
+
+    // "dark" or "light"; completes once the choice is on disk.
+    static QCoro::Task<> saveThemeMode(const QString &mode);
+    // None when never chosen: the root view then follows the system.
+    static std::optional<QString> getSavedThemeMode();
+
+    static void setOnboardingCompleted();
+    static bool isOnboardingCompleted();
+
+    // Remembers a referral code for a business for 30 days (trimmed and
+    // upper-cased), replacing an earlier one for that business.
+    static void saveAffiliateAttribution(const QString &businessId, const QString &code,
+                                         const std::optional<QString> &listingId = std::nullopt);
+    // The business's live referral code; an expired entry is removed.
+    static std::optional<QString> getActiveAffiliateForBusiness(const QString &businessId);
+
+private:
+    // One JSON object's members in the order of its text: the stored
+    // attribution text keeps its entries (and their keys) in place.
+    using Members = QList<std::pair<QString, QJsonValue>>;
+    using AttributionMap = QList<std::pair<QString, Members>>;
+
+    static AttributionMap _getRawAttributionsMap();
+    static QByteArray _encodeMap(const AttributionMap &map);
+    static AttributionMap _decodeMap(const QByteArray &text);
+
+    static bool isOpen();
+    static QString text(const QString &key);
+    static void setText(const QString &key, const QString &value);
+    static void copyClaims(const QString &token);
+    static void storeToken(const QString &key, const std::optional<QString> &value);
+};

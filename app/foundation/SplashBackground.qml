@@ -1,0 +1,26 @@
+import QtQuick
+import QtQuick.Shapes
+
+// The brand gradient behind the splash and update screens: teal at the top
+// left to blue at the bottom right.
+Shape {
+    id: root
+
+    ShapePath {
+        strokeWidth: -1
+        fillGradient: LinearGradient {
+            x1: 0
+            y1: 0
+            x2: root.width
+            y2: root.height
+            GradientStop { position: 0; color: "#35A79C" }
+            GradientStop { position: 1; color: "#2F65F6" }
+        }
+        startX: 0
+        startY: 0
+        PathLine { x: root.width; y: 0 }
+        PathLine { x: root.width; y: root.height }
+        PathLine { x: 0; y: root.height }
+        PathLine { x: 0; y: 0 }
+    }
+}

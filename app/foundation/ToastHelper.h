@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QColor>
+#include <QMarginsF>
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include <QCoroTask>
+
+#include <chrono>
+#include <deque>
+#include <optional>
+
+class QJSEngine;
+class QQmlEngine;
+
+// The one notice bus. Controllers post notices here; the root view shows the
+// current one (Toast.qml); tests read it. Each notice shows for its duration
+// (3 s unless given) and a newer one waits until the current one is gone.
+class ToastHelper : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(bool showing READ isShowing NOTIFY currentChanged)
+    Q_PROPERTY(QString title READ title NOTIFY currentChanged)
+    Q_PROPERTY(QString message READ message NOTIFY currentChanged)
+    Q_PROPERTY(bool atTop READ isAtTop NOTIFY currentChanged)
+    Q_PROPERTY(QColor background READ background NOTIFY currentChanged)
+    Q_PROPERTY(QColor textColor READ textColor NOTIFY currentChanged)
+    Q_PROPERTY(qreal marginLeft READ marginLeft NOTIFY currentChanged)
+    Q_PROPERTY(qreal marginTop READ marginTop NOTIFY currentChanged)
+    Q_PROPERTY(qreal marginRight READ marginRight NOTIFY currentChanged)
+    Q_PROPERTY(qreal marginBottom READ marginBottom NOTIFY currentChanged)
+
+public:
+    enum class Placement { Top, Bottom };
+    Q_ENUM(Placement)
+
+    struct Options
+    {
+        Placement placement = Placement::Top;
+        QColor background = QColor::fromRgba(0x339E9E9E); // grey at 20 %
+        QColor textColor;                                  // invalid: the theme's icon colour
+        QMarginsF margins{10, 0, 10, 0};
+        std::chrono::milliseconds duration{3000};
+    };
+
+    struct Notice
+    {
+        QString title;
+        QString message;
+        Options options; // text colour resolved when posted
+    };
+
+    static ToastHelper &instance();
+    static ToastHelper *create(QQmlEngine *, QJSEngine *);
+
+    static void show(const QString &title, const QString &message);
+    static void show(const QString &title, const QString &message, const Options &options);
+    // "Error" on Material red, at the bottom, white text, margin 16.
+    static void showError(const QString &message);
+    // "Success" on Material green, at the bottom, white text, margin 16.
+    static void showSuccess(const QString &message);
+
+    std::optional<Notice> current() const { return m_current; }
+    int waiting() const { return int(m_queue.size()); }
+    // Tests: drops the current and waiting notices.
+    void clear();
+
+    bool isShowing() const { return m_current.has_value(); }
+    QString title() const { return m_current ? m_current->title : QString(); }
+    QString message() const { return m_current ? m_current->message : QString(); }
+    bool isAtTop() const { return !m_current || m_current->options.placement == Placement::Top; }
+    QColor background() const { return m_current ? m_current->options.background : QColor(); }
+    QColor textColor() const { return m_current ? m_current->options.textColor : QColor(); }
+    qreal marginLeft() const { return margins().left(); }
+    qreal marginTop() const { return margins().top(); }
+    qreal marginRight() const { return margins().right(); }
+    qreal marginBottom() const { return margins().bottom(); }
+
+Q_SIGNALS:
+    void currentChanged();
+    // Every notice as it is posted, also one that still has to wait its turn.
+    void posted(const QString &title, const QString &message);
+
+private:
+    explicit ToastHelper(QObject *parent = nullptr) : QObject(parent) {}
+    void enqueue(Notice notice);
+    QCoro::Task<> showQueued();
+    QMarginsF margins() const { return m_current ? m_current->options.margins : QMarginsF(); }
+
+    std::deque<Notice> m_queue;
+    std::optional<Notice> m_current;
+    bool m_running = false;
+    // Bumped by clear(): a pending wait of an earlier queue ends silently.
+    int m_generation = 0;
+};

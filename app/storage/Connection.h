@@ -1,0 +1,76 @@
+#pragma once
+
+#include "storage/ResultRow.h"
+#include "storage/Statement.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace storage {
+
+// The one SQLite connection, used only on the database worker's thread. It keeps
+// prepared statements for reuse and collects the tables that writes changed
+// until they are committed.
+class Connection
+{
+public:
+    // Opens (and creates) the file; raises DatabaseError when it cannot.
+    static std::unique_ptr<Connection> open(const QString &path);
+    ~Connection();
+
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    StatementResult run(const Statement &statement);
+    void execute(const QString &sql) { run(Statement{sql, {}, {}}); }
+    void query(const Statement &statement, const std::function<void(const ResultRow &)> &onRow);
+    // The first column of the first row, NULL when there is none.
+    QVariant scalar(const Statement &statement);
+
+    // False while a transaction is open.
+    bool isAutocommit() const;
+
+    // Savepoints keep the changed-table record right when a part is undone.
+    void savepoint(const QString &name);
+    void releaseSavepoint(const QString &name);
+    // Undoes everything since the savepoint and ends it.
+    void rollbackSavepoint(const QString &name);
+
+    // The tables changed since the last call; meaningful once nothing is open.
+    // Each call that finds changes counts as one announced commit.
+    QStringList takeChangedTables();
+    // How many commits have been announced: a query stamped with it reflects
+    // exactly those.
+    quint64 announcedCommits() const { return m_announcedCommits; }
+    void discardChangedTables() { forgetChanges(); }
+
+private:
+    explicit Connection(sqlite3 *db);
+
+    class Lease;
+    sqlite3_stmt *prepared(const QString &sql);
+    [[noreturn]] void fail(const QString &sql) const;
+    void markChanged(const char *table);
+    void forgetChanges();
+
+    static void onUpdate(void *self, int operation, const char *database, const char *table, long long rowId);
+    static void onRollback(void *self);
+
+    sqlite3 *m_db;
+    QHash<QString, sqlite3_stmt *> m_statements;
+    QSet<QString> m_changed;
+    QByteArray m_lastChanged; // saves a set insert per row of a bulk write
+    QList<QSet<QString>> m_savepointChanges;
+    quint64 m_announcedCommits = 0;
+};
+
+} // namespace storage

@@ -1,0 +1,111 @@
+#include "storage/SchemaMigrator.h"
+
+#include "storage/Connection.h"
+#include "storage/DatabaseError.h"
+#include "storage/Schema.h"
+
+namespace storage {
+
+namespace {
+
+// One rung of the ladder: runs for files older than `runsBelow`; creates the
+// table, or adds the listed columns to it.
+struct UpgradeStep
+{
+    int runsBelow;
+    const TableInfo *table;
+    QList<const char *> addedColumns;
+};
+
+QList<UpgradeStep> upgradeLadder()
+{
+    return {
+            {2, &StaffTable::instance(), {"user_name", "user_email", "user_phone"}},
+            {3, &GlobalCategoriesTable::instance(), {}},
+            {3, &GlobalSubcategoriesTable::instance(), {}},
+            {4, &BusinessCustomersTable::instance(), {}},
+            {8, &OrdersTable::instance(), {}},
+            {8, &SubOrdersTable::instance(), {}},
+            {8, &OrderItemsTable::instance(), {}},
+            {9, &StaffTable::instance(), {"invite_status"}},
+            {10, &InventoryLedgerTable::instance(), {"staff_id"}},
+            {11, &BusinessSettingsTable::instance(), {}},
+            {12, &InventoryLedgerTable::instance(), {"reason_code"}},
+            {13, &BusinessCustomersTable::instance(), {"voucher_code", "voucher_balance"}},
+            {14, &ListingsTable::instance(), {"approval_status", "rejection_reason"}},
+            {15, &ListingsTable::instance(), {"store_stocks"}},
+    };
+}
+
+bool columnExists(Connection &connection, const QString &table, const QString &column)
+{
+    return connection
+            .scalar({QStringLiteral("SELECT 1 FROM pragma_table_info(?) WHERE name = ?"), {table, column}, {}})
+            .isValid();
+}
+
+// A column that is already there (a table created by an earlier rung with its
+// current definition, or a half-finished upgrade by an older build) is skipped,
+// so every column ends up exactly once.
+void addColumn(Connection &connection, const TableInfo &table, const char *name)
+{
+    const ColumnInfo *column = table.columnNamed(QString::fromLatin1(name));
+    Q_ASSERT(column);
+    if (columnExists(connection, table.actualTableName(), column->name()))
+        return;
+    connection.execute(QStringLiteral("ALTER TABLE ") + quoted(table.actualTableName())
+                       + QStringLiteral(" ADD COLUMN ") + column->definition());
+}
+
+void create(Connection &connection)
+{
+    for (const TableInfo *table : schemaTables())
+        connection.execute(table->createTableStatement());
+}
+
+void upgrade(Connection &connection, int from)
+{
+    for (const UpgradeStep &step : upgradeLadder()) {
+        if (from >= step.runsBelow)
+            continue;
+        if (step.addedColumns.isEmpty())
+            connection.execute(step.table->createTableStatement());
+        for (const char *column : step.addedColumns)
+            addColumn(connection, *step.table, column);
+    }
+}
+
+} // namespace
+
+void SchemaMigrator::migrate(Connection &connection)
+{
+    connection.execute(QStringLiteral("BEGIN IMMEDIATE"));
+    int stored = 0;
+    try {
+        stored = connection.scalar({QStringLiteral("PRAGMA user_version"), {}, {}}).toInt();
+        if (stored < schemaVersion) {
+            if (stored == 0)
+                create(connection);
+            else
+                upgrade(connection, stored);
+            // A constant of ours, not a value from outside: PRAGMA takes no binds.
+            connection.execute(QStringLiteral("PRAGMA user_version = %1").arg(schemaVersion));
+        }
+        connection.execute(QStringLiteral("COMMIT"));
+    } catch (const DatabaseError &error) {
+        if (!connection.isAutocommit()) {
+            try {
+                connection.execute(QStringLiteral("ROLLBACK"));
+            } catch (const DatabaseError &) {
+                // The original error is the one worth reporting.
+            }
+        }
+        throw DatabaseError(QStringLiteral("The database file could not be brought from version %1 to %2: %3")
+                                    .arg(stored)
+                                    .arg(schemaVersion)
+                                    .arg(error.message()),
+                            error.sqliteCode());
+    }
+}
+
+} // namespace storage

@@ -1,0 +1,34 @@
+#include "plugins/HostPlugins.h"
+
+#include "core/Async.h"
+#include "foundation/MyApp.h"
+#include "foundation/Startup.h"
+
+#include <QApplication>
+#include <QtWebEngineQuick/qtwebenginequickglobal.h>
+
+// Debian links with --as-needed: referencing the QML module's registration
+// keeps the application library (and its QML) in the program.
+extern void qml_register_types_Tradvale();
+[[maybe_unused]] static volatile auto keepQmlModule = &qml_register_types_Tradvale;
+
+int main(int argc, char *argv[])
+{
+    // The embedded web view must be set up before the application object.
+    QtWebEngineQuick::initialize();
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tradvale"));
+    QApplication::setOrganizationName(QStringLiteral("Tradvale"));
+    QApplication::setApplicationVersion(QStringLiteral(TRADVALE_VERSION));
+    // Closing the window quits the program.
+    QApplication::setQuitOnLastWindowClosed(true);
+
+    MyApp::loadFonts();
+
+    // The plug-ins live as long as the window, that is, the process.
+    HostPlugins plugins;
+    registerGeneratedPlugins(plugins);
+
+    runDetached(tradvaleMain(), QStringLiteral("Start-up failed"));
+    return app.exec();
+}

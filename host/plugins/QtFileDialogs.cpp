@@ -1,0 +1,46 @@
+#include "QtFileDialogs.h"
+
+#include <QFileDialog>
+#include <QPointer>
+#include <QStandardPaths>
+
+#include <QCoroSignal>
+
+namespace {
+
+// A non-modal-for-the-loop dialog: awaited through its signals so the event
+// loop keeps running (no nested exec()).
+QCoro::Task<QStringList> runDialog(QFileDialog *dialog)
+{
+    QPointer<QFileDialog> guard(dialog);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+    const int result = co_await qCoro(dialog, &QDialog::finished);
+    if (!guard || result != QDialog::Accepted)
+        co_return {};
+    co_return dialog->selectedFiles();
+}
+
+} // namespace
+
+QCoro::Task<QStringList> QtFileDialogs::openFiles(QString title, QStringList nameFilters, bool multiple)
+{
+    auto *dialog = new QFileDialog(nullptr, title);
+    dialog->setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    if (!nameFilters.isEmpty())
+        dialog->setNameFilters(nameFilters);
+    co_return co_await runDialog(dialog);
+}
+
+QCoro::Task<QString> QtFileDialogs::saveFile(QString title, QString suggestedName, QStringList nameFilters)
+{
+    auto *dialog = new QFileDialog(nullptr, title);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    dialog->selectFile(suggestedName);
+    if (!nameFilters.isEmpty())
+        dialog->setNameFilters(nameFilters);
+    const QStringList files = co_await runDialog(dialog);
+    co_return files.value(0);
+}

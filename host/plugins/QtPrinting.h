@@ -1,0 +1,14 @@
+#pragma once
+
+#include "platform/Printing.h"
+
+// Printers from CUPS through Qt PrintSupport; a finished PDF goes to the queue
+// with lp, and sharing saves it where the user chooses.
+class QtPrinting : public Printing
+{
+    Q_OBJECT
+public:
+    QList<PrinterInfo> printers() override;
+    QCoro::Task<bool> printPdf(QString printerName, QByteArray pdf, QString jobName) override;
+    QCoro::Task<bool> sharePdf(QByteArray pdf, QString fileName) override;
+};

@@ -1,0 +1,120 @@
+#include "TestSupport.h"
+
+#include <QAbstractItemModel>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <memory>
+
+// The searchable picker as people use it: tap the box, type in the sheet,
+// tap a row; the caller hears of the choice once the sheet has closed.
+class TestDropdownQml : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QQuickWindow *m_window = nullptr;
+
+    template<class T = QQuickItem>
+    T *find(const char *name) const
+    {
+        return m_window->findChild<T *>(QLatin1String(name));
+    }
+
+    // Events sent straight to the window: QTest's window mouse helpers cast
+    // the application object to QApplication, which it is not here.
+    void click(QPointF scenePos)
+    {
+        const QPointF global = m_window->mapToGlobal(scenePos);
+        QMouseEvent press(QEvent::MouseButtonPress, scenePos, global, Qt::LeftButton, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(m_window, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, scenePos, global, Qt::LeftButton, Qt::NoButton, {});
+        QCoreApplication::sendEvent(m_window, &release);
+    }
+
+    static QQuickItem *findVisible(QQuickItem *root, const char *className)
+    {
+        for (QQuickItem *child : root->childItems()) {
+            if (!child->isVisible())
+                continue;
+            if (child->inherits(className) && child->height() > 0)
+                return child;
+            if (QQuickItem *found = findVisible(child, className))
+                return found;
+        }
+        return nullptr;
+    }
+
+    void type(const QString &text)
+    {
+        for (const QChar letter : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, letter);
+            QCoreApplication::sendEvent(m_window, &press);
+        }
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+        m_engine = std::make_unique<QQmlApplicationEngine>();
+        m_engine->addImportPath(qEnvironmentVariable("TRADVALE_TEST_BUILD_DIR") + QStringLiteral("/qml"));
+        m_engine->loadData(R"(
+            import QtQuick
+            import QtQuick.Controls
+            import Tradvale
+            ApplicationWindow {
+                width: 400; height: 700; visible: true
+                property string picked: "none"
+                SearchableDropdownField {
+                    objectName: "field"
+                    width: 360
+                    label: "Country"
+                    hint: "Select Country"
+                    value: "GH"
+                    items: [ { value: "NG", name: "Nigeria", subtitle: "+234" },
+                             { value: "GH", name: "Ghana", subtitle: "+233" },
+                             { value: "KE", name: "Kenya", subtitle: "+254", leading: "KE" } ]
+                    onChanged: value => parent.Window.window.picked = value
+                }
+            }
+        )");
+        QCOMPARE(m_engine->rootObjects().size(), 1);
+        m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    }
+
+    void cleanup()
+    {
+        m_engine.reset();
+        m_window = nullptr;
+    }
+
+    void pickingARowTellsTheCaller()
+    {
+        auto *field = find("field");
+        QVERIFY(field);
+        // The box: below the caption, across the field.
+        click(field->mapToScene(QPointF(field->width() / 2, field->height() - 10)));
+        auto *sheet = field->findChild<QAbstractItemModel *>();
+        QVERIFY(sheet);
+        QTRY_COMPARE(sheet->property("count").toInt(), 3);
+
+        // The search field has the focus as soon as the sheet is up.
+        type(QStringLiteral("KEN"));
+        QTRY_COMPARE(sheet->property("count").toInt(), 1);
+
+        // Wait for the one row and tap it.
+        QQuickItem *row = nullptr;
+        QTRY_VERIFY((row = findVisible(m_window->contentItem(), "QQuickItemDelegate")));
+        click(row->mapToScene(QPointF(row->width() / 2, row->height() / 2)));
+        QTRY_COMPARE(m_window->property("picked").toString(), QStringLiteral("KE"));
+    }
+};
+
+TRADVALE_TEST_MAIN(TestDropdownQml)
+#include "tst_dropdown_qml.moc"

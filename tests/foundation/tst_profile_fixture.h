@@ -1,0 +1,79 @@
+#pragma once
+
+#include "FakeBackend.h"
+#include "FakeClock.h"
+#include "FakePlatform.h"
+#include "TestSupport.h"
+
+#include "core/Services.h"
+#include "foundation/AppRoutes.h"
+#include "foundation/Navigator.h"
+#include "foundation/SessionManager.h"
+#include "foundation/ToastHelper.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QObject>
+#include <QStringList>
+
+// A signed-in user on the fake platform, the fake backend and virtual time,
+// with every notice recorded as "Title / message". One per test function.
+class AccountFixture
+{
+public:
+    FakePlatform platform;
+    FakeClock clock;
+    FakeBackend backend;
+    QStringList notices;
+
+    AccountFixture()
+    {
+        backend.useAsAppBackend();
+        syncAwait(SessionManager::initSharedPrefrence());
+        SessionManager::startSession(liveToken(), liveToken());
+        Navigator::instance().setRoutes(AppRoutes::factories());
+        ToastHelper::instance().clear();
+        m_connection = QObject::connect(&ToastHelper::instance(), &ToastHelper::posted,
+                                        [this](const QString &title, const QString &message) {
+                                            notices << title + QStringLiteral(" / ") + message;
+                                        });
+    }
+
+    ~AccountFixture()
+    {
+        QObject::disconnect(m_connection);
+        Navigator::instance().reset();
+        Services::reset();
+        ToastHelper::instance().clear();
+    }
+
+    QString lastNotice() const { return notices.value(notices.size() - 1); }
+
+    // Opens a route over the marketplace home and hands back its controller.
+    template<class C>
+    C *open(const char *route)
+    {
+        Navigator &nav = Navigator::instance();
+        nav.replaceAll(QString::fromLatin1(AppRoutes::marketplaceHome));
+        nav.push(QString::fromLatin1(route));
+        return qobject_cast<C *>(nav.currentController());
+    }
+
+    static QString liveToken()
+    {
+        const auto part = [](const QJsonObject &object) {
+            return QJsonDocument(object).toJson(QJsonDocument::Compact).toBase64(QByteArray::Base64UrlEncoding
+                                                                                 | QByteArray::OmitTrailingEquals);
+        };
+        return QString::fromLatin1(part({{"alg", "none"}}) + '.' + part({{"sub", "u1"}, {"exp", 4102444800.0}})
+                                   + ".sig");
+    }
+
+    static QJsonObject profile(QJsonObject data)
+    {
+        return {{"status", "success"}, {"data", data}};
+    }
+
+private:
+    QMetaObject::Connection m_connection;
+};

@@ -1,0 +1,256 @@
+#include "TestSupport.h"
+
+#include "core/Async.h"
+#include "storage/AppDatabase.h"
+
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+namespace {
+
+const QDateTime noon = QDateTime(QDate(2024, 1, 2), QTime(10, 15, 30));
+
+CategoriesCompanion category(const QString &id)
+{
+    return {.id = id,
+            .businessId = QStringLiteral("b1"),
+            .name = id,
+            .slug = id,
+            .createdAt = noon,
+            .updatedAt = noon};
+}
+
+GlobalCategoriesCompanion globalCategory(const QString &id)
+{
+    return {.id = id, .name = id, .slug = id, .type = QStringLiteral("BOTH")};
+}
+
+GlobalSubcategoriesCompanion globalSubcategory(const QString &id, const QString &parent)
+{
+    return {.id = id, .globalCategoryId = parent, .name = id, .slug = id};
+}
+
+} // namespace
+
+class ConcurrencyTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<AppDatabase> m_db;
+
+    AppDatabase &db() { return *m_db; }
+
+    QStringList categoryIds()
+    {
+        QStringList ids;
+        for (const auto &row : syncAwait(db().get(db().categories().select().orderBy({db().categories().id.asc()}))))
+            ids.append(row.id);
+        return ids;
+    }
+
+private slots:
+    void init()
+    {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+        const QString path = m_dir.filePath(QStringLiteral("%1.db").arg(QTest::currentTestFunction()));
+        QFile::remove(path);
+        m_db = std::make_unique<AppDatabase>(path);
+    }
+
+    void cleanup() { m_db.reset(); }
+
+    // The body's statements run inside the transaction and see its writes; a
+    // statement of another task waits until the commit and then sees them all.
+    void otherTasksWaitForTheTransaction()
+    {
+        const auto &t = db().categories();
+        bool outsiderDone = false;
+        qsizetype outsiderSaw = -1;
+        auto outsider = [&]() -> QCoro::Task<> {
+            const auto rows = co_await db().get(t.select());
+            outsiderSaw = rows.size();
+            outsiderDone = true;
+        };
+
+        syncAwait(db().transaction([&](storage::Transaction &tx) -> QCoro::Task<> {
+            co_await tx.insert(t, category(QStringLiteral("c1")));
+            runDetached(outsider(), QStringLiteral("outsider"));
+            const auto inside = co_await tx.get(t.select());
+            CO_COMPARE(inside.size(), 1);
+            CO_VERIFY(!outsiderDone);
+            co_await tx.insert(t, category(QStringLiteral("c2")));
+            CO_VERIFY(!outsiderDone);
+        }));
+
+        QTRY_VERIFY(outsiderDone);
+        QCOMPARE(outsiderSaw, 2);
+    }
+
+    // A refresh of the marketplace categories that fails half-way leaves both
+    // tables as they were, and the database serves the next statement.
+    void failingStatementRollsBackTheWholeTransaction()
+    {
+        const auto &categories = db().globalCategories();
+        const auto &subcategories = db().globalSubcategories();
+        syncAwait(db().insert(categories, globalCategory(QStringLiteral("old"))));
+        syncAwait(db().insert(subcategories, globalSubcategory(QStringLiteral("old-sub"), QStringLiteral("old"))));
+
+        QVERIFY_THROWS_EXCEPTION(storage::DatabaseError,
+                                 syncAwait(db().transaction([&](storage::Transaction &tx) -> QCoro::Task<> {
+                                     co_await tx.deleteAll(subcategories);
+                                     co_await tx.deleteAll(categories);
+                                     co_await tx.insert(categories, globalCategory(QStringLiteral("new")));
+                                     co_await tx.insert(subcategories, globalSubcategory(QStringLiteral("dup"),
+                                                                                         QStringLiteral("new")));
+                                     co_await tx.insert(subcategories, globalSubcategory(QStringLiteral("dup"),
+                                                                                         QStringLiteral("new")));
+                                 })));
+
+        const auto kept = syncAwait(db().get(categories.select()));
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(kept[0].id, QStringLiteral("old"));
+        QCOMPARE(syncAwait(db().get(subcategories.select())).size(), 1);
+    }
+
+    void nestedTransactionUndoesOnlyItself()
+    {
+        const auto &t = db().categories();
+        const int count = syncAwait(db().transaction([&](storage::Transaction &tx) -> QCoro::Task<int> {
+            co_await tx.insert(t, category(QStringLiteral("c1")));
+            try {
+                co_await tx.transaction([&](storage::Transaction &inner) -> QCoro::Task<> {
+                    co_await inner.insert(t, category(QStringLiteral("c2")));
+                    throw std::runtime_error("cancelled");
+                });
+            } catch (const std::runtime_error &) {
+            }
+            co_await tx.insert(t, category(QStringLiteral("c3")));
+            co_return int((co_await tx.get(t.select())).size());
+        }));
+        QCOMPARE(count, 2);
+        QCOMPARE(categoryIds(), (QStringList{"c1", "c3"}));
+    }
+
+    void batchIsAllOrNothing()
+    {
+        const auto &t = db().categories();
+        QVERIFY_THROWS_EXCEPTION(storage::DatabaseError, syncAwait(db().batch([&](storage::Batch &b) {
+                                     b.insert(t, category(QStringLiteral("c1")));
+                                     b.insert(t, category(QStringLiteral("c1")));
+                                 })));
+        QVERIFY(categoryIds().isEmpty());
+
+        syncAwait(db().batch([&](storage::Batch &b) {
+            b.insert(t, category(QStringLiteral("c1")));
+            b.update(t, CategoriesCompanion{.name = QStringLiteral("Renamed")}, t.id == QStringLiteral("c1"));
+        }));
+        QCOMPARE(syncAwait(db().getFirst(t.select()))->name, QStringLiteral("Renamed"));
+    }
+
+    void watchEmitsAtStartAndAfterEachCommittedWrite()
+    {
+        const auto &t = db().categories();
+        const auto watch = db().watch(t.ofBusiness(QStringLiteral("b1")));
+        QSignalSpy updates(watch.get(), &storage::QueryWatch::updated);
+        // A write's change notice is posted before its result. Once pending
+        // events and one more round trip to the worker are through, any run
+        // the notice caused has reported.
+        const auto settled = [&] {
+            QCoreApplication::processEvents();
+            syncAwait(db().get(db().syncQueue().select()));
+            QCoreApplication::processEvents();
+        };
+
+        QTRY_COMPARE(updates.count(), 1);
+        QVERIFY(watch->value().isEmpty());
+
+        syncAwait(db().insert(t, category(QStringLiteral("c1"))));
+        QTRY_COMPARE(updates.count(), 2);
+        QCOMPARE(watch->value().size(), 1);
+
+        syncAwait(db().insert(db().listings(),
+                              ListingsCompanion{.id = QStringLiteral("l1"),
+                                                .businessId = QStringLiteral("b1"),
+                                                .itemType = QStringLiteral("PRODUCT"),
+                                                .pricingModel = QStringLiteral("FIXED"),
+                                                .name = QStringLiteral("Soap"),
+                                                .sellingPrice = 100.0,
+                                                .mediaUrls = QStringLiteral("[]"),
+                                                .createdAt = noon,
+                                                .updatedAt = noon}));
+        syncAwait(db().update(t, CategoriesCompanion{}, t.id == QStringLiteral("c1")));
+        settled();
+        QCOMPARE(updates.count(), 2);
+
+        syncAwait(db().transaction([&](storage::Transaction &tx) -> QCoro::Task<> {
+            co_await tx.insert(t, category(QStringLiteral("c2")));
+            co_await tx.insert(t, category(QStringLiteral("c3")));
+        }));
+        QTRY_COMPARE(updates.count(), 3);
+        QCOMPARE(watch->value().size(), 3);
+        settled();
+        QCOMPARE(updates.count(), 3);
+
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                                 syncAwait(db().transaction([&](storage::Transaction &tx) -> QCoro::Task<> {
+                                     co_await tx.insert(t, category(QStringLiteral("c4")));
+                                     throw std::runtime_error("abandoned");
+                                 })));
+        settled();
+        QCOMPARE(updates.count(), 3);
+    }
+
+    // DELETE without WHERE empties a table without reporting each row; the
+    // watch must still hear of it.
+    void watchHearsATableEmptied()
+    {
+        const auto &t = db().globalCategories();
+        syncAwait(db().insert(t, globalCategory(QStringLiteral("g1"))));
+        const auto watch = db().watch(t.byName());
+        QSignalSpy updates(watch.get(), &storage::QueryWatch::updated);
+        QTRY_COMPARE(updates.count(), 1);
+        QCOMPARE(watch->value().size(), 1);
+
+        QCOMPARE(syncAwait(db().deleteAll(t)), 1);
+        QTRY_COMPARE(updates.count(), 2);
+        QVERIFY(watch->value().isEmpty());
+    }
+
+    void statementsRunInTheOrderSent()
+    {
+        const auto &q = db().syncQueue();
+        for (int i = 0; i < 50; ++i) {
+            runDetached(db().insert(q, SyncQueueCompanion::insert(QStringLiteral("listings"), QStringLiteral("UPDATE"),
+                                                                  QString::number(i), QStringLiteral("{}"), noon))
+                                .then([](qint64) {}),
+                        QStringLiteral("queue"));
+        }
+        const auto queued = syncAwait(db().get(q.inQueueOrder()));
+        QCOMPARE(queued.size(), 50);
+        for (int i = 0; i < 50; ++i)
+            QCOMPARE(queued[i].recordId, QString::number(i));
+    }
+
+    void incrementAddsInPlace()
+    {
+        const auto &t = db().listings();
+        syncAwait(db().insert(t, ListingsCompanion{.id = QStringLiteral("l1"),
+                                                   .businessId = QStringLiteral("b1"),
+                                                   .itemType = QStringLiteral("PRODUCT"),
+                                                   .pricingModel = QStringLiteral("FIXED"),
+                                                   .name = QStringLiteral("Soap"),
+                                                   .sellingPrice = 100.0,
+                                                   .mediaUrls = QStringLiteral("[]"),
+                                                   .createdAt = noon,
+                                                   .updatedAt = noon}));
+        QCOMPARE(syncAwait(db().increment(t, t.totalQuantityBought, 5, t.id == QStringLiteral("l1"))), 1);
+        QCOMPARE(syncAwait(db().increment(t, t.totalQuantityBought, -2, t.id == QStringLiteral("l1"))), 1);
+        QCOMPARE(syncAwait(db().getFirst(t.select()))->totalQuantityBought, 3);
+    }
+};
+
+TRADVALE_TEST_MAIN(ConcurrencyTest)
+#include "tst_concurrency.moc"

@@ -1,0 +1,194 @@
+#include "FakeBackend.h"
+
+#include "foundation/AppConfig.h"
+
+#include <QAbstractHttpServer>
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+FakeReply FakeReply::json(const QJsonValue &value, int status)
+{
+    FakeReply reply;
+    reply.status = status;
+    reply.body = value.isArray() ? QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact)
+               : value.isObject() ? QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact)
+                                  : QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact).mid(1).chopped(1);
+    return reply;
+}
+
+FakeReply FakeReply::raw(const QByteArray &body, int status, const QByteArray &contentType)
+{
+    FakeReply reply;
+    reply.status = status;
+    reply.body = body;
+    reply.contentType = contentType;
+    return reply;
+}
+
+FakeReply FakeReply::dropped()
+{
+    FakeReply reply;
+    reply.drop = true;
+    return reply;
+}
+
+QJsonValue RecordedRequest::json() const
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(body);
+    return doc.isObject() ? QJsonValue(doc.object()) : doc.isArray() ? QJsonValue(doc.array()) : QJsonValue();
+}
+
+namespace {
+
+QString methodName(QHttpServerRequest::Method method)
+{
+    switch (method) {
+    case QHttpServerRequest::Method::Get: return QStringLiteral("GET");
+    case QHttpServerRequest::Method::Put: return QStringLiteral("PUT");
+    case QHttpServerRequest::Method::Delete: return QStringLiteral("DELETE");
+    case QHttpServerRequest::Method::Post: return QStringLiteral("POST");
+    case QHttpServerRequest::Method::Head: return QStringLiteral("HEAD");
+    case QHttpServerRequest::Method::Options: return QStringLiteral("OPTIONS");
+    case QHttpServerRequest::Method::Patch: return QStringLiteral("PATCH");
+    default: return QStringLiteral("OTHER");
+    }
+}
+
+} // namespace
+
+class FakeBackend::Server : public QAbstractHttpServer
+{
+public:
+    struct Route
+    {
+        QString method;
+        QString path;
+        Handler handler;
+    };
+
+    explicit Server(FakeBackend *owner) : m_owner(owner) {}
+
+    QList<Route> routes;
+    QList<RecordedRequest> received;
+
+protected:
+    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override
+    {
+        RecordedRequest recorded;
+        recorded.method = methodName(request.method());
+        QString path = request.url().path();
+        if (path.startsWith(QLatin1String("/api")))
+            path = path.mid(4);
+        recorded.path = path;
+        recorded.query = QUrlQuery(request.url());
+        for (const auto &[name, value] : request.headers())
+            recorded.headers.insert(name.toLower(), value);
+        recorded.body = request.body();
+        received.append(recorded);
+        Q_EMIT m_owner->requestReceived(recorded);
+
+        FakeReply reply = FakeReply::json(QJsonObject{{"status", "error"}, {"message", "not found"}}, 404);
+        for (auto it = routes.crbegin(); it != routes.crend(); ++it) {
+            if (it->method == recorded.method && it->path == recorded.path) {
+                reply = it->handler(recorded);
+                break;
+            }
+        }
+
+        if (reply.drop) {
+            socket->abort();
+            return true;
+        }
+        auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
+        auto answer = [responder, reply, socket = QPointer<QTcpSocket>(socket)] {
+            // Writing to a connection the client already closed crashes the server.
+            if (!socket || socket->state() != QAbstractSocket::ConnectedState)
+                return;
+            responder->write(reply.body, reply.contentType,
+                             static_cast<QHttpServerResponder::StatusCode>(reply.status));
+        };
+        if (reply.delayMs > 0)
+            QTimer::singleShot(reply.delayMs, this, answer);
+        else
+            answer();
+        return true;
+    }
+
+    void missingHandler(const QHttpServerRequest &, QTcpSocket *) override {}
+
+private:
+    FakeBackend *m_owner;
+};
+
+FakeBackend::FakeBackend(QObject *parent) : QObject(parent), m_server(std::make_unique<Server>(this))
+{
+    m_server->listen(QHostAddress::LocalHost, 0);
+}
+
+FakeBackend::~FakeBackend() = default;
+
+quint16 FakeBackend::port() const
+{
+    const auto servers = m_server->servers();
+    return servers.isEmpty() ? 0 : servers.first()->serverPort();
+}
+
+QUrl FakeBackend::origin() const
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port()));
+}
+
+QUrl FakeBackend::baseUrl() const
+{
+    return QUrl(origin().toString() + QStringLiteral("/api"));
+}
+
+void FakeBackend::on(const QString &method, const QString &path, const FakeReply &reply)
+{
+    on(method, path, [reply](const RecordedRequest &) { return reply; });
+}
+
+void FakeBackend::on(const QString &method, const QString &path, Handler handler)
+{
+    m_server->routes.append({method.toUpper(), path, std::move(handler)});
+}
+
+QList<RecordedRequest> FakeBackend::requests() const
+{
+    return m_server->received;
+}
+
+QList<RecordedRequest> FakeBackend::requests(const QString &method, const QString &path) const
+{
+    QList<RecordedRequest> matching;
+    for (const RecordedRequest &r : m_server->received) {
+        if (r.method == method.toUpper() && r.path == path)
+            matching.append(r);
+    }
+    return matching;
+}
+
+int FakeBackend::count(const QString &method, const QString &path) const
+{
+    return int(requests(method, path).size());
+}
+
+void FakeBackend::clear()
+{
+    m_server->routes.clear();
+    m_server->received.clear();
+}
+
+void FakeBackend::useAsAppBackend() const
+{
+    qputenv("TRADVALE_API_URL", baseUrl().toString().toUtf8());
+    qputenv("TRADVALE_SOCKET_URL", origin().toString().toUtf8());
+    AppConfig::reload();
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "core/Clock.h"
+
+#include <QList>
+
+#include <memory>
+
+// Virtual time for tests: installs itself as the process clock for its life.
+// sleep() completes only when advance() moves the time past its deadline.
+class FakeClock : public Clock
+{
+    Q_OBJECT
+public:
+    explicit FakeClock(qint64 startMs = 1'700'000'000'000);
+    ~FakeClock() override;
+
+    qint64 nowMs() const override { return m_now; }
+    QCoro::Task<> sleep(std::chrono::milliseconds duration) override;
+
+    void setNow(qint64 ms) { m_now = ms; }
+    // Moves time forward in order, waking each sleeper at its own deadline
+    // (so a sleeper that sleeps again within the span wakes again).
+    void advance(qint64 ms);
+    int sleepers() const { return int(m_sleepers.size()); }
+
+private:
+    struct Sleeper;
+    qint64 m_now;
+    QList<std::shared_ptr<Sleeper>> m_sleepers;
+};

@@ -1,0 +1,53 @@
+// Writes a PNG of one route's page, drawn offscreen in the real shell on the
+// fake platform: tradvale_screenshot ROUTE OUT.png [WIDTHxHEIGHT] [light|dark]
+#include "FakeBackend.h"
+#include "FakePlatform.h"
+#include "TestSupport.h"
+
+#include "foundation/MyApp.h"
+#include "foundation/Navigator.h"
+
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QTimer>
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    prepareTestEnvironment();
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    QGuiApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 3) {
+        std::fprintf(stderr, "usage: tradvale_screenshot ROUTE OUT.png [WIDTHxHEIGHT] [light|dark]\n");
+        return 2;
+    }
+    const QString route = args.at(1);
+    const QString out = args.at(2);
+    const QStringList size = args.value(3, QStringLiteral("450x800")).split(u'x');
+    const bool dark = args.value(4) == QLatin1String("dark");
+
+    FakePlatform platform;
+    platform.systemAppearance.dark = dark;
+    FakeBackend backend;
+    backend.useAsAppBackend();
+    MyApp::loadFonts();
+    QQmlApplicationEngine *engine = MyApp::build();
+    auto *window = qobject_cast<QQuickWindow *>(engine->rootObjects().value(0));
+    if (!window)
+        return 1;
+    window->resize(size.value(0).toInt(), size.value(1).toInt());
+    window->show();
+    Navigator::instance().replaceAll(route);
+
+    // Let transitions and first loads settle, then grab.
+    int exitCode = 1;
+    QTimer::singleShot(1200, window, [&] {
+        exitCode = window->grabWindow().save(out) ? 0 : 1;
+        app.quit();
+    });
+    app.exec();
+    return exitCode;
+}
