@@ -14,7 +14,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QPointer>
 #include <QQuickWindow>
 
 void MyApp::loadFonts()
@@ -30,6 +32,10 @@ void MyApp::loadFonts()
         QStringLiteral("/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf");
     if (QFile::exists(icons))
         QFontDatabase::addApplicationFont(icons);
+    // Plain Text items take the application font, not the window's.
+    QFont font = QGuiApplication::font();
+    font.setFamily(Theme::fontFamily());
+    QGuiApplication::setFont(font);
 }
 
 QQmlApplicationEngine *MyApp::build()
@@ -49,7 +55,12 @@ QQmlApplicationEngine *MyApp::build()
                          [reporter](const QString &from, const QString &to) { reporter->recordNavigation(from, to); });
     }
 
-    auto *engine = new QQmlApplicationEngine(QCoreApplication::instance());
+    auto *engine = new QQmlApplicationEngine;
+    // The engine goes while the event loop still runs: torn down later, from
+    // the application object's destructor, its image reader thread never
+    // finishes and the program hangs on quit.
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, QCoreApplication::instance(),
+                     [engine = QPointer<QQmlApplicationEngine>(engine)] { delete engine.data(); });
     engine->load(QUrl(QStringLiteral("qrc:/Tradvale/foundation/Main.qml")));
     const auto roots = engine->rootObjects();
     auto *window = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(roots.first());

@@ -100,7 +100,7 @@ void Navigator::release(std::unique_ptr<Entry> entry, const QVariant &result)
         return e->page.controller == controller;
     });
     if (controller && !shared) {
-        controller->close();
+        controller->shutDown();
         if (entry->page.unregister)
             entry->page.unregister();
         // An adopted controller dies with its page item, after the exit

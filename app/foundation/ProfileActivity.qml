@@ -14,6 +14,7 @@ Page {
     background: Rectangle { color: AppColor.background }
 
     header: ToolBar {
+        implicitHeight: 56
         background: Item {}
         RowLayout {
             anchors.fill: parent
@@ -24,6 +25,7 @@ Page {
             }
             Label {
                 Layout.fillWidth: true
+                Layout.leftMargin: 16
                 text: "My Profile"
                 font.bold: true
                 font.pixelSize: 18
@@ -104,7 +106,7 @@ Page {
                     color: Theme.secondary
                     Label {
                         anchors.centerIn: parent
-                        text: "\u{1F4F7}"
+                        text: "\u270E"
                         font.pixelSize: 14
                     }
                 }
@@ -174,6 +176,7 @@ Page {
                     trailing: Button {
                         objectName: "editButton"
                         flat: true
+                        palette.buttonText: Theme.primary
                         text: page.c.isEditing ? "\u2715 Cancel" : "\u270E Edit"
                         onClicked: page.c.toggleEditMode()
                     }
@@ -222,10 +225,10 @@ Page {
                         Layout.fillWidth: true
                         enabled: false
                         placeholderText: "E-mail Address"
-                        text: "\u2709  " + page.c.email + "  \u{1F512}"
+                        text: "\u2709  " + page.c.email
                     }
                     Label {
-                        text: "\u{1F552} Email cannot be changed directly"
+                        text: "Email cannot be changed directly"
                         font.pixelSize: 11
                         color: AppColor.hint
                     }
@@ -236,7 +239,8 @@ Page {
                     RowLayout {
                         Layout.fillWidth: true
                         Label {
-                            text: "\u{1F6E1}"
+                            // Filled when on, outlined when off.
+                            text: page.c.is2FAEnabled ? "\u2605" : "\u2606"
                             font.pixelSize: 24
                             color: page.c.is2FAEnabled ? "#388E3C" : "#F57C00"
                         }
@@ -257,7 +261,7 @@ Page {
                                                           : "Disabled: Enable to secure your account"
                             }
                         }
-                        Switch {
+                        AppSwitch {
                             objectName: "twoFactorSwitch"
                             checked: page.c.is2FAEnabled
                             // The switch follows the flag: a cancelled or failed
@@ -299,7 +303,7 @@ Page {
                             color: page.c.isKycVerified ? "#1A388E3C" : "#1AF57C00"
                             Label {
                                 anchors.centerIn: parent
-                                text: page.c.isKycVerified ? "\u2714" : "\u{1FAAA}"
+                                text: page.c.isKycVerified ? "\u2714" : "\u263A"
                                 color: page.c.isKycVerified ? "#388E3C" : "#F57C00"
                                 font.pixelSize: 18
                             }

@@ -13,7 +13,17 @@ Popup {
     anchors.centerIn: parent
     width: Math.min(420, (parent ? parent.width : 420) - 32)
     modal: true
-    visible: popup.dialog !== null && popup.dialog.open
+    // Opened and closed by the dialog's state; a tap outside closes the popup
+    // itself, which counts as Cancel.
+    Connections {
+        target: popup.dialog
+        function onOpenChanged() {
+            if (popup.dialog.open)
+                popup.open()
+            else
+                popup.close()
+        }
+    }
     onClosed: if (popup.dialog && popup.dialog.open) popup.dialog.cancel()
     padding: 20
 

@@ -11,6 +11,9 @@
 
 #include <QColor>
 #include <QDebug>
+#include <QDir>
+#include <QImageReader>
+#include <QTemporaryFile>
 #include <QUrl>
 
 #include <stdexcept>
@@ -95,6 +98,26 @@ QString feeText(const QString &currency, qint64 feeCents)
     return text;
 }
 
+// The picture as the profile keeps it: at most 512 pixels on a side. A larger
+// one is scaled down into a JPEG of quality 85 in `copy`; a smaller one (or a
+// file that is no image the toolkit reads) goes as picked.
+QString uploadablePicture(const QString &picked, QTemporaryFile &copy)
+{
+    constexpr int maxSide = 512;
+    QImageReader reader(picked);
+    const QSize size = reader.size();
+    if (!size.isValid() || (size.width() <= maxSide && size.height() <= maxSide))
+        return picked;
+    const QImage image = reader.read();
+    if (image.isNull() || !copy.open())
+        return picked;
+    const QImage scaled = image.scaled(maxSide, maxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    if (!scaled.save(&copy, "JPEG", 85))
+        return picked;
+    copy.close();
+    return copy.fileName();
+}
+
 } // namespace
 
 ProfileController::ProfileController(QObject *parent) : Controller(parent)
@@ -111,7 +134,7 @@ void ProfileController::init()
 {
     loadProfileLocal();
     // Once per opening of the screen: a fetch must not race the user's edits.
-    start(fetchProfileRemote(), QStringLiteral("Failed to fetch remote profile"));
+    runDetached(fetchProfileRemote(), QStringLiteral("Failed to fetch remote profile"));
 }
 
 void ProfileController::close()
@@ -246,7 +269,7 @@ void ProfileController::toggleEditMode()
 
 void ProfileController::saveProfile()
 {
-    start(runSave(), QStringLiteral("Failed to save the profile"));
+    runDetached(runSave(), QStringLiteral("Failed to save the profile"));
 }
 
 QCoro::Task<> ProfileController::runSave()
@@ -288,7 +311,7 @@ QCoro::Task<> ProfileController::runSave()
 
 void ProfileController::resendVerificationEmail()
 {
-    start(runResend(), QStringLiteral("Failed to resend the verification e-mail"));
+    runDetached(runResend(), QStringLiteral("Failed to resend the verification e-mail"));
 }
 
 QCoro::Task<> ProfileController::runResend()
@@ -317,7 +340,7 @@ QCoro::Task<> ProfileController::runResend()
 
 void ProfileController::selectAndUploadAvatar()
 {
-    start(runAvatarUpload(), QStringLiteral("Failed to upload the avatar"));
+    runDetached(runAvatarUpload(), QStringLiteral("Failed to upload the avatar"));
 }
 
 QCoro::Task<> ProfileController::runAvatarUpload()
@@ -328,7 +351,8 @@ QCoro::Task<> ProfileController::runAvatarUpload()
         if (!alive || path.isEmpty())
             co_return;
         setLoading(true);
-        const QVariantMap reply = co_await AuthApi::uploadAvatar(path);
+        QTemporaryFile scaledCopy(QDir::tempPath() + QStringLiteral("/avatar-XXXXXX.jpg"));
+        const QVariantMap reply = co_await AuthApi::uploadAvatar(uploadablePicture(path, scaledCopy));
         if (!alive)
             co_return;
         const QVariant url = reply.value(QStringLiteral("url"));
@@ -351,9 +375,9 @@ QCoro::Task<> ProfileController::runAvatarUpload()
 void ProfileController::toggle2FA(bool enable)
 {
     if (enable)
-        start(_setupAndVerify2FA(), QStringLiteral("Two-factor setup failed"));
+        runDetached(_setupAndVerify2FA(), QStringLiteral("Two-factor setup failed"));
     else
-        start(_disable2FA(), QStringLiteral("Two-factor disable failed"));
+        runDetached(_disable2FA(), QStringLiteral("Two-factor disable failed"));
 }
 
 QCoro::Task<> ProfileController::_setupAndVerify2FA()
@@ -436,7 +460,7 @@ void ProfileController::initiateUserKyc()
     if (m_isKycLoading)
         return;
     setKycLoading(true);
-    start(runKyc(), QStringLiteral("Identity verification failed"));
+    runDetached(runKyc(), QStringLiteral("Identity verification failed"));
 }
 
 QCoro::Task<> ProfileController::runKyc()
@@ -519,11 +543,6 @@ QCoro::Task<> ProfileController::_executeUserKyc()
     }
     if (alive)
         setKycLoading(false);
-}
-
-void ProfileController::start(QCoro::Task<> task, const QString &what)
-{
-    runDetached(std::move(task), what);
 }
 
 namespace {

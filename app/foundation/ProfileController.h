@@ -141,7 +141,6 @@ private:
     void setResendingEmail(bool resending);
     void setAvatarUrl(const QString &url);
     void setEmail(const QString &email);
-    void start(QCoro::Task<> task, const QString &what);
     void selectDialCodeInPicker();
 
     bool m_isLoading = false;

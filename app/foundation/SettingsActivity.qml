@@ -13,6 +13,7 @@ Page {
     background: Rectangle { color: AppColor.background }
 
     header: ToolBar {
+        implicitHeight: 56
         background: Item {}
         RowLayout {
             anchors.fill: parent
@@ -23,6 +24,7 @@ Page {
             }
             Label {
                 Layout.fillWidth: true
+                Layout.leftMargin: 16
                 text: "Settings"
                 font.bold: true
                 font.pixelSize: 18
@@ -61,14 +63,14 @@ Page {
             ProfileCard {
                 SettingsRow {
                     objectName: "editProfileRow"
-                    symbol: "\u{1F464}"
+                    symbol: "\u263A"
                     title: "Edit Profile Details"
                     subtitle: "Manage your name, phone, and contact details"
                     onClicked: page.c.openProfile()
                 }
                 SettingsRow {
                     objectName: "changePasswordRow"
-                    symbol: "\u{1F512}"
+                    symbol: "\u2699"
                     title: "Change Password"
                     subtitle: "Update your security credentials"
                     onClicked: page.c.openPasswordSheet()
@@ -79,7 +81,7 @@ Page {
             ProfileCard {
                 SettingsRow {
                     objectName: "pushRow"
-                    symbol: "\u{1F514}"
+                    symbol: "\u2691"
                     title: "Push Notifications"
                     subtitle: "Receive real-time alerts on your device"
                     isSwitch: true
@@ -101,7 +103,7 @@ Page {
             ProfileCard {
                 SettingsRow {
                     objectName: "darkModeRow"
-                    symbol: "\u{1F319}"
+                    symbol: "\u263E"
                     title: "Dark Mode"
                     subtitle: "Switch to visual dark layout theme"
                     isSwitch: true
@@ -113,13 +115,13 @@ Page {
             SectionHeader { text: "INFO & SUPPORT" }
             ProfileCard {
                 SettingsRow {
-                    symbol: "\u{1F4C4}"
+                    symbol: "\u2637"
                     title: "Terms of Service"
                     subtitle: "Read our platform utilization rules"
                     onClicked: page.c.openTerms()
                 }
                 SettingsRow {
-                    symbol: "\u{1F6E1}"
+                    symbol: "\u2690"
                     title: "Privacy Policy"
                     subtitle: "How we manage and protect your data"
                     onClicked: page.c.openPrivacyPolicy()
@@ -150,7 +152,7 @@ Page {
                     objectName: "deleteAccountButton"
                     Layout.fillWidth: true
                     enabled: !page.c.isLoading
-                    text: "\u{1F5D1}  Delete My Account"
+                    text: "\u2716  Delete My Account"
                     onClicked: page.c.deleteDialog.show()
                     background: Rectangle {
                         radius: 12
@@ -170,13 +172,33 @@ Page {
         }
     }
 
+    // The sheet and the dialog follow the controller; closing them by a tap
+    // outside tells the controller in turn.
+    Connections {
+        target: page.c
+        function onPasswordSheetOpenChanged() {
+            if (page.c.passwordSheetOpen)
+                passwordSheet.open()
+            else
+                passwordSheet.close()
+        }
+    }
+    Connections {
+        target: page.c.deleteDialog
+        function onOpenChanged() {
+            if (page.c.deleteDialog.open)
+                deleteDialog.open()
+            else
+                deleteDialog.close()
+        }
+    }
+
     // The password sheet keeps its text while the screen stays open.
     Drawer {
         id: passwordSheet
         edge: Qt.BottomEdge
         width: page.width
         height: Math.min(sheetColumn.implicitHeight + 48, page.height)
-        visible: page.c.passwordSheetOpen
         onClosed: page.c.closePasswordSheet()
         background: Rectangle {
             color: Theme.surface
@@ -202,19 +224,19 @@ Page {
             }
             PasswordField {
                 objectName: "currentPasswordField"
-                placeholderText: "\u{1F512} Current Password"
+                placeholderText: "Current Password"
                 text: page.c.currentPassword
                 onTextEdited: page.c.currentPassword = text
             }
             PasswordField {
                 objectName: "newPasswordField"
-                placeholderText: "\u{1F512} New Password"
+                placeholderText: "New Password"
                 text: page.c.newPassword
                 onTextEdited: page.c.newPassword = text
             }
             PasswordField {
                 objectName: "confirmPasswordField"
-                placeholderText: "\u{1F512} Confirm New Password"
+                placeholderText: "Confirm New Password"
                 text: page.c.confirmPassword
                 onTextEdited: page.c.confirmPassword = text
             }
@@ -234,7 +256,6 @@ Page {
         anchors.centerIn: parent
         width: Math.min(420, page.width - 32)
         modal: true
-        visible: d.open
         onClosed: if (d.open) d.cancel()
         padding: 20
         background: Rectangle {
@@ -261,13 +282,13 @@ Page {
                 TextField {
                     objectName: "deletePasswordField"
                     Layout.fillWidth: true
-                    placeholderText: "\u{1F512} Current Password"
+                    placeholderText: "Current Password"
                     echoMode: deleteDialog.d.passwordVisible ? TextInput.Normal : TextInput.Password
                     text: deleteDialog.d.password
                     onTextEdited: deleteDialog.d.password = text
                 }
                 ToolButton {
-                    text: deleteDialog.d.passwordVisible ? "\u{1F648}" : "\u{1F441}"
+                    text: deleteDialog.d.passwordVisible ? "\u25CE" : "\u25C9"
                     onClicked: deleteDialog.d.togglePasswordVisible()
                 }
             }
@@ -282,7 +303,7 @@ Page {
                 objectName: "deleteCodeField"
                 visible: page.c.is2FAEnabled
                 Layout.fillWidth: true
-                placeholderText: "\u{1F6E1} 2FA Verification Code"
+                placeholderText: "2FA Verification Code"
                 inputMethodHints: Qt.ImhDigitsOnly
                 maximumLength: 6
                 text: deleteDialog.d.code

@@ -46,8 +46,7 @@ SettingsController::SettingsController(QObject *parent)
     : Controller(parent),
       m_deleteDialog([this] { return m_is2FAEnabled; },
                      [this](std::optional<QString> code, QString password) {
-                         runDetached(runDeletion(std::move(code), std::move(password)),
-                                     QStringLiteral("Account deletion failed"));
+                         deleteAccount(std::move(code), std::move(password));
                      })
 {
 }
@@ -169,10 +168,9 @@ QCoro::Task<> SettingsController::runPasswordChange()
     setLoading(false);
 }
 
-void SettingsController::deleteAccount(const QVariant &code, const QString &password)
+void SettingsController::deleteAccount(std::optional<QString> code, QString password)
 {
-    const std::optional<QString> otp = code.isValid() && !code.isNull() ? std::optional(code.toString()) : std::nullopt;
-    runDetached(runDeletion(otp, password), QStringLiteral("Account deletion failed"));
+    runDetached(runDeletion(std::move(code), std::move(password)), QStringLiteral("Account deletion failed"));
 }
 
 QCoro::Task<> SettingsController::runDeletion(std::optional<QString> code, QString password)

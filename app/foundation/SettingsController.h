@@ -45,7 +45,8 @@ public:
     Q_INVOKABLE void setEmailNotifications(bool on);
     Q_INVOKABLE void toggleDarkMode(bool dark);
     Q_INVOKABLE void updatePassword();
-    Q_INVOKABLE void deleteAccount(const QVariant &code, const QString &password);
+    // Called by the deletion dialog once its fields pass their checks.
+    void deleteAccount(std::optional<QString> code, QString password);
 
     Q_INVOKABLE void openProfile();
     Q_INVOKABLE void openPasswordSheet();

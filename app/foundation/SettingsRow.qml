@@ -23,6 +23,8 @@ ItemDelegate {
     contentItem: RowLayout {
         spacing: 12
         Label {
+            Layout.preferredWidth: 24
+            horizontalAlignment: Text.AlignHCenter
             text: row.symbol
             font.pixelSize: 18
             color: Theme.primary
@@ -46,7 +48,7 @@ ItemDelegate {
                 wrapMode: Text.Wrap
             }
         }
-        Switch {
+        AppSwitch {
             visible: row.isSwitch
             checked: row.switchOn
             onToggled: {

@@ -44,7 +44,7 @@ Popup {
             RowLayout {
                 Layout.fillWidth: true
                 Label {
-                    text: "\u{1F6E1}"
+                    text: popup.setup ? "\u2605" : "\u2606"
                     color: popup.accent
                     font.pixelSize: 20
                 }

@@ -11,6 +11,7 @@ list(APPEND TRADVALE_SOURCES
     foundation/Theme.h foundation/Theme.cpp
 )
 list(APPEND TRADVALE_QML_FILES
+    foundation/AppSwitch.qml
     foundation/Main.qml
     foundation/PlaceholderPage.qml
 )

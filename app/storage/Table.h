@@ -188,6 +188,11 @@ public:
     std::unique_ptr<Self> createAlias(const QString &alias) const { return std::make_unique<Self>(alias); }
 
     Select<Self> select() const { return Select<Self>(static_cast<const Self &>(*this)); }
+    // The same, filtered and ordered: t.select(t.businessId == id, {t.name.asc()})
+    Select<Self> select(const Expr &where, QList<OrderingTerm> order = {}) const
+    {
+        return select().where(where).orderBy(std::move(order));
+    }
 
 protected:
     Table(const char *name, const char *rowClass, const char *changesClass, const QString &alias)

@@ -2,15 +2,21 @@
 
 #include "platform/SystemAppearance.h"
 
-// The desktop's colour scheme as Qt's platform theme reports it through the
-// application palette; light when the desktop says nothing.
+#include <QDBusVariant>
+
+// The desktop's colour-scheme setting, read from the desktop portal
+// (org.freedesktop.appearance color-scheme: 1 prefers dark) and followed when
+// it changes. Light where no portal answers.
 class QtSystemAppearance : public SystemAppearance
 {
     Q_OBJECT
 public:
     QtSystemAppearance();
-    bool prefersDark() const override;
+    bool prefersDark() const override { return m_dark; }
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
+private Q_SLOTS:
+    void onSettingChanged(const QString &group, const QString &key, const QDBusVariant &value);
+
+private:
+    bool m_dark = false;
 };

@@ -1,11 +1,8 @@
-#include "FakeBackend.h"
-#include "FakeClock.h"
-#include "FakePlatform.h"
+#include "AppFixtures.h"
 #include "TestSupport.h"
 #include "TestTokens.h"
 
 #include "core/Async.h"
-#include "core/Services.h"
 #include "foundation/AppConfig.h"
 #include "foundation/ApiClient.h"
 #include "foundation/Navigator.h"
@@ -16,7 +13,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
-#include <memory>
+#include <optional>
 #include <vector>
 
 Q_DECLARE_METATYPE(FakeReply)
@@ -68,9 +65,7 @@ class ApiClientTest : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<FakePlatform> m_platform;
-    std::unique_ptr<FakeClock> m_clock;
-    std::unique_ptr<FakeBackend> m_backend;
+    std::optional<FakeAppEnvironment> m_app;
     std::vector<QCoro::Task<>> m_running;
 
     const QString m_valid = makeJwtExpiringIn(kNow, 3600, {{"sub", "u1"}});
@@ -78,7 +73,7 @@ class ApiClientTest : public QObject
     const QString m_refresh = makeJwtExpiringIn(kNow, 86400, {{"sub", "u1"}, {"kind", "refresh"}});
     const QString m_renewed = makeJwtExpiringIn(kNow, 7200, {{"sub", "u1"}, {"role", "merchant"}});
 
-    QString url(const QString &path) const { return m_backend->baseUrl().toString() + path; }
+    QString url(const QString &path) const { return m_app->backend.baseUrl().toString() + path; }
 
     void signIn(const QString &access, const QString &refresh)
     {
@@ -96,7 +91,7 @@ class ApiClientTest : public QObject
     void advance(qint64 total, qint64 step)
     {
         for (qint64 moved = 0; moved < total; moved += step) {
-            m_clock->advance(step);
+            m_app->clock.advance(step);
             QCoreApplication::processEvents();
         }
     }
@@ -124,10 +119,7 @@ private Q_SLOTS:
     void init()
     {
         QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
-        m_platform = std::make_unique<FakePlatform>();
-        m_clock = std::make_unique<FakeClock>(kNow);
-        m_backend = std::make_unique<FakeBackend>();
-        m_backend->useAsAppBackend();
+        m_app.emplace(kNow);
         syncAwait(SessionManager::initSharedPrefrence());
     }
 
@@ -135,10 +127,7 @@ private Q_SLOTS:
     {
         m_running.clear();
         Navigator::instance().reset();
-        Services::reset();
-        m_backend.reset();
-        m_clock.reset();
-        m_platform.reset();
+        m_app.reset();
     }
 
     void headersBodiesAndMethods_data()
@@ -165,7 +154,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         QFETCH(bool, authorized);
         signIn(m_valid, m_refresh);
-        m_backend->on(method, QStringLiteral("/items"), FakeReply::json(QJsonObject{{"status", "success"}}, 201));
+        m_app->backend.on(method, QStringLiteral("/items"), FakeReply::json(QJsonObject{{"status", "success"}}, 201));
         const QVariantMap map{{"a", 1}};
         const QString target = url(QStringLiteral("/items"));
         const QHash<QString, std::function<QCoro::Task<ApiResponse>()>> operations{
@@ -184,7 +173,7 @@ private Q_SLOTS:
 
         QCOMPARE(response.statusCode, 201);
         QCOMPARE(response.body, QByteArray("{\"status\":\"success\"}"));
-        const QList<RecordedRequest> sent = m_backend->requests();
+        const QList<RecordedRequest> sent = m_app->backend.requests();
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent.first().method, method);
         QCOMPARE(sent.first().body, body);
@@ -195,8 +184,8 @@ private Q_SLOTS:
     void simultaneousRequestsShareOneRenewal()
     {
         signIn(m_expired, m_refresh);
-        m_backend->on("POST", "/auth/token/refresh", FakeReply::json(renewalReply(m_renewed)));
-        m_backend->on("GET", "/orders", FakeReply::json(QJsonObject{{"status", "success"}}));
+        m_app->backend.on("POST", "/auth/token/refresh", FakeReply::json(renewalReply(m_renewed)));
+        m_app->backend.on("GET", "/orders", FakeReply::json(QJsonObject{{"status", "success"}}));
         std::array<Outcome, 5> outcomes;
         for (Outcome &outcome : outcomes)
             start(ApiClient::get(url("/orders")), outcome);
@@ -206,12 +195,12 @@ private Q_SLOTS:
         for (const Outcome &outcome : outcomes)
             QTRY_VERIFY(outcome.done);
 
-        QCOMPARE(m_backend->count("POST", "/auth/token/refresh"), 1);
-        const RecordedRequest renewal = m_backend->requests("POST", "/auth/token/refresh").first();
+        QCOMPARE(m_app->backend.count("POST", "/auth/token/refresh"), 1);
+        const RecordedRequest renewal = m_app->backend.requests("POST", "/auth/token/refresh").first();
         QCOMPARE(renewal.body, QStringLiteral("{\"refresh_token\":\"%1\"}").arg(m_refresh).toUtf8());
         QCOMPARE(renewal.header("Content-Type"), QByteArray("application/json"));
         QCOMPARE(renewal.header("Authorization"), QByteArray());
-        const QList<RecordedRequest> orders = m_backend->requests("GET", "/orders");
+        const QList<RecordedRequest> orders = m_app->backend.requests("GET", "/orders");
         QCOMPARE(orders.size(), 5);
         for (const RecordedRequest &request : orders)
             QCOMPARE(request.header("Authorization"), "Bearer " + m_renewed.toUtf8());
@@ -238,7 +227,7 @@ private Q_SLOTS:
         if (logged)
             QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Automatic token refresh failed: .+")));
         signIn(m_expired, m_refresh);
-        m_backend->on("POST", "/auth/token/refresh", reply);
+        m_app->backend.on("POST", "/auth/token/refresh", reply);
         Outcome first, second;
         start(ApiClient::get(url("/orders")), first);
         start(ApiClient::post(url("/orders"), true, QVariantMap{}), second);
@@ -251,7 +240,7 @@ private Q_SLOTS:
             QCOMPARE(outcome->response->statusCode, 401);
             QCOMPARE(outcome->response->body, kSessionExpired);
         }
-        QCOMPARE(m_backend->count("GET", "/orders") + m_backend->count("POST", "/orders"), 0);
+        QCOMPARE(m_app->backend.count("GET", "/orders") + m_app->backend.count("POST", "/orders"), 0);
         verifySignedOut();
     }
 
@@ -260,8 +249,8 @@ private Q_SLOTS:
         signIn(m_expired, m_refresh);
         FakeReply slow = FakeReply::json(renewalReply(m_renewed));
         slow.delayMs = 1000;
-        m_backend->on("POST", "/auth/token/refresh", slow);
-        m_backend->on("GET", "/orders", FakeReply::json(QJsonObject{{"status", "success"}}));
+        m_app->backend.on("POST", "/auth/token/refresh", slow);
+        m_app->backend.on("GET", "/orders", FakeReply::json(QJsonObject{{"status", "success"}}));
         Outcome renewing, waiting;
         start(ApiClient::get(url("/orders")), renewing);
         start(ApiClient::get(url("/orders")), waiting);
@@ -286,14 +275,14 @@ private Q_SLOTS:
         signIn(m_expired, m_refresh);
         FakeReply hung = FakeReply::json(renewalReply(m_renewed));
         hung.delayMs = 10 * 60 * 1000;
-        m_backend->on("POST", "/auth/token/refresh", hung);
+        m_app->backend.on("POST", "/auth/token/refresh", hung);
         Outcome outcome;
         start(ApiClient::get(url("/orders")), outcome);
-        QTRY_COMPARE(m_backend->count("POST", "/auth/token/refresh"), 1);
+        QTRY_COMPARE(m_app->backend.count("POST", "/auth/token/refresh"), 1);
 
-        m_clock->advance(29'999);
+        m_app->clock.advance(29'999);
         QVERIFY(!outcome.done);
-        m_clock->advance(1);
+        m_app->clock.advance(1);
         QTRY_VERIFY(outcome.done);
         QCOMPARE(outcome.response->body, kSessionExpired);
         verifySignedOut();
@@ -316,7 +305,7 @@ private Q_SLOTS:
         QJsonObject reply = renewalReply(m_renewed);
         if (!rotated.isUndefined())
             reply.insert("refresh_token", rotated);
-        m_backend->on("POST", "/auth/token/refresh", FakeReply::json(reply));
+        m_app->backend.on("POST", "/auth/token/refresh", FakeReply::json(reply));
 
         QVERIFY(syncAwait(ApiClient::ensureValidToken()));
         QCOMPARE(SessionManager::getRefreshToken(), replaced ? rotated.toString() : m_refresh);
@@ -327,11 +316,11 @@ private Q_SLOTS:
         signIn(m_expired, m_refresh);
         FakeReply slow = FakeReply::json(renewalReply(m_renewed));
         slow.delayMs = 300;
-        m_backend->on("POST", "/auth/token/refresh", slow);
-        m_backend->on("GET", "/orders", FakeReply::json(QJsonObject{{"status", "success"}}));
+        m_app->backend.on("POST", "/auth/token/refresh", slow);
+        m_app->backend.on("GET", "/orders", FakeReply::json(QJsonObject{{"status", "success"}}));
         Outcome outcome;
         start(ApiClient::get(url("/orders")), outcome);
-        QTRY_COMPARE(m_backend->count("POST", "/auth/token/refresh"), 1);
+        QTRY_COMPARE(m_app->backend.count("POST", "/auth/token/refresh"), 1);
 
         // Someone else signs in while the old session's renewal is on its way.
         const QString other = makeJwtExpiringIn(kNow, 3600, {{"sub", "u2"}});
@@ -341,19 +330,19 @@ private Q_SLOTS:
         QCOMPARE(SessionManager::getAuth(), other);
         QCOMPARE(SessionManager::getUserId(), QStringLiteral("u2"));
         QVERIFY(Navigator::instance().stack().isEmpty());
-        QCOMPARE(m_backend->requests("GET", "/orders").first().header("Authorization"), "Bearer " + other.toUtf8());
+        QCOMPARE(m_app->backend.requests("GET", "/orders").first().header("Authorization"), "Bearer " + other.toUtf8());
     }
 
     void aGuestRequestNeverRenewsOrSignsOut()
     {
         signIn(m_expired, m_refresh);
-        m_backend->on("GET", "/marketplace/feed", FakeReply::json(QJsonObject{{"status", "error"}}, 401));
+        m_app->backend.on("GET", "/marketplace/feed", FakeReply::json(QJsonObject{{"status", "error"}}, 401));
 
         const ApiResponse response = syncAwait(ApiClient::get(url("/marketplace/feed"), false));
 
         QCOMPARE(response.statusCode, 401);
         QCOMPARE(response.body, QByteArray("{\"status\":\"error\"}"));
-        QCOMPARE(m_backend->count("POST", "/auth/token/refresh"), 0);
+        QCOMPARE(m_app->backend.count("POST", "/auth/token/refresh"), 0);
         QCOMPARE(SessionManager::getRefreshToken(), m_refresh);
         QVERIFY(Navigator::instance().stack().isEmpty());
     }
@@ -361,7 +350,7 @@ private Q_SLOTS:
     void a401ToAnAuthenticatedRequestSignsOut()
     {
         signIn(m_valid, m_refresh);
-        m_backend->on("GET", "/orders", FakeReply::json(QJsonObject{{"message", "revoked"}}, 401));
+        m_app->backend.on("GET", "/orders", FakeReply::json(QJsonObject{{"message", "revoked"}}, 401));
 
         const ApiResponse response = syncAwait(ApiClient::get(url("/orders")));
 
@@ -376,7 +365,7 @@ private Q_SLOTS:
         // navigator is still opening that page.
         Navigator::instance().replaceAll(QStringLiteral("/profile"));
         QTRY_COMPARE(Navigator::instance().stack(), QStringList{"/marketplace-home"});
-        QVERIFY(m_backend->requests().isEmpty());
+        QVERIFY(m_app->backend.requests().isEmpty());
     }
 
     void anExpiredSessionSendsNothing()
@@ -385,7 +374,7 @@ private Q_SLOTS:
         const ApiResponse response = syncAwait(ApiClient::put(url("/orders/1"), QVariantMap{}));
         QCOMPARE(response.statusCode, 401);
         QCOMPARE(response.body, kSessionExpired);
-        QVERIFY(m_backend->requests().isEmpty());
+        QVERIFY(m_app->backend.requests().isEmpty());
         verifySignedOut();
     }
 
@@ -422,12 +411,12 @@ private Q_SLOTS:
         file.write(content);
         file.close();
         signIn(m_valid, m_refresh);
-        m_backend->on("POST", "/auth/profile/avatar", FakeReply::json(QJsonObject{{"url", "https://img/a.jpg"}}));
+        m_app->backend.on("POST", "/auth/profile/avatar", FakeReply::json(QJsonObject{{"url", "https://img/a.jpg"}}));
 
         const ApiResponse response = syncAwait(ApiClient::multipartPost(url("/auth/profile/avatar"), path));
 
         QCOMPARE(response.statusCode, 200);
-        const RecordedRequest sent = m_backend->requests().first();
+        const RecordedRequest sent = m_app->backend.requests().first();
         QVERIFY(sent.header("Content-Type").startsWith("multipart/form-data; boundary="));
         QCOMPARE(sent.header("Authorization"), "Bearer " + m_valid.toUtf8());
         QVERIFY(sent.body.contains("Content-Disposition: form-data; name=\"file\"; filename=\"" + fileName + "\"\r\n"));
@@ -440,7 +429,7 @@ private Q_SLOTS:
     {
         signIn(m_valid, m_refresh);
         QVERIFY_THROWS_EXCEPTION(NetworkError, syncAwait(ApiClient::multipartPost(url("/upload"), "/no/such/file.jpg")));
-        QVERIFY(m_backend->requests().isEmpty());
+        QVERIFY(m_app->backend.requests().isEmpty());
     }
 
     void pathSegmentsAreEncoded_data()
@@ -474,7 +463,7 @@ private Q_SLOTS:
         QFETCH(QString, id);
         QFETCH(QString, receivedPath);
         syncAwait(ApiClient::get(url("/listings/" + ApiClient::pathSegment(id) + "/media"), false));
-        const RecordedRequest sent = m_backend->requests().first();
+        const RecordedRequest sent = m_app->backend.requests().first();
         QCOMPARE(sent.path, receivedPath);
         QVERIFY(sent.query.isEmpty());
     }

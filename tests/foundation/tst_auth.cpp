@@ -1,36 +1,21 @@
-#include "FakeBackend.h"
-#include "FakeClock.h"
-#include "FakePlatform.h"
+#include "AppFixtures.h"
 #include "TestSupport.h"
+#include "TestTokens.h"
 
-#include "core/Services.h"
 #include "foundation/ApiClient.h"
-#include "foundation/AppConfig.h"
 #include "foundation/AuthApi.h"
 #include "foundation/SessionManager.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QTcpServer>
 #include <QTemporaryFile>
 
 #include <functional>
-#include <memory>
+#include <optional>
 
 Q_DECLARE_METATYPE(FakeReply)
 
 namespace {
-
-QString liveToken(const QString &subject)
-{
-    const auto part = [](const QJsonObject &object) {
-        return QJsonDocument(object).toJson(QJsonDocument::Compact).toBase64(QByteArray::Base64UrlEncoding
-                                                                             | QByteArray::OmitTrailingEquals);
-    };
-    return QString::fromLatin1(part({{"alg", "none"}}) + '.' + part({{"sub", subject}, {"exp", 4102444800.0}})
-                               + ".sig");
-}
 
 using Call = std::function<QCoro::Task<QVariantMap>()>;
 
@@ -40,9 +25,7 @@ class TestAuthApi : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<FakePlatform> m_platform;
-    std::unique_ptr<FakeClock> m_clock;
-    std::unique_ptr<FakeBackend> m_backend;
+    std::optional<FakeAppEnvironment> m_app;
     QTemporaryFile m_picture;
     QHash<QString, Call> m_calls;
 
@@ -87,20 +70,11 @@ private Q_SLOTS:
     void init()
     {
         QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
-        m_platform = std::make_unique<FakePlatform>();
-        m_clock = std::make_unique<FakeClock>();
-        m_backend = std::make_unique<FakeBackend>();
-        m_backend->useAsAppBackend();
+        m_app.emplace();
         syncAwait(SessionManager::initSharedPrefrence());
     }
 
-    void cleanup()
-    {
-        Services::reset();
-        m_backend.reset();
-        m_clock.reset();
-        m_platform.reset();
-    }
+    void cleanup() { m_app.reset(); }
 
     // What each operation sends: method, path, the exact body text (keys in
     // order) and whether the bearer token goes with it.
@@ -151,14 +125,14 @@ private Q_SLOTS:
         QFETCH(QString, path);
         QFETCH(QByteArray, body);
         QFETCH(bool, withToken);
-        const QString access = liveToken(QStringLiteral("u1"));
+        const QString access = makeLongLivedJwt({{"sub", "u1"}});
         SessionManager::startSession(access, QStringLiteral("R"));
-        m_backend->on(method, path, FakeReply::json(QJsonObject{{"status", "success"}, {"message", "ok"}}, 202));
+        m_app->backend.on(method, path, FakeReply::json(QJsonObject{{"status", "success"}, {"message", "ok"}}, 202));
 
         const QVariantMap reply = syncAwait(m_calls.value(QString::fromLatin1(QTest::currentDataTag()))());
 
         QCOMPARE(reply, (QVariantMap{{"status", "success"}, {"message", "ok"}, {"statusCode", 202}}));
-        const QList<RecordedRequest> sent = m_backend->requests(method, path);
+        const QList<RecordedRequest> sent = m_app->backend.requests(method, path);
         QCOMPARE(sent.size(), 1);
         if (body == "*")
             QVERIFY(sent.first().header("content-type").startsWith("multipart/form-data"));
@@ -169,12 +143,12 @@ private Q_SLOTS:
 
     void logoutSendsAnEmptyTokenWhenNoneIsStored()
     {
-        m_backend->on("POST", "/auth/logout", FakeReply::json(QJsonObject{}));
+        m_app->backend.on("POST", "/auth/logout", FakeReply::json(QJsonObject{}));
         // A signed-out session is answered by the client itself; with a live
         // access token but no refresh token the request goes out.
-        SessionManager::setAuth(liveToken(QStringLiteral("u1")));
+        SessionManager::setAuth(makeLongLivedJwt({{"sub", "u1"}}));
         syncAwait(AuthApi::logout());
-        QCOMPARE(m_backend->requests("POST", "/auth/logout").value(0).body, QByteArray(R"({"refresh_token":""})"));
+        QCOMPARE(m_app->backend.requests("POST", "/auth/logout").value(0).body, QByteArray(R"({"refresh_token":""})"));
     }
 
     void repliesBecomeMaps_data()
@@ -201,7 +175,7 @@ private Q_SLOTS:
     {
         QFETCH(FakeReply, reply);
         QFETCH(QVariantMap, expected);
-        m_backend->on("POST", "/auth/login", reply);
+        m_app->backend.on("POST", "/auth/login", reply);
         const QVariantMap map = syncAwait(AuthApi::login(QStringLiteral("a@b.c"), QStringLiteral("pw")));
         QCOMPARE(map, expected);
     }
@@ -220,9 +194,9 @@ private Q_SLOTS:
 
     void signedOutLoginRefusalKeepsTheSession()
     {
-        const QString access = liveToken(QStringLiteral("u1"));
+        const QString access = makeLongLivedJwt({{"sub", "u1"}});
         SessionManager::startSession(access, QStringLiteral("R"));
-        m_backend->on("POST", "/auth/login", FakeReply::json(QJsonObject{{"status", "error"}}, 401));
+        m_app->backend.on("POST", "/auth/login", FakeReply::json(QJsonObject{{"status", "error"}}, 401));
         const QVariantMap reply = syncAwait(AuthApi::login(QStringLiteral("a@b.c"), QStringLiteral("pw")));
         QCOMPARE(reply.value("statusCode").toInt(), 401);
         QCOMPARE(SessionManager::getAuth(), access);
@@ -230,11 +204,7 @@ private Q_SLOTS:
 
     void unsentRequestRaises()
     {
-        QTcpServer probe; // a port that was free a moment ago: nothing answers there
-        QVERIFY(probe.listen(QHostAddress::LocalHost));
-        qputenv("TRADVALE_API_URL", QStringLiteral("http://127.0.0.1:%1/api").arg(probe.serverPort()).toUtf8());
-        probe.close();
-        AppConfig::reload();
+        QVERIFY(FakeBackend::useClosedPortAsAppBackend());
         QVERIFY_THROWS_EXCEPTION(NetworkError, syncAwait(AuthApi::requestPasswordReset(QStringLiteral("a@b.c"))));
     }
 };

@@ -1,6 +1,7 @@
 #include "FakeBackend.h"
 #include "FakePlatform.h"
 #include "TestSupport.h"
+#include "TestTokens.h"
 
 #include "core/Services.h"
 #include "foundation/AppRoutes.h"
@@ -10,7 +11,6 @@
 #include "foundation/ToastHelper.h"
 #include "foundation/VerificationRequiredDialog.h"
 
-#include <QJsonDocument>
 #include <QJsonObject>
 
 #include <memory>
@@ -88,10 +88,7 @@ private Q_SLOTS:
     {
         // The profile screen loads the signed-in user's profile.
         syncAwait(SessionManager::initSharedPrefrence());
-        const QByteArray claims =
-            QJsonDocument(QJsonObject{{"sub", "u1"}, {"exp", 4102444800.0}}).toJson(QJsonDocument::Compact);
-        const QString token = QStringLiteral("e30.%1.sig").arg(QString::fromLatin1(
-            claims.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)));
+        const QString token = makeLongLivedJwt({{"sub", "u1"}});
         SessionManager::startSession(token, token);
         m_backend->on("GET", "/auth/profile", FakeReply::json(QJsonObject{{"status", "success"}, {"data", QJsonObject{}}}));
 

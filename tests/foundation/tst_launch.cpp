@@ -1,33 +1,22 @@
-#include "FakeBackend.h"
-#include "FakeClock.h"
-#include "FakePlatform.h"
+#include "AppFixtures.h"
 #include "TestSupport.h"
+#include "TestTokens.h"
 
 #include "core/Services.h"
-#include "foundation/AppRoutes.h"
 #include "foundation/ForceUpdateService.h"
 #include "foundation/Navigator.h"
 #include "foundation/SessionManager.h"
 #include "foundation/SoftUpdateDialog.h"
 #include "foundation/SplashController.h"
 
-#include <QJsonDocument>
 #include <QJsonObject>
+
+#include <optional>
 
 namespace {
 
 const QString versionPath = QStringLiteral("/health/app-version");
 const QString splash = QStringLiteral("/splash");
-
-// An unsigned token whose payload holds the given claims.
-QString token(const QJsonObject &claims)
-{
-    const auto part = [](const QByteArray &json) {
-        return QString::fromLatin1(json.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
-    };
-    return part(R"({"alg":"HS256","typ":"JWT"})") + u'.' + part(QJsonDocument(claims).toJson(QJsonDocument::Compact))
-           + QStringLiteral(".signature");
-}
 
 QJsonObject versionDocument(const QString &update)
 {
@@ -57,41 +46,35 @@ class TestLaunch : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<FakePlatform> m_platform;
-    std::unique_ptr<FakeClock> m_clock;
-    std::unique_ptr<FakeBackend> m_backend;
+    std::optional<FakeAppEnvironment> m_app;
 
     // Opens the splash on a fresh installation state and forgets the calls
     // made so far.
     void launch(bool onboardingDone, const QString &session, const QString &role, const QString &update)
     {
-        m_platform = std::make_unique<FakePlatform>();
-        m_clock = std::make_unique<FakeClock>();
-        m_backend = std::make_unique<FakeBackend>();
-        m_backend->useAsAppBackend();
-        m_backend->on("GET", versionPath, FakeReply::json(versionDocument(update)));
+        m_app.emplace();
+        m_app->backend.on("GET", versionPath, FakeReply::json(versionDocument(update)));
         if (onboardingDone)
-            m_platform->preferences.values.insert(QStringLiteral("onboardingCompleted"), true);
+            m_app->platform.preferences.values.insert(QStringLiteral("onboardingCompleted"), true);
         syncAwait(SessionManager::initSharedPrefrence());
         if (session != QLatin1String("none")) {
-            const qint64 nowSeconds = m_clock->nowMs() / 1000;
-            const qint64 refreshExpiry = session == QLatin1String("expired") ? nowSeconds - 1 : nowSeconds + 86'400;
-            QJsonObject claims{{"sub", "u1"}, {"exp", nowSeconds + 600}};
+            const qint64 now = m_app->clock.nowMs();
+            const qint64 refreshLifetime = session == QLatin1String("expired") ? -1 : 86'400;
+            QJsonObject claims{{"sub", "u1"}};
             if (!role.isEmpty())
                 claims.insert("role", role);
-            SessionManager::startSession(token(claims), token({{"sub", "u1"}, {"exp", refreshExpiry}}));
+            SessionManager::startSession(makeJwtExpiringIn(now, 600, claims),
+                                         makeJwtExpiringIn(now, refreshLifetime, {{"sub", "u1"}}));
         }
         Navigator::instance().replaceAll(splash);
-        m_platform->windowManager.calls.clear();
+        m_app->platform.windowManager.calls.clear();
     }
 
 private Q_SLOTS:
     void init()
     {
         QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
-        Services::reset();
-        Navigator::instance().setRoutes(AppRoutes::factories());
-        Navigator::instance().reset();
+        resetToAppRoutes();
         ForceUpdateService::instance().reset();
         SoftUpdateDialog::instance().later();
     }
@@ -99,9 +82,7 @@ private Q_SLOTS:
     void cleanup()
     {
         Navigator::instance().reset();
-        m_backend.reset();
-        m_clock.reset();
-        m_platform.reset();
+        m_app.reset();
     }
 
     void decision_data()
@@ -147,21 +128,21 @@ private Q_SLOTS:
         Navigator &navigator = Navigator::instance();
 
         // Not a moment before 2.5 s, however fast the backend is.
-        m_clock->advance(2499);
+        m_app->clock.advance(2499);
         QCoreApplication::processEvents();
         QCOMPARE(navigator.stack(), QStringList{splash});
-        QCOMPARE(m_backend->count("GET", versionPath), 0);
+        QCOMPARE(m_app->backend.count("GET", versionPath), 0);
 
-        m_clock->advance(1);
+        m_app->clock.advance(1);
         QTRY_COMPARE(navigator.stack(), stack);
-        QCOMPARE(m_platform->windowManager.calls, windowCalls);
+        QCOMPARE(m_app->platform.windowManager.calls, windowCalls);
         QVERIFY(!Services::isRegistered<SplashController>());
     }
 
     void forcedUpdateCannotBeLeft()
     {
         launch(true, QStringLiteral("none"), QString(), QStringLiteral("force"));
-        m_clock->advance(2500);
+        m_app->clock.advance(2500);
         Navigator &navigator = Navigator::instance();
         QTRY_COMPARE(navigator.stack(), QStringList{QStringLiteral("/update-required")});
         navigator.pop();
@@ -173,12 +154,12 @@ private Q_SLOTS:
     void softUpdateDialogFollowsHalfASecondLater()
     {
         launch(true, QStringLiteral("none"), QString(), QStringLiteral("soft"));
-        m_clock->advance(2500);
+        m_app->clock.advance(2500);
         QTRY_COMPARE(Navigator::instance().stack(), QStringList{QStringLiteral("/marketplace-home")});
-        m_clock->advance(499);
+        m_app->clock.advance(499);
         QCoreApplication::processEvents();
         QVERIFY(!SoftUpdateDialog::instance().isShowing());
-        m_clock->advance(1);
+        m_app->clock.advance(1);
         QTRY_VERIFY(SoftUpdateDialog::instance().isShowing());
         SoftUpdateDialog::instance().later();
         QVERIFY(!SoftUpdateDialog::instance().isShowing());
@@ -189,10 +170,10 @@ private Q_SLOTS:
         launch(true, QStringLiteral("none"), QString(), QStringLiteral("none"));
         FakeReply late = FakeReply::json(versionDocument(QStringLiteral("force")));
         late.delayMs = 60'000;
-        m_backend->on("GET", versionPath, late);
-        m_clock->advance(2500);
-        QTRY_COMPARE(m_backend->count("GET", versionPath), 1);
-        m_clock->advance(4000);
+        m_app->backend.on("GET", versionPath, late);
+        m_app->clock.advance(2500);
+        QTRY_COMPARE(m_app->backend.count("GET", versionPath), 1);
+        m_app->clock.advance(4000);
         QTRY_COMPARE(Navigator::instance().stack(), QStringList{QStringLiteral("/marketplace-home")});
     }
 
@@ -200,11 +181,11 @@ private Q_SLOTS:
     {
         launch(false, QStringLiteral("none"), QString(), QStringLiteral("none"));
         Navigator::instance().replaceAll(QStringLiteral("/login"));
-        m_clock->advance(3000);
+        m_app->clock.advance(3000);
         QCoreApplication::processEvents();
         QCOMPARE(Navigator::instance().stack(), QStringList{QStringLiteral("/login")});
-        QCOMPARE(m_backend->count("GET", versionPath), 0);
-        QVERIFY(m_platform->windowManager.calls.isEmpty());
+        QCOMPARE(m_app->backend.count("GET", versionPath), 0);
+        QVERIFY(m_app->platform.windowManager.calls.isEmpty());
     }
 };
 

@@ -1,8 +1,7 @@
-#include "FakeBackend.h"
-#include "FakeClock.h"
-#include "FakePlatform.h"
+#include "AppFixtures.h"
 #include "SocketIoPeer.h"
 #include "TestSupport.h"
+#include "TestTokens.h"
 
 #include "core/Services.h"
 #include "foundation/AppConfig.h"
@@ -13,28 +12,16 @@
 #include "foundation/ToastHelper.h"
 #include "orders/SocketService.h"
 
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QTcpServer>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
-// An unsigned token whose payload carries the given claims and a far expiry.
-QString token(QJsonObject claims)
-{
-    claims.insert(QStringLiteral("exp"), 4102444800.0); // 2100-01-01
-    const auto part = [](const QJsonObject &object) {
-        return QJsonDocument(object).toJson(QJsonDocument::Compact).toBase64(QByteArray::Base64UrlEncoding
-                                                                             | QByteArray::OmitTrailingEquals);
-    };
-    return QString::fromLatin1(part({{"alg", "none"}}) + '.' + part(claims) + ".sig");
-}
-
-const QString kCashierToken = token({{"sub", "u1"}, {"role", "CASHIER"}});
-const QString kBuyerToken = token({{"sub", "u2"}});
-const QString kRefreshToken = token({{"sub", "u1"}, {"type", "refresh"}});
+const QString kCashierToken = makeLongLivedJwt({{"sub", "u1"}, {"role", "CASHIER"}});
+const QString kBuyerToken = makeLongLivedJwt({{"sub", "u2"}});
+const QString kRefreshToken = makeLongLivedJwt({{"sub", "u1"}, {"type", "refresh"}});
 
 QJsonObject signedIn(const QString &accessToken)
 {
@@ -61,9 +48,7 @@ class TestLogin : public QObject
     Q_OBJECT
 
     std::unique_ptr<SocketIoPeer> m_peer;
-    std::unique_ptr<FakePlatform> m_platform;
-    std::unique_ptr<FakeClock> m_clock;
-    std::unique_ptr<FakeBackend> m_backend;
+    std::optional<FakeAppEnvironment> m_app;
     std::unique_ptr<SocketService> m_socket;
     std::optional<ToastHelper::Notice> m_lastNotice;
 
@@ -94,10 +79,7 @@ private Q_SLOTS:
     {
         QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
         m_peer->clearEvents();
-        m_platform = std::make_unique<FakePlatform>();
-        m_clock = std::make_unique<FakeClock>();
-        m_backend = std::make_unique<FakeBackend>();
-        m_backend->useAsAppBackend();
+        m_app.emplace();
         qputenv("TRADVALE_SOCKET_URL", m_peer->url().toString().toUtf8());
         AppConfig::reload();
         syncAwait(SessionManager::initSharedPrefrence());
@@ -118,9 +100,7 @@ private Q_SLOTS:
         m_socket.reset();
         QTRY_COMPARE(m_peer->events(QStringLiteral("engine_close")).size(),
                      m_peer->events(QStringLiteral("engine_open")).size());
-        m_backend.reset();
-        m_clock.reset();
-        m_platform.reset();
+        m_app.reset();
     }
 
     void emptyFieldsSendNothing_data()
@@ -140,7 +120,7 @@ private Q_SLOTS:
         login->setPassword(password);
         syncAwait(login->signIn());
         QCOMPARE(lastNotice(), QStringLiteral("Error / Please fill in all fields"));
-        QCOMPARE(m_backend->requests().size(), 0);
+        QCOMPARE(m_app->backend.requests().size(), 0);
     }
 
     void signInStoresTheSessionReconnectsAndOpensTheHomeOfTheRole_data()
@@ -156,15 +136,15 @@ private Q_SLOTS:
         QFETCH(QString, accessToken);
         QFETCH(QString, home);
         // Whatever an earlier account left behind must not leak into this one.
-        m_platform->preferences.values.insert(QStringLiteral("businessId"), QStringLiteral("old-business"));
-        m_backend->on("POST", "/auth/login", FakeReply::json(signedIn(accessToken)));
+        m_app->platform.preferences.values.insert(QStringLiteral("businessId"), QStringLiteral("old-business"));
+        m_app->backend.on("POST", "/auth/login", FakeReply::json(signedIn(accessToken)));
 
         LoginController *login = openLogin();
         login->setEmail(QStringLiteral("  Ada@Example.COM "));
         login->setPassword(QStringLiteral(" pass word "));
         syncAwait(login->signIn());
 
-        const RecordedRequest sent = m_backend->requests("POST", "/auth/login").value(0);
+        const RecordedRequest sent = m_app->backend.requests("POST", "/auth/login").value(0);
         QCOMPARE(sent.body, QByteArray(R"({"email":"ada@example.com","password":" pass word "})"));
         QVERIFY(sent.header("authorization").isEmpty());
         QCOMPARE(SessionManager::getAuth(), accessToken);
@@ -195,7 +175,7 @@ private Q_SLOTS:
     {
         QFETCH(FakeReply, reply);
         QFETCH(QString, notice);
-        m_backend->on("POST", "/auth/login", reply);
+        m_app->backend.on("POST", "/auth/login", reply);
         LoginController *login = openLogin();
         login->setEmail(QStringLiteral("a@b.c"));
         login->setPassword(QStringLiteral("secret"));
@@ -217,13 +197,9 @@ private Q_SLOTS:
     {
         QFETCH(bool, serverDown);
         if (serverDown) {
-            QTcpServer probe;
-            QVERIFY(probe.listen(QHostAddress::LocalHost));
-            qputenv("TRADVALE_API_URL", QStringLiteral("http://127.0.0.1:%1/api").arg(probe.serverPort()).toUtf8());
-            probe.close();
-            AppConfig::reload();
+            QVERIFY(FakeBackend::useClosedPortAsAppBackend());
         } else {
-            m_backend->on("POST", "/auth/login",
+            m_app->backend.on("POST", "/auth/login",
                           FakeReply::json(QJsonObject{{"status", "success"}, {"access_token", 42}}));
         }
         LoginController *login = openLogin();
@@ -238,9 +214,9 @@ private Q_SLOTS:
 
     void twoFactorCodeCompletesTheSignIn()
     {
-        m_backend->on("POST", "/auth/login",
+        m_app->backend.on("POST", "/auth/login",
                       FakeReply::json(QJsonObject{{"status", "2fa_required"}, {"temp_token", "tmp-1"}}));
-        m_backend->on("POST", "/auth/2fa/login-verify", FakeReply::json(signedIn(kCashierToken)));
+        m_app->backend.on("POST", "/auth/2fa/login-verify", FakeReply::json(signedIn(kCashierToken)));
         LoginController *login = openLogin();
         TwoFactorLoginDialog *dialog = login->twoFactorDialog();
         login->setEmail(QStringLiteral("a@b.c"));
@@ -259,7 +235,7 @@ private Q_SLOTS:
         QVERIFY(!dialog->isOpen());
 
         QTRY_COMPARE(Navigator::instance().stack(), QStringList{"/business-home"});
-        QCOMPARE(m_backend->requests("POST", "/auth/2fa/login-verify").value(0).body,
+        QCOMPARE(m_app->backend.requests("POST", "/auth/2fa/login-verify").value(0).body,
                  QByteArray(R"({"temp_token":"tmp-1","otp":"abcdef"})"));
         QCOMPARE(SessionManager::getAuth(), kCashierToken);
         QTRY_COMPARE(handshakeTokens(*m_peer), QStringList{kCashierToken});
@@ -282,8 +258,8 @@ private Q_SLOTS:
         QFETCH(FakeReply, reply);
         QFETCH(QString, notice);
         // Without a temporary token the dialog opens all the same.
-        m_backend->on("POST", "/auth/login", FakeReply::json(QJsonObject{{"status", "2fa_required"}}));
-        m_backend->on("POST", "/auth/2fa/login-verify", reply);
+        m_app->backend.on("POST", "/auth/login", FakeReply::json(QJsonObject{{"status", "2fa_required"}}));
+        m_app->backend.on("POST", "/auth/2fa/login-verify", reply);
         LoginController *login = openLogin();
         login->setEmail(QStringLiteral("a@b.c"));
         login->setPassword(QStringLiteral("secret"));
@@ -293,7 +269,7 @@ private Q_SLOTS:
         QTRY_COMPARE(lastNotice(), notice);
         QVERIFY(!login->twoFactorDialog()->isOpen());
         QVERIFY(!login->isLoading());
-        QCOMPARE(m_backend->requests("POST", "/auth/2fa/login-verify").value(0).json().toObject().value("temp_token"),
+        QCOMPARE(m_app->backend.requests("POST", "/auth/2fa/login-verify").value(0).json().toObject().value("temp_token"),
                  QJsonValue(QString()));
         QCOMPARE(SessionManager::getAuth(), QString());
         QCOMPARE(Navigator::instance().currentRoute(), QStringLiteral("/login"));
@@ -305,7 +281,7 @@ private Q_SLOTS:
 
     void closingTheTwoFactorDialogSendsNothing()
     {
-        m_backend->on("POST", "/auth/login", FakeReply::json(QJsonObject{{"status", "2fa_required"}, {"temp_token", "t"}}));
+        m_app->backend.on("POST", "/auth/login", FakeReply::json(QJsonObject{{"status", "2fa_required"}, {"temp_token", "t"}}));
         LoginController *login = openLogin();
         login->setEmail(QStringLiteral("a@b.c"));
         login->setPassword(QStringLiteral("secret"));
@@ -314,7 +290,7 @@ private Q_SLOTS:
         login->twoFactorDialog()->dismiss();
         QVERIFY(!login->twoFactorDialog()->isOpen());
         QCoreApplication::processEvents();
-        QCOMPARE(m_backend->count("POST", "/auth/2fa/login-verify"), 0);
+        QCOMPARE(m_app->backend.count("POST", "/auth/2fa/login-verify"), 0);
         QVERIFY(!m_lastNotice);
         QVERIFY(!login->isLoading());
     }

@@ -1,6 +1,7 @@
 #include "FakeBackend.h"
 #include "FakePlatform.h"
 #include "TestSupport.h"
+#include "TestTokens.h"
 
 #include "core/Services.h"
 #include "foundation/AppRoutes.h"
@@ -9,7 +10,6 @@
 #include "foundation/SessionManager.h"
 #include "orders/SocketService.h"
 
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -100,10 +100,7 @@ private Q_SLOTS:
 
     void typingAndPressingLoginOpensTheHomeOfTheRole()
     {
-        const QByteArray claims = QJsonDocument(QJsonObject{{"sub", "u1"}, {"role", "merchant"}, {"exp", 4102444800.0}})
-                                      .toJson(QJsonDocument::Compact)
-                                      .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
-        const QString token = QStringLiteral("e30.%1.sig").arg(QString::fromLatin1(claims));
+        const QString token = makeLongLivedJwt({{"sub", "u1"}, {"role", "merchant"}});
         m_backend->on("POST", "/auth/login",
                       FakeReply::json(QJsonObject{{"status", "success"}, {"access_token", token}, {"refresh_token", token}}));
 

@@ -4,6 +4,7 @@
 
 #include "foundation/AppConfig.h"
 #include "foundation/LocationPickerMapWidget.h"
+#include "foundation/TileMapLoader.h"
 #include "foundation/TileMapProjection.h"
 
 #include <QBuffer>
@@ -314,6 +315,14 @@ private Q_SLOTS:
         QTRY_COMPARE(picked.size(), 2);
         QVERIFY(!state->isDragging());
         QVERIFY(std::abs(state->pinScreenPoint().x() - (pin.x() + 40)) < 1);
+
+        // A tile once fetched comes from the disk cache afterwards.
+        const int fetched = backend.count("GET", "/tiles");
+        TileMapLoader loader;
+        const TileMapLoader::TileKey key{tile.query.queryItemValue("z").toInt(), tile.query.queryItemValue("x").toInt(),
+                                         tile.query.queryItemValue("y").toInt()};
+        QCOMPARE(loader.tile(key).pixelColor(128, 128), QColor(0x40, 0x80, 0xC0));
+        QCOMPARE(backend.count("GET", "/tiles"), fetched);
 
         const QImage shot = window->grabWindow();
         QVERIFY(shot.save(qEnvironmentVariable("TRADVALE_TEST_BUILD_DIR", QStringLiteral(".")) + "/map_picker.png"));

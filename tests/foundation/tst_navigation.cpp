@@ -1,3 +1,4 @@
+#include "AppFixtures.h"
 #include "TestSupport.h"
 
 #include <QSignalSpy>
@@ -28,9 +29,7 @@ private Q_SLOTS:
     void init()
     {
         QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
-        Services::reset();
-        Navigator::instance().setRoutes(AppRoutes::factories());
-        Navigator::instance().reset();
+        resetToAppRoutes();
     }
 
     void tableHoldsEveryRouteInOrder()

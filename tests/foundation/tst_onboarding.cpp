@@ -1,8 +1,7 @@
+#include "AppFixtures.h"
 #include "FakePlatform.h"
 #include "TestSupport.h"
 
-#include "core/Services.h"
-#include "foundation/AppRoutes.h"
 #include "foundation/Navigator.h"
 #include "foundation/OnboardingController.h"
 #include "foundation/SessionManager.h"
@@ -28,9 +27,7 @@ private Q_SLOTS:
     void init()
     {
         QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
-        Services::reset();
-        Navigator::instance().setRoutes(AppRoutes::factories());
-        Navigator::instance().reset();
+        resetToAppRoutes();
         m_platform = std::make_unique<FakePlatform>();
         syncAwait(SessionManager::initSharedPrefrence());
     }

@@ -1,19 +1,13 @@
-#include "FakeBackend.h"
-#include "FakeClock.h"
-#include "FakePlatform.h"
+#include "AppFixtures.h"
 #include "TestSupport.h"
 
-#include "core/Services.h"
-#include "foundation/AppConfig.h"
 #include "foundation/AppRoutes.h"
 #include "foundation/ForgotPasswordController.h"
 #include "foundation/Navigator.h"
-#include "foundation/ToastHelper.h"
 
 #include <QJsonObject>
-#include <QTcpServer>
 
-#include <memory>
+#include <optional>
 
 Q_DECLARE_METATYPE(FakeReply)
 
@@ -21,10 +15,7 @@ class TestPasswordRecovery : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<FakePlatform> m_platform;
-    std::unique_ptr<FakeClock> m_clock;
-    std::unique_ptr<FakeBackend> m_backend;
-    QStringList m_notices;
+    std::optional<ScreenEnvironment> m_app;
 
     ForgotPasswordController *openRecovery(const QString &email)
     {
@@ -37,39 +28,20 @@ class TestPasswordRecovery : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        connect(&ToastHelper::instance(), &ToastHelper::posted, this,
-                [this](const QString &title, const QString &message) { m_notices << title + " / " + message; });
-    }
-
     void init()
     {
         QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
-        m_platform = std::make_unique<FakePlatform>();
-        m_clock = std::make_unique<FakeClock>();
-        m_backend = std::make_unique<FakeBackend>();
-        m_backend->useAsAppBackend();
-        Navigator::instance().setRoutes(AppRoutes::factories());
-        m_notices.clear();
-        ToastHelper::instance().clear();
+        m_app.emplace();
     }
 
-    void cleanup()
-    {
-        Navigator::instance().reset();
-        Services::reset();
-        m_backend.reset();
-        m_clock.reset();
-        m_platform.reset();
-    }
+    void cleanup() { m_app.reset(); }
 
     void emptyEmailSendsNothing()
     {
         ForgotPasswordController *screen = openRecovery(QString());
         syncAwait(screen->submit());
-        QCOMPARE(m_notices, QStringList{"Error / Please enter your email"});
-        QCOMPARE(m_backend->requests().size(), 0);
+        QCOMPARE(m_app->notices, QStringList{"Error / Please enter your email"});
+        QCOMPARE(m_app->backend.requests().size(), 0);
     }
 
     void replies_data()
@@ -102,11 +74,11 @@ private Q_SLOTS:
         QFETCH(QString, notice);
         QFETCH(QString, routeAfter);
         QFETCH(QByteArray, sent);
-        m_backend->on("POST", "/auth/password-reset/request", reply);
+        m_app->backend.on("POST", "/auth/password-reset/request", reply);
         ForgotPasswordController *screen = openRecovery(email);
         syncAwait(screen->submit());
-        QCOMPARE(m_backend->requests("POST", "/auth/password-reset/request").value(0).body, sent);
-        QCOMPARE(m_notices, QStringList{notice});
+        QCOMPARE(m_app->backend.requests("POST", "/auth/password-reset/request").value(0).body, sent);
+        QCOMPARE(m_app->notices, QStringList{notice});
         QCOMPARE(Navigator::instance().currentRoute(), routeAfter);
         if (routeAfter == QLatin1String("/forgot-password")) {
             // The screen stays as it was, ready for another try.
@@ -117,15 +89,11 @@ private Q_SLOTS:
 
     void unreachableServer()
     {
-        QTcpServer probe;
-        QVERIFY(probe.listen(QHostAddress::LocalHost));
-        qputenv("TRADVALE_API_URL", QStringLiteral("http://127.0.0.1:%1/api").arg(probe.serverPort()).toUtf8());
-        probe.close();
-        AppConfig::reload();
+        QVERIFY(FakeBackend::useClosedPortAsAppBackend());
         ForgotPasswordController *screen = openRecovery(QStringLiteral("a@b.c"));
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Password reset request failed: ")));
         syncAwait(screen->submit());
-        QCOMPARE(m_notices, QStringList{"Error / Failed to connect to server"});
+        QCOMPARE(m_app->notices, QStringList{"Error / Failed to connect to server"});
         QCOMPARE(Navigator::instance().currentRoute(), QStringLiteral("/forgot-password"));
     }
 };

@@ -2,6 +2,8 @@
 
 #include "foundation/ProfileController.h"
 
+#include <QDir>
+#include <QImage>
 #include <QTemporaryFile>
 
 #include <memory>
@@ -224,6 +226,27 @@ private Q_SLOTS:
         QCOMPARE(f->backend.count("POST", "/auth/profile/avatar"), picks ? 1 : 0);
         QCOMPARE(profile->avatarUrl(), avatar);
         QCOMPARE(SessionManager::getUserAvatarUrl(), avatar);
+    }
+
+    // A large picture goes up as a JPEG of at most 512 pixels a side.
+    void largeAvatarIsScaledDown()
+    {
+        QTemporaryFile picture(QDir::tempPath() + QStringLiteral("/big-XXXXXX.png"));
+        QVERIFY(picture.open());
+        QImage big(1600, 800, QImage::Format_RGB32);
+        big.fill(Qt::red);
+        QVERIFY(big.save(&picture, "PNG"));
+        picture.close();
+        f->platform.imagePicker.answer = picture.fileName();
+        f->backend.on("POST", "/auth/profile/avatar", FakeReply::json(QJsonObject{{"url", "https://cdn/a.jpg"}}));
+        ProfileController *profile = openProfile();
+        profile->selectAndUploadAvatar();
+        QTRY_COMPARE(profile->avatarUrl(), QStringLiteral("https://cdn/a.jpg"));
+        const QByteArray body = f->backend.requests("POST", "/auth/profile/avatar").value(0).body;
+        const qsizetype start = body.indexOf("\xFF\xD8\xFF");
+        QVERIFY(start > 0);
+        const QImage sent = QImage::fromData(body.mid(start), "JPEG");
+        QCOMPARE(sent.size(), QSize(512, 256));
     }
 
     void resendVerification_data()

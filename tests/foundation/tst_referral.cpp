@@ -1,9 +1,8 @@
+#include "AppFixtures.h"
 #include "FakeClock.h"
 #include "FakePlatform.h"
 #include "TestSupport.h"
 
-#include "core/Services.h"
-#include "foundation/AppRoutes.h"
 #include "foundation/DeferredAttributionService.h"
 #include "foundation/Navigator.h"
 #include "foundation/SessionManager.h"
@@ -44,9 +43,7 @@ private Q_SLOTS:
     void init()
     {
         QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
-        Services::reset();
-        Navigator::instance().setRoutes(AppRoutes::factories());
-        Navigator::instance().reset();
+        resetToAppRoutes();
         m_platform = std::make_unique<FakePlatform>();
         m_clock = std::make_unique<FakeClock>();
         syncAwait(SessionManager::initSharedPrefrence());

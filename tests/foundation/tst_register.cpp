@@ -1,21 +1,15 @@
-#include "FakeBackend.h"
-#include "FakeClock.h"
-#include "FakePlatform.h"
+#include "AppFixtures.h"
 #include "TestSupport.h"
 
-#include "core/Services.h"
-#include "foundation/AppConfig.h"
 #include "foundation/AppRoutes.h"
 #include "foundation/Navigator.h"
 #include "foundation/PhoneCountryPicker.h"
 #include "foundation/RegisterController.h"
-#include "foundation/ToastHelper.h"
 
 #include <QJsonObject>
 #include <QSignalSpy>
-#include <QTcpServer>
 
-#include <memory>
+#include <optional>
 
 Q_DECLARE_METATYPE(FakeReply)
 
@@ -23,10 +17,7 @@ class TestRegister : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<FakePlatform> m_platform;
-    std::unique_ptr<FakeClock> m_clock;
-    std::unique_ptr<FakeBackend> m_backend;
-    QStringList m_notices;
+    std::optional<ScreenEnvironment> m_app;
 
     RegisterController *openRegister()
     {
@@ -44,32 +35,13 @@ class TestRegister : public QObject
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        connect(&ToastHelper::instance(), &ToastHelper::posted, this,
-                [this](const QString &title, const QString &message) { m_notices << title + " / " + message; });
-    }
-
     void init()
     {
         QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
-        m_platform = std::make_unique<FakePlatform>();
-        m_clock = std::make_unique<FakeClock>();
-        m_backend = std::make_unique<FakeBackend>();
-        m_backend->useAsAppBackend();
-        Navigator::instance().setRoutes(AppRoutes::factories());
-        m_notices.clear();
-        ToastHelper::instance().clear();
+        m_app.emplace();
     }
 
-    void cleanup()
-    {
-        Navigator::instance().reset();
-        Services::reset();
-        m_backend.reset();
-        m_clock.reset();
-        m_platform.reset();
-    }
+    void cleanup() { m_app.reset(); }
 
     void requiredFieldsMustHoldSomething_data()
     {
@@ -86,22 +58,22 @@ private Q_SLOTS:
         RegisterController *form = openRegister();
         fill(form, values);
         syncAwait(form->submit());
-        QCOMPARE(m_notices, QStringList{"Error / Please fill in all required fields"});
-        QCOMPARE(m_backend->requests().size(), 0);
+        QCOMPARE(m_app->notices, QStringList{"Error / Please fill in all required fields"});
+        QCOMPARE(m_app->backend.requests().size(), 0);
     }
 
     void createdAccountLeadsToANewSignIn()
     {
-        m_backend->on("POST", "/auth/register", FakeReply::json(QJsonObject{{"status", "success"}}, 201));
+        m_app->backend.on("POST", "/auth/register", FakeReply::json(QJsonObject{{"status", "success"}}, 201));
         RegisterController *form = openRegister();
         // Blank-only names pass the check and go out empty; the phone is optional.
         fill(form, {"  ", " Lovelace ", " ADA@Example.com ", "", " pass "});
         syncAwait(form->submit());
 
-        QCOMPARE(m_backend->requests("POST", "/auth/register").value(0).body,
+        QCOMPARE(m_app->backend.requests("POST", "/auth/register").value(0).body,
                  QByteArray(R"({"first_name":"","last_name":"Lovelace","email":"ada@example.com","phone":"",)"
                             R"("phone_country_code":"+1","password":" pass "})"));
-        QCOMPARE(m_notices, QStringList{"Success / Registration successful. Please login."});
+        QCOMPARE(m_app->notices, QStringList{"Success / Registration successful. Please login."});
         Navigator &nav = Navigator::instance();
         QCOMPARE(nav.stack(), (QStringList{"/marketplace-home", "/login"}));
         nav.pop();
@@ -125,11 +97,11 @@ private Q_SLOTS:
     {
         QFETCH(FakeReply, reply);
         QFETCH(QString, notice);
-        m_backend->on("POST", "/auth/register", reply);
+        m_app->backend.on("POST", "/auth/register", reply);
         RegisterController *form = openRegister();
         fill(form, {"Ada", "L", "a@b.c", "", "pw"});
         syncAwait(form->submit());
-        QCOMPARE(m_notices, QStringList{notice});
+        QCOMPARE(m_app->notices, QStringList{notice});
         QCOMPARE(Navigator::instance().currentRoute(), QStringLiteral("/register"));
         QCOMPARE(form->property("firstName").toString(), QStringLiteral("Ada"));
         QVERIFY(!form->isLoading());
@@ -137,16 +109,12 @@ private Q_SLOTS:
 
     void unreachableServer()
     {
-        QTcpServer probe;
-        QVERIFY(probe.listen(QHostAddress::LocalHost));
-        qputenv("TRADVALE_API_URL", QStringLiteral("http://127.0.0.1:%1/api").arg(probe.serverPort()).toUtf8());
-        probe.close();
-        AppConfig::reload();
+        QVERIFY(FakeBackend::useClosedPortAsAppBackend());
         RegisterController *form = openRegister();
         fill(form, {"Ada", "L", "a@b.c", "", "pw"});
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Registration failed: ")));
         syncAwait(form->submit());
-        QCOMPARE(m_notices, QStringList{"Error / Failed to connect to server"});
+        QCOMPARE(m_app->notices, QStringList{"Error / Failed to connect to server"});
         QVERIFY(!form->isLoading());
     }
 
@@ -180,10 +148,10 @@ private Q_SLOTS:
         picker->openList();
         QCOMPARE(picker->list()->rowCount(), PhoneCountryPicker::countries().size());
 
-        m_backend->on("POST", "/auth/register", FakeReply::json(QJsonObject{}, 201));
+        m_app->backend.on("POST", "/auth/register", FakeReply::json(QJsonObject{}, 201));
         fill(form, {"Ada", "L", "a@b.c", " 0803 ", "pw"});
         syncAwait(form->submit());
-        const QJsonObject sent = m_backend->requests("POST", "/auth/register").value(0).json().toObject();
+        const QJsonObject sent = m_app->backend.requests("POST", "/auth/register").value(0).json().toObject();
         QCOMPARE(sent.value("phone").toString(), QStringLiteral("0803"));
         QCOMPARE(sent.value("phone_country_code").toString(), QStringLiteral("+234"));
     }

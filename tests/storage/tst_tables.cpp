@@ -499,7 +499,7 @@ private slots:
                                                .type = LedgerType::adjustment,
                                                .createdAt = noon};
         syncAwait(db().insertOnConflictUpdate(t, pulled));
-        const auto updated = syncAwait(db().getFirst(t.select().where(t.id == QStringLiteral("e1"))));
+        const auto updated = syncAwait(db().getFirst(t.select(t.id == QStringLiteral("e1"))));
         QCOMPARE(updated->reasonCode, std::optional(ReasonCode::PROMO));
         QCOMPARE(updated->quantityDelta, -7);
 

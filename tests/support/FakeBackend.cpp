@@ -192,3 +192,14 @@ void FakeBackend::useAsAppBackend() const
     qputenv("TRADVALE_SOCKET_URL", origin().toString().toUtf8());
     AppConfig::reload();
 }
+
+bool FakeBackend::useClosedPortAsAppBackend()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost))
+        return false;
+    qputenv("TRADVALE_API_URL", QStringLiteral("http://127.0.0.1:%1/api").arg(probe.serverPort()).toUtf8());
+    probe.close();
+    AppConfig::reload();
+    return true;
+}

@@ -56,6 +56,9 @@ public:
 
     // Points the application's configuration (API and socket URLs) at this server.
     void useAsAppBackend() const;
+    // Points the application's API at a local port where nothing listens (one
+    // that was free a moment ago). False when no port could be had.
+    [[nodiscard]] static bool useClosedPortAsAppBackend();
 
     void on(const QString &method, const QString &path, const FakeReply &reply);
     void on(const QString &method, const QString &path, Handler handler);

@@ -12,7 +12,9 @@ class FakeClock : public Clock
 {
     Q_OBJECT
 public:
-    explicit FakeClock(qint64 startMs = 1'700'000'000'000);
+    static constexpr qint64 defaultStartMs = 1'700'000'000'000;
+
+    explicit FakeClock(qint64 startMs = defaultStartMs);
     ~FakeClock() override;
 
     qint64 nowMs() const override { return m_now; }

@@ -6,25 +6,12 @@
 
 void syncAwait(QCoro::Task<> task, int timeoutMs)
 {
-    QEventLoop loop;
-    auto completion = std::make_shared<detail::Completion>();
-    auto runner = [](QCoro::Task<> t, std::shared_ptr<detail::Completion> c, QEventLoop *l) -> QCoro::Task<> {
-        try {
-            co_await std::move(t);
-        } catch (...) {
-            c->error = std::current_exception();
-        }
-        c->done = true;
-        l->quit();
+    // The template waits for a value: give the task one to hand over.
+    const auto withValue = [](QCoro::Task<> t) -> QCoro::Task<bool> {
+        co_await std::move(t);
+        co_return true;
     };
-    auto running = runner(std::move(task), completion, &loop);
-    if (!completion->done) {
-        QTimer::singleShot(timeoutMs, &loop, [&loop] { loop.exit(1); });
-        if (loop.exec() != 0 && !completion->done)
-            throw std::runtime_error("syncAwait: the task did not finish in time");
-    }
-    if (completion->error)
-        std::rethrow_exception(completion->error);
+    syncAwait(withValue(std::move(task)), timeoutMs);
 }
 
 void prepareTestEnvironment()

@@ -20,3 +20,11 @@ inline QString makeJwtExpiringIn(qint64 nowMs, qint64 seconds, QJsonObject claim
     claims.insert(QStringLiteral("exp"), nowMs / 1000 + seconds);
     return makeJwt(claims);
 }
+
+// A token that outlives any test run ("exp" is 2100-01-01), for tests that
+// want a signed-in session without caring about time.
+inline QString makeLongLivedJwt(QJsonObject claims = {})
+{
+    claims.insert(QStringLiteral("exp"), 4102444800.0);
+    return makeJwt(claims);
+}

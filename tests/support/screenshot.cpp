@@ -1,8 +1,12 @@
 // Writes a PNG of one route's page, drawn offscreen in the real shell on the
-// fake platform: tradvale_screenshot ROUTE OUT.png [WIDTHxHEIGHT] [light|dark]
+// fake platform, signed in as a merchant: tradvale_screenshot ROUTE OUT.png [WIDTHxHEIGHT] [light|dark]
 #include "FakeBackend.h"
 #include "FakePlatform.h"
 #include "TestSupport.h"
+#include "TestTokens.h"
+
+#include "core/Clock.h"
+#include "foundation/SessionManager.h"
 
 #include "foundation/MyApp.h"
 #include "foundation/Navigator.h"
@@ -33,6 +37,13 @@ int main(int argc, char **argv)
     platform.systemAppearance.dark = dark;
     FakeBackend backend;
     backend.useAsAppBackend();
+    // A signed-in merchant, so that pages which need a session stay open.
+    syncAwait(SessionManager::initSharedPrefrence());
+    const qint64 now = Clock::instance().nowMs();
+    SessionManager::startSession(
+        makeJwtExpiringIn(now, 3600, {{"sub", "u1"}, {"role", "merchant"}, {"user_name", "Ada Obi"},
+                                      {"user_email", "ada@example.com"}, {"business_name", "Ada Stores"}}),
+        makeJwtExpiringIn(now, 86400));
     MyApp::loadFonts();
     QQmlApplicationEngine *engine = MyApp::build();
     auto *window = qobject_cast<QQuickWindow *>(engine->rootObjects().value(0));
