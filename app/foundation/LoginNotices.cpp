@@ -4,16 +4,6 @@
 
 namespace {
 
-ToastHelper::Options bottomNotice(QRgb background)
-{
-    ToastHelper::Options options;
-    options.placement = ToastHelper::Placement::Bottom;
-    options.background = QColor::fromRgba(background);
-    options.textColor = Qt::white;
-    options.margins = QMarginsF(16, 16, 16, 16);
-    return options;
-}
-
 constexpr QRgb kRedAccent = 0xFFFF5252;
 constexpr QRgb kGreen = 0xFF4CAF50;
 
@@ -28,12 +18,12 @@ void showError(const QString &message)
 
 void showSuccess(const QString &message)
 {
-    ToastHelper::show(QStringLiteral("Success"), message, bottomNotice(kGreen));
+    ToastHelper::showBottom(QStringLiteral("Success"), message, QColor::fromRgba(kGreen));
 }
 
 void showFailure(const QString &title, const QString &message)
 {
-    ToastHelper::show(title, message, bottomNotice(kRedAccent));
+    ToastHelper::showBottom(title, message, QColor::fromRgba(kRedAccent));
 }
 
 } // namespace LoginNotices

@@ -1,5 +1,6 @@
 #include "foundation/ProfileController.h"
 
+#include "core/Observable.h"
 #include "core/Async.h"
 #include "foundation/AuthApi.h"
 #include "foundation/KycApi.h"
@@ -545,29 +546,16 @@ QCoro::Task<> ProfileController::_executeUserKyc()
         setKycLoading(false);
 }
 
-namespace {
-
-template<class T, class Signal>
-void assign(ProfileController *controller, T &field, const T &value, Signal changed)
-{
-    if (field == value)
-        return;
-    field = value;
-    Q_EMIT(controller->*changed)();
-}
-
-} // namespace
-
-void ProfileController::setLoading(bool v) { assign(this, m_isLoading, v, &ProfileController::isLoadingChanged); }
-void ProfileController::setEditing(bool v) { assign(this, m_isEditing, v, &ProfileController::isEditingChanged); }
-void ProfileController::set2FAEnabled(bool v) { assign(this, m_is2FAEnabled, v, &ProfileController::is2FAEnabledChanged); }
-void ProfileController::setEmailVerified(bool v) { assign(this, m_isEmailVerified, v, &ProfileController::isEmailVerifiedChanged); }
-void ProfileController::setKycStatus(const QString &v) { assign(this, m_kycStatus, v, &ProfileController::kycStatusChanged); }
-void ProfileController::setKycLoading(bool v) { assign(this, m_isKycLoading, v, &ProfileController::isKycLoadingChanged); }
-void ProfileController::setResendingEmail(bool v) { assign(this, m_isResendingEmail, v, &ProfileController::isResendingEmailChanged); }
-void ProfileController::setPhoneCountryCode(const QString &v) { assign(this, m_phoneCountryCode, v, &ProfileController::phoneCountryCodeChanged); }
-void ProfileController::setAvatarUrl(const QString &v) { assign(this, m_avatarUrl, v, &ProfileController::avatarUrlChanged); }
-void ProfileController::setFirstName(const QString &v) { assign(this, m_firstName, v, &ProfileController::firstNameChanged); }
-void ProfileController::setLastName(const QString &v) { assign(this, m_lastName, v, &ProfileController::lastNameChanged); }
-void ProfileController::setEmail(const QString &v) { assign(this, m_email, v, &ProfileController::emailChanged); }
-void ProfileController::setPhone(const QString &v) { assign(this, m_phone, v, &ProfileController::phoneChanged); }
+void ProfileController::setLoading(bool v) { assignAndNotify(this, m_isLoading, v, &ProfileController::isLoadingChanged); }
+void ProfileController::setEditing(bool v) { assignAndNotify(this, m_isEditing, v, &ProfileController::isEditingChanged); }
+void ProfileController::set2FAEnabled(bool v) { assignAndNotify(this, m_is2FAEnabled, v, &ProfileController::is2FAEnabledChanged); }
+void ProfileController::setEmailVerified(bool v) { assignAndNotify(this, m_isEmailVerified, v, &ProfileController::isEmailVerifiedChanged); }
+void ProfileController::setKycStatus(const QString &v) { assignAndNotify(this, m_kycStatus, v, &ProfileController::kycStatusChanged); }
+void ProfileController::setKycLoading(bool v) { assignAndNotify(this, m_isKycLoading, v, &ProfileController::isKycLoadingChanged); }
+void ProfileController::setResendingEmail(bool v) { assignAndNotify(this, m_isResendingEmail, v, &ProfileController::isResendingEmailChanged); }
+void ProfileController::setPhoneCountryCode(const QString &v) { assignAndNotify(this, m_phoneCountryCode, v, &ProfileController::phoneCountryCodeChanged); }
+void ProfileController::setAvatarUrl(const QString &v) { assignAndNotify(this, m_avatarUrl, v, &ProfileController::avatarUrlChanged); }
+void ProfileController::setFirstName(const QString &v) { assignAndNotify(this, m_firstName, v, &ProfileController::firstNameChanged); }
+void ProfileController::setLastName(const QString &v) { assignAndNotify(this, m_lastName, v, &ProfileController::lastNameChanged); }
+void ProfileController::setEmail(const QString &v) { assignAndNotify(this, m_email, v, &ProfileController::emailChanged); }
+void ProfileController::setPhone(const QString &v) { assignAndNotify(this, m_phone, v, &ProfileController::phoneChanged); }

@@ -1,5 +1,6 @@
 #include "foundation/SettingsController.h"
 
+#include "core/Observable.h"
 #include "core/Async.h"
 #include "foundation/AppConfig.h"
 #include "foundation/AppRoutes.h"
@@ -29,15 +30,6 @@ bool flagOf(const QVariantMap &data, const QString &key, bool fallback)
     if (value.typeId() != QMetaType::Bool)
         throw std::runtime_error(QStringLiteral("\"%1\" is not a boolean").arg(key).toStdString());
     return value.toBool();
-}
-
-template<class T, class Signal>
-void assign(SettingsController *controller, T &field, const T &value, Signal changed)
-{
-    if (field == value)
-        return;
-    field = value;
-    Q_EMIT(controller->*changed)();
 }
 
 } // namespace
@@ -239,15 +231,15 @@ QString SettingsController::appVersionText() const
 void SettingsController::setSwitch(Switch which, bool on)
 {
     if (which == Switch::Push)
-        assign(this, m_pushNotifications, on, &SettingsController::pushNotificationsChanged);
+        assignAndNotify(this, m_pushNotifications, on, &SettingsController::pushNotificationsChanged);
     else
-        assign(this, m_emailNotifications, on, &SettingsController::emailNotificationsChanged);
+        assignAndNotify(this, m_emailNotifications, on, &SettingsController::emailNotificationsChanged);
 }
 
-void SettingsController::setLoading(bool v) { assign(this, m_isLoading, v, &SettingsController::isLoadingChanged); }
-void SettingsController::setDarkMode(bool v) { assign(this, m_isDarkMode, v, &SettingsController::isDarkModeChanged); }
-void SettingsController::set2FAEnabled(bool v) { assign(this, m_is2FAEnabled, v, &SettingsController::is2FAEnabledChanged); }
-void SettingsController::setPasswordSheetOpen(bool v) { assign(this, m_passwordSheetOpen, v, &SettingsController::passwordSheetOpenChanged); }
-void SettingsController::setCurrentPassword(const QString &v) { assign(this, m_currentPassword, v, &SettingsController::currentPasswordChanged); }
-void SettingsController::setNewPassword(const QString &v) { assign(this, m_newPassword, v, &SettingsController::newPasswordChanged); }
-void SettingsController::setConfirmPassword(const QString &v) { assign(this, m_confirmPassword, v, &SettingsController::confirmPasswordChanged); }
+void SettingsController::setLoading(bool v) { assignAndNotify(this, m_isLoading, v, &SettingsController::isLoadingChanged); }
+void SettingsController::setDarkMode(bool v) { assignAndNotify(this, m_isDarkMode, v, &SettingsController::isDarkModeChanged); }
+void SettingsController::set2FAEnabled(bool v) { assignAndNotify(this, m_is2FAEnabled, v, &SettingsController::is2FAEnabledChanged); }
+void SettingsController::setPasswordSheetOpen(bool v) { assignAndNotify(this, m_passwordSheetOpen, v, &SettingsController::passwordSheetOpenChanged); }
+void SettingsController::setCurrentPassword(const QString &v) { assignAndNotify(this, m_currentPassword, v, &SettingsController::currentPasswordChanged); }
+void SettingsController::setNewPassword(const QString &v) { assignAndNotify(this, m_newPassword, v, &SettingsController::newPasswordChanged); }
+void SettingsController::setConfirmPassword(const QString &v) { assignAndNotify(this, m_confirmPassword, v, &SettingsController::confirmPasswordChanged); }

@@ -6,19 +6,15 @@
 
 #include <QQmlEngine>
 
-namespace {
-
-ToastHelper::Options bottomNotice(QRgb background)
+void ToastHelper::showBottom(const QString &title, const QString &message, QColor background)
 {
-    ToastHelper::Options options;
-    options.placement = ToastHelper::Placement::Bottom;
-    options.background = QColor::fromRgba(background);
+    Options options;
+    options.placement = Placement::Bottom;
+    options.background = background;
     options.textColor = Qt::white;
     options.margins = QMarginsF(16, 16, 16, 16);
-    return options;
+    show(title, message, options);
 }
-
-} // namespace
 
 ToastHelper &ToastHelper::instance()
 {
@@ -47,12 +43,12 @@ void ToastHelper::show(const QString &title, const QString &message, const Optio
 
 void ToastHelper::showError(const QString &message)
 {
-    show(QStringLiteral("Error"), message, bottomNotice(0xFFF44336));
+    showBottom(QStringLiteral("Error"), message, QColor::fromRgba(0xFFF44336));
 }
 
 void ToastHelper::showSuccess(const QString &message)
 {
-    show(QStringLiteral("Success"), message, bottomNotice(0xFF4CAF50));
+    showBottom(QStringLiteral("Success"), message, QColor::fromRgba(0xFF4CAF50));
 }
 
 void ToastHelper::enqueue(Notice notice)

@@ -60,6 +60,8 @@ public:
     static void show(const QString &title, const QString &message);
     static void show(const QString &title, const QString &message, const Options &options);
     // "Error" on Material red, at the bottom, white text, margin 16.
+    // A bottom notice: white text on the given colour, 16 from every edge.
+    static void showBottom(const QString &title, const QString &message, QColor background);
     static void showError(const QString &message);
     // "Success" on Material green, at the bottom, white text, margin 16.
     static void showSuccess(const QString &message);

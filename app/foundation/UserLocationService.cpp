@@ -1,5 +1,6 @@
 #include "foundation/UserLocationService.h"
 
+#include "core/Observable.h"
 #include "core/Async.h"
 #include "core/Services.h"
 #include "foundation/GeoApi.h"
@@ -16,16 +17,6 @@ namespace {
 const QString latitudeKey = QStringLiteral("user_lat");
 const QString longitudeKey = QStringLiteral("user_lng");
 const QString labelKey = QStringLiteral("user_location_label");
-
-// Sets a field and tells its watchers, only when the value differs.
-template<class T, class Signal>
-void assign(UserLocationService *service, T &field, const T &value, Signal changed)
-{
-    if (field == value)
-        return;
-    field = value;
-    Q_EMIT(service->*changed)();
-}
 
 // A stored real number. The INI-backed store hands numbers back as text after
 // a restart, so numeric text counts; anything else is a value of another type.
@@ -186,7 +177,7 @@ QCoro::Task<bool> UserLocationService::detectByDevice(bool forceGpsRequest)
             co_return false;
         if (permission != LocationPermission::WhileInUse && permission != LocationPermission::Always)
             co_return false;
-        assign(this, m_gpsPermissionGranted, true, &UserLocationService::gpsPermissionGrantedChanged);
+        assignAndNotify(this, m_gpsPermissionGranted, true, &UserLocationService::gpsPermissionGrantedChanged);
         const GeoPosition position = co_await geolocation.currentPosition(positionTimeLimit);
         if (!alive)
             co_return false;
@@ -272,43 +263,43 @@ bool UserLocationService::hasActiveFilter() const
 
 void UserLocationService::setPoint(double latitude, double longitude)
 {
-    assign(this, m_latitude, std::optional<double>(latitude), &UserLocationService::latitudeChanged);
-    assign(this, m_longitude, std::optional<double>(longitude), &UserLocationService::longitudeChanged);
+    assignAndNotify(this, m_latitude, std::optional<double>(latitude), &UserLocationService::latitudeChanged);
+    assignAndNotify(this, m_longitude, std::optional<double>(longitude), &UserLocationService::longitudeChanged);
 }
 
 void UserLocationService::setLocationLabel(const QString &label)
 {
-    assign(this, m_locationLabel, label, &UserLocationService::locationLabelChanged);
+    assignAndNotify(this, m_locationLabel, label, &UserLocationService::locationLabelChanged);
 }
 
 void UserLocationService::setDetecting(bool detecting)
 {
-    assign(this, m_isDetecting, detecting, &UserLocationService::isDetectingChanged);
+    assignAndNotify(this, m_isDetecting, detecting, &UserLocationService::isDetectingChanged);
 }
 
 void UserLocationService::setSelectedCountry(const std::optional<QString> &value)
 {
-    assign(this, m_selectedCountry, value, &UserLocationService::selectedCountryChanged);
+    assignAndNotify(this, m_selectedCountry, value, &UserLocationService::selectedCountryChanged);
 }
 
 void UserLocationService::setSelectedState(const std::optional<QString> &value)
 {
-    assign(this, m_selectedState, value, &UserLocationService::selectedStateChanged);
+    assignAndNotify(this, m_selectedState, value, &UserLocationService::selectedStateChanged);
 }
 
 void UserLocationService::setSelectedCity(const std::optional<QString> &value)
 {
-    assign(this, m_selectedCity, value, &UserLocationService::selectedCityChanged);
+    assignAndNotify(this, m_selectedCity, value, &UserLocationService::selectedCityChanged);
 }
 
 void UserLocationService::setMaxDistanceKm(std::optional<double> value)
 {
-    assign(this, m_maxDistanceKm, value, &UserLocationService::maxDistanceKmChanged);
+    assignAndNotify(this, m_maxDistanceKm, value, &UserLocationService::maxDistanceKmChanged);
 }
 
 void UserLocationService::setSortBy(const QString &value)
 {
-    assign(this, m_sortBy, value, &UserLocationService::sortByChanged);
+    assignAndNotify(this, m_sortBy, value, &UserLocationService::sortByChanged);
 }
 
 QVariant UserLocationService::latitudeValue() const { return variantOf(m_latitude); }

@@ -5,7 +5,7 @@
 QtConnectivity::QtConnectivity()
 {
     if (!QNetworkInformation::loadDefaultBackend())
-        QNetworkInformation::load(QStringLiteral("glib"));
+        QNetworkInformation::loadBackendByName(QStringLiteral("glib"));
     if (auto *info = QNetworkInformation::instance()) {
         connect(info, &QNetworkInformation::reachabilityChanged, this, [this] { Q_EMIT changed(current()); });
         connect(info, &QNetworkInformation::transportMediumChanged, this, [this] { Q_EMIT changed(current()); });

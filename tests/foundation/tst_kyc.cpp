@@ -24,12 +24,6 @@ class TestKyc : public QObject
 
     std::unique_ptr<AccountFixture> f;
 
-    ProfileController *openProfile()
-    {
-        auto *profile = f->open<ProfileController>(AppRoutes::profile);
-        QTest::qWaitFor([profile] { return profile && !profile->isLoading(); });
-        return profile;
-    }
 
 private Q_SLOTS:
     void init()
@@ -77,7 +71,8 @@ private Q_SLOTS:
         QFETCH(QString, notice);
         QFETCH(QString, confirmLabel);
         f->backend.on("GET", "/kyc/status", statusReply);
-        ProfileController *profile = openProfile();
+        ProfileController *profile = f->openProfile();
+        QVERIFY(profile);
         profile->initiateUserKyc();
         QVERIFY(profile->isKycLoading());
         if (!confirmLabel.isEmpty()) {
@@ -99,7 +94,8 @@ private Q_SLOTS:
         FakeReply slow = status(kCanVerify);
         slow.delayMs = 100;
         f->backend.on("GET", "/kyc/status", slow);
-        ProfileController *profile = openProfile();
+        ProfileController *profile = f->openProfile();
+        QVERIFY(profile);
         profile->initiateUserKyc();
         profile->initiateUserKyc();
         QTRY_VERIFY(profile->kycDialog()->isOpen());
@@ -144,7 +140,8 @@ private Q_SLOTS:
         f->platform.urlLauncher.succeeds = opens;
         f->backend.on("GET", "/kyc/status", status(kCanVerify));
         f->backend.on("POST", "/kyc/verify", startReply);
-        ProfileController *profile = openProfile();
+        ProfileController *profile = f->openProfile();
+        QVERIFY(profile);
         profile->initiateUserKyc();
         QTRY_VERIFY(profile->kycDialog()->isOpen());
         profile->kycDialog()->confirm();
@@ -185,7 +182,8 @@ private Q_SLOTS:
         QFETCH(QColor, text);
         QFETCH(bool, verified);
         f->backend.on("GET", "/auth/profile", FakeReply::json(AccountFixture::profile({{"kyc_status", status}})));
-        ProfileController *profile = openProfile();
+        ProfileController *profile = f->openProfile();
+        QVERIFY(profile);
         QCOMPARE(profile->kycStatus(), status);
         QCOMPARE(profile->kycBadgeText(), text);
         QCOMPARE(profile->isKycVerified(), verified);

@@ -4,10 +4,12 @@
 #include "FakeClock.h"
 #include "FakePlatform.h"
 #include "TestSupport.h"
+#include "TestTokens.h"
 
 #include "core/Services.h"
 #include "foundation/AppRoutes.h"
 #include "foundation/Navigator.h"
+#include "foundation/ProfileController.h"
 #include "foundation/SessionManager.h"
 #include "foundation/ToastHelper.h"
 
@@ -59,14 +61,14 @@ public:
         return qobject_cast<C *>(nav.currentController());
     }
 
-    static QString liveToken()
+    static QString liveToken() { return makeLongLivedJwt({{"sub", "u1"}}); }
+
+    // The profile screen once its first fetch has ended (nullptr if it never does).
+    ProfileController *openProfile()
     {
-        const auto part = [](const QJsonObject &object) {
-            return QJsonDocument(object).toJson(QJsonDocument::Compact).toBase64(QByteArray::Base64UrlEncoding
-                                                                                 | QByteArray::OmitTrailingEquals);
-        };
-        return QString::fromLatin1(part({{"alg", "none"}}) + '.' + part({{"sub", "u1"}, {"exp", 4102444800.0}})
-                                   + ".sig");
+        auto *profile = open<ProfileController>(AppRoutes::profile);
+        const bool loaded = QTest::qWaitFor([profile] { return profile && !profile->isLoading(); });
+        return loaded ? profile : nullptr;
     }
 
     static QJsonObject profile(QJsonObject data)

@@ -42,13 +42,6 @@ class TestTwoFactorSetup : public QObject
 
     std::unique_ptr<AccountFixture> f;
 
-    // The profile screen once its fetch has ended.
-    ProfileController *openProfile()
-    {
-        auto *profile = f->open<ProfileController>(AppRoutes::profile);
-        QTest::qWaitFor([profile] { return profile && !profile->isLoading(); });
-        return profile;
-    }
 
 private Q_SLOTS:
     void init()
@@ -77,7 +70,8 @@ private Q_SLOTS:
     {
         f->backend.on("POST", "/auth/2fa/setup", FakeReply::json(setupReply()));
         f->backend.on("POST", "/auth/2fa/verify", FakeReply::json(QJsonObject{{"status", "success"}}));
-        ProfileController *profile = openProfile();
+        ProfileController *profile = f->openProfile();
+        QVERIFY(profile);
         TwoFactorSetupDialog *dialog = profile->setupDialog();
         profile->toggle2FA(true);
         QVERIFY(profile->isLoading());
@@ -111,7 +105,8 @@ private Q_SLOTS:
     void closingTheSetupDialogLeavesItOff()
     {
         f->backend.on("POST", "/auth/2fa/setup", FakeReply::json(setupReply()));
-        ProfileController *profile = openProfile();
+        ProfileController *profile = f->openProfile();
+        QVERIFY(profile);
         profile->toggle2FA(true);
         QTRY_VERIFY(profile->setupDialog()->isOpen());
         profile->setupDialog()->dismiss();
@@ -146,7 +141,8 @@ private Q_SLOTS:
         QFETCH(QString, notice);
         f->backend.on("POST", "/auth/2fa/setup", setup);
         f->backend.on("POST", "/auth/2fa/verify", verify);
-        ProfileController *profile = openProfile();
+        ProfileController *profile = f->openProfile();
+        QVERIFY(profile);
         profile->toggle2FA(true);
         QTRY_VERIFY(profile->setupDialog()->isOpen() || !f->notices.isEmpty());
         if (profile->setupDialog()->isOpen()) {
@@ -177,7 +173,8 @@ private Q_SLOTS:
         QFETCH(bool, stillOn);
         f->backend.on("GET", "/auth/profile", FakeReply::json(AccountFixture::profile({{"is_2fa_enabled", true}})));
         f->backend.on("POST", "/auth/2fa/disable", reply);
-        ProfileController *profile = openProfile();
+        ProfileController *profile = f->openProfile();
+        QVERIFY(profile);
         QVERIFY(profile->is2FAEnabled());
         profile->toggle2FA(false);
         QVERIFY(profile->disableDialog()->isOpen());
