@@ -18,7 +18,6 @@ int main(int argc, char *argv[])
     QtWebEngineQuick::initialize();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tradvale"));
-    QApplication::setOrganizationName(QStringLiteral("Tradvale"));
     QApplication::setApplicationVersion(QStringLiteral(TRADVALE_VERSION));
     // Closing the window quits the program.
     QApplication::setQuitOnLastWindowClosed(true);

@@ -24,7 +24,6 @@ class TestKyc : public QObject
 
     std::unique_ptr<AccountFixture> f;
 
-
 private Q_SLOTS:
     void init()
     {

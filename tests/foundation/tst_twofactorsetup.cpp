@@ -42,7 +42,6 @@ class TestTwoFactorSetup : public QObject
 
     std::unique_ptr<AccountFixture> f;
 
-
 private Q_SLOTS:
     void init()
     {
