@@ -14,6 +14,7 @@ Page {
     LoginFormFrame {
         anchors.fill: parent
         cardWidth: 500
+        canGoBack: page.StackView.index > 0
         onBack: page.controller.back()
 
         Label {

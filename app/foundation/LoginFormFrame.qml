@@ -14,6 +14,8 @@ Item {
     property real cardWidth: 500
     default property alias content: form.data
     readonly property bool wide: width > 800
+    // The arrow shows only when there is a page to go back to.
+    property bool canGoBack: true
 
     signal back()
 
@@ -62,6 +64,7 @@ Item {
     ToolButton {
         x: 8
         y: 8
+        visible: frame.canGoBack
         contentItem: LoginIcon { name: "back"; size: 24 }
         onClicked: frame.back()
     }
