@@ -140,6 +140,11 @@ void ProfileController::init()
 
 void ProfileController::close()
 {
+    // A dialog still open waits for an answer that will never come: its flow
+    // would stay suspended, and its coroutines never freed, after the screen.
+    m_setupDialog.dismiss();
+    m_disableDialog.dismiss();
+    m_kycDialog.cancel();
     setFirstName({});
     setLastName({});
     setEmail({});

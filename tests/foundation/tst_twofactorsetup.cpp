@@ -4,6 +4,8 @@
 #include "foundation/QrCode.h"
 
 #include <QPainter>
+#include <QPointer>
+#include <QSignalSpy>
 
 #include <ZXing/ReadBarcode.h>
 
@@ -110,6 +112,27 @@ private Q_SLOTS:
         QTRY_VERIFY(profile->setupDialog()->isOpen());
         profile->setupDialog()->dismiss();
         QVERIFY(!profile->is2FAEnabled());
+        QCOMPARE(f->backend.count("POST", "/auth/2fa/verify"), 0);
+        QVERIFY(f->notices.isEmpty());
+    }
+
+    // Leaving the screen with the dialog open ends the setup: the flow would
+    // otherwise stay suspended on a dialog nobody can answer, and its
+    // coroutines would never be freed.
+    void leavingTheScreenEndsTheSetup()
+    {
+        f->backend.on("POST", "/auth/2fa/setup", FakeReply::json(setupReply()));
+        ProfileController *profile = f->openProfile();
+        QVERIFY(profile);
+        TwoFactorSetupDialog *dialog = profile->setupDialog();
+        profile->toggle2FA(true);
+        QTRY_VERIFY(dialog->isOpen());
+        QSignalSpy setupEnded(dialog, &TwoFactorSetupDialog::setupChanged);
+        const QPointer<ProfileController> watched(profile);
+        Navigator::instance().pop();
+        QVERIFY(!dialog->isOpen());
+        QTRY_VERIFY(!watched);
+        QCOMPARE(setupEnded.count(), 1); // the dialog's wait returned and cleared the secret
         QCOMPARE(f->backend.count("POST", "/auth/2fa/verify"), 0);
         QVERIFY(f->notices.isEmpty());
     }
