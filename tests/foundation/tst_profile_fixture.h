@@ -1,8 +1,6 @@
 #pragma once
 
-#include "FakeBackend.h"
-#include "FakeClock.h"
-#include "FakePlatform.h"
+#include "AppFixtures.h"
 #include "TestSupport.h"
 #include "TestTokens.h"
 
@@ -13,41 +11,22 @@
 #include "foundation/SessionManager.h"
 #include "foundation/ToastHelper.h"
 
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QObject>
 #include <QStringList>
 
 // A signed-in user on the fake platform, the fake backend and virtual time,
 // with every notice recorded as "Title / message". One per test function.
-class AccountFixture
+class AccountFixture : public ScreenEnvironment
 {
 public:
-    FakePlatform platform;
-    FakeClock clock;
-    FakeBackend backend;
-    QStringList notices;
-
     AccountFixture()
     {
-        backend.useAsAppBackend();
         syncAwait(SessionManager::initSharedPrefrence());
         SessionManager::startSession(liveToken(), liveToken());
-        Navigator::instance().setRoutes(AppRoutes::factories());
-        ToastHelper::instance().clear();
-        m_connection = QObject::connect(&ToastHelper::instance(), &ToastHelper::posted,
-                                        [this](const QString &title, const QString &message) {
-                                            notices << title + QStringLiteral(" / ") + message;
-                                        });
     }
 
-    ~AccountFixture()
-    {
-        QObject::disconnect(m_connection);
-        Navigator::instance().reset();
-        Services::reset();
-        ToastHelper::instance().clear();
-    }
+    ~AccountFixture() { ToastHelper::instance().clear(); }
 
     QString lastNotice() const { return notices.value(notices.size() - 1); }
 
@@ -75,7 +54,4 @@ public:
     {
         return {{"status", "success"}, {"data", data}};
     }
-
-private:
-    QMetaObject::Connection m_connection;
 };
