@@ -1,8 +1,8 @@
 #include "plugins/HostPlugins.h"
 
 #include "core/Async.h"
-#include "foundation/MyApp.h"
-#include "foundation/Startup.h"
+#include "shell/MyApp.h"
+#include "shell/Startup.h"
 
 #include <QApplication>
 #include <QtWebEngineQuick/qtwebenginequickglobal.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/Controller.h"
+#include "ui/Controller.h"
 
 #include <QString>
 

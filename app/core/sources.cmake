@@ -1,8 +1,11 @@
 list(APPEND TRADVALE_SOURCES
-    core/Async.h core/Async.cpp
-    core/Clock.h core/Clock.cpp
-    core/JsonWriter.h core/JsonWriter.cpp
+    core/Async.cpp
+    core/Async.h
+    core/Clock.cpp
+    core/Clock.h
+    core/JsonWriter.cpp
+    core/JsonWriter.h
     core/Observable.h
-    core/Network.h core/Network.cpp
-    core/Services.h core/Services.cpp
+    core/Services.cpp
+    core/Services.h
 )

@@ -5,9 +5,9 @@
 #include "FakePlatform.h"
 
 #include "core/Services.h"
-#include "foundation/AppRoutes.h"
-#include "foundation/Navigator.h"
-#include "foundation/ToastHelper.h"
+#include "shell/AppRoutes.h"
+#include "ui/Navigator.h"
+#include "ui/ToastHelper.h"
 
 #include <QStringList>
 

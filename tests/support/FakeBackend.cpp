@@ -1,6 +1,6 @@
 #include "FakeBackend.h"
 
-#include "foundation/AppConfig.h"
+#include "net/AppConfig.h"
 
 #include <QAbstractHttpServer>
 #include <QHttpServerRequest>

@@ -6,10 +6,10 @@
 #include "TestTokens.h"
 
 #include "core/Clock.h"
-#include "foundation/SessionManager.h"
+#include "net/SessionManager.h"
 
-#include "foundation/MyApp.h"
-#include "foundation/Navigator.h"
+#include "shell/MyApp.h"
+#include "ui/Navigator.h"
 
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>

@@ -1,0 +1,159 @@
+#include "account/LoginController.h"
+
+#include "core/Async.h"
+#include "shell/AppRoutes.h"
+#include "account/AuthApi.h"
+#include "account/LoginNotices.h"
+#include "ui/Navigator.h"
+#include "net/SessionManager.h"
+#include "net/SocketService.h"
+
+#include <QDebug>
+
+#include <stdexcept>
+
+namespace {
+
+// A reply value that must be a text; anything else means the reply is not
+// what a sign-in answers with.
+QString requireText(const QVariantMap &reply, const char *key)
+{
+    const QVariant value = reply.value(QLatin1String(key));
+    if (value.typeId() != QMetaType::QString)
+        throw std::runtime_error(std::string("sign-in reply without a text ") + key);
+    return value.toString();
+}
+
+} // namespace
+
+LoginController::LoginController(QObject *parent)
+    : Controller(parent)
+    , m_twoFactorDialog(this)
+{
+}
+
+void LoginController::login()
+{
+    runDetached(signIn(), QStringLiteral("Login failed"));
+}
+
+QCoro::Task<> LoginController::signIn()
+{
+    if (m_email.isEmpty() || m_password.isEmpty()) {
+        LoginNotices::showError(QStringLiteral("Please fill in all fields"));
+        co_return;
+    }
+    auto alive = guard(this);
+    setLoading(true);
+    try {
+        const QVariantMap reply = co_await AuthApi::login(m_email, m_password);
+        if (!alive)
+            co_return;
+        if (AuthApi::isSuccess(reply, 200)) {
+            const QString status = reply.value(QStringLiteral("status")).toString();
+            if (status == QLatin1String("success")) {
+                completeSignIn(reply);
+            } else if (status == QLatin1String("2fa_required")) {
+                const QVariant tempToken = reply.value(QStringLiteral("temp_token"));
+                runDetached(_show2FALoginDialog(tempToken.isNull() ? QString() : requireText(reply, "temp_token")),
+                            QStringLiteral("Two-factor sign-in failed"));
+            }
+            // Any other status leaves the screen as it is.
+        } else {
+            LoginNotices::showError(AuthApi::messageOr(reply, QStringLiteral("Login failed")));
+        }
+    } catch (const std::exception &error) {
+        qDebug().noquote() << QStringLiteral("Login failed: ") + QString::fromUtf8(error.what());
+        if (alive)
+            LoginNotices::showError(LoginNotices::connectionFailed());
+    }
+    if (alive)
+        setLoading(false);
+}
+
+QCoro::Task<> LoginController::_show2FALoginDialog(QString tempToken)
+{
+    auto alive = guard(this);
+    const std::optional<QString> code = co_await m_twoFactorDialog.exec();
+    if (!alive || !code)
+        co_return;
+    setLoading(true);
+    try {
+        const QVariantMap reply = co_await AuthApi::verify2faLogin(tempToken, *code);
+        if (!alive)
+            co_return;
+        setLoading(false);
+        if (!AuthApi::isSuccess(reply, 200) || reply.value(QStringLiteral("status")) != QLatin1String("success")) {
+            LoginNotices::showFailure(QStringLiteral("Verification Failed"),
+                                      AuthApi::messageOr(reply, QStringLiteral("Invalid 2FA verification code")));
+            co_return;
+        }
+        completeSignIn(reply);
+    } catch (const std::exception &error) {
+        qDebug().noquote() << QStringLiteral("Two-factor verification failed: ") + QString::fromUtf8(error.what());
+        if (!alive)
+            co_return;
+        setLoading(false);
+        LoginNotices::showError(QStringLiteral("Verification failed. Please try again."));
+    }
+}
+
+void LoginController::completeSignIn(const QVariantMap &reply)
+{
+    SessionManager::startSession(requireText(reply, "access_token"), requireText(reply, "refresh_token"));
+    const QVariant currency = reply.value(QStringLiteral("default_currency"));
+    if (currency.isValid() && !currency.isNull())
+        SessionManager::setUserCurrency(requireText(reply, "default_currency"));
+    SocketService::to().reconnectWithToken();
+    // Any role opens the business home here, not only "merchant": staff of
+    // every kind work from it.
+    Navigator::instance().replaceAll(QString::fromLatin1(SessionManager::getUserRole().isEmpty()
+                                                             ? AppRoutes::marketplaceHome
+                                                             : AppRoutes::businessHome));
+}
+
+void LoginController::openForgotPassword()
+{
+    Navigator::instance().push(QString::fromLatin1(AppRoutes::forgotPassword));
+}
+
+void LoginController::openRegister()
+{
+    Navigator::instance().push(QString::fromLatin1(AppRoutes::registration));
+}
+
+void LoginController::back()
+{
+    Navigator::instance().pop();
+}
+
+void LoginController::close()
+{
+    // A dialog still open waits for an answer that will never come.
+    m_twoFactorDialog.dismiss();
+    m_password.clear();
+}
+
+void LoginController::setLoading(bool loading)
+{
+    if (m_isLoading == loading)
+        return;
+    m_isLoading = loading;
+    Q_EMIT isLoadingChanged();
+}
+
+void LoginController::setEmail(const QString &email)
+{
+    if (m_email == email)
+        return;
+    m_email = email;
+    Q_EMIT emailChanged();
+}
+
+void LoginController::setPassword(const QString &password)
+{
+    if (m_password == password)
+        return;
+    m_password = password;
+    Q_EMIT passwordChanged();
+}

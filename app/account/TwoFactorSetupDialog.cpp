@@ -1,0 +1,31 @@
+#include "account/TwoFactorSetupDialog.h"
+
+#include "account/ProfileNotices.h"
+#include "platform/Clipboard.h"
+#include "platform/Platform.h"
+
+QCoro::Task<std::optional<QString>> TwoFactorSetupDialog::exec(QString secret, QString provisioningUri)
+{
+    auto alive = QPointer(this);
+    setSetup(secret, provisioningUri);
+    std::optional<QString> code = co_await TwoFactorLoginDialog::exec();
+    if (alive)
+        setSetup({}, {});
+    co_return code;
+}
+
+void TwoFactorSetupDialog::copySecret()
+{
+    if (auto *clipboard = Platform::find<Clipboard>())
+        clipboard->setText(m_secret);
+    ProfileNotices::plain(QStringLiteral("Copied"), QStringLiteral("Secret key copied to clipboard"));
+}
+
+void TwoFactorSetupDialog::setSetup(const QString &secret, const QString &provisioningUri)
+{
+    if (m_secret == secret && m_provisioningUri == provisioningUri)
+        return;
+    m_secret = secret;
+    m_provisioningUri = provisioningUri;
+    Q_EMIT setupChanged();
+}

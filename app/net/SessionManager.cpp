@@ -1,0 +1,557 @@
+#include "net/SessionManager.h"
+
+#include "core/Async.h"
+#include "core/Clock.h"
+#include "core/JsonWriter.h"
+#include "platform/Platform.h"
+#include "platform/PreferencesStore.h"
+#include "platform/SecureStore.h"
+
+#include <QDebug>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
+#include <QPointer>
+#include <QUtf8StringView>
+
+#include <cmath>
+#include <exception>
+
+namespace {
+
+const QString kAuth = QStringLiteral("auth");
+const QString kRefreshToken = QStringLiteral("refreshToken");
+const QString kUserId = QStringLiteral("userId");
+const QString kBusinessName = QStringLiteral("businessName");
+const QString kUserRole = QStringLiteral("userRole");
+const QString kUserName = QStringLiteral("userName");
+const QString kUserEmail = QStringLiteral("userEmail");
+const QString kUserFirstName = QStringLiteral("userFirstName");
+const QString kUserLastName = QStringLiteral("userLastName");
+const QString kUserPhone = QStringLiteral("userPhone");
+const QString kUserPhoneCountryCode = QStringLiteral("userPhoneCountryCode");
+const QString kBusinessId = QStringLiteral("businessId");
+const QString kUserCurrency = QStringLiteral("userCurrency");
+const QString kUserAvatarUrl = QStringLiteral("userAvatarUrl");
+const QString kIsEmailVerified = QStringLiteral("isEmailVerified");
+const QString kIsLoggedIn = QStringLiteral("isLoggedIn");
+const QString kThemeMode = QStringLiteral("themeMode");
+const QString kOnboardingCompleted = QStringLiteral("onboardingCompleted");
+const QString kAffiliateAttributions = QStringLiteral("affiliate_attributions");
+
+constexpr qint64 kAttributionLifetimeMs = 2'592'000'000; // 30 days
+
+// The identity claims of an access token and the keys their copies live under,
+// in the order they are copied.
+const std::pair<QString, QString> kClaimCopies[] = {
+    {QStringLiteral("sub"), kUserId},
+    {QStringLiteral("business_name"), kBusinessName},
+    {QStringLiteral("role"), kUserRole},
+    {QStringLiteral("user_name"), kUserName},
+    {QStringLiteral("user_email"), kUserEmail},
+    {QStringLiteral("first_name"), kUserFirstName},
+    {QStringLiteral("last_name"), kUserLastName},
+    {QStringLiteral("phone"), kUserPhone},
+    {QStringLiteral("phone_country_code"), kUserPhoneCountryCode},
+    {QStringLiteral("business_id"), kBusinessId},
+};
+
+// What sign-out removes, in this order. "userId" goes too: a later sign-in
+// whose token lacks "sub" must not act under the previous user's id.
+const QString *const kSessionKeys[] = {
+    &kAuth, &kRefreshToken, &kIsLoggedIn, &kBusinessName, &kUserRole, &kUserName,
+    &kUserEmail, &kUserFirstName, &kUserLastName, &kUserPhone, &kUserPhoneCountryCode,
+    &kBusinessId, &kUserCurrency, &kUserAvatarUrl, &kIsEmailVerified, &kUserId,
+};
+
+struct Stores
+{
+    QPointer<PreferencesStore> preferences;
+    QPointer<SecureStore> secure;
+    QString auth;
+    QString refreshToken;
+
+    // Token changes not yet written to the secure store: the latest value per
+    // key (none = remove), written one at a time so the store always ends up
+    // with the last value set.
+    QHash<QString, std::optional<QString>> pendingSecureWrites;
+    bool writing = false;
+    // Bumped when the stores are opened again; a writer of an earlier opening
+    // stops.
+    quint64 opening = 0;
+
+    QString &token(const QString &key) { return key == kAuth ? auth : refreshToken; }
+};
+
+Stores &stores()
+{
+    static Stores instance;
+    return instance;
+}
+
+QString errorText(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
+
+QCoro::Task<> writeTokensThrough(quint64 opening)
+{
+    Stores &s = stores();
+    while (s.opening == opening && !s.pendingSecureWrites.isEmpty()) {
+        const auto next = s.pendingSecureWrites.begin();
+        const QString key = next.key();
+        const std::optional<QString> value = next.value();
+        s.pendingSecureWrites.erase(next);
+        const QPointer<SecureStore> secure = s.secure;
+        if (!secure)
+            break;
+        std::exception_ptr failure;
+        try {
+            if (value)
+                co_await secure->write(key, *value);
+            else
+                co_await secure->remove(key);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        // The message names the key only: the value is a secret.
+        if (failure)
+            qDebug().noquote() << QStringLiteral("Failed to store %1: %2").arg(key, errorText(failure));
+    }
+    if (s.opening == opening)
+        s.writing = false;
+}
+
+// The payload of a JSON Web Token: its second segment, base64url with the
+// padding restored, as a UTF-8 JSON object.
+std::optional<QJsonObject> decodePayload(const QString &token)
+{
+    const QStringList segments = token.split(u'.');
+    if (segments.size() != 3)
+        return std::nullopt;
+    QByteArray payload = segments[1].toLatin1();
+    switch (payload.size() % 4) {
+    case 1:
+        return std::nullopt;
+    case 2:
+        payload += "==";
+        break;
+    case 3:
+        payload += '=';
+        break;
+    }
+    const auto decoded = QByteArray::fromBase64Encoding(
+        payload, QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || !QUtf8StringView(*decoded).isValidUtf8())
+        return std::nullopt;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(*decoded, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    return document.object();
+}
+
+bool isTokenExpired(const QString &token)
+{
+    if (token.isEmpty())
+        return true;
+    const auto payload = decodePayload(token);
+    if (!payload)
+        return true;
+    const QJsonValue exp = payload->value(QLatin1String("exp"));
+    if (!exp.isDouble())
+        return true;
+    // Compared as doubles: an absurd "exp" must not overflow an integer.
+    return double(Clock::instance().nowMs()) > std::trunc(exp.toDouble()) * 1000.0;
+}
+
+// A numeric claim as the text it was written as: 42 gives "42", not "42.0".
+QString numberText(double value)
+{
+    constexpr double exactIntegerLimit = 9007199254740992.0; // 2^53
+    if (std::trunc(value) == value && std::abs(value) < exactIntegerLimit)
+        return QString::number(qint64(value));
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+std::optional<QJsonValue> parseJsonValue(const QByteArray &text)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson('[' + text + ']', &error);
+    if (error.error != QJsonParseError::NoError || document.array().size() != 1)
+        return std::nullopt;
+    return document.array().first();
+}
+
+// The members of a JSON object text in the order they are written, each value
+// as its own JSON text. QJsonObject sorts its keys, so the order can only be
+// read from the text. The text must already be known to be a valid object.
+QList<std::pair<QString, QByteArray>> memberTexts(const QByteArray &object)
+{
+    QList<std::pair<QString, QByteArray>> members;
+    qsizetype i = object.indexOf('{') + 1;
+    const auto skipSpace = [&] {
+        while (i < object.size() && QChar::isSpace(uchar(object[i])))
+            ++i;
+    };
+    const auto skipString = [&] { // from the opening quote to after the closing one
+        for (++i; i < object.size() && object[i] != '"'; ++i) {
+            if (object[i] == '\\')
+                ++i;
+        }
+        ++i;
+    };
+    const auto skipValue = [&] {
+        for (int depth = 0; i < object.size();) {
+            const char c = object[i];
+            if (c == '"') {
+                skipString();
+                continue;
+            }
+            if (c == '{' || c == '[') {
+                ++depth;
+            } else if (c == '}' || c == ']') {
+                if (depth == 0)
+                    return;
+                --depth;
+            } else if (c == ',' && depth == 0) {
+                return;
+            }
+            ++i;
+        }
+    };
+    for (;;) {
+        skipSpace();
+        if (i >= object.size() || object[i] != '"')
+            break;
+        const qsizetype keyStart = i;
+        skipString();
+        const QString key = parseJsonValue(object.mid(keyStart, i - keyStart)).value_or(QJsonValue()).toString();
+        skipSpace();
+        ++i; // ':'
+        skipSpace();
+        const qsizetype valueStart = i;
+        skipValue();
+        members.append({key, object.mid(valueStart, i - valueStart).trimmed()});
+        if (i < object.size() && object[i] == ',')
+            ++i;
+    }
+    return members;
+}
+
+// Sets key to value, keeping the key's place when it is already there.
+template<class V>
+void put(QList<std::pair<QString, V>> &members, const QString &key, const V &value)
+{
+    for (auto &member : members) {
+        if (member.first == key) {
+            member.second = value;
+            return;
+        }
+    }
+    members.append({key, value});
+}
+
+template<class V>
+const V *find(const QList<std::pair<QString, V>> &members, const QString &key)
+{
+    for (const auto &member : members) {
+        if (member.first == key)
+            return &member.second;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+SessionNotifier &SessionManager::notifier()
+{
+    // Never deleted: it outlives every receiver, also at exit.
+    static auto *instance = new SessionNotifier;
+    return *instance;
+}
+
+QCoro::Task<> SessionManager::initSharedPrefrence()
+{
+    Stores &s = stores();
+    ++s.opening;
+    s.writing = false;
+    s.pendingSecureWrites.clear();
+    s.preferences = nullptr;
+    s.secure = nullptr;
+
+    const QPointer<PreferencesStore> preferences = &Platform::get<PreferencesStore>();
+    const QPointer<SecureStore> secure = &Platform::get<SecureStore>();
+    QString tokens[2];
+    const QString *keys[2] = {&kAuth, &kRefreshToken};
+    for (int i = 0; i < 2; ++i) {
+        const QString &key = *keys[i];
+        std::exception_ptr failure;
+        try {
+            if (preferences->contains(key)) {
+                // An earlier version kept the tokens with the preferences.
+                tokens[i] = preferences->value(key).toString();
+                co_await secure->write(key, tokens[i]);
+                if (preferences)
+                    preferences->remove(key);
+            } else {
+                tokens[i] = (co_await secure->read(key)).value_or(QString());
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure)
+            qDebug().noquote() << QStringLiteral("Failed to read %1: %2").arg(key, errorText(failure));
+        if (!preferences || !secure)
+            co_return;
+    }
+    s.auth = tokens[0];
+    s.refreshToken = tokens[1];
+    s.preferences = preferences;
+    s.secure = secure;
+}
+
+bool SessionManager::isOpen()
+{
+    return stores().preferences && stores().secure;
+}
+
+QString SessionManager::text(const QString &key)
+{
+    return isOpen() ? stores().preferences->value(key).toString() : QString();
+}
+
+void SessionManager::setText(const QString &key, const QString &value)
+{
+    if (isOpen())
+        stores().preferences->setValue(key, value);
+}
+
+void SessionManager::storeToken(const QString &key, const std::optional<QString> &value)
+{
+    Stores &s = stores();
+    s.token(key) = value.value_or(QString());
+    s.pendingSecureWrites.insert(key, value);
+    if (!s.writing) {
+        s.writing = true;
+        runDetached(writeTokensThrough(s.opening), QStringLiteral("Failed to store the session"));
+    }
+}
+
+void SessionManager::startSession(const QString &accessToken, const QString &refreshToken)
+{
+    clearSession();
+    setAuth(accessToken);
+    setRefreshToken(refreshToken);
+}
+
+void SessionManager::setAuth(const QString &token)
+{
+    if (!isOpen())
+        return;
+    storeToken(kAuth, token);
+    copyClaims(token);
+    emit notifier().accessTokenChanged(token);
+}
+
+void SessionManager::copyClaims(const QString &token)
+{
+    const auto payload = decodePayload(token);
+    if (!payload)
+        return;
+    for (const auto &[claim, key] : kClaimCopies) {
+        const QJsonValue value = payload->value(claim);
+        if (value.isUndefined() || value.isNull())
+            continue; // the copy of an earlier token stays
+        if (value.isString())
+            setText(key, value.toString());
+        else if (value.isDouble())
+            setText(key, numberText(value.toDouble()));
+        else
+            return; // not a value the identity can be made of: the rest is left alone
+    }
+}
+
+QString SessionManager::getAuth()
+{
+    return isOpen() ? stores().auth : QString();
+}
+
+void SessionManager::setRefreshToken(const QString &token)
+{
+    if (isOpen())
+        storeToken(kRefreshToken, token);
+}
+
+QString SessionManager::getRefreshToken()
+{
+    return isOpen() ? stores().refreshToken : QString();
+}
+
+bool SessionManager::isAccessTokenExpired()
+{
+    return isTokenExpired(getAuth());
+}
+
+bool SessionManager::isRefreshTokenExpired()
+{
+    return isTokenExpired(getRefreshToken());
+}
+
+bool SessionManager::isLoggedIn()
+{
+    return !isRefreshTokenExpired();
+}
+
+void SessionManager::clearSession()
+{
+    if (!isOpen())
+        return;
+    for (const QString *key : kSessionKeys) {
+        if (*key == kAuth || *key == kRefreshToken)
+            storeToken(*key, std::nullopt);
+        stores().preferences->remove(*key);
+    }
+    emit notifier().sessionCleared();
+}
+
+QString SessionManager::getUserId() { return text(kUserId); }
+QString SessionManager::getBusinessId() { return text(kBusinessId); }
+QString SessionManager::getBusinessName() { return text(kBusinessName); }
+QString SessionManager::getUserRole() { return text(kUserRole); }
+QString SessionManager::getUserName() { return text(kUserName); }
+QString SessionManager::getUserEmail() { return text(kUserEmail); }
+QString SessionManager::getUserFirstName() { return text(kUserFirstName); }
+QString SessionManager::getUserLastName() { return text(kUserLastName); }
+QString SessionManager::getUserPhone() { return text(kUserPhone); }
+QString SessionManager::getUserPhoneCountryCode() { return text(kUserPhoneCountryCode); }
+QString SessionManager::getUserCurrency() { return text(kUserCurrency); }
+QString SessionManager::getUserAvatarUrl() { return text(kUserAvatarUrl); }
+
+void SessionManager::setUserName(const QString &value) { setText(kUserName, value); }
+void SessionManager::setUserEmail(const QString &value) { setText(kUserEmail, value); }
+void SessionManager::setUserFirstName(const QString &value) { setText(kUserFirstName, value); }
+void SessionManager::setUserLastName(const QString &value) { setText(kUserLastName, value); }
+void SessionManager::setUserPhone(const QString &value) { setText(kUserPhone, value); }
+void SessionManager::setUserPhoneCountryCode(const QString &value) { setText(kUserPhoneCountryCode, value); }
+void SessionManager::setUserCurrency(const QString &value) { setText(kUserCurrency, value); }
+void SessionManager::setUserAvatarUrl(const QString &value) { setText(kUserAvatarUrl, value); }
+
+bool SessionManager::getIsEmailVerified()
+{
+    return isOpen() && stores().preferences->value(kIsEmailVerified).toBool();
+}
+
+void SessionManager::setIsEmailVerified(bool value)
+{
+    if (isOpen())
+        stores().preferences->setValue(kIsEmailVerified, value);
+}
+
+QCoro::Task<> SessionManager::saveThemeMode(const QString &mode)
+{
+    if (!isOpen())
+        co_return;
+    const QPointer<PreferencesStore> preferences = stores().preferences;
+    preferences->setValue(kThemeMode, mode);
+    co_await preferences->flush();
+}
+
+std::optional<QString> SessionManager::getSavedThemeMode()
+{
+    if (!isOpen() || !stores().preferences->contains(kThemeMode))
+        return std::nullopt;
+    return stores().preferences->value(kThemeMode).toString();
+}
+
+void SessionManager::setOnboardingCompleted()
+{
+    if (isOpen())
+        stores().preferences->setValue(kOnboardingCompleted, true);
+}
+
+bool SessionManager::isOnboardingCompleted()
+{
+    return isOpen() && stores().preferences->value(kOnboardingCompleted).toBool();
+}
+
+void SessionManager::saveAffiliateAttribution(const QString &businessId, const QString &code,
+                                              const std::optional<QString> &listingId)
+{
+    if (!isOpen() || businessId.isEmpty() || code.isEmpty())
+        return;
+    const qint64 now = Clock::instance().nowMs();
+    AttributionMap map = _getRawAttributionsMap();
+    Members entry{
+        {QStringLiteral("code"), code.trimmed().toUpper()},
+        {QStringLiteral("expires_at"), now + kAttributionLifetimeMs},
+        {QStringLiteral("timestamp"), now},
+    };
+    if (listingId)
+        entry.append({QStringLiteral("listing_id"), *listingId});
+    put(map, businessId, entry);
+    setText(kAffiliateAttributions, QString::fromUtf8(_encodeMap(map)));
+}
+
+std::optional<QString> SessionManager::getActiveAffiliateForBusiness(const QString &businessId)
+{
+    if (!isOpen() || businessId.isEmpty())
+        return std::nullopt;
+    AttributionMap map = _getRawAttributionsMap();
+    const Members *entry = find(map, businessId);
+    if (!entry)
+        return std::nullopt;
+    const QJsonValue *expiresAt = find(*entry, QStringLiteral("expires_at"));
+    const double expiry = expiresAt && expiresAt->isDouble() ? expiresAt->toDouble() : 0;
+    if (double(Clock::instance().nowMs()) < expiry) {
+        const QJsonValue *code = find(*entry, QStringLiteral("code"));
+        return code && code->isString() ? std::optional(code->toString()) : std::nullopt;
+    }
+    // Only the entry asked for is pruned; others wait until they are asked for.
+    map.removeIf([&](const auto &member) { return member.first == businessId; });
+    setText(kAffiliateAttributions, QString::fromUtf8(_encodeMap(map)));
+    return std::nullopt;
+}
+
+SessionManager::AttributionMap SessionManager::_getRawAttributionsMap()
+{
+    const QString stored = text(kAffiliateAttributions);
+    return stored.isEmpty() ? AttributionMap{} : _decodeMap(stored.toUtf8());
+}
+
+QByteArray SessionManager::_encodeMap(const AttributionMap &map)
+{
+    OrderedJson object;
+    for (const auto &[businessId, members] : map) {
+        OrderedJson entry;
+        for (const auto &[key, value] : members)
+            entry.add(key, value);
+        object.add(businessId, entry);
+    }
+    return object.toJson();
+}
+
+SessionManager::AttributionMap SessionManager::_decodeMap(const QByteArray &text)
+{
+    QJsonParseError error;
+    if (!QJsonDocument::fromJson(text, &error).isObject() || error.error != QJsonParseError::NoError)
+        return {};
+    AttributionMap map;
+    for (const auto &[businessId, entryText] : memberTexts(text)) {
+        if (!entryText.startsWith('{'))
+            continue; // only objects are attributions
+        Members entry;
+        for (const auto &[key, valueText] : memberTexts(entryText))
+            put(entry, key, parseJsonValue(valueText).value_or(QJsonValue()));
+        put(map, businessId, entry);
+    }
+    return map;
+}

@@ -1,0 +1,20 @@
+list(APPEND TRADVALE_SOURCES
+    net/ApiClient.cpp
+    net/ApiClient.h
+    net/AppConfig.cpp
+    net/AppConfig.h
+    net/Network.cpp
+    net/Network.h
+    net/SessionManager.cpp
+    net/SessionManager.h
+    net/SocketService.cpp
+    net/SocketService.h
+    net/socketio/Backoff.cpp
+    net/socketio/Backoff.h
+    net/socketio/EngineConnection.cpp
+    net/socketio/EngineConnection.h
+    net/socketio/Packet.cpp
+    net/socketio/Packet.h
+    net/socketio/SocketIoClient.cpp
+    net/socketio/SocketIoClient.h
+)

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "ui/Controller.h"
+
+#include <QtQml/qqmlregistration.h>
+
+// The controller of a route whose screen is not built yet: the page shows the
+// route and what it was opened with.
+class PlaceholderController : public Controller
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made by the navigator")
+    Q_PROPERTY(QString route READ route CONSTANT)
+    Q_PROPERTY(QString details READ details CONSTANT)
+
+public:
+    PlaceholderController(QString route, QString details, QObject *parent = nullptr)
+        : Controller(parent), m_route(std::move(route)), m_details(std::move(details))
+    {
+    }
+
+    QString route() const { return m_route; }
+    QString details() const { return m_details; }
+
+private:
+    QString m_route;
+    QString m_details;
+};

@@ -1,0 +1,95 @@
+#include "ui/TileMapLoader.h"
+
+#include "core/Async.h"
+#include "net/Network.h"
+#include "net/AppConfig.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <QCoroNetworkReply>
+
+#include <memory>
+
+namespace {
+
+QString keyText(TileMapLoader::TileKey key)
+{
+    return QStringLiteral("%1/%2/%3").arg(key.z).arg(key.x).arg(key.y);
+}
+
+} // namespace
+
+TileMapLoader::TileMapLoader(QObject *parent) : QObject(parent), m_template(AppConfig::tileUrlTemplate()) {}
+
+QString TileMapLoader::tileUrl(const QString &urlTemplate, TileKey key)
+{
+    QString url = urlTemplate;
+    url.replace(QLatin1String("{z}"), QString::number(key.z));
+    url.replace(QLatin1String("{x}"), QString::number(key.x));
+    url.replace(QLatin1String("{y}"), QString::number(key.y));
+    return url;
+}
+
+QString TileMapLoader::cacheFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QLatin1String("/tiles");
+}
+
+// Tiles of different servers never share a file: the folder is named after
+// the template.
+QString TileMapLoader::cacheFile(TileKey key) const
+{
+    const QByteArray server = QCryptographicHash::hash(m_template.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+    return cacheFolder() + u'/' + QString::fromLatin1(server) + u'/' + keyText(key) + QLatin1String(".png");
+}
+
+QImage TileMapLoader::tile(TileKey key)
+{
+    const QString id = keyText(key);
+    if (const auto found = m_tiles.constFind(id); found != m_tiles.constEnd())
+        return *found;
+    if (m_pending.contains(id))
+        return {};
+    QImage cached(cacheFile(key));
+    if (!cached.isNull()) {
+        m_tiles.insert(id, cached);
+        return cached;
+    }
+    m_pending.insert(id);
+    runDetached(fetch(key), QStringLiteral("Failed to load map tile"));
+    return {};
+}
+
+QCoro::Task<> TileMapLoader::fetch(TileKey key)
+{
+    auto alive = guard(this);
+    QNetworkRequest request(QUrl(tileUrl(m_template, key)));
+    request.setHeader(QNetworkRequest::UserAgentHeader, AppConfig::tileUserAgent());
+    const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
+        network().get(request), [](QNetworkReply *r) { r->deleteLater(); });
+    co_await reply.get();
+    if (!alive)
+        co_return;
+    const QString id = keyText(key);
+    m_pending.remove(id);
+    const QByteArray bytes = reply->readAll();
+    QImage image;
+    if (reply->error() != QNetworkReply::NoError || !image.loadFromData(bytes))
+        co_return; // asked again on the next paint
+    m_tiles.insert(id, image);
+    const QString file = cacheFile(key);
+    QDir().mkpath(file.section(u'/', 0, -2));
+    QSaveFile save(file);
+    if (save.open(QIODevice::WriteOnly)) {
+        save.write(bytes);
+        save.commit();
+    }
+    Q_EMIT tileLoaded();
+}

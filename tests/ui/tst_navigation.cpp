@@ -1,0 +1,200 @@
+#include "AppFixtures.h"
+#include "TestSupport.h"
+
+#include <QSignalSpy>
+
+#include "core/Services.h"
+#include "shell/AppRoutes.h"
+#include "ui/Navigator.h"
+#include "ui/PlaceholderController.h"
+#include "ui/Theme.h"
+
+namespace {
+
+// A screen that leaves at once, as a screen does that finds the session gone.
+class LeavingController : public Controller
+{
+    Q_OBJECT
+public:
+    void init() override { Navigator::instance().replaceAll(QStringLiteral("/login")); }
+};
+
+} // namespace
+
+class TestNavigation : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+        resetToAppRoutes();
+    }
+
+    void tableHoldsEveryRouteInOrder()
+    {
+        QStringList names;
+        for (const auto &route : AppRoutes::table())
+            names << route.name;
+        QCOMPARE(names.size(), 24);
+        QCOMPARE(names.first(), QStringLiteral("/splash"));
+        QCOMPARE(names.last(), QStringLiteral("/update-required"));
+        QCOMPARE(names.indexOf(QStringLiteral("/marketplace-listing-detail")), 10);
+        for (const QString &name : names)
+            QVERIFY2(Navigator::instance().hasRoute(name), qPrintable(name));
+    }
+
+    void storefrontKey_data()
+    {
+        QTest::addColumn<QVariant>("argument");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("none") << QVariant() << "b-1";
+        QTest::newRow("plain text is the slug") << QVariant(QStringLiteral("mama-put")) << "mama-put";
+        QTest::newRow("slug first") << QVariant(QVariantMap{{"id", "9"}, {"business_id", "b7"}, {"slug", "shop"}})
+                                    << "shop";
+        QTest::newRow("subdomain before ids") << QVariant(QVariantMap{{"id", "9"}, {"subdomain", "sub"}}) << "sub";
+        QTest::newRow("business id before id") << QVariant(QVariantMap{{"id", "9"}, {"business_id", "b7"}}) << "b7";
+        QTest::newRow("numeric id as text") << QVariant(QVariantMap{{"id", 42}}) << "42";
+        QTest::newRow("null slug is not present") << QVariant(QVariantMap{{"slug", QVariant()}, {"id", "9"}}) << "9";
+    }
+
+    void storefrontKey()
+    {
+        QFETCH(QVariant, argument);
+        QFETCH(QString, key);
+        QCOMPARE(AppRoutes::storefrontKey(argument), key);
+    }
+
+    void chatListFlagAndListingReferral()
+    {
+        QVERIFY(!AppRoutes::chatListIsBusiness(QVariant()));
+        QVERIFY(!AppRoutes::chatListIsBusiness(QVariantMap{{"is_business", "true"}}));
+        QVERIFY(AppRoutes::chatListIsBusiness(QVariantMap{{"is_business", true}}));
+
+        const QUrlQuery query(QStringLiteral("ref=Q1"));
+        QCOMPARE(AppRoutes::listingReferral(QVariantMap{{"listing_id", "l1"}, {"ref", "A1"}}, query), "A1");
+        QCOMPARE(AppRoutes::listingReferral(QVariantMap{{"listing_id", "l1"}}, query), "Q1");
+        QCOMPARE(AppRoutes::listingReferral(QVariantMap{{"listing_id", "l1"}}, QUrlQuery()), QString());
+    }
+
+    void listingRouteReadsRefFromItsQuery()
+    {
+        Navigator &nav = Navigator::instance();
+        nav.push(QStringLiteral("/marketplace-listing-detail?ref=ab%2012"), QVariantMap{{"listing_id", "L9"}});
+        QCOMPARE(nav.currentRoute(), QStringLiteral("/marketplace-listing-detail"));
+        auto *page = qobject_cast<PlaceholderController *>(nav.currentController());
+        QVERIFY(page);
+        QCOMPARE(page->details(), QStringLiteral("Listing L9 (ref ab 12)"));
+        // Pushing a route again would give back the registered controller:
+        // start from a fresh stack to see how a bare argument reads.
+        nav.replaceAll(QStringLiteral("/marketplace-listing-detail"), QVariant());
+        page = qobject_cast<PlaceholderController *>(nav.currentController());
+        QCOMPARE(page->details(), QStringLiteral("Listing ID is missing"));
+    }
+
+    void stackOperations()
+    {
+        Navigator &nav = Navigator::instance();
+        nav.replaceAll(QStringLiteral("/splash"));
+        nav.push(QStringLiteral("/login"));
+        nav.push(QStringLiteral("/register"), QVariantMap{{"from", "login"}});
+        QCOMPARE(nav.stack(), (QStringList{"/splash", "/login", "/register"}));
+        QCOMPARE(nav.argumentsStack().last().toMap().value("from"), QVariant("login"));
+
+        QPointer<Controller> registerPage = nav.currentController();
+        nav.replace(QStringLiteral("/forgot-password"));
+        QCOMPARE(nav.stack(), (QStringList{"/splash", "/login", "/forgot-password"}));
+        // A replaced page's controller is closed, unregistered and released.
+        QVERIFY(!Services::isRegistered<PlaceholderController>(QStringLiteral("/register")));
+        QTRY_VERIFY(registerPage.isNull());
+
+        nav.pop();
+        QCOMPARE(nav.stack(), (QStringList{"/splash", "/login"}));
+        nav.replaceAll(QStringLiteral("/marketplace-home"));
+        QCOMPARE(nav.stack(), QStringList{"/marketplace-home"});
+        QCOMPARE(Services::order(), QStringList{"PlaceholderController#/marketplace-home"});
+        // The last page is never popped.
+        nav.pop();
+        QCOMPARE(nav.stack(), QStringList{"/marketplace-home"});
+    }
+
+    void initMayNavigateAway()
+    {
+        Navigator &nav = Navigator::instance();
+        auto routes = AppRoutes::factories();
+        routes.insert(QStringLiteral("/profile"), [](const QVariant &, const QUrlQuery &) {
+            return makePage<LeavingController>(QStringLiteral("qrc:/x.qml"), Navigator::Transition::Slide, QString());
+        });
+        nav.setRoutes(routes);
+        QSignalSpy replaced(&nav, &Navigator::replaceAllRequested);
+        nav.replaceAll(QStringLiteral("/marketplace-home"));
+        nav.push(QStringLiteral("/profile"));
+        QCOMPARE(nav.stack(), QStringList{"/login"});
+        QVERIFY(!Services::isRegistered<LeavingController>());
+        // The view hears of the pages in the order they came.
+        QCOMPARE(replaced.size(), 2);
+        QCOMPARE(replaced.last().at(1).value<QObject *>(), nav.currentController());
+    }
+
+    void unknownRouteIsRefused()
+    {
+        Navigator &nav = Navigator::instance();
+        nav.replaceAll(QStringLiteral("/splash"));
+        QTest::ignoreMessage(QtWarningMsg, "Unknown route: /nowhere");
+        nav.push(QStringLiteral("/nowhere"));
+        QCOMPARE(nav.stack(), QStringList{"/splash"});
+    }
+
+    void pageResultIsAwaited()
+    {
+        Navigator &nav = Navigator::instance();
+        nav.replaceAll(QStringLiteral("/marketplace-home"));
+        // Coroutine lambdas take what they need as parameters: captures would
+        // die with the lambda temporary while the coroutine waits.
+        const auto awaitFavorites = [](Navigator &n, std::optional<QVariant> &out) -> QCoro::Task<> {
+            out = co_await n.pushForResult(QStringLiteral("/favorites"));
+        };
+        std::optional<QVariant> result;
+        auto waiter = awaitFavorites(nav, result);
+        QVERIFY(!result);
+        nav.pop(QStringLiteral("picked"));
+        QTRY_VERIFY(result);
+        QCOMPARE(*result, QVariant(QStringLiteral("picked")));
+
+        // A page removed by a stack replacement answers with no value.
+        result.reset();
+        auto second = awaitFavorites(nav, result);
+        nav.replaceAll(QStringLiteral("/login"));
+        QTRY_VERIFY(result);
+        QVERIFY(!result->isValid());
+    }
+
+    void themeModeFromSavedChoice_data()
+    {
+        QTest::addColumn<QString>("saved");
+        QTest::addColumn<bool>("systemDark");
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("dark") << "dark" << false << true;
+        QTest::newRow("light on a dark system") << "light" << true << false;
+        QTest::newRow("nothing follows a dark system") << QString() << true << true;
+        QTest::newRow("empty follows a light system") << "" << false << false;
+        QTest::newRow("other text follows the system") << "Dark" << true << true;
+    }
+
+    void themeModeFromSavedChoice()
+    {
+        QFETCH(QString, saved);
+        QFETCH(bool, systemDark);
+        QFETCH(bool, dark);
+        Theme &theme = Theme::instance();
+        theme.setSystemPrefersDark(systemDark);
+        theme.setMode(Theme::modeFromSaved(saved));
+        QCOMPARE(theme.isDark(), dark);
+        QCOMPARE(theme.screenBackground(), QColor::fromRgba(dark ? 0xFF060812 : 0xFFF5F6FC));
+        QCOMPARE(theme.onPrimary(), dark ? QColor(Qt::black) : QColor(Qt::white));
+    }
+};
+
+TRADVALE_TEST_MAIN(TestNavigation)
+#include "tst_navigation.moc"

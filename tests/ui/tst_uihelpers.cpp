@@ -1,0 +1,287 @@
+#include "FakeClock.h"
+#include "TestSupport.h"
+
+#include "ui/AppColor.h"
+#include "ui/IconMapper.h"
+#include "ui/ResponsiveLayout.h"
+#include "ui/Theme.h"
+#include "ui/ToastHelper.h"
+#include "ui/Validators.h"
+
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QRegularExpression>
+#include <QSignalSpy>
+
+#include <memory>
+
+using Getter = QColor (*)();
+Q_DECLARE_METATYPE(Getter)
+
+class UiHelpersTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+        m_clock = std::make_unique<FakeClock>();
+    }
+
+    void cleanup()
+    {
+        ToastHelper::instance().clear();
+        m_clock.reset();
+        Theme::instance().setMode(Theme::Mode::System);
+        Theme::instance().setSystemPrefersDark(false);
+    }
+
+    void themeColours_data()
+    {
+        QTest::addColumn<Getter>("getter");
+        QTest::addColumn<QColor>("light");
+        QTest::addColumn<QColor>("dark");
+        const auto row = [](const char *name, Getter getter, QRgb light, QRgb dark) {
+            QTest::newRow(name) << getter << QColor::fromRgba(light) << QColor::fromRgba(dark);
+        };
+        row("background", &AppColor::background, 0xFFF5F6FC, 0xFF060812);
+        row("label", &AppColor::label, 0xFF384050, 0xFFE8EAF0);
+        row("sublabel", &AppColor::sublabel, 0xFF727986, 0xFF9BA3AF);
+        row("hint", &AppColor::hint, 0xFF9E9E9E, 0xFF6B7280);
+        row("surface", &AppColor::surface, 0xFFFFFFFF, 0xFF1A1D2E);
+        row("inputBackground", &AppColor::inputBackground, 0xFFF5F5F5, 0xFF12151F);
+    }
+
+    // Light until a theme is chosen; switching the theme switches every
+    // colour and tells bound views.
+    void themeColours()
+    {
+        QFETCH(Getter, getter);
+        QFETCH(QColor, light);
+        QFETCH(QColor, dark);
+        QSignalSpy changed(&AppColor::instance(), &AppColor::themeChanged);
+
+        QCOMPARE(getter(), light);
+        Theme::instance().setMode(Theme::Mode::Dark);
+        QCOMPARE(getter(), dark);
+        Theme::instance().setMode(Theme::Mode::Light);
+        QCOMPARE(getter(), light);
+        QCOMPARE(changed.count(), 2);
+    }
+
+    void statusColours_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QColor>("text");
+        QTest::addColumn<QColor>("background");
+        const auto row = [](const char *status, QRgb text, QRgb background) {
+            QTest::newRow(status) << QString::fromUtf8(status) << QColor::fromRgba(text)
+                                  << QColor::fromRgba(background);
+        };
+        row("PENDING", 0xFFE65100, 0xFFFFE0B2);
+        row("paid", 0xFF1565C0, 0xFFBBDEFB);
+        row("Shipped", 0xFF6A1B9A, 0xFFE1BEE7);
+        row("DELIVERED", 0xFF2E7D32, 0xFFC8E6C9);
+        row("cancelled", 0xFFC62828, 0xFFFFCDD2);
+        row(" PAID", 0xFF424242, 0xFFEEEEEE);
+        row("COMPLETED", 0xFF424242, 0xFFEEEEEE);
+        row("DISPUTED", 0xFF424242, 0xFFEEEEEE);
+        row("", 0xFF424242, 0xFFEEEEEE);
+    }
+
+    void statusColours()
+    {
+        QFETCH(QString, status);
+        QFETCH(QColor, text);
+        QFETCH(QColor, background);
+        QCOMPARE(AppColor::getStatusTextColor(status), text);
+        QCOMPARE(AppColor::getStatusBgColor(status), background);
+    }
+
+    void emailValidity_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("plain") << "ada@example.com" << true;
+        QTest::newRow("dotted local part") << "ada.l+shop@example.com" << true;
+        QTest::newRow("comma in local part") << "ada,l@example.com" << true;
+        QTest::newRow("text after address") << "ada@example.com and more" << true;
+        QTest::newRow("sub-domain after first dot") << "ada@mail.example.com" << true;
+        QTest::newRow("leading blank") << " ada@example.com" << false;
+        QTest::newRow("no at sign") << "ada.example.com" << false;
+        QTest::newRow("no dot in domain") << "ada@example" << false;
+        QTest::newRow("hyphen in first label") << "ada@my-site.com" << false;
+        QTest::newRow("digits after dot") << "ada@example.123" << false;
+        QTest::newRow("empty local part") << "@example.com" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+
+    void emailValidity()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, valid);
+        QCOMPARE(isEmailValid(text), valid);
+    }
+
+    void categoryIcons_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("icon");
+        QTest::addColumn<char16_t>("glyph");
+        QTest::newRow("restaurant") << "restaurant" << "restaurant" << u'\ue56c';
+        QTest::newRow("directions_car") << "directions_car" << "directions_car" << u'\ue531';
+        QTest::newRow("capitalised") << "Restaurant" << "category" << u'\ue574';
+        QTest::newRow("unknown") << "rocket" << "category" << u'\ue574';
+        QTest::newRow("none") << QString() << "category" << u'\ue574';
+    }
+
+    void categoryIcons()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, icon);
+        QFETCH(char16_t, glyph);
+        QCOMPARE(IconMapper::getIcon(name), icon);
+        QCOMPARE(IconMapper::glyph(name), QString(QChar(glyph)));
+    }
+
+    void breakpoints_data()
+    {
+        QTest::addColumn<double>("width");
+        QTest::addColumn<bool>("mobile");
+        QTest::addColumn<bool>("desktop");
+        QTest::newRow("599.9") << 599.9 << true << false;
+        QTest::newRow("600") << 600.0 << false << false;
+        QTest::newRow("1023") << 1023.0 << false << false;
+        QTest::newRow("1024") << 1024.0 << false << true;
+    }
+
+    // The view switches where the mobile test does, so a tablet-wide space
+    // already gets the desktop child.
+    void breakpoints()
+    {
+        QFETCH(double, width);
+        QFETCH(bool, mobile);
+        QFETCH(bool, desktop);
+        QCOMPARE(ResponsiveLayout::isMobile(width), mobile);
+        QCOMPARE(ResponsiveLayout::isDesktop(width), desktop);
+
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData(R"(
+            import QtQuick
+            import Tradvale
+            ResponsiveLayout {
+                mobileComponent: Item { objectName: "mobile" }
+                desktopComponent: Item { objectName: "desktop" }
+            })",
+                          QUrl());
+        std::unique_ptr<QObject> layout(component.create());
+        QVERIFY2(layout, qPrintable(component.errorString()));
+        layout->setProperty("width", width);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the child it replaced
+        QCOMPARE(layout->findChild<QObject *>(QStringLiteral("mobile")) != nullptr, mobile);
+        QCOMPARE(layout->findChild<QObject *>(QStringLiteral("desktop")) != nullptr, !mobile);
+    }
+
+    // Notices in quick succession show one after the other, each for 3 s.
+    void noticesQueue()
+    {
+        ToastHelper &bus = ToastHelper::instance();
+        QSignalSpy posted(&bus, &ToastHelper::posted);
+
+        ToastHelper::showError(QStringLiteral("Could not save"));
+        ToastHelper::showSuccess(QStringLiteral("Saved"));
+
+        QCOMPARE(posted.count(), 2);
+        QCOMPARE(bus.title(), QStringLiteral("Error"));
+        QCOMPARE(bus.message(), QStringLiteral("Could not save"));
+        QCOMPARE(bus.isAtTop(), false);
+        QCOMPARE(bus.background(), QColor::fromRgba(0xFFF44336));
+        QCOMPARE(bus.textColor(), QColor(Qt::white));
+        QCOMPARE(bus.current()->options.margins, QMarginsF(16, 16, 16, 16));
+        QCOMPARE(bus.waiting(), 1);
+
+        advance(2999);
+        QCOMPARE(bus.message(), QStringLiteral("Could not save"));
+
+        advance(1);
+        QCOMPARE(bus.title(), QStringLiteral("Success"));
+        QCOMPARE(bus.message(), QStringLiteral("Saved"));
+        QCOMPARE(bus.background(), QColor::fromRgba(0xFF4CAF50));
+        QCOMPARE(bus.waiting(), 0);
+
+        advance(3000);
+        QVERIFY(!bus.isShowing());
+
+        // An idle bus shows the next notice at once.
+        ToastHelper::showSuccess(QStringLiteral("Again"));
+        QCOMPARE(bus.message(), QStringLiteral("Again"));
+    }
+
+    void noticeDefaultsAndOwnOptions()
+    {
+        ToastHelper &bus = ToastHelper::instance();
+        ToastHelper::show(QStringLiteral("Heads up"), QStringLiteral("Plain"));
+        QVERIFY(bus.isAtTop());
+        QCOMPARE(bus.background(), QColor::fromRgba(0x339E9E9E));
+        QCOMPARE(bus.textColor(), QColor(Qt::black));
+        QCOMPARE(bus.current()->options.margins, QMarginsF(10, 0, 10, 0));
+
+        ToastHelper::Options options;
+        options.placement = ToastHelper::Placement::Bottom;
+        options.background = QColor::fromRgba(0xFF35A79C);
+        options.textColor = Qt::white;
+        options.duration = std::chrono::milliseconds(2000);
+        ToastHelper::show(QStringLiteral("Copied"), QStringLiteral("Link copied"), options);
+
+        advance(3000);
+        QCOMPARE(bus.title(), QStringLiteral("Copied"));
+        QVERIFY(!bus.isAtTop());
+        advance(1999);
+        QVERIFY(bus.isShowing());
+        advance(1);
+        QVERIFY(!bus.isShowing());
+    }
+
+    // The shared views load cleanly, and the notice view shows what the bus holds.
+    void viewsLoad()
+    {
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData(R"(
+            import QtQuick
+            import Tradvale
+            Item {
+                width: 400; height: 600
+                GlassContainer { Item { implicitWidth: 100; implicitHeight: 50 } }
+                Toast { objectName: "toast"; anchors.fill: parent }
+            })",
+                          QUrl());
+        std::unique_ptr<QObject> root(component.create());
+        QVERIFY2(root, qPrintable(component.errorString()));
+        auto *card = root->findChild<QObject *>(QStringLiteral("toastCard"));
+        QVERIFY(card);
+        QCOMPARE(card->property("visible").toBool(), false);
+
+        ToastHelper::showError(QStringLiteral("Boom"));
+        QVERIFY(card->property("visible").toBool());
+        QCOMPARE(card->property("color").value<QColor>(), QColor::fromRgba(0xFFF44336));
+        QCOMPARE(card->property("y").toDouble(),
+                 600 - 16 - card->property("height").toDouble());
+    }
+
+private:
+    // Moves virtual time and lets the woken notice pump run (a coroutine
+    // resumes through the event loop).
+    void advance(qint64 ms)
+    {
+        m_clock->advance(ms);
+        QCoreApplication::sendPostedEvents();
+    }
+
+    std::unique_ptr<FakeClock> m_clock;
+};
+
+TRADVALE_TEST_MAIN(UiHelpersTest)
+#include "tst_uihelpers.moc"
