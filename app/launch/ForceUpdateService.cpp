@@ -76,6 +76,7 @@ const ReplyPolicy &policy()
         .undecodableText = QStringLiteral("not a JSON object"),
         .nonObject = ReplyPolicy::NonObject::AsUndecodable,
         .addStatusCode = false,
+        .logsUndecodable = false, // the check logs its own failure
     };
     return versionPolicy;
 }
