@@ -94,29 +94,26 @@ QCoro::Task<ApiResponse> ApiClient::del(QString url, std::optional<JsonBody> bod
     return sendJson(std::move(url), true, "DELETE", body ? std::optional(body->bytes()) : std::nullopt);
 }
 
-HttpOptions ApiClient::jsonOptions()
-{
-    HttpOptions options;
-    options.idleTimeout = 30s;
-    options.totalTimeout = 120s;
-    options.maxBodyBytes = Http::jsonBodyLimit;
-    return options;
-}
-
 HttpOptions ApiClient::uploadOptions()
 {
     HttpOptions options;
-    options.idleTimeout = 30s;
-    options.maxBodyBytes = Http::jsonBodyLimit;
+    options.totalTimeout = std::nullopt;
     return options;
 }
 
+QCoro::Task<ApiResponse> ApiClient::send(QByteArray verb, QString url, bool requiresAuth,
+                                         std::optional<JsonBody> body, HttpOptions options)
+{
+    return sendJson(std::move(url), requiresAuth, std::move(verb),
+                    body ? std::optional(body->bytes()) : std::nullopt, options);
+}
+
 QCoro::Task<ApiResponse> ApiClient::sendJson(QString url, bool requiresAuth, QByteArray verb,
-                                             std::optional<QByteArray> body)
+                                             std::optional<QByteArray> body, HttpOptions options)
 {
     return _handleRequestWithRefresh(std::move(url), requiresAuth, ContentType::Json,
-                                     [verb, body](QNetworkRequest request) {
-                                         return Http::send(std::move(request), verb, body, jsonOptions());
+                                     [verb, body, options](QNetworkRequest request) {
+                                         return Http::send(std::move(request), verb, body, options);
                                      });
 }
 

@@ -63,6 +63,11 @@ public:
     // One part named "file" holding the file's bytes, streamed from disk.
     static QCoro::Task<ApiResponse> multipartPost(QString url, QString filePath);
 
+    // Any of the JSON operations above with limits of its own (a family whose
+    // requests may take longer, such as a sync pull, passes its time-outs).
+    static QCoro::Task<ApiResponse> send(QByteArray verb, QString url, bool requiresAuth,
+                                         std::optional<JsonBody> body, HttpOptions options);
+
     // True when the access token is valid, after renewing it if need be; false
     // (and signed out, unless another renewal is merely slow) when the session
     // is over. Throws NetworkError when the renewal could not be completed.
@@ -75,11 +80,11 @@ public:
     // What an expired session is answered with, nothing having been sent.
     static ApiResponse sessionExpiredResponse();
 
-    // The limits of every request: 30 s without progress, 2 min in all for a
-    // JSON exchange (a server dripping a byte now and then must not hold a
-    // screen busy for ever), JSON bodies up to Http::jsonBodyLimit. Uploads
-    // have no overall limit: a slow link may take long, as long as it moves.
-    static HttpOptions jsonOptions();
+    // The limits of every request unless it passes its own: those of Http
+    // (30 s without progress, 2 min in all, JSON bodies up to
+    // Http::jsonBodyLimit). Uploads have no overall limit: a slow link may take
+    // long, as long as it moves.
+    static HttpOptions jsonOptions() { return HttpOptions{}; }
     static HttpOptions uploadOptions();
 
 private:
@@ -92,7 +97,7 @@ private:
     static QCoro::Task<ApiResponse> _handleRequestWithRefresh(QString url, bool requiresAuth,
                                                               ContentType contentType, Send send);
     static QCoro::Task<ApiResponse> sendJson(QString url, bool requiresAuth, QByteArray verb,
-                                             std::optional<QByteArray> body);
+                                             std::optional<QByteArray> body, HttpOptions options = jsonOptions());
     static QCoro::Task<Renewal> renewAccessToken();
     // Signs out the given session, if it is still the current one.
     static void _logout(quint64 session);

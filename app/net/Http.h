@@ -39,7 +39,7 @@ struct HttpOptions
     // The reply fails when it has not ended this long after it was sent, moving
     // or not: a server that drips a byte now and then must not hold a screen
     // for ever. None: only the idle limit applies (uploads of any length).
-    std::optional<std::chrono::milliseconds> totalTimeout;
+    std::optional<std::chrono::milliseconds> totalTimeout = std::chrono::seconds(120);
     // Bodies above this are refused while they arrive, never buffered whole.
     qint64 maxBodyBytes = 4 * 1024 * 1024;
 };
