@@ -1,9 +1,7 @@
 #include "net/ApiClient.h"
 
-#include "core/Async.h"
 #include "core/Clock.h"
 #include "core/JsonWriter.h"
-#include "net/Network.h"
 #include "net/AppConfig.h"
 #include "net/SessionManager.h"
 

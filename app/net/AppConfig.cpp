@@ -1,9 +1,7 @@
 #include "net/AppConfig.h"
 
-#include "core/Services.h"
 #include "platform/BackendPlatformClient.h"
 
-#include <QCoreApplication>
 #include <QDebug>
 #include <QMutex>
 #include <QSettings>

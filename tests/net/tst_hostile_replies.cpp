@@ -7,7 +7,9 @@
 #include "account/GeoApi.h"
 #include "account/KycApi.h"
 #include "launch/ForceUpdateService.h"
+#include "ui/TileMapLoader.h"
 #include "net/ApiClient.h"
+#include "net/AppConfig.h"
 #include "net/ReplyDecoder.h"
 #include "net/SessionManager.h"
 
@@ -190,6 +192,29 @@ private Q_SLOTS:
             QVERIFY2(!verdict.message.trimmed().isEmpty(), "a failure without a text");
         // A session is never lost to a broken reply.
         QCOMPARE(SessionManager::getAuth(), kAccess);
+    }
+
+    // A stalled tile is given up after 30 s without a byte and asked for again
+    // on the next paint, instead of staying "on its way" for ever.
+    void aStalledTileIsAskedForAgain()
+    {
+        HostilePeer peer;
+        peer.on("/tiles/3/4/5.png", HostilePeer::stall("\x89PNG"));
+        qputenv("TRADVALE_TILE_URL", (peer.origin().toString() + "/tiles/{z}/{x}/{y}.png").toUtf8());
+        AppConfig::reload();
+        TileMapLoader loader;
+        const TileMapLoader::TileKey key{3, 4, 5};
+        QVERIFY(loader.tile(key).isNull());
+        QTRY_COMPARE(peer.requests().size(), 1);
+        QTest::qWait(50);
+        QVERIFY(loader.tile(key).isNull());
+        QCOMPARE(peer.requests().size(), 1); // still on its way
+        m_app->clock.advance(30'000);
+        QTest::qWait(50);
+        QVERIFY(loader.tile(key).isNull());
+        QTRY_COMPARE(peer.requests().size(), 2);
+        qunsetenv("TRADVALE_TILE_URL");
+        AppConfig::reload();
     }
 };
 
