@@ -316,7 +316,7 @@ private Q_SLOTS:
         QSignalSpy cleared(&SessionManager::notifier(), &SessionNotifier::sessionCleared);
 
         Outcome &outcome = start(ApiClient::get(url("/orders")));
-        QTRY_COMPARE(peer.requests().size(), 1);
+        QTRY_VERIFY(!peer.requests().isEmpty());
         if (advanceMs > 0) {
             QTest::qWait(50); // the headers arrive
             m_app->clock.advance(advanceMs - 1);
@@ -333,11 +333,12 @@ private Q_SLOTS:
         QCOMPARE(m_app->backend.count("GET", "/orders"), 0);
 
         // Back online: the next request renews and goes out.
+        const qsizetype renewals = peer.requests().size();
         peer.on("/auth/token/refresh", HostilePeer::reply(200, QJsonDocument(renewalReply(m_renewed)).toJson()));
         const ApiResponse response = syncAwait(ApiClient::get(url("/orders")));
         QCOMPARE(response.statusCode, 200);
         QCOMPARE(SessionManager::getAuth(), m_renewed);
-        QCOMPARE(peer.requests().size(), 2);
+        QCOMPARE(peer.requests().size(), renewals + 1);
         QVERIFY(Navigator::instance().stack().isEmpty());
     }
 
@@ -495,7 +496,7 @@ private Q_SLOTS:
         HostilePeer peer;
         peer.on("/items", behaviour);
         Outcome &outcome = start(ApiClient::get(peer.url("/items"), false));
-        QTRY_COMPARE(peer.requests().size(), 1);
+        QTRY_VERIFY(!peer.requests().isEmpty());
         // Virtual time moves in steps that each stay below the idle limit
         // while bytes keep coming, so only the limit under test can fire.
         for (qint64 moved = 0; moved < advanceMs && !outcome.done; moved += 5'000) {

@@ -182,7 +182,8 @@ private Q_SLOTS:
 
         const Verdict verdict = syncAwait(f.call());
 
-        QCOMPARE(peer.requests().size(), 1);
+        // Qt may send a GET again once after a reset; never more.
+        QVERIFY(peer.requests().size() == 1 || (reply == QLatin1String("reset mid-body") && peer.requests().size() == 2));
         if (reply == QLatin1String("well-formed")) {
             QVERIFY2(verdict.success, qPrintable(verdict.message));
             return;
