@@ -512,6 +512,23 @@ private Q_SLOTS:
         QVERIFY(peer.bodyBytesWritten() < 64 * 1024 * 1024);
     }
 
+    void aFamilyMayPassItsOwnLimits()
+    {
+        HostilePeer peer;
+        peer.on("/pull", HostilePeer::stall(R"({"items":[)"));
+        HttpOptions patient;
+        patient.idleTimeout = std::chrono::seconds(60);
+        Outcome &outcome = start(ApiClient::send("GET", peer.url("/pull"), false, std::nullopt, patient));
+        QTRY_VERIFY(!peer.requests().isEmpty());
+        QTest::qWait(50);
+        m_app->clock.advance(59'999);
+        QCoreApplication::processEvents();
+        QVERIFY(!outcome.done);
+        m_app->clock.advance(1);
+        QTRY_VERIFY(outcome.done);
+        QCOMPARE(outcome.error.value_or(QString()), QStringLiteral("the server sent nothing for 60 s"));
+    }
+
     void aSlowButSteadyReplyIsNotCutOff()
     {
         const QByteArray body = R"({"status":"success","data":"dripped"})";
