@@ -4,6 +4,8 @@ list(APPEND TRADVALE_SOURCES
     core/Clock.cpp
     core/Clock.h
     core/JsonWriter.cpp
+    core/KeyedListModel.cpp
+    core/KeyedListModel.h
     core/JsonWriter.h
     core/Observable.h
     core/Services.cpp

@@ -120,7 +120,7 @@ int main(int argc, char **argv)
     QtWebEngineQuick::initialize();
     QGuiApplication app(argc, argv);
     TestWebviewPage test;
-    return QTest::qExec(&test, argc, argv);
+    return runTestObject(&test, argc, argv);
 }
 
 #include "tst_webview_page.moc"

@@ -59,8 +59,13 @@ private Q_SLOTS:
     void everyRouteOpens_data()
     {
         QTest::addColumn<QString>("route");
-        for (const auto &route : AppRoutes::table())
+        for (const auto &route : AppRoutes::table()) {
+            // The web engine must be started before the application object:
+            // tst_webview_page opens that page on the real engine.
+            if (route.name == QLatin1String(AppRoutes::webPage))
+                continue;
             QTest::newRow(qPrintable(route.name)) << route.name;
+        }
     }
 
     void everyRouteOpens()

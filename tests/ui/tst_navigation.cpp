@@ -4,6 +4,8 @@
 #include <QSignalSpy>
 
 #include "core/Services.h"
+#include "marketplace/MarketplaceArguments.h"
+#include "orders/OrdersArguments.h"
 #include "shell/AppRoutes.h"
 #include "ui/Navigator.h"
 #include "ui/PlaceholderController.h"
@@ -35,12 +37,23 @@ private Q_SLOTS:
     void tableHoldsEveryRouteInOrder()
     {
         QStringList names;
-        for (const auto &route : AppRoutes::table())
+        QList<Navigator::Transition> transitions;
+        for (const auto &route : AppRoutes::table()) {
             names << route.name;
-        QCOMPARE(names.size(), 24);
+            transitions << route.transition;
+        }
+        // The documented 24 in their order, then the in-app web page.
+        QCOMPARE(names.size(), 25);
         QCOMPARE(names.first(), QStringLiteral("/splash"));
-        QCOMPARE(names.last(), QStringLiteral("/update-required"));
+        QCOMPARE(names.at(23), QStringLiteral("/update-required"));
+        QCOMPARE(names.last(), QStringLiteral("/web-page"));
         QCOMPARE(names.indexOf(QStringLiteral("/marketplace-listing-detail")), 10);
+        using T = Navigator::Transition;
+        const QList<T> expected{T::Fade,  T::Fade,  T::Fade,  T::Fade,  T::Fade,  T::Fade,  T::Fade,
+                                T::Fade,  T::Fade,  T::Fade,  T::Slide, T::Slide, T::Slide, T::Slide,
+                                T::Slide, T::Slide, T::Slide, T::Slide, T::Slide, T::Slide, T::Slide,
+                                T::Slide, T::Slide, T::Fade,  T::Slide};
+        QCOMPARE(transitions, expected);
         for (const QString &name : names)
             QVERIFY2(Navigator::instance().hasRoute(name), qPrintable(name));
     }
@@ -63,19 +76,19 @@ private Q_SLOTS:
     {
         QFETCH(QVariant, argument);
         QFETCH(QString, key);
-        QCOMPARE(AppRoutes::storefrontKey(argument), key);
+        QCOMPARE(MarketplaceArguments::storefrontKey(argument), key);
     }
 
     void chatListFlagAndListingReferral()
     {
-        QVERIFY(!AppRoutes::chatListIsBusiness(QVariant()));
-        QVERIFY(!AppRoutes::chatListIsBusiness(QVariantMap{{"is_business", "true"}}));
-        QVERIFY(AppRoutes::chatListIsBusiness(QVariantMap{{"is_business", true}}));
+        QVERIFY(!OrdersArguments::chatListIsBusiness(QVariant()));
+        QVERIFY(!OrdersArguments::chatListIsBusiness(QVariantMap{{"is_business", "true"}}));
+        QVERIFY(OrdersArguments::chatListIsBusiness(QVariantMap{{"is_business", true}}));
 
         const QUrlQuery query(QStringLiteral("ref=Q1"));
-        QCOMPARE(AppRoutes::listingReferral(QVariantMap{{"listing_id", "l1"}, {"ref", "A1"}}, query), "A1");
-        QCOMPARE(AppRoutes::listingReferral(QVariantMap{{"listing_id", "l1"}}, query), "Q1");
-        QCOMPARE(AppRoutes::listingReferral(QVariantMap{{"listing_id", "l1"}}, QUrlQuery()), QString());
+        QCOMPARE(MarketplaceArguments::listingReferral(QVariantMap{{"listing_id", "l1"}, {"ref", "A1"}}, query), "A1");
+        QCOMPARE(MarketplaceArguments::listingReferral(QVariantMap{{"listing_id", "l1"}}, query), "Q1");
+        QCOMPARE(MarketplaceArguments::listingReferral(QVariantMap{{"listing_id", "l1"}}, QUrlQuery()), QString());
     }
 
     void listingRouteReadsRefFromItsQuery()
@@ -86,11 +99,18 @@ private Q_SLOTS:
         auto *page = qobject_cast<PlaceholderController *>(nav.currentController());
         QVERIFY(page);
         QCOMPARE(page->details(), QStringLiteral("Listing L9 (ref ab 12)"));
-        // Pushing a route again would give back the registered controller:
-        // start from a fresh stack to see how a bare argument reads.
-        nav.replaceAll(QStringLiteral("/marketplace-listing-detail"), QVariant());
-        page = qobject_cast<PlaceholderController *>(nav.currentController());
-        QCOMPARE(page->details(), QStringLiteral("Listing ID is missing"));
+        // The same route pushed again gets a controller of its own, with its
+        // own arguments; the first page keeps its registration.
+        nav.push(QStringLiteral("/marketplace-listing-detail"), QVariant());
+        auto *second = qobject_cast<PlaceholderController *>(nav.currentController());
+        QVERIFY(second && second != page);
+        QCOMPARE(second->details(), QStringLiteral("Listing ID is missing"));
+        QCOMPARE(page->details(), QStringLiteral("Listing L9 (ref ab 12)"));
+        const QString tag = QStringLiteral("/marketplace-listing-detail");
+        QCOMPARE(Services::find<PlaceholderController>(tag), page);
+        // The second page going leaves the first one's registration alone.
+        nav.pop();
+        QCOMPARE(Services::find<PlaceholderController>(tag), page);
     }
 
     void stackOperations()
