@@ -1,5 +1,6 @@
 #include "account/CustomWebviewController.h"
 
+#include "core/Observable.h"
 #include "account/AccountRoutes.h"
 #include "ui/Navigator.h"
 
@@ -34,10 +35,7 @@ Navigator::Page CustomWebviewController::makePage(const QVariant &arguments, con
 void CustomWebviewController::initWebViewController(const QString &url)
 {
     const QUrl parsed(url);
-    if (m_url == parsed)
-        return;
-    m_url = parsed;
-    Q_EMIT urlChanged();
+    assignAndNotify(this, m_url, parsed, &CustomWebviewController::urlChanged);
 }
 
 void CustomWebviewController::pageFinished()

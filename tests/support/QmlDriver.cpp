@@ -33,7 +33,23 @@ QQuickItem *findVisible(QQuickItem *root, const char *className)
     return nullptr;
 }
 
+QQuickItem *findOfClass(QQuickItem *root, const char *className)
+{
+    for (QQuickItem *child : root->childItems()) {
+        if (child->inherits(className))
+            return child;
+        if (QQuickItem *found = findOfClass(child, className))
+            return found;
+    }
+    return nullptr;
+}
+
 } // namespace
+
+QQuickItem *QmlDriver::itemOfClass(const char *className) const
+{
+    return findOfClass(m_window->contentItem(), className);
+}
 
 QQuickItem *QmlDriver::item(const QString &objectName) const
 {

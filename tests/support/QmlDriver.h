@@ -26,6 +26,8 @@ public:
     QQuickItem *item(const QString &objectName) const;
     // The first visible item of the C++ class (by `inherits`) with a height.
     QQuickItem *visibleItemOfClass(const char *className) const;
+    // The first item of the C++ class, shown or not.
+    QQuickItem *itemOfClass(const char *className) const;
 
     // Press and release at the centre of an item, or at a point of the scene.
     void click(QQuickItem *target) const;
