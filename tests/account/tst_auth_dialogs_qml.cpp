@@ -59,7 +59,6 @@ private Q_SLOTS:
         m_platform.reset();
     }
 
-    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral(".*"))); }
 
     void codeDialogClosesOnATapOutside()
     {

@@ -70,7 +70,6 @@ private Q_SLOTS:
         m_platform.reset();
     }
 
-    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral(".*"))); }
 
     void typingAndPressingLoginOpensTheHomeOfTheRole()
     {

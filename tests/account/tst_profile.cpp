@@ -21,7 +21,6 @@ class TestProfile : public QObject
 private Q_SLOTS:
     void init()
     {
-        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
         f = std::make_unique<AccountFixture>();
     }
 

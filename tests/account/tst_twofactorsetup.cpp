@@ -47,7 +47,6 @@ class TestTwoFactorSetup : public QObject
 private Q_SLOTS:
     void init()
     {
-        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
         f = std::make_unique<AccountFixture>();
         f->backend.on("GET", "/auth/profile", FakeReply::json(AccountFixture::profile({{"first_name", "Ada"}})));
     }

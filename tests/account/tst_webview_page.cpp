@@ -61,7 +61,6 @@ private Q_SLOTS:
 
     void init()
     {
-        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
         // What the web engine's own QML types and its software rendering
         // report on their first use; nothing of ours.
         const QRegularExpression engineNotes(

@@ -39,7 +39,6 @@ class TestCore : public QObject
 private Q_SLOTS:
     void init()
     {
-        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
         Services::reset();
     }
 

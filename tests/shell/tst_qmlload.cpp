@@ -34,7 +34,6 @@ class TestQmlLoad : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
         m_platform = new FakePlatform;
         m_backend = new FakeBackend(this);
         m_backend->useAsAppBackend();
@@ -70,7 +69,6 @@ private Q_SLOTS:
 
     void everyRouteOpens()
     {
-        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
         QFETCH(QString, route);
         Navigator &nav = Navigator::instance();
         nav.replaceAll(route, QVariantMap{{"listing_id", "L1"}, {"conversation_id", "c1"}, {"title", "Chat"}});

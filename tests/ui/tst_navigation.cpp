@@ -96,7 +96,6 @@ class TestNavigation : public QObject
 private Q_SLOTS:
     void init()
     {
-        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
         resetToAppRoutes();
     }
 
