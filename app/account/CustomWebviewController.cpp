@@ -1,5 +1,7 @@
 #include "account/CustomWebviewController.h"
 
+#include "core/Observable.h"
+#include "account/AccountRoutes.h"
 #include "ui/Navigator.h"
 
 CustomWebviewController::CustomWebviewController(QString title, QObject *parent)
@@ -11,22 +13,29 @@ CustomWebviewController::CustomWebviewController(QString title, QObject *parent)
 void CustomWebviewController::open(const QString &title, const QString &url)
 {
     // One page per address: a page already open for it keeps its controller
-    // and its load, and a second page must not share that controller.
+    // and its load.
     if (Services::isRegistered<CustomWebviewController>(url))
         return;
-    Navigator::Page page = makePage<CustomWebviewController>(
-        QStringLiteral("qrc:/Tradvale/account/CustomWebviewActivity.qml"), Navigator::Transition::Slide, url, title);
-    static_cast<CustomWebviewController *>(page.controller)->initWebViewController(url);
-    Navigator::instance().pushPage(pageName(), std::move(page));
+    Navigator::instance().push(QString::fromLatin1(AccountRoutes::webPage),
+                               QVariantMap{{QStringLiteral("title"), title}, {QStringLiteral("url"), url}});
+}
+
+Navigator::Page CustomWebviewController::makePage(const QVariant &arguments, const QUrlQuery &)
+{
+    const QVariantMap map = arguments.toMap();
+    const QString url = map.value(QStringLiteral("url")).toString();
+    auto *controller = new CustomWebviewController(map.value(QStringLiteral("title")).toString());
+    controller->initWebViewController(url);
+    Navigator::Page page;
+    page.controller = controller;
+    page.unregister = registerScreen<CustomWebviewController>(controller, url);
+    return page;
 }
 
 void CustomWebviewController::initWebViewController(const QString &url)
 {
     const QUrl parsed(url);
-    if (m_url == parsed)
-        return;
-    m_url = parsed;
-    Q_EMIT urlChanged();
+    assignAndNotify(this, m_url, parsed, &CustomWebviewController::urlChanged);
 }
 
 void CustomWebviewController::pageFinished()

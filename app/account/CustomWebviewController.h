@@ -1,15 +1,17 @@
 #pragma once
 
 #include "ui/Controller.h"
+#include "ui/Navigator.h"
 
 #include <QString>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
 // One web page shown inside the application (the legal pages of the public
-// web site) under an app bar with a title and a back arrow. The page is pushed
-// on its own, not through the route table, and its controller is registered
-// under the page's address. Links inside the page open inside the view.
+// web site) under an app bar with a title and a back arrow: the route
+// AccountRoutes::webPage with the arguments "title" and "url". Its controller
+// is registered under the page's address. Links inside the page open inside
+// the view.
 class CustomWebviewController : public Controller
 {
     Q_OBJECT
@@ -22,9 +24,11 @@ class CustomWebviewController : public Controller
 public:
     explicit CustomWebviewController(QString title, QObject *parent = nullptr);
 
-    // Pushes the page for the address with the app bar's title.
+    // Pushes the page for the address with the app bar's title, unless a page
+    // for that address is open already.
     static void open(const QString &title, const QString &url);
-    static QString pageName() { return QStringLiteral("CustomWebviewActivity"); }
+    // The route's controller factory.
+    static Navigator::Page makePage(const QVariant &arguments, const QUrlQuery &query);
 
     // Starts loading the address (a plain GET) with the spinner up.
     void initWebViewController(const QString &url);

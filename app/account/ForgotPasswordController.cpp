@@ -1,6 +1,6 @@
 #include "account/ForgotPasswordController.h"
 
-#include "core/Async.h"
+#include "core/Observable.h"
 #include "account/AuthApi.h"
 #include "account/LoginNotices.h"
 #include "ui/Navigator.h"
@@ -9,7 +9,7 @@
 
 void ForgotPasswordController::requestPasswordReset()
 {
-    runDetached(submit(), QStringLiteral("Password reset request failed"));
+    launch(submit(), QStringLiteral("Password reset request failed"));
 }
 
 QCoro::Task<> ForgotPasswordController::submit()
@@ -18,26 +18,20 @@ QCoro::Task<> ForgotPasswordController::submit()
         LoginNotices::showError(QStringLiteral("Please enter your email"));
         co_return;
     }
-    auto alive = guard(this);
-    setLoading(true);
+    auto busy = holdBusy(&ForgotPasswordController::setLoading);
     try {
-        const QVariantMap reply = co_await AuthApi::requestPasswordReset(m_email);
-        if (!alive)
-            co_return;
+        const QVariantMap reply = co_await guarded(AuthApi::requestPasswordReset(m_email));
         if (AuthApi::isSuccess(reply, 200)) {
             // The notice outlives the screen: it belongs to the root view.
-            LoginNotices::showSuccess(AuthApi::messageOr(reply, QStringLiteral("Reset link sent.")));
+            LoginNotices::showSuccess(messageOr(reply, QStringLiteral("Reset link sent.")));
             Navigator::instance().pop();
         } else {
-            LoginNotices::showError(AuthApi::messageOr(reply, QStringLiteral("Request failed")));
+            LoginNotices::showError(messageOr(reply, QStringLiteral("Request failed")));
         }
     } catch (const std::exception &error) {
         qDebug().noquote() << QStringLiteral("Password reset request failed: ") + QString::fromUtf8(error.what());
-        if (alive)
-            LoginNotices::showError(LoginNotices::connectionFailed());
+        LoginNotices::showError(LoginNotices::connectionFailed());
     }
-    if (alive)
-        setLoading(false);
 }
 
 void ForgotPasswordController::back()
@@ -47,8 +41,5 @@ void ForgotPasswordController::back()
 
 void ForgotPasswordController::setLoading(bool loading)
 {
-    if (m_isLoading == loading)
-        return;
-    m_isLoading = loading;
-    Q_EMIT isLoadingChanged();
+    assignAndNotify(this, m_isLoading, loading, &ForgotPasswordController::isLoadingChanged);
 }

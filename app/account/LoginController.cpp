@@ -1,7 +1,9 @@
 #include "account/LoginController.h"
 
-#include "core/Async.h"
-#include "shell/AppRoutes.h"
+#include "core/Observable.h"
+#include "account/AccountRoutes.h"
+#include "business/BusinessRoutes.h"
+#include "marketplace/MarketplaceRoutes.h"
 #include "account/AuthApi.h"
 #include "account/LoginNotices.h"
 #include "ui/Navigator.h"
@@ -38,7 +40,7 @@ LoginController::LoginController(QObject *parent)
 
 void LoginController::login()
 {
-    runDetached(signIn(), QStringLiteral("Login failed"));
+    launch(signIn(), QStringLiteral("Login failed"));
 }
 
 QCoro::Task<> LoginController::signIn()
@@ -47,24 +49,21 @@ QCoro::Task<> LoginController::signIn()
         LoginNotices::showError(QStringLiteral("Please fill in all fields"));
         co_return;
     }
-    auto alive = guard(this);
-    setLoading(true);
+    auto busy = holdBusy(&LoginController::setLoading);
     try {
-        const QVariantMap reply = co_await AuthApi::login(m_email, m_password);
-        if (!alive)
-            co_return;
+        const QVariantMap reply = co_await guarded(AuthApi::login(m_email, m_password));
         if (AuthApi::isSuccess(reply, 200)) {
             const QString status = reply.value(QStringLiteral("status")).toString();
             if (status == QLatin1String("success")) {
                 completeSignIn(reply);
             } else if (status == QLatin1String("2fa_required")) {
                 const QVariant tempToken = reply.value(QStringLiteral("temp_token"));
-                runDetached(_show2FALoginDialog(tempToken.isNull() ? QString() : requireText(reply, "temp_token")),
-                            QStringLiteral("Two-factor sign-in failed"));
+                launch(_show2FALoginDialog(tempToken.isNull() ? QString() : requireText(reply, "temp_token")),
+                       QStringLiteral("Two-factor sign-in failed"));
             }
             // Any other status leaves the screen as it is.
         } else {
-            LoginNotices::showError(AuthApi::messageOr(reply, QStringLiteral("Login failed")));
+            LoginNotices::showError(messageOr(reply, QStringLiteral("Login failed")));
         }
     } catch (const ReplyFormatError &error) {
         qDebug().noquote() << QStringLiteral("Login failed: ") + QString::fromUtf8(error.what());
@@ -72,36 +71,28 @@ QCoro::Task<> LoginController::signIn()
             LoginNotices::showError(kUnreadableReply);
     } catch (const std::exception &error) {
         qDebug().noquote() << QStringLiteral("Login failed: ") + QString::fromUtf8(error.what());
-        if (alive)
-            LoginNotices::showError(LoginNotices::connectionFailed());
+        LoginNotices::showError(LoginNotices::connectionFailed());
     }
-    if (alive)
-        setLoading(false);
 }
 
 QCoro::Task<> LoginController::_show2FALoginDialog(QString tempToken)
 {
-    auto alive = guard(this);
-    const std::optional<QString> code = co_await m_twoFactorDialog.exec();
-    if (!alive || !code)
+    const std::optional<QString> code = co_await guarded(m_twoFactorDialog.exec());
+    if (!code)
         co_return;
-    setLoading(true);
+    auto busy = holdBusy(&LoginController::setLoading);
     try {
-        const QVariantMap reply = co_await AuthApi::verify2faLogin(tempToken, *code);
-        if (!alive)
-            co_return;
-        setLoading(false);
+        const QVariantMap reply = co_await guarded(AuthApi::verify2faLogin(tempToken, *code));
+        busy.release();
         if (!AuthApi::isSuccess(reply, 200) || reply.value(QStringLiteral("status")) != QLatin1String("success")) {
             LoginNotices::showFailure(QStringLiteral("Verification Failed"),
-                                      AuthApi::messageOr(reply, QStringLiteral("Invalid 2FA verification code")));
+                                      messageOr(reply, QStringLiteral("Invalid 2FA verification code")));
             co_return;
         }
         completeSignIn(reply);
     } catch (const std::exception &error) {
         qDebug().noquote() << QStringLiteral("Two-factor verification failed: ") + QString::fromUtf8(error.what());
-        if (!alive)
-            co_return;
-        setLoading(false);
+        busy.release();
         LoginNotices::showError(QStringLiteral("Verification failed. Please try again."));
     }
 }
@@ -117,18 +108,18 @@ void LoginController::completeSignIn(const QVariantMap &reply)
     // Any role opens the business home here, not only "merchant": staff of
     // every kind work from it.
     Navigator::instance().replaceAll(QString::fromLatin1(SessionManager::getUserRole().isEmpty()
-                                                             ? AppRoutes::marketplaceHome
-                                                             : AppRoutes::businessHome));
+                                                             ? MarketplaceRoutes::marketplaceHome
+                                                             : BusinessRoutes::businessHome));
 }
 
 void LoginController::openForgotPassword()
 {
-    Navigator::instance().push(QString::fromLatin1(AppRoutes::forgotPassword));
+    Navigator::instance().push(QString::fromLatin1(AccountRoutes::forgotPassword));
 }
 
 void LoginController::openRegister()
 {
-    Navigator::instance().push(QString::fromLatin1(AppRoutes::registration));
+    Navigator::instance().push(QString::fromLatin1(AccountRoutes::registration));
 }
 
 void LoginController::back()
@@ -145,24 +136,15 @@ void LoginController::close()
 
 void LoginController::setLoading(bool loading)
 {
-    if (m_isLoading == loading)
-        return;
-    m_isLoading = loading;
-    Q_EMIT isLoadingChanged();
+    assignAndNotify(this, m_isLoading, loading, &LoginController::isLoadingChanged);
 }
 
 void LoginController::setEmail(const QString &email)
 {
-    if (m_email == email)
-        return;
-    m_email = email;
-    Q_EMIT emailChanged();
+    assignAndNotify(this, m_email, email, &LoginController::emailChanged);
 }
 
 void LoginController::setPassword(const QString &password)
 {
-    if (m_password == password)
-        return;
-    m_password = password;
-    Q_EMIT passwordChanged();
+    assignAndNotify(this, m_password, password, &LoginController::passwordChanged);
 }

@@ -1,5 +1,6 @@
 #include "account/OtpVerificationDialog.h"
 
+#include "core/Observable.h"
 #include "ui/ToastHelper.h"
 
 #include <utility>
@@ -47,8 +48,5 @@ void OtpVerificationDialog::cancel()
 
 void OtpVerificationDialog::setOpen(bool open)
 {
-    if (m_open == open)
-        return;
-    m_open = open;
-    Q_EMIT openChanged();
+    assignAndNotify(this, m_open, open, &OtpVerificationDialog::openChanged);
 }

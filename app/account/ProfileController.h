@@ -1,10 +1,10 @@
 #pragma once
 
+#include "account/AvatarUpload.h"
+#include "account/IdentityCheckFlow.h"
+#include "account/TwoFactorFlow.h"
 #include "ui/Controller.h"
 #include "ui/PhoneCountryPicker.h"
-#include "account/ProfileConfirmDialog.h"
-#include "account/TwoFactorLoginDialog.h"
-#include "account/TwoFactorSetupDialog.h"
 
 #include <QColor>
 #include <QString>
@@ -14,10 +14,11 @@
 #include <QCoroTask>
 
 // The profile screen (route "/profile"): the personal details with their edit
-// mode, the avatar, the e-mail verification reminder, two-factor sign-in and
-// the identity check. The stored copy of the profile shows at once; the
-// backend's copy is fetched once per opening and never replaces text the user
-// is editing.
+// mode and the e-mail verification reminder, here; the avatar upload
+// (AvatarUpload), two-factor sign-in (TwoFactorFlow) and the identity check
+// (IdentityCheckFlow) are parts it owns and shows. The stored copy of the
+// profile shows at once; the backend's copy is fetched once per opening and
+// never replaces text the user is editing.
 class ProfileController : public Controller
 {
     Q_OBJECT
@@ -73,14 +74,14 @@ public:
 
     bool isLoading() const { return m_isLoading; }
     bool isEditing() const { return m_isEditing; }
-    bool is2FAEnabled() const { return m_is2FAEnabled; }
+    bool is2FAEnabled() const { return m_twoFactor.is2FAEnabled(); }
     bool isEmailVerified() const { return m_isEmailVerified; }
-    QString kycStatus() const { return m_kycStatus; }
-    QColor kycBadgeBackground() const { return kycBadge().background; }
-    QColor kycBadgeBorder() const { return kycBadge().border; }
-    QColor kycBadgeText() const { return kycBadge().text; }
-    bool isKycVerified() const { return m_kycStatus == QLatin1String("VERIFIED"); }
-    bool isKycLoading() const { return m_isKycLoading; }
+    QString kycStatus() const { return m_identity.kycStatus(); }
+    QColor kycBadgeBackground() const { return m_identity.badgeBackground(); }
+    QColor kycBadgeBorder() const { return m_identity.badgeBorder(); }
+    QColor kycBadgeText() const { return m_identity.badgeText(); }
+    bool isKycVerified() const { return m_identity.isKycVerified(); }
+    bool isKycLoading() const { return m_identity.isKycLoading(); }
     bool isResendingEmail() const { return m_isResendingEmail; }
     QString phoneCountryCode() const { return m_phoneCountryCode; }
     void setPhoneCountryCode(const QString &code);
@@ -94,9 +95,9 @@ public:
     void setPhone(const QString &phone);
     QString initials() const { return initialsOf(m_firstName, m_lastName); }
     PhoneCountryPicker *dialCodePicker() { return &m_dialCodePicker; }
-    TwoFactorSetupDialog *setupDialog() { return &m_setupDialog; }
-    TwoFactorLoginDialog *disableDialog() { return &m_disableDialog; }
-    ProfileConfirmDialog *kycDialog() { return &m_kycDialog; }
+    TwoFactorSetupDialog *setupDialog() { return m_twoFactor.setupDialog(); }
+    TwoFactorLoginDialog *disableDialog() { return m_twoFactor.disableDialog(); }
+    ProfileConfirmDialog *kycDialog() { return m_identity.dialog(); }
 
 Q_SIGNALS:
     void isLoadingChanged();
@@ -115,29 +116,13 @@ Q_SIGNALS:
     void initialsChanged();
 
 private:
-    struct BadgeColors
-    {
-        QColor background;
-        QColor border;
-        QColor text;
-    };
-    BadgeColors kycBadge() const;
-
     QCoro::Task<> runSave();
     QCoro::Task<> runResend();
-    QCoro::Task<> runAvatarUpload();
-    QCoro::Task<> _setupAndVerify2FA();
-    QCoro::Task<> _disable2FA();
-    QCoro::Task<> runKyc();
-    QCoro::Task<> _executeUserKyc();
 
     void applyProfile(const QVariantMap &data);
     void setLoading(bool loading);
     void setEditing(bool editing);
-    void set2FAEnabled(bool enabled);
     void setEmailVerified(bool verified);
-    void setKycStatus(const QString &status);
-    void setKycLoading(bool loading);
     void setResendingEmail(bool resending);
     void setAvatarUrl(const QString &url);
     void setEmail(const QString &email);
@@ -145,10 +130,7 @@ private:
 
     bool m_isLoading = false;
     bool m_isEditing = false;
-    bool m_is2FAEnabled = false;
     bool m_isEmailVerified = false;
-    QString m_kycStatus = QStringLiteral("UNVERIFIED");
-    bool m_isKycLoading = false;
     bool m_isResendingEmail = false;
     QString m_phoneCountryCode = defaultDialCode;
     QString m_avatarUrl;
@@ -156,8 +138,8 @@ private:
     QString m_lastName;
     QString m_email;
     QString m_phone;
-    TwoFactorSetupDialog m_setupDialog;
-    TwoFactorLoginDialog m_disableDialog;
-    ProfileConfirmDialog m_kycDialog;
     PhoneCountryPicker m_dialCodePicker;
+    TwoFactorFlow m_twoFactor;
+    IdentityCheckFlow m_identity;
+    AvatarUpload m_avatar;
 };

@@ -1,8 +1,8 @@
 #include "account/RegisterController.h"
 
-#include "core/Async.h"
+#include "core/Observable.h"
 #include "net/AppConfig.h"
-#include "shell/AppRoutes.h"
+#include "account/AccountRoutes.h"
 #include "account/AuthApi.h"
 #include "account/CustomWebviewController.h"
 #include "account/LoginNotices.h"
@@ -20,7 +20,7 @@ RegisterController::RegisterController(QObject *parent)
 
 void RegisterController::registerUser()
 {
-    runDetached(submit(), QStringLiteral("Registration failed"));
+    launch(submit(), QStringLiteral("Registration failed"));
 }
 
 QCoro::Task<> RegisterController::submit()
@@ -30,27 +30,21 @@ QCoro::Task<> RegisterController::submit()
         LoginNotices::showError(QStringLiteral("Please fill in all required fields"));
         co_return;
     }
-    auto alive = guard(this);
-    setLoading(true);
+    auto busy = holdBusy(&RegisterController::setLoading);
     try {
-        const QVariantMap reply = co_await AuthApi::registerUser(m_firstName, m_lastName, m_email, m_phone,
-                                                                 m_phoneCountryCode, m_password);
-        if (!alive)
-            co_return;
+        const QVariantMap reply = co_await guarded(AuthApi::registerUser(m_firstName, m_lastName, m_email, m_phone,
+                                                                         m_phoneCountryCode, m_password));
         // Only 201 means created; a 200 is some other answer.
         if (AuthApi::isSuccess(reply, 201)) {
             LoginNotices::showSuccess(QStringLiteral("Registration successful. Please login."));
-            Navigator::instance().replace(QString::fromLatin1(AppRoutes::login));
+            Navigator::instance().replace(QString::fromLatin1(AccountRoutes::login));
         } else {
-            LoginNotices::showError(AuthApi::messageOr(reply, QStringLiteral("Registration failed")));
+            LoginNotices::showError(messageOr(reply, QStringLiteral("Registration failed")));
         }
     } catch (const std::exception &error) {
         qDebug().noquote() << QStringLiteral("Registration failed: ") + QString::fromUtf8(error.what());
-        if (alive)
-            LoginNotices::showError(LoginNotices::connectionFailed());
+        LoginNotices::showError(LoginNotices::connectionFailed());
     }
-    if (alive)
-        setLoading(false);
 }
 
 void RegisterController::openPrivacyPolicy()
@@ -76,16 +70,10 @@ void RegisterController::close()
 
 void RegisterController::setLoading(bool loading)
 {
-    if (m_isLoading == loading)
-        return;
-    m_isLoading = loading;
-    Q_EMIT isLoadingChanged();
+    assignAndNotify(this, m_isLoading, loading, &RegisterController::isLoadingChanged);
 }
 
 void RegisterController::setPhoneCountryCode(const QString &code)
 {
-    if (m_phoneCountryCode == code)
-        return;
-    m_phoneCountryCode = code;
-    Q_EMIT phoneCountryCodeChanged();
+    assignAndNotify(this, m_phoneCountryCode, code, &RegisterController::phoneCountryCodeChanged);
 }

@@ -2,6 +2,7 @@
 
 #include "ui/Controller.h"
 #include "account/SettingsDeleteDialog.h"
+#include "account/TwoFactorFlow.h"
 
 #include <QString>
 #include <QtQml/qqmlregistration.h>
@@ -59,7 +60,7 @@ public:
     bool pushNotifications() const { return m_pushNotifications; }
     bool emailNotifications() const { return m_emailNotifications; }
     bool isDarkMode() const { return m_isDarkMode; }
-    bool is2FAEnabled() const { return m_is2FAEnabled; }
+    bool is2FAEnabled() const { return m_twoFactor.is2FAEnabled(); }
     QString currentPassword() const { return m_currentPassword; }
     void setCurrentPassword(const QString &text);
     QString newPassword() const { return m_newPassword; }
@@ -90,17 +91,16 @@ private:
     void setSwitch(Switch which, bool on);
     void setLoading(bool loading);
     void setDarkMode(bool dark);
-    void set2FAEnabled(bool enabled);
     void setPasswordSheetOpen(bool open);
 
     bool m_isLoading = false;
     bool m_pushNotifications = true;
     bool m_emailNotifications = true;
     bool m_isDarkMode = false;
-    bool m_is2FAEnabled = false;
     QString m_currentPassword;
     QString m_newPassword;
     QString m_confirmPassword;
     bool m_passwordSheetOpen = false;
+    TwoFactorFlow m_twoFactor;
     SettingsDeleteDialog m_deleteDialog;
 };

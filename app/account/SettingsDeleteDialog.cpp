@@ -1,5 +1,6 @@
 #include "account/SettingsDeleteDialog.h"
 
+#include "core/Observable.h"
 #include "account/ProfileNotices.h"
 
 SettingsDeleteDialog::SettingsDeleteDialog(Flag twoFactorEnabled, Confirmed confirmed, QObject *parent)
@@ -49,10 +50,7 @@ void SettingsDeleteDialog::confirm()
 
 void SettingsDeleteDialog::setPassword(const QString &password)
 {
-    if (m_password == password)
-        return;
-    m_password = password;
-    Q_EMIT passwordChanged();
+    assignAndNotify(this, m_password, password, &SettingsDeleteDialog::passwordChanged);
 }
 
 void SettingsDeleteDialog::setCode(const QString &code)
@@ -69,8 +67,5 @@ void SettingsDeleteDialog::setCode(const QString &code)
 
 void SettingsDeleteDialog::setOpen(bool open)
 {
-    if (m_open == open)
-        return;
-    m_open = open;
-    Q_EMIT openChanged();
+    assignAndNotify(this, m_open, open, &SettingsDeleteDialog::openChanged);
 }

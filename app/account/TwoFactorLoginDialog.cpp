@@ -1,5 +1,6 @@
 #include "account/TwoFactorLoginDialog.h"
 
+#include "core/Observable.h"
 #include <QCoroSignal>
 
 QCoro::Task<std::optional<QString>> TwoFactorLoginDialog::exec()
@@ -38,25 +39,16 @@ void TwoFactorLoginDialog::finish(bool accepted)
 
 void TwoFactorLoginDialog::setCode(const QString &code)
 {
-    if (m_code == code)
-        return;
-    m_code = code;
-    Q_EMIT codeChanged();
+    assignAndNotify(this, m_code, code, &TwoFactorLoginDialog::codeChanged);
     setCodeError({});
 }
 
 void TwoFactorLoginDialog::setOpen(bool open)
 {
-    if (m_open == open)
-        return;
-    m_open = open;
-    Q_EMIT openChanged();
+    assignAndNotify(this, m_open, open, &TwoFactorLoginDialog::openChanged);
 }
 
 void TwoFactorLoginDialog::setCodeError(const QString &error)
 {
-    if (m_codeError == error)
-        return;
-    m_codeError = error;
-    Q_EMIT codeErrorChanged();
+    assignAndNotify(this, m_codeError, error, &TwoFactorLoginDialog::codeErrorChanged);
 }

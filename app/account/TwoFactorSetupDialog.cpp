@@ -10,8 +10,25 @@ QCoro::Task<std::optional<QString>> TwoFactorSetupDialog::exec(QString secret, Q
     setSetup(secret, provisioningUri);
     std::optional<QString> code = co_await TwoFactorLoginDialog::exec();
     if (alive)
-        setSetup({}, {});
+        forgetSecret();
     co_return code;
+}
+
+TwoFactorSetupDialog::~TwoFactorSetupDialog()
+{
+    // Gone while open (its screen released without closing it).
+    if (!m_secret.isEmpty())
+        forgetSecret();
+}
+
+void TwoFactorSetupDialog::forgetSecret()
+{
+    // The secret must not outlive the dialog on the clipboard either; text
+    // the user copied since is theirs and stays.
+    auto *clipboard = Platform::find<Clipboard>();
+    if (clipboard && !m_secret.isEmpty() && clipboard->text() == m_secret)
+        clipboard->setText(QString());
+    setSetup({}, {});
 }
 
 void TwoFactorSetupDialog::copySecret()

@@ -23,6 +23,7 @@ class TwoFactorSetupDialog : public TwoFactorLoginDialog
 
 public:
     using TwoFactorLoginDialog::TwoFactorLoginDialog;
+    ~TwoFactorSetupDialog() override;
 
     // Opens with the backend's secret and address; completes with the code
     // entered, or nothing when the dialog was closed with its cross.
@@ -39,6 +40,8 @@ Q_SIGNALS:
 
 private:
     void setSetup(const QString &secret, const QString &provisioningUri);
+    // Empties the secret, and the clipboard when it still holds it.
+    void forgetSecret();
 
     QString m_secret;
     QString m_provisioningUri;

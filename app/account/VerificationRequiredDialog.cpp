@@ -1,6 +1,6 @@
 #include "account/VerificationRequiredDialog.h"
 
-#include "shell/AppRoutes.h"
+#include "account/AccountRoutes.h"
 #include "ui/Navigator.h"
 
 #include <QQmlEngine>
@@ -38,5 +38,5 @@ void VerificationRequiredDialog::goToProfile()
     if (!m_open)
         return;
     cancel();
-    Navigator::instance().push(QString::fromLatin1(AppRoutes::profile));
+    Navigator::instance().push(QString::fromLatin1(AccountRoutes::profile));
 }

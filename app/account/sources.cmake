@@ -1,5 +1,9 @@
 list(APPEND TRADVALE_SOURCES
+    account/AccountRoutes.cpp
+    account/AccountRoutes.h
     account/AuthApi.cpp
+    account/AvatarUpload.cpp
+    account/AvatarUpload.h
     account/AuthApi.h
     account/CustomWebviewController.cpp
     account/CustomWebviewController.h
@@ -7,6 +11,8 @@ list(APPEND TRADVALE_SOURCES
     account/ForgotPasswordController.h
     account/GeoApi.cpp
     account/GeoApi.h
+    account/IdentityCheckFlow.cpp
+    account/IdentityCheckFlow.h
     account/KycApi.cpp
     account/KycApi.h
     account/LoginController.cpp
@@ -29,7 +35,11 @@ list(APPEND TRADVALE_SOURCES
     account/SettingsDeleteDialog.h
     account/TwoFactorLoginDialog.cpp
     account/TwoFactorLoginDialog.h
+    account/TwoFactorFlow.cpp
+    account/TwoFactorFlow.h
     account/TwoFactorSetupDialog.cpp
+    account/UserProfile.cpp
+    account/UserProfile.h
     account/TwoFactorSetupDialog.h
     account/UserLocationService.cpp
     account/UserLocationService.h

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -23,10 +24,22 @@ std::vector<Entry> &entries()
 
 } // namespace
 
-QObject *Services::putRaw(const Key &key, QObject *obj, Lifetime lifetime)
+namespace {
+
+// Entries whose object is gone are dropped on the way: their place is free.
+void dropDead()
+{
+    auto &list = entries();
+    list.erase(std::remove_if(list.begin(), list.end(), [](const Entry &e) { return e.object.isNull(); }),
+               list.end());
+}
+
+} // namespace
+
+QObject *Services::putRaw(const Key &key, QObject *obj, Lifetime lifetime, bool deleteRefused)
 {
     if (QObject *existing = findRaw(key)) {
-        if (existing != obj)
+        if (existing != obj && deleteRefused)
             delete obj;
         return existing;
     }
@@ -36,6 +49,7 @@ QObject *Services::putRaw(const Key &key, QObject *obj, Lifetime lifetime)
 
 QObject *Services::findRaw(const Key &key)
 {
+    dropDead();
     for (const Entry &e : entries()) {
         if (e.type == key.type && e.tag == key.tag)
             return e.object.data();
@@ -43,11 +57,11 @@ QObject *Services::findRaw(const Key &key)
     return nullptr;
 }
 
-void Services::removeRaw(const Key &key)
+void Services::removeRaw(const Key &key, const QObject *only)
 {
     auto &list = entries();
     for (auto it = list.begin(); it != list.end(); ++it) {
-        if (it->type == key.type && it->tag == key.tag) {
+        if (it->type == key.type && it->tag == key.tag && (!only || it->object == only)) {
             list.erase(it);
             return;
         }
@@ -56,6 +70,7 @@ void Services::removeRaw(const Key &key)
 
 QStringList Services::order()
 {
+    dropDead();
     QStringList names;
     for (const Entry &e : entries())
         names << (e.tag.isEmpty() ? e.name : e.name + u'#' + e.tag);

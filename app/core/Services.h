@@ -14,7 +14,8 @@
 //
 // The container owns nothing: permanent services live for the process, and a
 // screen's controller is released by the navigator with its page (removing it
-// here only forgets it).
+// here only forgets it). An entry whose object has been deleted counts as
+// empty: the container never hands out a dead object.
 class Services
 {
 public:
@@ -26,7 +27,16 @@ public:
     template<class T>
     static T *put(T *obj, const QString &tag = {}, Lifetime lifetime = Lifetime::Permanent)
     {
-        return static_cast<T *>(putRaw(key<T>(tag), obj, lifetime));
+        return static_cast<T *>(putRaw(key<T>(tag), obj, lifetime, true));
+    }
+
+    // Registers obj under T (and tag) when no live object holds that place,
+    // and says whether it did. Never deletes: a screen's controller that could
+    // not be registered still belongs to its page.
+    template<class T>
+    static bool add(T *obj, const QString &tag = {}, Lifetime lifetime = Lifetime::Removable)
+    {
+        return putRaw(key<T>(tag), obj, lifetime, false) == obj;
     }
 
     template<class T>
@@ -44,7 +54,15 @@ public:
     template<class T>
     static void remove(const QString &tag = {})
     {
-        removeRaw(key<T>(tag));
+        removeRaw(key<T>(tag), nullptr);
+    }
+
+    // Forgets the entry only while it still names obj: a page that goes must
+    // not take another page's registration with it.
+    template<class T>
+    static void remove(const QString &tag, const QObject *obj)
+    {
+        removeRaw(key<T>(tag), obj);
     }
 
     // Registration order as "ClassName" or "ClassName#tag", for tests and logs.
@@ -68,7 +86,7 @@ private:
         return Key{std::type_index(typeid(T)), tag, QString::fromLatin1(T::staticMetaObject.className())};
     }
 
-    static QObject *putRaw(const Key &key, QObject *obj, Lifetime lifetime);
+    static QObject *putRaw(const Key &key, QObject *obj, Lifetime lifetime, bool deleteRefused);
     static QObject *findRaw(const Key &key);
-    static void removeRaw(const Key &key);
+    static void removeRaw(const Key &key, const QObject *only);
 };

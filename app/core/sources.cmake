@@ -6,6 +6,8 @@ list(APPEND TRADVALE_SOURCES
     core/JsonScanner.cpp
     core/JsonScanner.h
     core/JsonWriter.cpp
+    core/KeyedListModel.cpp
+    core/KeyedListModel.h
     core/JsonWriter.h
     core/Observable.h
     core/Services.cpp

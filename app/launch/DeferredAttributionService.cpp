@@ -2,7 +2,7 @@
 
 #include "core/Async.h"
 #include "core/Clock.h"
-#include "shell/AppRoutes.h"
+#include "marketplace/MarketplaceRoutes.h"
 #include "ui/Navigator.h"
 #include "net/SessionManager.h"
 #include "platform/Clipboard.h"
@@ -77,7 +77,7 @@ void requireShape(const QString &value, const QRegularExpression &shape, const c
 QCoro::Task<> openListingLater(QString listingId, QString code)
 {
     co_await Clock::instance().sleep(listingDelay);
-    Navigator::instance().push(QString::fromLatin1(AppRoutes::marketplaceListingDetail),
+    Navigator::instance().push(QString::fromLatin1(MarketplaceRoutes::marketplaceListingDetail),
                                QVariantMap{{QStringLiteral("listing_id"), listingId}, {QStringLiteral("ref"), code}});
 }
 

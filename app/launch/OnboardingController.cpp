@@ -1,7 +1,7 @@
 #include "launch/OnboardingController.h"
 
-#include "core/Async.h"
-#include "shell/AppRoutes.h"
+#include "core/Observable.h"
+#include "marketplace/MarketplaceRoutes.h"
 #include "ui/Navigator.h"
 #include "net/SessionManager.h"
 #include "ui/WorkingWindow.h"
@@ -80,23 +80,19 @@ void OnboardingController::finishOnboarding()
     if (m_finishing)
         return;
     m_finishing = true;
-    runDetached(finish(), QStringLiteral("Finishing onboarding failed"));
+    launch(finish(), QStringLiteral("Finishing onboarding failed"));
 }
 
 QCoro::Task<> OnboardingController::finish()
 {
-    auto alive = guard(this);
     SessionManager::setOnboardingCompleted();
     try {
         // The user may have resized or moved the window meanwhile.
-        co_await WorkingWindow::apply(Platform::get<WindowManager>());
-    } catch (...) {
+        co_await guarded(WorkingWindow::apply(Platform::get<WindowManager>()));
+    } catch (const std::exception &) {
         // The flag stays stored; the user stays on the last slide and may try again.
-        if (alive)
-            m_finishing = false;
+        m_finishing = false;
         throw;
     }
-    if (!alive)
-        co_return;
-    Navigator::instance().replaceAll(QString::fromLatin1(AppRoutes::marketplaceHome));
+    Navigator::instance().replaceAll(QString::fromLatin1(MarketplaceRoutes::marketplaceHome));
 }

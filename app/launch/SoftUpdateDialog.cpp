@@ -1,5 +1,6 @@
 #include "launch/SoftUpdateDialog.h"
 
+#include "core/Observable.h"
 #include "core/Async.h"
 #include "launch/ForceUpdateService.h"
 #include "platform/Platform.h"
@@ -48,10 +49,7 @@ void SoftUpdateDialog::update()
 
 void SoftUpdateDialog::setShowing(bool showing)
 {
-    if (m_showing == showing)
-        return;
-    m_showing = showing;
-    Q_EMIT showingChanged();
+    assignAndNotify(this, m_showing, showing, &SoftUpdateDialog::showingChanged);
 }
 
 // The popup is made once per main window, the first time the dialog shows;

@@ -2,7 +2,9 @@
 
 #include "core/Async.h"
 #include "core/Clock.h"
-#include "shell/AppRoutes.h"
+#include "business/BusinessRoutes.h"
+#include "launch/LaunchRoutes.h"
+#include "marketplace/MarketplaceRoutes.h"
 #include "launch/ForceUpdateService.h"
 #include "ui/Navigator.h"
 #include "net/SessionManager.h"
@@ -46,11 +48,11 @@ void openStartScreen()
 {
     Navigator &navigator = Navigator::instance();
     if (!SessionManager::isOnboardingCompleted())
-        navigator.replace(QString::fromLatin1(AppRoutes::onboarding));
+        navigator.replace(QString::fromLatin1(LaunchRoutes::onboarding));
     else if (SessionManager::isLoggedIn() && SessionManager::getUserRole() == QLatin1String("merchant"))
-        navigator.replaceAll(QString::fromLatin1(AppRoutes::businessHome));
+        navigator.replaceAll(QString::fromLatin1(BusinessRoutes::businessHome));
     else
-        navigator.replaceAll(QString::fromLatin1(AppRoutes::marketplaceHome));
+        navigator.replaceAll(QString::fromLatin1(MarketplaceRoutes::marketplaceHome));
 }
 
 } // namespace
@@ -67,7 +69,7 @@ SplashController::SplashController(QObject *parent)
 void SplashController::init()
 {
     m_animation->start();
-    runDetached(decideAfterDelay(), QStringLiteral("Launch decision failed"));
+    launch(decideAfterDelay(), QStringLiteral("Launch decision failed"));
 }
 
 void SplashController::close()
@@ -94,23 +96,15 @@ qreal SplashController::scale() const
 
 QCoro::Task<> SplashController::decideAfterDelay()
 {
-    auto alive = guard(this);
-    co_await Clock::instance().sleep(minimumSplashTime);
-    if (!alive)
-        co_return;
-
-    const UpdateStatus status = co_await ForceUpdateService::instance().checkUpdateStatus();
-    if (!alive)
-        co_return;
+    co_await guarded(Clock::instance().sleep(minimumSplashTime));
+    const UpdateStatus status = co_await guarded(ForceUpdateService::instance().checkUpdateStatus());
     if (status == UpdateStatus::forceUpdate) {
         // The start window stays as it is: 450 x 800 and fixed.
-        Navigator::instance().replaceAll(QString::fromLatin1(AppRoutes::updateRequired));
+        Navigator::instance().replaceAll(QString::fromLatin1(LaunchRoutes::updateRequired));
         co_return;
     }
 
-    co_await WorkingWindow::apply(Platform::get<WindowManager>());
-    if (!alive)
-        co_return;
+    co_await guarded(WorkingWindow::apply(Platform::get<WindowManager>()));
     // From here on this controller goes away with the splash page: nothing
     // below may touch it.
     openStartScreen();

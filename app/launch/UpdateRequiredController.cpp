@@ -1,6 +1,6 @@
 #include "launch/UpdateRequiredController.h"
 
-#include "core/Async.h"
+#include "core/Observable.h"
 #include "launch/ForceUpdateService.h"
 #include "ui/ToastHelper.h"
 #include "platform/AppVersion.h"
@@ -39,34 +39,28 @@ QString UpdateRequiredController::installedVersion() const
 
 void UpdateRequiredController::setOpening(bool opening)
 {
-    if (m_opening == opening)
-        return;
-    m_opening = opening;
-    Q_EMIT openingChanged();
+    assignAndNotify(this, m_opening, opening, &UpdateRequiredController::openingChanged);
 }
 
 void UpdateRequiredController::updateApp()
 {
     if (m_opening)
         return;
-    runDetached(openDownloadPage(), QStringLiteral("Opening the download page failed"));
+    launch(openDownloadPage(), QStringLiteral("Opening the download page failed"));
 }
 
 QCoro::Task<> UpdateRequiredController::openDownloadPage()
 {
-    auto alive = guard(this);
-    setOpening(true);
+    auto busy = holdBusy(&UpdateRequiredController::setOpening);
     const QString address = ForceUpdateService::instance().getStoreUrl();
     try {
         const std::optional<QUrl> url = ForceUpdateService::webAddress(address);
         auto &launcher = Platform::get<UrlLauncher>();
-        if (url && co_await launcher.canLaunch(*url))
-            co_await launcher.launch(*url);
+        if (url && co_await guarded(launcher.canLaunch(*url)))
+            co_await guarded(launcher.launch(*url));
         else
             showFailure(QStringLiteral("Could not open download link: ") + address);
     } catch (const std::exception &e) {
         showFailure(QStringLiteral("Error launching update link: ") + QString::fromUtf8(e.what()));
     }
-    if (alive)
-        setOpening(false);
 }

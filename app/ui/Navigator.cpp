@@ -12,6 +12,9 @@ struct Navigator::Entry
     QString route;
     QVariant arguments;
     Page page;
+    // Guarded: a controller may die with another page's item before this
+    // entry goes, and must then read as gone, not as freed memory.
+    QPointer<Controller> controller;
     std::shared_ptr<QObject> resultChannel;
     QVariant result;
     bool adopted = false;
@@ -71,8 +74,9 @@ std::unique_ptr<Navigator::Entry> Navigator::build(const QString &route, const Q
     entry->route = path;
     entry->arguments = arguments;
     entry->page = (*factory)(arguments, QUrlQuery(url));
-    if (entry->page.controller)
-        entry->page.controller->setRoute(arguments, QUrlQuery(url));
+    entry->controller = entry->page.controller;
+    if (entry->controller)
+        entry->controller->setRoute(arguments, QUrlQuery(url));
     entry->resultChannel = std::make_shared<ResultSignal>();
     return entry;
 }
@@ -83,7 +87,7 @@ void Navigator::show(Entry &added, const QString &from, ViewRequest request)
     // init step (a sign-out replaces the whole stack), which can release
     // this very entry.
     const QUrl qml = added.page.qml;
-    const QPointer<Controller> controller = added.page.controller;
+    const QPointer<Controller> controller = added.controller;
     const Transition transition = added.page.transition;
     const QString route = added.route;
     Q_EMIT(this->*request)(qml, controller, transition);
@@ -93,22 +97,35 @@ void Navigator::show(Entry &added, const QString &from, ViewRequest request)
         controller->init();
 }
 
-void Navigator::release(std::unique_ptr<Entry> entry, const QVariant &result)
+void Navigator::release(std::unique_ptr<Entry> entry, const QVariant &result,
+                        const std::vector<std::unique_ptr<Entry>> *remaining)
 {
-    Controller *controller = entry->page.controller;
-    const bool shared = controller && std::any_of(m_stack.begin(), m_stack.end(), [&](const auto &e) {
-        return e->page.controller == controller;
-    });
-    if (controller && !shared) {
+    Controller *controller = entry->controller;
+    auto holds = [controller](const std::unique_ptr<Entry> &e) { return e && e->controller == controller; };
+    const bool stillShown = controller
+        && (std::any_of(m_stack.begin(), m_stack.end(), holds)
+            || (remaining && std::any_of(remaining->begin(), remaining->end(), holds)));
+    if (entry->page.unregister)
+        entry->page.unregister();
+    if (controller && !stillShown) {
         controller->shutDown();
-        if (entry->page.unregister)
-            entry->page.unregister();
         // An adopted controller dies with its page item, after the exit
         // transition; otherwise nothing shows it any more.
         if (!entry->adopted)
             controller->deleteLater();
     }
     Q_EMIT static_cast<ResultSignal *>(entry->resultChannel.get())->done(result);
+}
+
+void Navigator::releaseAll(std::vector<std::unique_ptr<Entry>> old)
+{
+    // Top first, as pages leave; the lowest holder of a shared controller
+    // (its owner) is released last.
+    while (!old.empty()) {
+        auto entry = std::move(old.back());
+        old.pop_back();
+        release(std::move(entry), {}, &old);
+    }
 }
 
 void Navigator::push(const QString &route, const QVariant &arguments)
@@ -128,6 +145,7 @@ void Navigator::pushPage(const QString &name, Page page, const QVariant &argumen
     entry->route = name;
     entry->arguments = arguments;
     entry->page = std::move(page);
+    entry->controller = entry->page.controller;
     entry->resultChannel = std::make_shared<ResultSignal>();
     const QString from = currentRoute();
     Entry &added = *entry;
@@ -164,10 +182,7 @@ void Navigator::replaceAll(const QString &route, const QVariant &arguments)
     const QString from = currentRoute();
     auto old = std::move(m_stack);
     m_stack.clear();
-    while (!old.empty()) {
-        release(std::move(old.back()), {});
-        old.pop_back();
-    }
+    releaseAll(std::move(old));
     auto entry = build(route, arguments);
     Entry &added = *entry;
     m_stack.push_back(std::move(entry));
@@ -223,15 +238,19 @@ QList<QVariant> Navigator::argumentsStack() const
 
 Controller *Navigator::currentController() const
 {
-    return m_stack.empty() ? nullptr : m_stack.back()->page.controller;
+    return m_stack.empty() ? nullptr : m_stack.back()->controller.data();
 }
 
 void Navigator::adopt(QObject *controller, QObject *pageItem)
 {
     if (!controller || !pageItem)
         return;
+    // The first entry that shows the controller owns it; a later page that
+    // shows the same controller only borrows it.
     for (const auto &e : m_stack) {
-        if (e->page.controller == controller) {
+        if (e->controller == controller) {
+            if (e->adopted)
+                return;
             e->adopted = true;
             controller->setParent(pageItem);
             return;
@@ -243,10 +262,7 @@ void Navigator::reset()
 {
     auto old = std::move(m_stack);
     m_stack.clear();
-    while (!old.empty()) {
-        release(std::move(old.back()), {});
-        old.pop_back();
-    }
+    releaseAll(std::move(old));
     Q_EMIT stackChanged();
 }
 

@@ -68,8 +68,9 @@ public:
 
     // The root view hands the created page item over; the controller then
     // lives as long as the item, so bindings never see it deleted first.
-    // Without a view (tests) a controller is released as soon as its page
-    // leaves the stack.
+    // A controller shown by several pages belongs to the first of them (the
+    // lowest in the stack, which leaves last). Without a view (tests) a
+    // controller is released as soon as its last page leaves the stack.
     Q_INVOKABLE void adopt(QObject *controller, QObject *pageItem);
 
     // Tests: empties the stack, releasing every page.
@@ -89,7 +90,10 @@ private:
     struct Entry;
     explicit Navigator(QObject *parent = nullptr);
     std::unique_ptr<Entry> build(const QString &route, const QVariant &arguments);
-    void release(std::unique_ptr<Entry> entry, const QVariant &result);
+    // `remaining` are entries leaving with this one that are not released yet.
+    void release(std::unique_ptr<Entry> entry, const QVariant &result,
+                 const std::vector<std::unique_ptr<Entry>> *remaining = nullptr);
+    void releaseAll(std::vector<std::unique_ptr<Entry>> old);
     using ViewRequest = void (Navigator::*)(const QUrl &, QObject *, Navigator::Transition);
     // Tells the view, then runs the new page's init step.
     void show(Entry &added, const QString &from, ViewRequest request);
@@ -98,8 +102,20 @@ private:
     std::vector<std::unique_ptr<Entry>> m_stack;
 };
 
-// Builds the page of a route whose controller type is C: the controller is
-// registered in the container (removable) and released with its page.
+// Registers a page's new controller in the container under C (and tag) and
+// gives the step that forgets it again. Every page gets a controller of its
+// own: when the place is taken (the same route open twice) the new one stays
+// unregistered, and the first keeps its entry until its own page goes.
+template<class C>
+std::function<void()> registerScreen(C *controller, const QString &tag = {})
+{
+    if (!Services::add<C>(controller, tag))
+        return {};
+    return [tag, object = QPointer<QObject>(controller)] { Services::remove<C>(tag, object.data()); };
+}
+
+// Builds the page of a route whose controller type is C, with its own new
+// controller, registered while the place is free and released with its page.
 template<class C, class... Args>
 Navigator::Page makePage(const QString &qml, Navigator::Transition transition, const QString &tag, Args &&...args)
 {
@@ -107,7 +123,7 @@ Navigator::Page makePage(const QString &qml, Navigator::Transition transition, c
     Navigator::Page page;
     page.qml = QUrl(qml);
     page.transition = transition;
-    page.controller = Services::put<C>(controller, tag, Services::Lifetime::Removable);
-    page.unregister = [tag] { Services::remove<C>(tag); };
+    page.controller = controller;
+    page.unregister = registerScreen<C>(controller, tag);
     return page;
 }

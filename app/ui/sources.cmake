@@ -1,7 +1,10 @@
 list(APPEND TRADVALE_SOURCES
     ui/AppColor.cpp
     ui/AppColor.h
+    ui/Controller.cpp
     ui/Controller.h
+    ui/RouteTable.cpp
+    ui/RouteTable.h
     ui/CurrencyFormatter.cpp
     ui/CurrencyFormatter.h
     ui/IconMapper.cpp

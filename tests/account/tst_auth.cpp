@@ -69,7 +69,6 @@ private Q_SLOTS:
 
     void init()
     {
-        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
         m_app.emplace();
         syncAwait(SessionManager::initSharedPrefrence());
     }

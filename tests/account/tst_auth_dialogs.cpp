@@ -1,5 +1,4 @@
-#include "FakeBackend.h"
-#include "FakePlatform.h"
+#include "AppFixtures.h"
 #include "TestSupport.h"
 #include "TestTokens.h"
 
@@ -21,28 +20,19 @@ class TestAuthDialogs : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<FakePlatform> m_platform;
-    std::unique_ptr<FakeBackend> m_backend;
+    std::unique_ptr<ScreenEnvironment> m_env;
 
 private Q_SLOTS:
     void init()
     {
-        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
-        m_platform = std::make_unique<FakePlatform>();
-        m_backend = std::make_unique<FakeBackend>();
-        m_backend->useAsAppBackend();
-        ToastHelper::instance().clear();
-        Navigator::instance().setRoutes(AppRoutes::factories());
+        m_env = std::make_unique<ScreenEnvironment>();
         Navigator::instance().replaceAll(QString::fromLatin1(AppRoutes::businessHome));
     }
 
     void cleanup()
     {
         VerificationRequiredDialog::instance().cancel();
-        Navigator::instance().reset();
-        Services::reset();
-        m_backend.reset();
-        m_platform.reset();
+        m_env.reset();
     }
 
     void codeDialogWantsSixCharacters()
@@ -90,7 +80,7 @@ private Q_SLOTS:
         syncAwait(SessionManager::initSharedPrefrence());
         const QString token = makeLongLivedJwt({{"sub", "u1"}});
         SessionManager::startSession(token, token);
-        m_backend->on("GET", "/auth/profile", FakeReply::json(QJsonObject{{"status", "success"}, {"data", QJsonObject{}}}));
+        m_env->backend.on("GET", "/auth/profile", FakeReply::json(QJsonObject{{"status", "success"}, {"data", QJsonObject{}}}));
 
         VerificationRequiredDialog &dialog = VerificationRequiredDialog::instance();
         showVerificationRequiredDialog(QStringLiteral("Email Verification Required"),

@@ -27,7 +27,6 @@ class TestKyc : public QObject
 private Q_SLOTS:
     void init()
     {
-        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
         f = std::make_unique<AccountFixture>();
         f->backend.on("GET", "/auth/profile", FakeReply::json(AccountFixture::profile({{"kyc_status", "PENDING"}})));
     }

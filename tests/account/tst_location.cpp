@@ -1,3 +1,4 @@
+#include "AppFixtures.h"
 #include "FakeBackend.h"
 #include "FakeClock.h"
 #include "FakePlatform.h"
@@ -36,12 +37,10 @@ class TestLocation : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<FakePlatform> m_platform;
-    std::unique_ptr<FakeClock> m_clock;
-    std::unique_ptr<FakeBackend> m_backend;
+    std::unique_ptr<FakeAppEnvironment> m_env;
     std::unique_ptr<UserLocationService> m_service;
 
-    QVariantHash &prefs() { return m_platform->preferences.values; }
+    QVariantHash &prefs() { return m_env->platform.preferences.values; }
 
     UserLocationService &started()
     {
@@ -53,22 +52,15 @@ class TestLocation : public QObject
 private Q_SLOTS:
     void init()
     {
-        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
-        m_platform = std::make_unique<FakePlatform>();
-        m_clock = std::make_unique<FakeClock>();
-        m_backend = std::make_unique<FakeBackend>();
-        m_backend->useAsAppBackend();
-        m_platform->geolocation.permission = LocationPermission::Denied;
-        m_platform->geolocation.permissionAfterRequest = LocationPermission::Denied;
+        m_env = std::make_unique<FakeAppEnvironment>();
+        m_env->platform.geolocation.permission = LocationPermission::Denied;
+        m_env->platform.geolocation.permissionAfterRequest = LocationPermission::Denied;
     }
 
     void cleanup()
     {
         m_service.reset();
-        Services::reset();
-        m_backend.reset();
-        m_clock.reset();
-        m_platform.reset();
+        m_env.reset();
     }
 
     // The point saved on the last run wins at start-up; an incomplete or
@@ -95,8 +87,8 @@ private Q_SLOTS:
         QFETCH(QString, label);
         QFETCH(double, latitude);
         prefs() = stored;
-        m_platform->geolocation.permission = LocationPermission::WhileInUse;
-        m_platform->geolocation.position = at(1, 2);
+        m_env->platform.geolocation.permission = LocationPermission::WhileInUse;
+        m_env->platform.geolocation.position = at(1, 2);
         UserLocationService &service = started();
         QTRY_COMPARE(service.locationLabel(), label);
         QCOMPARE(service.latitude(), std::optional<double>(latitude));
@@ -105,8 +97,8 @@ private Q_SLOTS:
 
     void devicePositionIsSavedWithAFixedLabel()
     {
-        m_platform->geolocation.permission = LocationPermission::WhileInUse;
-        m_platform->geolocation.position = at(9.05, 7.49);
+        m_env->platform.geolocation.permission = LocationPermission::WhileInUse;
+        m_env->platform.geolocation.position = at(9.05, 7.49);
         UserLocationService service;
         service.setSortBy(QStringLiteral("newest"));
         QVERIFY(syncAwait(service.detectLocation()));
@@ -116,19 +108,19 @@ private Q_SLOTS:
         QCOMPARE(prefs().value("user_lat").toDouble(), 9.05);
         QCOMPARE(prefs().value("user_lng").toDouble(), 7.49);
         QCOMPARE(prefs().value("user_location_label").toString(), QStringLiteral("Current Location"));
-        QCOMPARE(m_backend->count("GET", "/geo/detect-ip"), 0);
+        QCOMPARE(m_env->backend.count("GET", "/geo/detect-ip"), 0);
     }
 
     void forcedDetectionAsksForThePermission()
     {
-        m_platform->geolocation.serviceEnabled = false;
-        m_platform->geolocation.permissionAfterRequest = LocationPermission::Always;
-        m_platform->geolocation.position = at(1, 2);
+        m_env->platform.geolocation.serviceEnabled = false;
+        m_env->platform.geolocation.permissionAfterRequest = LocationPermission::Always;
+        m_env->platform.geolocation.position = at(1, 2);
         UserLocationService service;
         QVERIFY(!syncAwait(service.detectLocation())); // not forced: no request, no position
-        QCOMPARE(m_platform->geolocation.requests, 0);
+        QCOMPARE(m_env->platform.geolocation.requests, 0);
         QVERIFY(syncAwait(service.detectLocation(true)));
-        QCOMPARE(m_platform->geolocation.requests, 1);
+        QCOMPARE(m_env->platform.geolocation.requests, 1);
         QCOMPARE(service.latitude(), std::optional<double>(1));
     }
 
@@ -151,7 +143,7 @@ private Q_SLOTS:
         QFETCH(QString, label);
         place.insert("latitude", 6.6);
         place.insert("longitude", 3.35);
-        m_backend->on("GET", "/geo/detect-ip", estimate(place));
+        m_env->backend.on("GET", "/geo/detect-ip", estimate(place));
         UserLocationService service;
         service.setSortBy(QStringLiteral("price_asc"));
         QVERIFY(syncAwait(service.detectLocation()));
@@ -159,7 +151,7 @@ private Q_SLOTS:
         QCOMPARE(service.longitude(), std::optional<double>(3.35));
         QCOMPARE(service.sortBy(), QStringLiteral("distance_asc"));
         QCOMPARE(prefs().value("user_location_label").toString(), label);
-        QVERIFY(m_backend->requests("GET", "/geo/detect-ip").value(0).header("authorization").isEmpty());
+        QVERIFY(m_env->backend.requests("GET", "/geo/detect-ip").value(0).header("authorization").isEmpty());
     }
 
     void nothingFoundEndsUsable_data()
@@ -176,7 +168,7 @@ private Q_SLOTS:
     void nothingFoundEndsUsable()
     {
         QFETCH(FakeReply, reply);
-        m_backend->on("GET", "/geo/detect-ip", reply);
+        m_env->backend.on("GET", "/geo/detect-ip", reply);
         UserLocationService &service = started();
         QCOMPARE(service.locationLabel(), QStringLiteral("Detecting location..."));
         QTRY_COMPARE(service.locationLabel(), QStringLiteral("Select Location"));
@@ -189,7 +181,7 @@ private Q_SLOTS:
     {
         UserLocationService service;
         syncAwait(service.saveLocation(QStringLiteral("Ikeja"), 6.6, 3.35));
-        m_backend->on("GET", "/geo/detect-ip", FakeReply::json(QJsonObject{}, 500));
+        m_env->backend.on("GET", "/geo/detect-ip", FakeReply::json(QJsonObject{}, 500));
         QVERIFY(!syncAwait(service.detectLocation()));
         QCOMPARE(service.locationLabel(), QStringLiteral("Ikeja"));
         QCOMPARE(service.latitude(), std::optional<double>(6.6));
@@ -199,17 +191,17 @@ private Q_SLOTS:
     {
         FakeReply slow = estimate({{"latitude", 1}, {"longitude", 2}});
         slow.delayMs = 60000;
-        m_backend->on("GET", "/geo/detect-ip", slow);
+        m_env->backend.on("GET", "/geo/detect-ip", slow);
         std::optional<QVariantMap> result = QVariantMap{};
         bool done = false;
         auto task = [](std::optional<QVariantMap> *out, bool *finished) -> QCoro::Task<> {
             *out = co_await GeoApi::detectLocationByIp();
             *finished = true;
         }(&result, &done);
-        QTRY_COMPARE(m_backend->count("GET", "/geo/detect-ip"), 1);
-        m_clock->advance(4999);
+        QTRY_COMPARE(m_env->backend.count("GET", "/geo/detect-ip"), 1);
+        m_env->clock.advance(4999);
         QVERIFY(!done);
-        m_clock->advance(1);
+        m_env->clock.advance(1);
         QTRY_VERIFY(done);
         QVERIFY(!result);
     }
@@ -261,7 +253,7 @@ private Q_SLOTS:
     {
         QFETCH(FakeReply, reply);
         QFETCH(int, count);
-        m_backend->on("GET", "/geo/countries", reply);
+        m_env->backend.on("GET", "/geo/countries", reply);
         const QVariantList countries = syncAwait(GeoApi::getCountries());
         QCOMPARE(countries.size(), count);
         if (count)
@@ -302,18 +294,18 @@ private Q_SLOTS:
     void geographyQueries()
     {
         const FakeReply ok = FakeReply::json(QJsonObject{{"status", "success"}, {"data", QJsonArray{}}});
-        m_backend->on("GET", "/geo/states", ok);
-        m_backend->on("GET", "/geo/cities", ok);
+        m_env->backend.on("GET", "/geo/states", ok);
+        m_env->backend.on("GET", "/geo/cities", ok);
         syncAwait(GeoApi::getStates(std::nullopt));
         syncAwait(GeoApi::getStates(QString()));
         syncAwait(GeoApi::getStates(QStringLiteral("1 & 2")));
         syncAwait(GeoApi::getCities(QStringLiteral("7")));
-        const QList<RecordedRequest> states = m_backend->requests("GET", "/geo/states");
+        const QList<RecordedRequest> states = m_env->backend.requests("GET", "/geo/states");
         QCOMPARE(states.size(), 3);
         QVERIFY(states.at(0).query.isEmpty());
         QVERIFY(states.at(1).query.isEmpty());
         QCOMPARE(states.at(2).query.queryItemValue("country_id", QUrl::FullyDecoded), QStringLiteral("1 & 2"));
-        QCOMPARE(m_backend->requests("GET", "/geo/cities").value(0).query.queryItemValue("state_id"),
+        QCOMPARE(m_env->backend.requests("GET", "/geo/cities").value(0).query.queryItemValue("state_id"),
                  QStringLiteral("7"));
     }
 };

@@ -77,7 +77,6 @@ private Q_SLOTS:
 
     void init()
     {
-        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
         m_peer->clearEvents();
         m_app.emplace();
         qputenv("TRADVALE_SOCKET_URL", m_peer->url().toString().toUtf8());

@@ -1,5 +1,6 @@
 #include "FakeBackend.h"
 #include "FakePlatform.h"
+#include "QmlDriver.h"
 #include "TestSupport.h"
 #include "TestTokens.h"
 
@@ -9,6 +10,7 @@
 #include "ui/Navigator.h"
 #include "net/SessionManager.h"
 #include "net/SocketService.h"
+#include "account/RegisterController.h"
 
 #include <QJsonObject>
 #include <QKeyEvent>
@@ -31,41 +33,12 @@ class TestLoginPage : public QObject
     QQmlApplicationEngine *m_engine = nullptr;
     QQuickWindow *m_window = nullptr;
 
-    // Pages hang in the item tree, not the object tree.
-    static QQuickItem *find(QQuickItem *root, const QString &name)
-    {
-        for (QQuickItem *child : root->childItems()) {
-            if (child->objectName() == name)
-                return child;
-            if (QQuickItem *found = find(child, name))
-                return found;
-        }
-        return nullptr;
-    }
+    std::unique_ptr<QmlDriver> m_ui;
 
-    QQuickItem *item(const char *name) const { return find(m_window->contentItem(), QLatin1String(name)); }
+    QQuickItem *item(const char *name) const { return m_ui->item(QLatin1String(name)); }
 
-    // Events sent straight to the window: QTest's window helpers cast the
-    // application object to QApplication, which it is not here.
-    void click(QQuickItem *target)
-    {
-        const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
-        const QPointF global = m_window->mapToGlobal(centre);
-        QMouseEvent press(QEvent::MouseButtonPress, centre, global, Qt::LeftButton, Qt::LeftButton, {});
-        QCoreApplication::sendEvent(m_window, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, centre, global, Qt::LeftButton, Qt::NoButton, {});
-        QCoreApplication::sendEvent(m_window, &release);
-    }
-
-    void typeInto(QQuickItem *field, const QString &text)
-    {
-        click(field);
-        QTRY_VERIFY(field->hasActiveFocus());
-        for (const QChar letter : text) {
-            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, letter);
-            QCoreApplication::sendEvent(m_window, &press);
-        }
-    }
+    // The stack takes no input while a page moves in or out.
+    bool settled() const { return item("pageStack") && !item("pageStack")->property("busy").toBool(); }
 
 private Q_SLOTS:
     void initTestCase()
@@ -84,6 +57,7 @@ private Q_SLOTS:
         m_window->show();
         m_window->requestActivate();
         QVERIFY(QTest::qWaitForWindowActive(m_window));
+        m_ui = std::make_unique<QmlDriver>(m_window);
     }
 
     void cleanupTestCase()
@@ -96,7 +70,6 @@ private Q_SLOTS:
         m_platform.reset();
     }
 
-    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral(".*"))); }
 
     void typingAndPressingLoginOpensTheHomeOfTheRole()
     {
@@ -106,15 +79,52 @@ private Q_SLOTS:
 
         Navigator::instance().replaceAll(QString::fromLatin1(AppRoutes::login));
         QTRY_VERIFY(item("loginButton"));
-        // The stack takes no input while a page fades in.
-        QTRY_VERIFY(!item("pageStack")->property("busy").toBool());
-        typeInto(item("emailField"), QStringLiteral("Ada@Example.com"));
-        typeInto(item("passwordField"), QStringLiteral("s3cret"));
-        click(item("loginButton"));
+        QTRY_VERIFY(settled());
+        QVERIFY(m_ui->typeInto(item("emailField"), QStringLiteral("Ada@Example.com")));
+        QVERIFY(m_ui->typeInto(item("passwordField"), QStringLiteral("s3cret")));
+        m_ui->click(item("loginButton"));
 
         QTRY_COMPARE(Navigator::instance().stack(), QStringList{"/business-home"});
         QCOMPARE(m_backend->requests("POST", "/auth/login").value(0).body,
                  QByteArray(R"({"email":"ada@example.com","password":"s3cret"})"));
+    }
+
+    // Registration ends on a new sign-in page above the first one. Each page
+    // has its own controller: going back from the new page must leave the
+    // first one alive and working.
+    void backFromTheSignInAfterRegistrationLeavesAWorkingSignIn()
+    {
+        m_backend->on("POST", "/auth/register", FakeReply::json(QJsonObject{{"status", "success"}}, 201));
+        m_backend->on("POST", "/auth/login",
+                      FakeReply::json(QJsonObject{{"status", "error"}, {"message", "Wrong password"}}, 401));
+        Navigator &nav = Navigator::instance();
+        nav.replaceAll(QString::fromLatin1(AppRoutes::login));
+        QTRY_VERIFY(settled());
+        QPointer<Controller> firstSignIn = nav.currentController();
+        nav.push(QString::fromLatin1(AppRoutes::registration));
+        QTRY_VERIFY(settled());
+        auto *form = qobject_cast<RegisterController *>(nav.currentController());
+        QVERIFY(form);
+        form->setProperty("firstName", QStringLiteral("Ada"));
+        form->setProperty("lastName", QStringLiteral("Lovelace"));
+        form->setProperty("email", QStringLiteral("ada@example.com"));
+        form->setProperty("password", QStringLiteral("s3cret"));
+        form->registerUser();
+        QTRY_COMPARE(nav.stack(), (QStringList{"/login", "/login"}));
+        QVERIFY(nav.currentController() != firstSignIn.data());
+        QTRY_VERIFY(settled());
+
+        nav.pop();
+        QTRY_VERIFY(settled());
+        QCOMPARE(nav.stack(), QStringList{"/login"});
+        QVERIFY(firstSignIn);
+        QCOMPARE(nav.currentController(), firstSignIn.data());
+        QVERIFY(m_ui->typeInto(item("emailField"), QStringLiteral("ada@example.com")));
+        QVERIFY(m_ui->typeInto(item("passwordField"), QStringLiteral("s3cret")));
+        m_ui->click(item("loginButton"));
+        QTRY_COMPARE(m_backend->requests("POST", "/auth/login").size(), 1);
+        // The page's controller is the one the view shows, and still alive.
+        QTRY_COMPARE(firstSignIn->property("isLoading").toBool(), false);
     }
 };
 

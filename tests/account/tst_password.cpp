@@ -30,7 +30,6 @@ class TestPasswordRecovery : public QObject
 private Q_SLOTS:
     void init()
     {
-        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
         m_app.emplace();
     }
 

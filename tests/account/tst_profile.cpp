@@ -21,7 +21,6 @@ class TestProfile : public QObject
 private Q_SLOTS:
     void init()
     {
-        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
         f = std::make_unique<AccountFixture>();
     }
 
@@ -116,6 +115,42 @@ private Q_SLOTS:
         QTRY_VERIFY(!profile->isLoading());
         QCOMPARE(profile->firstName(), QStringLiteral("Ada"));
         QCOMPARE(SessionManager::getUserFirstName(), QStringLiteral("Ada"));
+    }
+
+    // A key the backend sends as null knew nothing of the value: what is
+    // stored and shown stays, while the other keys apply.
+    void nullFieldsLeaveStoredValues()
+    {
+        f->backend.on("GET", "/auth/profile",
+                      FakeReply::json(AccountFixture::profile({{"first_name", QJsonValue::Null},
+                                                               {"last_name", "Hopper"},
+                                                               {"email", QJsonValue::Null},
+                                                               {"phone", QJsonValue::Null},
+                                                               {"avatar_url", QJsonValue::Null},
+                                                               {"is_email_verified", QJsonValue::Null},
+                                                               {"kyc_status", QJsonValue::Null}})));
+        SessionManager::setUserFirstName(QStringLiteral("Ada"));
+        SessionManager::setUserLastName(QStringLiteral("Lovelace"));
+        SessionManager::setUserEmail(QStringLiteral("ada@x.io"));
+        SessionManager::setUserPhone(QStringLiteral("0803"));
+        SessionManager::setUserAvatarUrl(QStringLiteral("https://cdn/ada.png"));
+        SessionManager::setIsEmailVerified(true);
+        ProfileController *profile = openProfile();
+        QVERIFY(profile);
+        QTRY_COMPARE(profile->lastName(), QStringLiteral("Hopper"));
+        QCOMPARE(profile->firstName(), QStringLiteral("Ada"));
+        QCOMPARE(profile->email(), QStringLiteral("ada@x.io"));
+        QCOMPARE(profile->phone(), QStringLiteral("0803"));
+        QCOMPARE(profile->avatarUrl(), QStringLiteral("https://cdn/ada.png"));
+        QVERIFY(profile->isEmailVerified());
+        QCOMPARE(profile->kycStatus(), QStringLiteral("UNVERIFIED"));
+        QCOMPARE(SessionManager::getUserFirstName(), QStringLiteral("Ada"));
+        QCOMPARE(SessionManager::getUserLastName(), QStringLiteral("Hopper"));
+        QCOMPARE(SessionManager::getUserName(), QStringLiteral("Ada Hopper"));
+        QCOMPARE(SessionManager::getUserEmail(), QStringLiteral("ada@x.io"));
+        QCOMPARE(SessionManager::getUserPhone(), QStringLiteral("0803"));
+        QCOMPARE(SessionManager::getUserAvatarUrl(), QStringLiteral("https://cdn/ada.png"));
+        QVERIFY(SessionManager::getIsEmailVerified());
     }
 
     void save_data()

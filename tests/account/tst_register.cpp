@@ -37,7 +37,6 @@ class TestRegister : public QObject
 private Q_SLOTS:
     void init()
     {
-        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
         m_app.emplace();
     }
 

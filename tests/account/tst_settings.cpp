@@ -21,7 +21,6 @@ class TestSettings : public QObject
 private Q_SLOTS:
     void init()
     {
-        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
         f = std::make_unique<AccountFixture>();
         f->backend.on("GET", "/auth/profile", FakeReply::json(AccountFixture::profile({{"is_2fa_enabled", false}})));
     }

@@ -1,5 +1,4 @@
-#include "FakeBackend.h"
-#include "FakePlatform.h"
+#include "AppFixtures.h"
 #include "TestSupport.h"
 
 #include "core/Services.h"
@@ -17,7 +16,7 @@ class TestWebview : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<FakePlatform> m_platform;
+    std::unique_ptr<ScreenEnvironment> m_env;
 
     static CustomWebviewController *current()
     {
@@ -27,20 +26,16 @@ class TestWebview : public QObject
 private Q_SLOTS:
     void init()
     {
-        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
-        m_platform = std::make_unique<FakePlatform>();
+        m_env = std::make_unique<ScreenEnvironment>();
         qputenv("TRADVALE_WEB_URL", "https://tradvale.example");
         AppConfig::reload();
-        Navigator::instance().setRoutes(AppRoutes::factories());
         Navigator::instance().replaceAll(QString::fromLatin1(AppRoutes::marketplaceHome));
         Navigator::instance().push(QString::fromLatin1(AppRoutes::registration));
     }
 
     void cleanup()
     {
-        Navigator::instance().reset();
-        Services::reset();
-        m_platform.reset();
+        m_env.reset();
     }
 
     void legalLinksOpenTheSitePagesInside_data()
@@ -62,7 +57,7 @@ private Q_SLOTS:
 
         CustomWebviewController *page = current();
         QVERIFY(page);
-        QCOMPARE(Navigator::instance().currentRoute(), QStringLiteral("CustomWebviewActivity"));
+        QCOMPARE(Navigator::instance().currentRoute(), QStringLiteral("/web-page"));
         QCOMPARE(page->title(), title);
         QCOMPARE(page->url(), QUrl(url));
         QCOMPARE(Services::find<CustomWebviewController>(url), page);

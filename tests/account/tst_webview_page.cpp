@@ -1,5 +1,6 @@
 #include "FakeBackend.h"
 #include "FakePlatform.h"
+#include "QmlDriver.h"
 #include "TestSupport.h"
 
 #include "core/Services.h"
@@ -26,21 +27,10 @@ class TestWebviewPage : public QObject
     std::unique_ptr<FakeBackend> m_site;
     QQmlApplicationEngine *m_engine = nullptr;
 
-    static QQuickItem *findWebView(QQuickItem *root)
-    {
-        for (QQuickItem *child : root->childItems()) {
-            if (child->inherits("QQuickWebEngineView"))
-                return child;
-            if (QQuickItem *found = findWebView(child))
-                return found;
-        }
-        return nullptr;
-    }
-
     QQuickItem *webView() const
     {
         auto *window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().value(0));
-        return findWebView(window->contentItem());
+        return QmlDriver(window).itemOfClass("QQuickWebEngineView");
     }
 
 private Q_SLOTS:
@@ -71,7 +61,6 @@ private Q_SLOTS:
 
     void init()
     {
-        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
         // What the web engine's own QML types and its software rendering
         // report on their first use; nothing of ours.
         const QRegularExpression engineNotes(
@@ -120,7 +109,7 @@ int main(int argc, char **argv)
     QtWebEngineQuick::initialize();
     QGuiApplication app(argc, argv);
     TestWebviewPage test;
-    return QTest::qExec(&test, argc, argv);
+    return runTestObject(&test, argc, argv);
 }
 
 #include "tst_webview_page.moc"

@@ -8,6 +8,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <memory>
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -37,7 +39,6 @@ class TestCore : public QObject
 private Q_SLOTS:
     void init()
     {
-        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
         Services::reset();
     }
 
@@ -56,6 +57,28 @@ private Q_SLOTS:
         Services::remove<Alpha>();
         QVERIFY(!Services::find<Alpha>());
         delete alpha;
+    }
+
+    // Screens register their controllers with add(): the place goes to the
+    // first live object, nothing is deleted, a page leaving forgets only its
+    // own entry, and a deleted object is never handed out.
+    void screenRegistrationsNeverHandOutTheWrongObject()
+    {
+        auto first = std::make_unique<Alpha>();
+        auto second = std::make_unique<Alpha>();
+        QVERIFY(Services::add(first.get(), QStringLiteral("/route")));
+        QVERIFY(!Services::add(second.get(), QStringLiteral("/route")));
+        QCOMPARE(Services::find<Alpha>(QStringLiteral("/route")), first.get());
+        // The second page goes: the first keeps its entry.
+        Services::remove<Alpha>(QStringLiteral("/route"), second.get());
+        QCOMPARE(Services::find<Alpha>(QStringLiteral("/route")), first.get());
+        // The first dies without unregistering: its place is free again.
+        first.reset();
+        QVERIFY(!Services::find<Alpha>(QStringLiteral("/route")));
+        QVERIFY(!Services::isRegistered<Alpha>(QStringLiteral("/route")));
+        QVERIFY(Services::add(second.get(), QStringLiteral("/route")));
+        QCOMPARE(Services::find<Alpha>(QStringLiteral("/route")), second.get());
+        QCOMPARE(Services::order(), QStringList{QStringLiteral("Alpha#/route")});
     }
 
     void orderedJsonKeepsKeyOrderAndEscapes()

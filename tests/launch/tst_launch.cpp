@@ -73,7 +73,6 @@ class TestLaunch : public QObject
 private Q_SLOTS:
     void init()
     {
-        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
         resetToAppRoutes();
         ForceUpdateService::instance().reset();
         SoftUpdateDialog::instance().later();

@@ -15,7 +15,7 @@ class TestOnboarding : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<FakePlatform> m_platform;
+    std::unique_ptr<ScreenEnvironment> m_env;
 
     OnboardingController *open()
     {
@@ -26,16 +26,13 @@ class TestOnboarding : public QObject
 private Q_SLOTS:
     void init()
     {
-        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
-        resetToAppRoutes();
-        m_platform = std::make_unique<FakePlatform>();
+        m_env = std::make_unique<ScreenEnvironment>();
         syncAwait(SessionManager::initSharedPrefrence());
     }
 
     void cleanup()
     {
-        Navigator::instance().reset();
-        m_platform.reset();
+        m_env.reset();
     }
 
     void slidesAlternateColoursAndShowTheirPictures()
@@ -78,7 +75,7 @@ private Q_SLOTS:
         screen->nextPage();
         QVERIFY(requested.isEmpty());
         QTRY_COMPARE(Navigator::instance().stack(), QStringList{QStringLiteral("/marketplace-home")});
-        QCOMPARE(m_platform->preferences.values.value(QStringLiteral("onboardingCompleted")), QVariant(true));
+        QCOMPARE(m_env->platform.preferences.values.value(QStringLiteral("onboardingCompleted")), QVariant(true));
     }
 
     void skipFinishesFromAnySlide_data()
@@ -93,9 +90,9 @@ private Q_SLOTS:
     {
         QFETCH(int, page);
         // The user dragged the window about during onboarding.
-        m_platform->windowManager.currentSize = QSizeF(700, 500);
-        m_platform->windowManager.cursor = QPointF(2500, 400);
-        m_platform->windowManager.screens.append({QStringLiteral("second"), {1280, 1024}, std::nullopt, QPointF(1920, 0)});
+        m_env->platform.windowManager.currentSize = QSizeF(700, 500);
+        m_env->platform.windowManager.cursor = QPointF(2500, 400);
+        m_env->platform.windowManager.screens.append({QStringLiteral("second"), {1280, 1024}, std::nullopt, QPointF(1920, 0)});
         OnboardingController *screen = open();
         screen->onPageChanged(page);
         QVERIFY(!SessionManager::isOnboardingCompleted());
@@ -105,7 +102,7 @@ private Q_SLOTS:
         QTRY_COMPARE(Navigator::instance().stack(), QStringList{QStringLiteral("/marketplace-home")});
         QVERIFY(SessionManager::isOnboardingCompleted());
         // Centred on the display under the pointer, which reports no visible area.
-        QCOMPARE(m_platform->windowManager.calls, (QStringList{
+        QCOMPARE(m_env->platform.windowManager.calls, (QStringList{
                                                       "setResizable(1)",
                                                       "setMaximizable(1)",
                                                       "setMaximumSize(9999x9999)",

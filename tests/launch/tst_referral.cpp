@@ -1,6 +1,4 @@
 #include "AppFixtures.h"
-#include "FakeClock.h"
-#include "FakePlatform.h"
 #include "TestSupport.h"
 
 #include "launch/DeferredAttributionService.h"
@@ -36,24 +34,18 @@ class TestReferral : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<FakePlatform> m_platform;
-    std::unique_ptr<FakeClock> m_clock;
+    std::unique_ptr<ScreenEnvironment> m_env;
 
 private Q_SLOTS:
     void init()
     {
-        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
-        resetToAppRoutes();
-        m_platform = std::make_unique<FakePlatform>();
-        m_clock = std::make_unique<FakeClock>();
+        m_env = std::make_unique<ScreenEnvironment>();
         syncAwait(SessionManager::initSharedPrefrence());
     }
 
     void cleanup()
     {
-        Navigator::instance().reset();
-        m_clock.reset();
-        m_platform.reset();
+        m_env.reset();
     }
 
     void clipboard_data()
@@ -104,18 +96,18 @@ private Q_SLOTS:
         QFETCH(bool, checked);
         if (QTest::currentDataTag() == QLatin1String("standard alphabet"))
             QVERIFY(clipboard.contains(QLatin1String("%2B")) && clipboard.contains(QLatin1String("%2F")));
-        m_platform->clipboard.contents = clipboard;
+        m_env->platform.clipboard.contents = clipboard;
 
         syncAwait(DeferredAttributionService::checkDeferredAttribution());
 
         QCOMPARE(SessionManager::getActiveAffiliateForBusiness(business).value_or(QString()), savedCode);
-        QCOMPARE(m_platform->clipboard.contents, cleared ? QString() : clipboard);
-        QCOMPARE(m_platform->preferences.values.value(checkedKey).toBool(), checked);
+        QCOMPARE(m_env->platform.clipboard.contents, cleared ? QString() : clipboard);
+        QCOMPARE(m_env->platform.preferences.values.value(checkedKey).toBool(), checked);
 
         Navigator &navigator = Navigator::instance();
-        m_clock->advance(599);
+        m_env->clock.advance(599);
         QVERIFY(navigator.stack().isEmpty());
-        m_clock->advance(1);
+        m_env->clock.advance(1);
         if (listing.isEmpty()) {
             QVERIFY(navigator.stack().isEmpty());
             return;
@@ -128,27 +120,27 @@ private Q_SLOTS:
     void recoveredOnlyOnce()
     {
         const QString referral = link(R"({"ref":"x1","biz":"b1"})");
-        m_platform->clipboard.contents = QStringLiteral("something else");
+        m_env->platform.clipboard.contents = QStringLiteral("something else");
         syncAwait(DeferredAttributionService::checkDeferredAttribution());
-        QVERIFY(m_platform->preferences.values.value(checkedKey).toBool());
+        QVERIFY(m_env->platform.preferences.values.value(checkedKey).toBool());
 
         // A link copied after the first launch is not this feature's business.
-        m_platform->clipboard.contents = referral;
+        m_env->platform.clipboard.contents = referral;
         syncAwait(DeferredAttributionService::checkDeferredAttribution());
-        QCOMPARE(m_platform->clipboard.contents, referral);
+        QCOMPARE(m_env->platform.clipboard.contents, referral);
         QVERIFY(!SessionManager::getActiveAffiliateForBusiness(QStringLiteral("b1")));
     }
 
     void unreadableLinkIsExaminedAgainNextLaunch()
     {
-        m_platform->clipboard.contents = QStringLiteral("tradvale://ref?data=!!!");
+        m_env->platform.clipboard.contents = QStringLiteral("tradvale://ref?data=!!!");
         syncAwait(DeferredAttributionService::checkDeferredAttribution());
-        QVERIFY(!m_platform->preferences.values.contains(checkedKey));
+        QVERIFY(!m_env->platform.preferences.values.contains(checkedKey));
 
-        m_platform->clipboard.contents = link(R"({"ref":"x1","biz":"b1"})");
+        m_env->platform.clipboard.contents = link(R"({"ref":"x1","biz":"b1"})");
         syncAwait(DeferredAttributionService::checkDeferredAttribution());
         QCOMPARE(SessionManager::getActiveAffiliateForBusiness(QStringLiteral("b1")), std::optional<QString>("X1"));
-        QVERIFY(m_platform->preferences.values.value(checkedKey).toBool());
+        QVERIFY(m_env->platform.preferences.values.value(checkedKey).toBool());
     }
 };
 

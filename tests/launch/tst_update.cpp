@@ -38,7 +38,6 @@ class TestUpdate : public QObject
 private Q_SLOTS:
     void init()
     {
-        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
         ForceUpdateService::instance().reset();
         ToastHelper::instance().clear();
         SoftUpdateDialog::instance().later();

@@ -1,6 +1,9 @@
 #include "TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QRegularExpression>
+#include <QThread>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -24,4 +27,33 @@ void prepareTestEnvironment()
     QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
     QStandardPaths::setTestModeEnabled(true);
+}
+
+namespace {
+
+QtMessageHandler testlibHandler = nullptr;
+
+// Qt Test clears the fail-on-warning patterns after every test function (and
+// every data row): arm the pattern again as each warning arrives, then let
+// Qt Test judge it. Messages the test expects (ignoreMessage) still pass.
+void failOnUnexpectedWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    const bool warning = type == QtWarningMsg || type == QtCriticalMsg;
+    if (warning && QTest::currentTestFunction() && QThread::currentThread() == QCoreApplication::instance()->thread())
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+    testlibHandler(type, context, message);
+}
+
+} // namespace
+
+int runTestObject(QObject *testObject, int argc, char **argv)
+{
+    // qInit starts Qt Test's logging and installs its message handler; ours
+    // goes in front of it for the run.
+    QTest::qInit(testObject, argc, argv);
+    testlibHandler = qInstallMessageHandler(failOnUnexpectedWarnings);
+    const int failures = QTest::qRun();
+    qInstallMessageHandler(testlibHandler);
+    QTest::qCleanup();
+    return failures;
 }

@@ -66,6 +66,11 @@ void syncAwait(QCoro::Task<> task, int timeoutMs = 30000);
 // process. TRADVALE_TEST_MAIN calls it before anything else.
 void prepareTestEnvironment();
 
+// QTest::qExec with the warning policy of every test program: a warning or
+// critical message that the test does not expect (QTest::ignoreMessage) fails
+// the test function it arrives in.
+int runTestObject(QObject *testObject, int argc, char **argv);
+
 // QTEST_MAIN with the private environment, a QGuiApplication and failure on
 // any unexpected warning.
 #define TRADVALE_TEST_MAIN(TestObject)                                                    \
@@ -75,5 +80,5 @@ void prepareTestEnvironment();
         QGuiApplication app(argc, argv);                                                 \
         TestObject tc;                                                                   \
         QTEST_SET_MAIN_SOURCE_PATH                                                       \
-        return QTest::qExec(&tc, argc, argv);                                            \
+        return runTestObject(&tc, argc, argv);                                           \
     }

@@ -1,3 +1,4 @@
+#include "QmlDriver.h"
 #include "TestSupport.h"
 
 #include <QAbstractItemModel>
@@ -25,37 +26,7 @@ class TestDropdownQml : public QObject
         return m_window->findChild<T *>(QLatin1String(name));
     }
 
-    // Events sent straight to the window: QTest's window mouse helpers cast
-    // the application object to QApplication, which it is not here.
-    void click(QPointF scenePos)
-    {
-        const QPointF global = m_window->mapToGlobal(scenePos);
-        QMouseEvent press(QEvent::MouseButtonPress, scenePos, global, Qt::LeftButton, Qt::LeftButton, {});
-        QCoreApplication::sendEvent(m_window, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, scenePos, global, Qt::LeftButton, Qt::NoButton, {});
-        QCoreApplication::sendEvent(m_window, &release);
-    }
-
-    static QQuickItem *findVisible(QQuickItem *root, const char *className)
-    {
-        for (QQuickItem *child : root->childItems()) {
-            if (!child->isVisible())
-                continue;
-            if (child->inherits(className) && child->height() > 0)
-                return child;
-            if (QQuickItem *found = findVisible(child, className))
-                return found;
-        }
-        return nullptr;
-    }
-
-    void type(const QString &text)
-    {
-        for (const QChar letter : text) {
-            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, letter);
-            QCoreApplication::sendEvent(m_window, &press);
-        }
-    }
+    QmlDriver ui() const { return QmlDriver(m_window); }
 
 private Q_SLOTS:
     void init()
@@ -99,19 +70,19 @@ private Q_SLOTS:
         auto *field = find("field");
         QVERIFY(field);
         // The box: below the caption, across the field.
-        click(field->mapToScene(QPointF(field->width() / 2, field->height() - 10)));
+        ui().click(field->mapToScene(QPointF(field->width() / 2, field->height() - 10)));
         auto *sheet = field->findChild<QAbstractItemModel *>();
         QVERIFY(sheet);
         QTRY_COMPARE(sheet->property("count").toInt(), 3);
 
         // The search field has the focus as soon as the sheet is up.
-        type(QStringLiteral("KEN"));
+        ui().type(QStringLiteral("KEN"));
         QTRY_COMPARE(sheet->property("count").toInt(), 1);
 
         // Wait for the one row and tap it.
         QQuickItem *row = nullptr;
-        QTRY_VERIFY((row = findVisible(m_window->contentItem(), "QQuickItemDelegate")));
-        click(row->mapToScene(QPointF(row->width() / 2, row->height() / 2)));
+        QTRY_VERIFY((row = ui().visibleItemOfClass("QQuickItemDelegate")));
+        ui().click(row);
         QTRY_COMPARE(m_window->property("picked").toString(), QStringLiteral("KE"));
     }
 };

@@ -1,5 +1,6 @@
 #include "FakeBackend.h"
 #include "FakePlatform.h"
+#include "QmlDriver.h"
 #include "TestSupport.h"
 
 #include "net/AppConfig.h"
@@ -41,21 +42,6 @@ QByteArray solidTile(QColor color)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return png;
-}
-
-// Mouse input straight to the window (QTest's mouse helpers assume a
-// QApplication whenever Qt Widgets is linked).
-void mouse(QWindow *window, QEvent::Type type, QPoint at)
-{
-    const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent event(type, at, window->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
-    QCoreApplication::sendEvent(window, &event);
-}
-
-void click(QWindow *window, QPoint at)
-{
-    mouse(window, QEvent::MouseButtonPress, at);
-    mouse(window, QEvent::MouseButtonRelease, at);
 }
 
 } // namespace
@@ -299,7 +285,8 @@ private Q_SLOTS:
         QCOMPARE(tile.query.queryItemValue("z"), QStringLiteral("13"));
         QTRY_COMPARE(window->grabWindow().pixelColor(20, 190), QColor(0x40, 0x80, 0xC0));
 
-        click(window, QPoint(60, 150));
+        const QmlDriver ui(window);
+        ui.click(QPointF(60, 150));
         QTRY_COMPARE(picked.size(), 1);
         QVERIFY(state->isPinned());
         QVERIFY(state->longitude() < 3.3792);
@@ -307,11 +294,11 @@ private Q_SLOTS:
         // The pin stands above its point: grab it just above and drag it right.
         const QPointF pin = state->pinScreenPoint();
         const QPoint grab(int(pin.x()), int(pin.y()) - 20);
-        mouse(window, QEvent::MouseButtonPress, grab);
+        ui.mouse(QEvent::MouseButtonPress, grab);
         QVERIFY(state->isDragging());
-        mouse(window, QEvent::MouseMove, grab + QPoint(20, 0));
-        mouse(window, QEvent::MouseMove, grab + QPoint(40, 0));
-        mouse(window, QEvent::MouseButtonRelease, grab + QPoint(40, 0));
+        ui.mouse(QEvent::MouseMove, grab + QPoint(20, 0));
+        ui.mouse(QEvent::MouseMove, grab + QPoint(40, 0));
+        ui.mouse(QEvent::MouseButtonRelease, grab + QPoint(40, 0));
         QTRY_COMPARE(picked.size(), 2);
         QVERIFY(!state->isDragging());
         QVERIFY(std::abs(state->pinScreenPoint().x() - (pin.x() + 40)) < 1);

@@ -1,9 +1,16 @@
 #include "AppFixtures.h"
+#include "FakeClock.h"
 #include "TestSupport.h"
 
 #include <QSignalSpy>
 
+#include <chrono>
+#include <stdexcept>
+
+#include "core/Clock.h"
 #include "core/Services.h"
+#include "marketplace/MarketplaceArguments.h"
+#include "orders/OrdersArguments.h"
 #include "shell/AppRoutes.h"
 #include "ui/Navigator.h"
 #include "ui/PlaceholderController.h"
@@ -19,28 +26,99 @@ public:
     void init() override { Navigator::instance().replaceAll(QStringLiteral("/login")); }
 };
 
+// A screen with one request flow, recording what the flow did.
+class FlowController : public Controller
+{
+    Q_OBJECT
+public:
+    int busyChanges = 0;
+    bool busy = false;
+    QStringList steps;
+    QStringList notices;
+
+    void setBusy(bool on)
+    {
+        busy = on;
+        ++busyChanges;
+    }
+
+    void start(QCoro::Task<QVariantMap> call)
+    {
+        launch(flow(std::move(call)), QStringLiteral("Flow failed"));
+    }
+
+private:
+    QCoro::Task<> flow(QCoro::Task<QVariantMap> call)
+    {
+        auto held = holdBusy(&FlowController::setBusy);
+        const std::optional<QVariantMap> reply = co_await request(
+            std::move(call),
+            RequestFlow{.succeeded = [](const QVariantMap &r) { return r.value("status") == QLatin1String("success"); },
+                        .refusedTitle = QStringLiteral("Refused"),
+                        .fallback = QStringLiteral("Could not do it"),
+                        .raisedTitle = QStringLiteral("Error"),
+                        .raisedText = QStringLiteral("Failed: "),
+                        .withErrorText = true,
+                        .notify = [this](const QString &title, const QString &text) { notices << title + " / " + text; }});
+        steps << (reply ? QStringLiteral("succeeded") : QStringLiteral("failed"));
+    }
+};
+
+// A reply that arrives after `ms` of virtual time, or an error then.
+QCoro::Task<QVariantMap> replyAfter(int ms, QVariantMap reply, bool raise)
+{
+    co_await Clock::instance().sleep(std::chrono::milliseconds(ms));
+    if (raise)
+        throw std::runtime_error("no connection");
+    co_return reply;
+}
+
 } // namespace
 
 class TestNavigation : public QObject
 {
     Q_OBJECT
 
+    // The flow screen over the marketplace home.
+    static FlowController *openFlowScreen()
+    {
+        Navigator &nav = Navigator::instance();
+        auto routes = AppRoutes::factories();
+        routes.insert(QStringLiteral("/flow"), [](const QVariant &, const QUrlQuery &) {
+            return makePage<FlowController>(QStringLiteral("qrc:/x.qml"), Navigator::Transition::Slide, QString());
+        });
+        nav.setRoutes(routes);
+        nav.replaceAll(QStringLiteral("/marketplace-home"));
+        nav.push(QStringLiteral("/flow"));
+        return qobject_cast<FlowController *>(nav.currentController());
+    }
+
 private Q_SLOTS:
     void init()
     {
-        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
         resetToAppRoutes();
     }
 
     void tableHoldsEveryRouteInOrder()
     {
         QStringList names;
-        for (const auto &route : AppRoutes::table())
+        QList<Navigator::Transition> transitions;
+        for (const auto &route : AppRoutes::table()) {
             names << route.name;
-        QCOMPARE(names.size(), 24);
+            transitions << route.transition;
+        }
+        // The documented 24 in their order, then the in-app web page.
+        QCOMPARE(names.size(), 25);
         QCOMPARE(names.first(), QStringLiteral("/splash"));
-        QCOMPARE(names.last(), QStringLiteral("/update-required"));
+        QCOMPARE(names.at(23), QStringLiteral("/update-required"));
+        QCOMPARE(names.last(), QStringLiteral("/web-page"));
         QCOMPARE(names.indexOf(QStringLiteral("/marketplace-listing-detail")), 10);
+        using T = Navigator::Transition;
+        const QList<T> expected{T::Fade,  T::Fade,  T::Fade,  T::Fade,  T::Fade,  T::Fade,  T::Fade,
+                                T::Fade,  T::Fade,  T::Fade,  T::Slide, T::Slide, T::Slide, T::Slide,
+                                T::Slide, T::Slide, T::Slide, T::Slide, T::Slide, T::Slide, T::Slide,
+                                T::Slide, T::Slide, T::Fade,  T::Slide};
+        QCOMPARE(transitions, expected);
         for (const QString &name : names)
             QVERIFY2(Navigator::instance().hasRoute(name), qPrintable(name));
     }
@@ -63,19 +141,19 @@ private Q_SLOTS:
     {
         QFETCH(QVariant, argument);
         QFETCH(QString, key);
-        QCOMPARE(AppRoutes::storefrontKey(argument), key);
+        QCOMPARE(MarketplaceArguments::storefrontKey(argument), key);
     }
 
     void chatListFlagAndListingReferral()
     {
-        QVERIFY(!AppRoutes::chatListIsBusiness(QVariant()));
-        QVERIFY(!AppRoutes::chatListIsBusiness(QVariantMap{{"is_business", "true"}}));
-        QVERIFY(AppRoutes::chatListIsBusiness(QVariantMap{{"is_business", true}}));
+        QVERIFY(!OrdersArguments::chatListIsBusiness(QVariant()));
+        QVERIFY(!OrdersArguments::chatListIsBusiness(QVariantMap{{"is_business", "true"}}));
+        QVERIFY(OrdersArguments::chatListIsBusiness(QVariantMap{{"is_business", true}}));
 
         const QUrlQuery query(QStringLiteral("ref=Q1"));
-        QCOMPARE(AppRoutes::listingReferral(QVariantMap{{"listing_id", "l1"}, {"ref", "A1"}}, query), "A1");
-        QCOMPARE(AppRoutes::listingReferral(QVariantMap{{"listing_id", "l1"}}, query), "Q1");
-        QCOMPARE(AppRoutes::listingReferral(QVariantMap{{"listing_id", "l1"}}, QUrlQuery()), QString());
+        QCOMPARE(MarketplaceArguments::listingReferral(QVariantMap{{"listing_id", "l1"}, {"ref", "A1"}}, query), "A1");
+        QCOMPARE(MarketplaceArguments::listingReferral(QVariantMap{{"listing_id", "l1"}}, query), "Q1");
+        QCOMPARE(MarketplaceArguments::listingReferral(QVariantMap{{"listing_id", "l1"}}, QUrlQuery()), QString());
     }
 
     void listingRouteReadsRefFromItsQuery()
@@ -86,11 +164,18 @@ private Q_SLOTS:
         auto *page = qobject_cast<PlaceholderController *>(nav.currentController());
         QVERIFY(page);
         QCOMPARE(page->details(), QStringLiteral("Listing L9 (ref ab 12)"));
-        // Pushing a route again would give back the registered controller:
-        // start from a fresh stack to see how a bare argument reads.
-        nav.replaceAll(QStringLiteral("/marketplace-listing-detail"), QVariant());
-        page = qobject_cast<PlaceholderController *>(nav.currentController());
-        QCOMPARE(page->details(), QStringLiteral("Listing ID is missing"));
+        // The same route pushed again gets a controller of its own, with its
+        // own arguments; the first page keeps its registration.
+        nav.push(QStringLiteral("/marketplace-listing-detail"), QVariant());
+        auto *second = qobject_cast<PlaceholderController *>(nav.currentController());
+        QVERIFY(second && second != page);
+        QCOMPARE(second->details(), QStringLiteral("Listing ID is missing"));
+        QCOMPARE(page->details(), QStringLiteral("Listing L9 (ref ab 12)"));
+        const QString tag = QStringLiteral("/marketplace-listing-detail");
+        QCOMPARE(Services::find<PlaceholderController>(tag), page);
+        // The second page going leaves the first one's registration alone.
+        nav.pop();
+        QCOMPARE(Services::find<PlaceholderController>(tag), page);
     }
 
     void stackOperations()
@@ -135,6 +220,71 @@ private Q_SLOTS:
         // The view hears of the pages in the order they came.
         QCOMPARE(replaced.size(), 2);
         QCOMPARE(replaced.last().at(1).value<QObject *>(), nav.currentController());
+    }
+
+    void requestFlowOutcomes_data()
+    {
+        QTest::addColumn<QVariantMap>("reply");
+        QTest::addColumn<bool>("raise");
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QStringList>("notices");
+        QTest::newRow("success") << QVariantMap{{"status", "success"}} << false << "succeeded" << QStringList{};
+        QTest::newRow("refused with its message")
+            << QVariantMap{{"status", "error"}, {"message", "No stock"}} << false << "failed"
+            << QStringList{"Refused / No stock"};
+        QTest::newRow("refused without a message") << QVariantMap{{"status", "error"}, {"message", ""}} << false
+                                                   << "failed" << QStringList{"Refused / Could not do it"};
+        QTest::newRow("not sent") << QVariantMap{} << true << "failed" << QStringList{"Error / Failed: no connection"};
+    }
+
+    void requestFlowOutcomes()
+    {
+        QFETCH(QVariantMap, reply);
+        QFETCH(bool, raise);
+        QFETCH(QString, step);
+        QFETCH(QStringList, notices);
+        FakeClock clock;
+        QPointer<FlowController> page = openFlowScreen();
+        page->start(replyAfter(100, reply, raise));
+        QVERIFY(page->busy);
+        clock.advance(100);
+        QTRY_COMPARE(page->steps, QStringList{step});
+        QCOMPARE(page->notices, notices);
+        QVERIFY(!page->busy);
+        QCOMPARE(page->busyChanges, 2);
+    }
+
+    // A flow whose page has left ends at its next resumption without a word
+    // and without touching the screen, whether the controller still exists
+    // (its page's exit) or is gone.
+    void flowEndsSilentlyOnceItsPageHasLeft_data()
+    {
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("closed") << false;
+        QTest::newRow("deleted") << true;
+    }
+
+    void flowEndsSilentlyOnceItsPageHasLeft()
+    {
+        QFETCH(bool, deleted);
+        FakeClock clock;
+        QPointer<FlowController> page = openFlowScreen();
+        page->start(replyAfter(100, QVariantMap{{"status", "success"}}, false));
+        // Held by a view: the controller outlives its page's leaving.
+        QObject item;
+        Navigator::instance().adopt(page, &item);
+        Navigator::instance().pop();
+        QVERIFY(page);
+        QVERIFY(page->isClosed());
+        if (deleted)
+            delete page.data();
+        clock.advance(100);
+        QTest::qWait(20);
+        if (!deleted) {
+            QVERIFY(page->steps.isEmpty());
+            QVERIFY(page->notices.isEmpty());
+            QCOMPARE(page->busyChanges, 1);
+        }
     }
 
     void unknownRouteIsRefused()

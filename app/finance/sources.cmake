@@ -1,0 +1,4 @@
+list(APPEND TRADVALE_SOURCES
+    finance/FinanceRoutes.cpp
+    finance/FinanceRoutes.h
+)

@@ -1,0 +1,38 @@
+#include "marketplace/MarketplaceArguments.h"
+
+namespace MarketplaceArguments {
+
+namespace {
+
+QString text(const QVariant &value)
+{
+    return value.isValid() && !value.isNull() ? value.toString() : QString();
+}
+
+} // namespace
+
+QString storefrontKey(const QVariant &argument)
+{
+    if (!argument.isValid() || argument.isNull())
+        return QStringLiteral("b-1");
+    if (argument.typeId() != QMetaType::QVariantMap)
+        return argument.toString();
+    const QVariantMap map = argument.toMap();
+    for (const char *key : {"slug", "subdomain", "business_id", "id"}) {
+        const QVariant value = map.value(QLatin1String(key));
+        if (value.isValid() && !value.isNull())
+            return value.toString();
+    }
+    return QStringLiteral("b-1");
+}
+
+QString listingReferral(const QVariant &argument, const QUrlQuery &routeQuery)
+{
+    const QVariantMap map = argument.typeId() == QMetaType::QVariantMap ? argument.toMap() : QVariantMap{};
+    const QString fromArguments = text(map.value(QStringLiteral("ref")));
+    if (!fromArguments.isEmpty())
+        return fromArguments;
+    return routeQuery.queryItemValue(QStringLiteral("ref"), QUrl::FullyDecoded);
+}
+
+} // namespace MarketplaceArguments

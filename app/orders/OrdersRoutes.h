@@ -1,0 +1,22 @@
+#pragma once
+
+// The route names of this folder's screens. Names only: any folder at or
+// above ui may include this header to navigate here.
+
+class RouteTable;
+
+namespace OrdersRoutes {
+
+inline constexpr auto marketplaceCart = "/marketplace-cart";
+inline constexpr auto voucherWallets = "/voucher-wallets";
+inline constexpr auto customerOrderDetail = "/customer-order-detail";
+inline constexpr auto customerSubOrderDetail = "/customer-sub-order-detail";
+inline constexpr auto chatList = "/chat-list";
+inline constexpr auto chatDetail = "/chat-detail";
+inline constexpr auto disputeInitiation = "/dispute-initiation";
+inline constexpr auto businessDisputeResponse = "/business-dispute-response";
+
+// Adds one record per route above.
+void registerRoutes(RouteTable &table);
+
+} // namespace OrdersRoutes
