@@ -184,31 +184,38 @@ private Q_SLOTS:
         QCOMPARE(layout->findChild<QObject *>(QStringLiteral("desktop")) != nullptr, !mobile);
     }
 
-    // Notices in quick succession show one after the other, each for 3 s.
-    void noticesQueue()
+    // Notices of different kinds show one after the other, each for 3 s; a
+    // notice of the kind showing or waiting takes its place instead of
+    // queueing behind it.
+    void noticesQueueByKind()
     {
         ToastHelper &bus = ToastHelper::instance();
         QSignalSpy posted(&bus, &ToastHelper::posted);
 
         ToastHelper::showError(QStringLiteral("Could not save"));
         ToastHelper::showSuccess(QStringLiteral("Saved"));
+        ToastHelper::showSuccess(QStringLiteral("Saved again"));
 
-        QCOMPARE(posted.count(), 2);
+        QCOMPARE(posted.count(), 3);
         QCOMPARE(bus.title(), QStringLiteral("Error"));
         QCOMPARE(bus.message(), QStringLiteral("Could not save"));
         QCOMPARE(bus.isAtTop(), false);
-        QCOMPARE(bus.background(), QColor::fromRgba(0xFFF44336));
-        QCOMPARE(bus.textColor(), QColor(Qt::white));
+        QCOMPARE(bus.background(), AppColor::noticeError());
+        QCOMPARE(bus.textColor(), AppColor::onNotice());
         QCOMPARE(bus.current()->options.margins, QMarginsF(16, 16, 16, 16));
         QCOMPARE(bus.waiting(), 1);
 
+        advance(2000);
+        // A fresh error replaces the stale one at once and gets its full time.
+        ToastHelper::showError(QStringLiteral("Still failing"));
+        QCOMPARE(bus.message(), QStringLiteral("Still failing"));
         advance(2999);
-        QCOMPARE(bus.message(), QStringLiteral("Could not save"));
+        QCOMPARE(bus.message(), QStringLiteral("Still failing"));
 
         advance(1);
         QCOMPARE(bus.title(), QStringLiteral("Success"));
-        QCOMPARE(bus.message(), QStringLiteral("Saved"));
-        QCOMPARE(bus.background(), QColor::fromRgba(0xFF4CAF50));
+        QCOMPARE(bus.message(), QStringLiteral("Saved again"));
+        QCOMPARE(bus.background(), AppColor::noticeSuccess());
         QCOMPARE(bus.waiting(), 0);
 
         advance(3000);
@@ -217,6 +224,18 @@ private Q_SLOTS:
         // An idle bus shows the next notice at once.
         ToastHelper::showSuccess(QStringLiteral("Again"));
         QCOMPARE(bus.message(), QStringLiteral("Again"));
+    }
+
+    // Five quick failures leave one bar for 3 s, not 15 s of queued bars.
+    void repeatedFailuresDoNotStack()
+    {
+        ToastHelper &bus = ToastHelper::instance();
+        for (int i = 0; i < 5; ++i)
+            ToastHelper::showError(QStringLiteral("Failure %1").arg(i));
+        QCOMPARE(bus.message(), QStringLiteral("Failure 4"));
+        QCOMPARE(bus.waiting(), 0);
+        advance(3000);
+        QVERIFY(!bus.isShowing());
     }
 
     void noticeDefaultsAndOwnOptions()
@@ -266,7 +285,7 @@ private Q_SLOTS:
 
         ToastHelper::showError(QStringLiteral("Boom"));
         QVERIFY(card->property("visible").toBool());
-        QCOMPARE(card->property("color").value<QColor>(), QColor::fromRgba(0xFFF44336));
+        QCOMPARE(card->property("color").value<QColor>(), AppColor::noticeError());
         QCOMPARE(card->property("y").toDouble(),
                  600 - 16 - card->property("height").toDouble());
     }
