@@ -65,10 +65,11 @@ PhoneCountryPicker::PhoneCountryPicker(QObject *parent)
 {
     m_list.setLabel(QStringLiteral("Country"));
     QList<SearchableDropdownItem> items;
-    for (const PhoneCountry &country : countries())
+    for (const PhoneCountry &country : countries()) {
         // The list shows the flag picture; without one, the letters.
         const QString picture = flagPicture(country.isoCode);
         items.append({country.isoCode, country.name, country.dialCode, picture.isEmpty() ? country.isoCode : picture});
+    }
     m_list.setItems(items);
     m_list.setSelectedValue(m_country.isoCode);
 }

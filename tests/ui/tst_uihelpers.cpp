@@ -252,9 +252,9 @@ private Q_SLOTS:
         options.background = QColor::fromRgba(0xFF35A79C);
         options.textColor = Qt::white;
         options.duration = std::chrono::milliseconds(2000);
+        advance(1000);
+        // Both are plain notices: the newer one takes the place of the first.
         ToastHelper::show(QStringLiteral("Copied"), QStringLiteral("Link copied"), options);
-
-        advance(3000);
         QCOMPARE(bus.title(), QStringLiteral("Copied"));
         QVERIFY(!bus.isAtTop());
         advance(1999);
