@@ -61,6 +61,9 @@ QQmlApplicationEngine *MyApp::build()
     // finishes and the program hangs on quit.
     QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, QCoreApplication::instance(),
                      [engine = QPointer<QQmlApplicationEngine>(engine)] { delete engine.data(); });
+    // The module's qmldir is embedded at qrc:/Tradvale: without this path an
+    // engine outside the build tree finds only the files next to Main.qml.
+    engine->addImportPath(QStringLiteral("qrc:/"));
     engine->load(QUrl(QStringLiteral("qrc:/Tradvale/shell/Main.qml")));
     const auto roots = engine->rootObjects();
     auto *window = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(roots.first());
