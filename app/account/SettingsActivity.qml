@@ -40,7 +40,7 @@ AppPage {
                     id: firstRow
                     objectName: "editProfileRow"
                     focus: true
-                    iconName: "manage_accounts"
+                    iconName: "person"
                     title: "Edit Profile Details"
                     subtitle: "Manage your name, phone, and contact details"
                     onClicked: page.c.openProfile()

@@ -67,6 +67,8 @@ FocusScope {
             leftPadding: root.leadingIcon.length > 0 ? 40 : 12
             rightPadding: 12 + trailingRow.width
             font.pixelSize: root.fontPixelSize
+            // The style gives editors a font family of its own; the app has one.
+            font.family: Theme.fontFamily
             color: AppColor.label
             selectedTextColor: AppColor.onAccent
             selectionColor: AppColor.accent

@@ -8,7 +8,11 @@
 #include "ui/ToastHelper.h"
 #include "ui/Validators.h"
 
+#include <QFile>
+#include <QFontDatabase>
 #include <QQmlComponent>
+#include <QPainterPath>
+#include <QRawFont>
 #include <QQmlEngine>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -264,6 +268,34 @@ private Q_SLOTS:
     }
 
     // The shared views load cleanly, and the notice view shows what the bus holds.
+    // Every interface icon name draws a glyph of the installed icon font: a
+    // name the font lacks would leave an empty square on screen.
+    void everyInterfaceIconIsInTheFont()
+    {
+        const QString path =
+            QStringLiteral("/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf");
+        if (!QFile::exists(path))
+            QSKIP("The Material Icons font is not installed");
+        // The font the views draw with, as the font system resolves the family
+        // (the package also installs web-font copies of it).
+        QFontDatabase::addApplicationFont(path);
+        QFont family(IconMapper::fontFamily());
+        family.setPixelSize(24);
+        const QRawFont font = QRawFont::fromFont(family);
+        QVERIFY(font.isValid());
+        QStringList missing;
+        for (const QString &name : IconMapper::symbolNames()) {
+            const QString glyph = IconMapper::symbol(name);
+            // A code point the font maps to an empty outline draws nothing either.
+            const QList<quint32> indexes = glyph.isEmpty() ? QList<quint32>() : font.glyphIndexesForString(glyph);
+            if (indexes.size() != 1 || indexes.first() == 0 || font.pathForGlyph(indexes.first()).isEmpty())
+                missing << name;
+        }
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u' ')));
+        QCOMPARE(IconMapper::symbol(QStringLiteral("no_such_icon")), QString());
+        QCOMPARE(IconMapper::symbol(QStringLiteral("restaurant")), IconMapper::glyph(QStringLiteral("restaurant")));
+    }
+
     void viewsLoad()
     {
         QQmlEngine engine;
