@@ -4,48 +4,55 @@ import QtQuick.Layouts
 import Tradvale
 
 // The password recovery screen.
-Page {
+AppPage {
     id: page
 
     required property ForgotPasswordController controller
 
     background: null
+    onBackRequested: page.controller.back()
 
     LoginFormFrame {
         anchors.fill: parent
         cardWidth: 540
-        canGoBack: page.StackView.index > 0
-        onBack: page.controller.back()
+        canGoBack: page.canGoBack
+        busy: page.controller.isLoading
+        firstFocus: emailField
+        onBack: page.backRequested()
+        onSubmit: page.controller.requestPasswordReset()
 
         Label {
             text: "Reset Password"
             font.pixelSize: 28
             font.bold: true
-            color: Theme.onSurface
+            color: AppColor.label
+            Accessible.role: Accessible.Heading
         }
         Label {
             Layout.fillWidth: true
             wrapMode: Text.Wrap
             text: "Enter your email and we'll send you a reset link."
-            color: Theme.onSurface
-            opacity: 0.7
+            color: AppColor.textSecondary
         }
-        LoginTextField {
-            icon: "mail"
+        AppTextField {
+            id: emailField
+            objectName: "emailField"
+            leadingIcon: "mail"
             placeholderText: "Email Address"
             text: page.controller.email
             onTextEdited: page.controller.email = text
-            onAccepted: page.controller.requestPasswordReset()
         }
-        LoginButton {
+        AppButton {
+            objectName: "sendButton"
             text: "Send Reset Link"
             busy: page.controller.isLoading
             onClicked: page.controller.requestPasswordReset()
         }
-        LoginLinkLine {
+        LinkLine {
             question: "Remember your password?"
             link: "Log In"
-            onActivated: page.controller.back()
+            linkObjectName: "loginLink"
+            onActivated: page.backRequested()
         }
     }
 }

@@ -4,63 +4,67 @@ import QtQuick.Layouts
 import Tradvale
 
 // The sign-in screen.
-Page {
+AppPage {
     id: page
 
     required property LoginController controller
 
     background: null
+    onBackRequested: page.controller.back()
 
     LoginFormFrame {
         anchors.fill: parent
         cardWidth: 500
-        canGoBack: page.StackView.index > 0
-        onBack: page.controller.back()
+        canGoBack: page.canGoBack
+        busy: page.controller.isLoading
+        firstFocus: emailField
+        onBack: page.backRequested()
+        onSubmit: page.controller.login()
 
         Label {
             text: "Login"
             font.pixelSize: 28
             font.bold: true
-            color: Theme.onSurface
+            color: AppColor.label
+            Accessible.role: Accessible.Heading
         }
         Label {
+            Layout.fillWidth: true
             text: "Welcome back, kindly login"
-            color: Theme.onSurface
-            opacity: 0.7
+            color: AppColor.textSecondary
+            wrapMode: Text.Wrap
         }
-        LoginTextField {
+        AppTextField {
+            id: emailField
             objectName: "emailField"
-            icon: "mail"
+            leadingIcon: "mail"
             placeholderText: "E-mail/Username"
             text: page.controller.email
             onTextEdited: page.controller.email = text
         }
-        LoginTextField {
+        AppPasswordField {
             objectName: "passwordField"
-            icon: "lock"
             placeholderText: "Password"
-            echoMode: TextInput.Password
             text: page.controller.password
             onTextEdited: page.controller.password = text
-            onAccepted: page.controller.login()
         }
-        Label {
+        AppButton {
+            objectName: "forgotPasswordLink"
             Layout.alignment: Qt.AlignRight
+            variant: "text"
             text: "Forgot Password?"
-            color: Theme.primary
-            TapHandler {
-                onTapped: page.controller.openForgotPassword()
-            }
+            onClicked: page.controller.openForgotPassword()
         }
-        LoginButton {
+        AppButton {
             objectName: "loginButton"
             text: "Login"
             busy: page.controller.isLoading
             onClicked: page.controller.login()
         }
-        LoginLinkLine {
+        LinkLine {
             question: "Don't have an account?"
             link: "Register"
+            linkObjectName: "registerLink"
             onActivated: page.controller.openRegister()
         }
     }

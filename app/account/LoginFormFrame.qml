@@ -7,7 +7,9 @@ import Tradvale
 // The backdrop and layout of the account screens (sign-in, registration,
 // password recovery): a diagonal gradient, a back arrow, and the form, which
 // sits in a frosted card of cardWidth on windows wider than 800 and fills the
-// width otherwise.
+// width otherwise. The form is a focus scope: Enter in any field (not on a
+// button or link, which take Enter themselves) submits it, and while `busy`
+// an overlay blocks the whole screen, back arrow and links included.
 Item {
     id: frame
 
@@ -16,8 +18,14 @@ Item {
     readonly property bool wide: width > 800
     // The arrow shows only when there is a page to go back to.
     property bool canGoBack: true
+    property bool busy: false
+    // The field that takes the focus when the page opens.
+    property Item firstFocus: null
 
     signal back()
+    signal submit()
+
+    Component.onCompleted: if (frame.firstFocus) frame.firstFocus.forceActiveFocus()
 
     Shape {
         anchors.fill: parent
@@ -28,8 +36,8 @@ Item {
                 y1: 0
                 x2: frame.width
                 y2: frame.height
-                GradientStop { position: 0; color: Theme.dark ? "#0B1A24" : "#E8F6F4" }
-                GradientStop { position: 1; color: Theme.dark ? "#060812" : "#F5F6FC" }
+                GradientStop { position: 0; color: AppColor.frameStart }
+                GradientStop { position: 1; color: AppColor.frameEnd }
             }
             PathLine { x: frame.width; y: 0 }
             PathLine { x: frame.width; y: frame.height }
@@ -44,6 +52,8 @@ Item {
         contentWidth: width
         contentHeight: Math.max(height, card.height + 96)
         clip: true
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
 
         GlassContainer {
             id: card
@@ -53,19 +63,34 @@ Item {
             padding: frame.wide ? 32 : 24
             background.opacity: frame.wide ? 1 : 0
 
-            ColumnLayout {
-                id: form
+            FocusScope {
                 width: parent.width
-                spacing: 16
+                implicitHeight: form.implicitHeight
+                focus: true
+                Keys.onReturnPressed: frame.submit()
+                Keys.onEnterPressed: frame.submit()
+
+                ColumnLayout {
+                    id: form
+                    width: parent.width
+                    spacing: 16
+                }
             }
         }
     }
 
-    ToolButton {
+    AppIconButton {
+        objectName: "backButton"
         x: 8
         y: 8
         visible: frame.canGoBack
-        contentItem: LoginIcon { name: "back"; size: 24 }
+        iconName: "arrow_back"
+        iconColor: AppColor.link
+        accessibleName: "Back"
         onClicked: frame.back()
+    }
+
+    BusyOverlay {
+        busy: frame.busy
     }
 }

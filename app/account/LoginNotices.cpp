@@ -2,13 +2,6 @@
 
 #include "ui/ToastHelper.h"
 
-namespace {
-
-constexpr QRgb kRedAccent = 0xFFFF5252;
-constexpr QRgb kGreen = 0xFF4CAF50;
-
-} // namespace
-
 namespace LoginNotices {
 
 void showError(const QString &message)
@@ -18,12 +11,12 @@ void showError(const QString &message)
 
 void showSuccess(const QString &message)
 {
-    ToastHelper::showBottom(QStringLiteral("Success"), message, QColor::fromRgba(kGreen));
+    ToastHelper::showNotice(ToastHelper::Kind::Success, QStringLiteral("Success"), message);
 }
 
 void showFailure(const QString &title, const QString &message)
 {
-    ToastHelper::showBottom(title, message, QColor::fromRgba(kRedAccent));
+    ToastHelper::showNotice(ToastHelper::Kind::Error, title, message);
 }
 
 } // namespace LoginNotices

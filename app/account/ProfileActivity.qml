@@ -1,36 +1,27 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Tradvale
 
 // The profile screen: avatar, e-mail verification reminder, personal details,
-// two-factor sign-in and identity check.
-Page {
+// two-factor sign-in and identity check. In view mode the details are plain
+// read-only boxes; in edit mode they are fields with the first one focused,
+// and Enter in a field saves.
+AppPage {
     id: page
 
     required property ProfileController controller
     readonly property ProfileController c: controller
 
-    background: Rectangle { color: AppColor.background }
+    title: "My Profile"
+    onBackRequested: Navigator.pop()
 
-    header: ToolBar {
-        implicitHeight: 56
-        background: Item {}
-        RowLayout {
-            anchors.fill: parent
-            ToolButton {
-                text: "\u2190"
-                visible: page.StackView.index > 0
-                onClicked: Navigator.pop()
-            }
-            Label {
-                Layout.fillWidth: true
-                Layout.leftMargin: 16
-                text: "My Profile"
-                font.bold: true
-                font.pixelSize: 18
-                color: AppColor.label
-            }
+    Connections {
+        target: page.c
+        function onIsEditingChanged() {
+            if (page.c.isEditing)
+                firstNameField.forceActiveFocus(Qt.TabFocusReason)
         }
     }
 
@@ -39,9 +30,17 @@ Page {
         anchors.fill: parent
         contentWidth: availableWidth
 
-        ColumnLayout {
+        FocusScope {
             x: (scroller.availableWidth - width) / 2
             width: scroller.availableWidth > 800 ? Math.min(600, scroller.availableWidth) : scroller.availableWidth
+            implicitHeight: content.implicitHeight
+            focus: true
+            Keys.onReturnPressed: if (page.c.isEditing) page.c.saveProfile()
+            Keys.onEnterPressed: if (page.c.isEditing) page.c.saveProfile()
+
+        ColumnLayout {
+            id: content
+            width: parent.width
             spacing: 16
 
             // Banner with the avatar at its lower centre.
@@ -51,29 +50,37 @@ Page {
                 Rectangle {
                     width: parent.width
                     height: 130
+                    Accessible.ignored: true
                     gradient: Gradient {
                         orientation: Gradient.Horizontal
-                        GradientStop { position: 0; color: Theme.primary }
-                        GradientStop { position: 1; color: Theme.secondary }
+                        GradientStop { position: 0; color: AppColor.brandStart }
+                        GradientStop { position: 1; color: AppColor.brandEnd }
                     }
                 }
-                Rectangle {
+                AbstractButton {
                     id: avatar
                     objectName: "avatar"
                     width: 110
                     height: 110
-                    radius: 55
                     anchors.horizontalCenter: parent.horizontalCenter
                     y: 75
-                    color: Theme.primary
-                    border.color: "white"
-                    border.width: 4
-                    clip: true
+                    focusPolicy: Qt.StrongFocus
+                    Accessible.role: Accessible.Button
+                    Accessible.name: "Change profile picture"
+                    onClicked: page.c.selectAndUploadAvatar()
+                    Keys.onReturnPressed: event => { event.accepted = true; avatar.clicked() }
+
+                    background: Rectangle {
+                        radius: width / 2
+                        color: AppColor.accent
+                        border.color: AppColor.surface
+                        border.width: 4
+                    }
                     Label {
                         anchors.centerIn: parent
                         visible: picture.status !== Image.Ready
                         text: page.c.initials
-                        color: "white"
+                        color: AppColor.onAccent
                         font.pixelSize: 36
                         font.bold: true
                     }
@@ -85,6 +92,7 @@ Page {
                         fillMode: Image.PreserveAspectCrop
                         asynchronous: true
                         visible: status === Image.Ready
+                        Accessible.ignored: true
                     }
                     BusyIndicator {
                         anchors.centerIn: parent
@@ -92,22 +100,28 @@ Page {
                         visible: running
                         width: 28
                         height: 28
+                        Material.accent: AppColor.onAccent
                     }
-                    TapHandler {
-                        onTapped: page.c.selectAndUploadAvatar()
+                    FocusRing {
+                        control: avatar
+                        shown: avatar.visualFocus
+                        cornerRadius: avatar.width / 2
                     }
-                }
-                Rectangle {
-                    anchors.right: avatar.right
-                    anchors.bottom: avatar.bottom
-                    width: 30
-                    height: 30
-                    radius: 15
-                    color: Theme.secondary
-                    Label {
-                        anchors.centerIn: parent
-                        text: "\u270E"
-                        font.pixelSize: 14
+                    Rectangle {
+                        anchors.right: parent.right
+                        anchors.bottom: parent.bottom
+                        width: 32
+                        height: 32
+                        radius: 16
+                        color: AppColor.info
+                        border.color: AppColor.surface
+                        border.width: 2
+                        AppIcon {
+                            anchors.centerIn: parent
+                            name: "photo_camera"
+                            size: 16
+                            color: AppColor.onInfo
+                        }
                     }
                 }
             }
@@ -124,8 +138,8 @@ Page {
                     Layout.fillWidth: true
                     implicitHeight: emailColumn.implicitHeight + 32
                     radius: 16
-                    color: "#FFF8E1"
-                    border.color: "#FFCA28"
+                    color: AppColor.warningSurface
+                    border.color: AppColor.warning
                     ColumnLayout {
                         id: emailColumn
                         anchors.fill: parent
@@ -133,116 +147,149 @@ Page {
                         spacing: 10
                         RowLayout {
                             Layout.fillWidth: true
-                            Label { text: "\u26A0"; color: "#F57C00"; font.pixelSize: 18 }
+                            AppIcon { name: "warning"; color: AppColor.warning; size: 22 }
                             Label {
                                 Layout.fillWidth: true
                                 text: "Email Address Not Verified"
                                 font.bold: true
-                                color: "#5D4037"
-                                elide: Text.ElideRight
+                                color: AppColor.onWarningSurface
+                                wrapMode: Text.Wrap
                             }
                             Rectangle {
                                 implicitWidth: badgeText.implicitWidth + 12
                                 implicitHeight: badgeText.implicitHeight + 4
                                 radius: 6
-                                color: "#FFE0B2"
+                                color: "transparent"
+                                border.color: AppColor.warning
                                 Label {
                                     id: badgeText
                                     anchors.centerIn: parent
                                     text: "UNVERIFIED"
-                                    font.pixelSize: 10
+                                    font.pixelSize: 11
                                     font.bold: true
-                                    color: "#E65100"
+                                    color: AppColor.warning
                                 }
                             }
                         }
                         Label {
                             Layout.fillWidth: true
                             wrapMode: Text.Wrap
-                            color: "#5D4037"
+                            color: AppColor.onWarningSurface
                             text: "Please verify your email address to unlock online checkout, business creation, and wallet withdrawals."
                         }
-                        LoginButton {
+                        AppButton {
                             objectName: "resendButton"
-                            text: "\u2709  Resend Verification Email"
+                            iconName: "mark_email_unread"
+                            text: "Resend Verification Email"
+                            busyText: "Sending Email..."
                             busy: page.c.isResendingEmail
                             onClicked: page.c.resendVerificationEmail()
                         }
                     }
                 }
 
-                ProfileCard {
+                SectionCard {
                     title: "Personal Details"
-                    trailing: Button {
+                    trailing: AppButton {
                         objectName: "editButton"
-                        flat: true
-                        palette.buttonText: Theme.primary
-                        text: page.c.isEditing ? "\u2715 Cancel" : "\u270E Edit"
+                        variant: "text"
+                        iconName: page.c.isEditing ? "close" : "edit"
+                        text: page.c.isEditing ? "Cancel" : "Edit"
                         onClicked: page.c.toggleEditMode()
                     }
 
-                    TextField {
-                        objectName: "firstNameField"
+                    GridLayout {
                         Layout.fillWidth: true
-                        placeholderText: "First Name"
-                        enabled: page.c.isEditing
-                        text: page.c.firstName
-                        onTextEdited: page.c.firstName = text
-                    }
-                    TextField {
-                        objectName: "lastNameField"
-                        Layout.fillWidth: true
-                        placeholderText: "Last Name"
-                        enabled: page.c.isEditing
-                        text: page.c.lastName
-                        onTextEdited: page.c.lastName = text
+                        columns: width > 420 ? 2 : 1
+                        columnSpacing: 12
+                        rowSpacing: 12
+                        AppTextField {
+                            id: firstNameField
+                            objectName: "firstNameField"
+                            Layout.preferredWidth: 1
+                            label: "First Name"
+                            leadingIcon: "person"
+                            readOnly: !page.c.isEditing
+                            field.activeFocusOnTab: page.c.isEditing
+                            text: page.c.firstName
+                            onTextEdited: page.c.firstName = text
+                        }
+                        AppTextField {
+                            objectName: "lastNameField"
+                            Layout.preferredWidth: 1
+                            label: "Last Name"
+                            leadingIcon: "person"
+                            readOnly: !page.c.isEditing
+                            field.activeFocusOnTab: page.c.isEditing
+                            text: page.c.lastName
+                            onTextEdited: page.c.lastName = text
+                        }
                     }
                     Label {
                         text: "Phone Number"
-                        color: AppColor.sublabel
+                        color: AppColor.label
+                        font.pixelSize: 13
+                        font.bold: true
                     }
                     RowLayout {
                         visible: page.c.isEditing
                         Layout.fillWidth: true
+                        spacing: 12
                         PhoneCountryPickerButton {
+                            objectName: "dialCodePicker"
                             picker: page.c.dialCodePicker
                         }
-                        TextField {
+                        AppTextField {
                             objectName: "phoneField"
-                            Layout.fillWidth: true
+                            leadingIcon: "phone"
+                            placeholderText: "Phone Number"
                             inputMethodHints: Qt.ImhDialableCharactersOnly
                             text: page.c.phone
                             onTextEdited: page.c.phone = text
                         }
                     }
-                    TextField {
+                    AppTextField {
                         visible: !page.c.isEditing
-                        Layout.fillWidth: true
+                        leadingIcon: "phone"
                         readOnly: true
-                        text: "\u260E  " + (page.c.phoneCountryCode + " " + page.c.phone).trim()
+                        field.activeFocusOnTab: false
+                        placeholderText: "Phone Number"
+                        text: (page.c.phoneCountryCode + " " + page.c.phone).trim()
                     }
-                    TextField {
-                        Layout.fillWidth: true
-                        enabled: false
-                        placeholderText: "E-mail Address"
-                        text: "\u2709  " + page.c.email
+                    AppTextField {
+                        label: "E-mail Address"
+                        leadingIcon: "mail"
+                        readOnly: true
+                        field.activeFocusOnTab: false
+                        text: page.c.email
+                        AppIcon {
+                            name: "lock"
+                            size: 18
+                            color: AppColor.textSecondary
+                            anchors.verticalCenter: parent.verticalCenter
+                        }
+                        Item { width: 8; height: 1 }
                     }
-                    Label {
-                        text: "Email cannot be changed directly"
-                        font.pixelSize: 11
-                        color: AppColor.hint
+                    RowLayout {
+                        spacing: 6
+                        AppIcon { name: "lock_clock"; size: 14; color: AppColor.textSecondary }
+                        Label {
+                            text: "Email cannot be changed directly"
+                            font.pixelSize: 12
+                            color: AppColor.textSecondary
+                        }
                     }
                 }
 
-                ProfileCard {
+                SectionCard {
                     title: "Security & Authentication"
                     RowLayout {
                         Layout.fillWidth: true
-                        Label {
-                            // Filled when on, outlined when off.
-                            text: page.c.is2FAEnabled ? "\u2605" : "\u2606"
-                            font.pixelSize: 24
-                            color: page.c.is2FAEnabled ? "#388E3C" : "#F57C00"
+                        spacing: 12
+                        AppIcon {
+                            name: page.c.is2FAEnabled ? "verified_user" : "gpp_maybe"
+                            size: 28
+                            color: page.c.is2FAEnabled ? AppColor.success : AppColor.warning
                         }
                         ColumnLayout {
                             Layout.fillWidth: true
@@ -251,18 +298,19 @@ Page {
                                 text: "Two-Factor Authentication (2FA)"
                                 font.bold: true
                                 color: AppColor.label
-                                elide: Text.ElideRight
+                                wrapMode: Text.Wrap
                             }
                             Label {
                                 Layout.fillWidth: true
                                 wrapMode: Text.Wrap
-                                color: AppColor.sublabel
+                                color: AppColor.textSecondary
                                 text: page.c.is2FAEnabled ? "Enabled: Secure login protection active"
                                                           : "Disabled: Enable to secure your account"
                             }
                         }
                         AppSwitch {
                             objectName: "twoFactorSwitch"
+                            Accessible.name: "Two-Factor Authentication (2FA)"
                             checked: page.c.is2FAEnabled
                             // The switch follows the flag: a cancelled or failed
                             // flow leaves it where it was.
@@ -275,7 +323,7 @@ Page {
                     }
                 }
 
-                ProfileCard {
+                SectionCard {
                     title: "Identity Verification (KYC)"
                     trailing: Rectangle {
                         objectName: "kycBadge"
@@ -297,15 +345,15 @@ Page {
                         Layout.fillWidth: true
                         spacing: 12
                         Rectangle {
-                            width: 44
-                            height: 44
+                            implicitWidth: 44
+                            implicitHeight: 44
                             radius: 22
-                            color: page.c.isKycVerified ? "#1A388E3C" : "#1AF57C00"
-                            Label {
+                            color: AppColor.alpha(page.c.isKycVerified ? AppColor.success : AppColor.warning, 0.12)
+                            AppIcon {
                                 anchors.centerIn: parent
-                                text: page.c.isKycVerified ? "\u2714" : "\u263A"
-                                color: page.c.isKycVerified ? "#388E3C" : "#F57C00"
-                                font.pixelSize: 18
+                                name: page.c.isKycVerified ? "verified" : "badge"
+                                color: page.c.isKycVerified ? AppColor.success : AppColor.warning
+                                size: 22
                             }
                         }
                         ColumnLayout {
@@ -318,53 +366,38 @@ Page {
                             Label {
                                 Layout.fillWidth: true
                                 wrapMode: Text.Wrap
-                                color: AppColor.sublabel
+                                color: AppColor.textSecondary
                                 text: page.c.isKycVerified ? "Identity verified. Wallet withdrawals unlocked."
                                                            : "Required before withdrawing funds from your wallet or business revenue."
                             }
                         }
                     }
-                    Button {
+                    AppButton {
                         objectName: "kycButton"
                         visible: !page.c.isKycVerified
-                        Layout.fillWidth: true
-                        Layout.preferredHeight: 46
-                        enabled: !page.c.isKycLoading
+                        variant: "info"
+                        iconName: "verified_user"
+                        text: "Verify Identity with Stripe"
+                        busy: page.c.isKycLoading
                         onClicked: page.c.initiateUserKyc()
-                        background: Rectangle {
-                            radius: 12
-                            color: "#1E88E5"
-                            opacity: parent.enabled || page.c.isKycLoading ? 1 : 0.5
-                        }
-                        contentItem: Item {
-                            implicitHeight: 24
-                            Label {
-                                anchors.centerIn: parent
-                                visible: !page.c.isKycLoading
-                                text: "\u2714  Verify Identity with Stripe"
-                                color: "white"
-                                font.bold: true
-                            }
-                            BusyIndicator {
-                                anchors.centerIn: parent
-                                visible: page.c.isKycLoading
-                                running: visible
-                                width: 22
-                                height: 22
-                            }
-                        }
                     }
                 }
 
-                LoginButton {
+                AppButton {
                     objectName: "saveButton"
                     visible: page.c.isEditing
                     text: "Save Changes"
                     busy: page.c.isLoading
                     onClicked: page.c.saveProfile()
                 }
+                Item { implicitHeight: 8 }
             }
         }
+        }
+    }
+
+    BusyOverlay {
+        busy: page.c.isLoading
     }
 
     TwoFactorSetupDialogView {
@@ -380,7 +413,7 @@ Page {
         title: "Disable 2FA"
         intro: "To disable two-factor authentication, enter the current 6-digit code from your Authenticator app:"
         buttonLabel: "Verify and Disable"
-        accent: Theme.error
+        destructive: true
     }
 
     ProfileConfirmDialogView {

@@ -1,23 +1,29 @@
 #include "account/ProfileNotices.h"
 
-#include "ui/Theme.h"
 #include "ui/ToastHelper.h"
 
 namespace ProfileNotices {
 
 void failure(const QString &title, const QString &message)
 {
-    ToastHelper::showBottom(title, message, Theme::error());
+    ToastHelper::showNotice(ToastHelper::Kind::Error, title, message);
 }
 
 void success(const QString &title, const QString &message)
 {
-    ToastHelper::showBottom(title, message, QColor::fromRgba(0xFF69C87D));
+    ToastHelper::showNotice(ToastHelper::Kind::Success, title, message);
 }
 
 void plain(const QString &title, const QString &message)
 {
     ToastHelper::show(title, message);
+}
+
+void plainAtBottom(const QString &title, const QString &message)
+{
+    ToastHelper::Options options;
+    options.placement = ToastHelper::Placement::Bottom;
+    ToastHelper::show(title, message, options);
 }
 
 } // namespace ProfileNotices

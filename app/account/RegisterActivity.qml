@@ -4,50 +4,62 @@ import QtQuick.Layouts
 import Tradvale
 
 // The registration screen.
-Page {
+AppPage {
     id: page
 
     required property RegisterController controller
 
     background: null
+    onBackRequested: page.controller.back()
 
     LoginFormFrame {
         anchors.fill: parent
         cardWidth: 600
-        canGoBack: page.StackView.index > 0
-        onBack: page.controller.back()
+        canGoBack: page.canGoBack
+        busy: page.controller.isLoading
+        firstFocus: firstNameField
+        onBack: page.backRequested()
+        onSubmit: page.controller.registerUser()
 
         Label {
             text: "Register"
             font.pixelSize: 28
             font.bold: true
-            color: Theme.onSurface
+            color: AppColor.label
+            Accessible.role: Accessible.Heading
         }
         Label {
-            text: "Join Tradvale and discover a global marketplace"
-            color: Theme.onSurface
-            opacity: 0.7
-        }
-        RowLayout {
             Layout.fillWidth: true
-            spacing: 12
-            LoginTextField {
+            text: "Join Tradvale and discover a global marketplace"
+            color: AppColor.textSecondary
+            wrapMode: Text.Wrap
+        }
+        GridLayout {
+            Layout.fillWidth: true
+            columns: width > 420 ? 2 : 1
+            columnSpacing: 12
+            rowSpacing: 16
+            AppTextField {
+                id: firstNameField
+                objectName: "firstNameField"
                 Layout.preferredWidth: 1
-                icon: "person"
+                leadingIcon: "person"
                 placeholderText: "First Name"
                 text: page.controller.firstName
                 onTextEdited: page.controller.firstName = text
             }
-            LoginTextField {
+            AppTextField {
+                objectName: "lastNameField"
                 Layout.preferredWidth: 1
-                icon: "person"
+                leadingIcon: "person"
                 placeholderText: "Last Name"
                 text: page.controller.lastName
                 onTextEdited: page.controller.lastName = text
             }
         }
-        LoginTextField {
-            icon: "mail"
+        AppTextField {
+            objectName: "emailField"
+            leadingIcon: "mail"
             placeholderText: "E-mail Address"
             text: page.controller.email
             onTextEdited: page.controller.email = text
@@ -56,43 +68,66 @@ Page {
             Layout.fillWidth: true
             spacing: 12
             PhoneCountryPickerButton {
+                objectName: "countryPicker"
                 picker: page.controller.countryPicker
             }
-            LoginTextField {
-                icon: "phone"
+            AppTextField {
+                objectName: "phoneField"
+                leadingIcon: "phone"
                 placeholderText: "Phone Number (Optional)"
                 inputMethodHints: Qt.ImhDialableCharactersOnly
                 text: page.controller.phone
                 onTextEdited: page.controller.phone = text
             }
         }
-        LoginTextField {
-            icon: "lock"
+        AppPasswordField {
+            objectName: "passwordField"
             placeholderText: "Password"
-            echoMode: TextInput.Password
             text: page.controller.password
             onTextEdited: page.controller.password = text
         }
-        Label {
+        ColumnLayout {
             Layout.fillWidth: true
-            horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.Wrap
-            color: Theme.onSurface
-            textFormat: Text.StyledText
-            linkColor: Theme.primary
-            text: "By joining, you agree to our <a href=\"privacy\">privacy policy</a> and <a href=\"terms\">terms of service</a>"
-            onLinkActivated: link => link === "privacy" ? page.controller.openPrivacyPolicy()
-                                                        : page.controller.openTerms()
+            spacing: 0
+            Label {
+                Layout.fillWidth: true
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                color: AppColor.label
+                text: "By joining, you agree to our"
+            }
+            RowLayout {
+                Layout.alignment: Qt.AlignHCenter
+                spacing: 0
+                AppButton {
+                    objectName: "privacyLink"
+                    variant: "text"
+                    text: "privacy policy"
+                    onClicked: page.controller.openPrivacyPolicy()
+                }
+                Label {
+                    text: "and"
+                    color: AppColor.label
+                }
+                AppButton {
+                    objectName: "termsLink"
+                    variant: "text"
+                    text: "terms of service"
+                    onClicked: page.controller.openTerms()
+                }
+            }
         }
-        LoginButton {
+        AppButton {
+            objectName: "registerButton"
             text: "Register"
             busy: page.controller.isLoading
             onClicked: page.controller.registerUser()
         }
-        LoginLinkLine {
+        LinkLine {
             question: "Already have an account?"
             link: "Log In"
-            onActivated: page.controller.back()
+            linkObjectName: "loginLink"
+            onActivated: page.backRequested()
         }
     }
 }

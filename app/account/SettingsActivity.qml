@@ -3,50 +3,24 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Tradvale
 
-// The account settings screen.
-Page {
+// The account settings screen: cards of list rows, the password sheet and the
+// account-deletion dialog. The sheet and the dialog follow the controller;
+// closing them by Escape, Cancel or a press outside tells it in turn.
+AppPage {
     id: page
 
     required property SettingsController controller
     readonly property SettingsController c: controller
 
-    background: Rectangle { color: AppColor.background }
-
-    header: ToolBar {
-        implicitHeight: 56
-        background: Item {}
-        RowLayout {
-            anchors.fill: parent
-            ToolButton {
-                text: "\u2190"
-                visible: page.StackView.index > 0
-                onClicked: page.c.back()
-            }
-            Label {
-                Layout.fillWidth: true
-                Layout.leftMargin: 16
-                text: "Settings"
-                font.bold: true
-                font.pixelSize: 18
-                color: AppColor.label
-            }
-        }
-    }
-
-    component PasswordField: TextField {
-        Layout.fillWidth: true
-        echoMode: TextInput.Password
-        background: Rectangle {
-            radius: 10
-            color: AppColor.inputBackground
-        }
-    }
+    title: "Settings"
+    onBackRequested: page.c.back()
 
     component SectionHeader: Label {
         Layout.topMargin: 8
         font.bold: true
         font.pixelSize: 12
-        color: AppColor.sublabel
+        color: AppColor.textSecondary
+        Accessible.role: Accessible.Heading
     }
 
     ScrollView {
@@ -60,17 +34,20 @@ Page {
             spacing: 10
 
             SectionHeader { text: "ACCOUNT & SECURITY" }
-            ProfileCard {
-                SettingsRow {
+            SectionCard {
+                contentSpacing: 2
+                ListRow {
+                    id: firstRow
                     objectName: "editProfileRow"
-                    symbol: "\u263A"
+                    focus: true
+                    iconName: "person"
                     title: "Edit Profile Details"
                     subtitle: "Manage your name, phone, and contact details"
                     onClicked: page.c.openProfile()
                 }
-                SettingsRow {
+                ListRow {
                     objectName: "changePasswordRow"
-                    symbol: "\u2699"
+                    iconName: "lock_reset"
                     title: "Change Password"
                     subtitle: "Update your security credentials"
                     onClicked: page.c.openPasswordSheet()
@@ -78,19 +55,20 @@ Page {
             }
 
             SectionHeader { text: "NOTIFICATIONS" }
-            ProfileCard {
-                SettingsRow {
+            SectionCard {
+                contentSpacing: 2
+                ListRow {
                     objectName: "pushRow"
-                    symbol: "\u2691"
+                    iconName: "notifications"
                     title: "Push Notifications"
                     subtitle: "Receive real-time alerts on your device"
                     isSwitch: true
                     switchOn: page.c.pushNotifications
                     onToggledTo: (on) => page.c.setPushNotifications(on)
                 }
-                SettingsRow {
+                ListRow {
                     objectName: "emailRow"
-                    symbol: "\u2709"
+                    iconName: "email"
                     title: "Email Updates"
                     subtitle: "Get invoices and checkout confirmations"
                     isSwitch: true
@@ -100,10 +78,11 @@ Page {
             }
 
             SectionHeader { text: "PREFERENCES" }
-            ProfileCard {
-                SettingsRow {
+            SectionCard {
+                contentSpacing: 2
+                ListRow {
                     objectName: "darkModeRow"
-                    symbol: "\u263E"
+                    iconName: "dark_mode"
                     title: "Dark Mode"
                     subtitle: "Switch to visual dark layout theme"
                     isSwitch: true
@@ -113,217 +92,146 @@ Page {
             }
 
             SectionHeader { text: "INFO & SUPPORT" }
-            ProfileCard {
-                SettingsRow {
-                    symbol: "\u2637"
+            SectionCard {
+                contentSpacing: 2
+                ListRow {
+                    objectName: "termsRow"
+                    iconName: "description"
                     title: "Terms of Service"
                     subtitle: "Read our platform utilization rules"
                     onClicked: page.c.openTerms()
                 }
-                SettingsRow {
-                    symbol: "\u2690"
+                ListRow {
+                    objectName: "privacyRow"
+                    iconName: "privacy_tip"
                     title: "Privacy Policy"
                     subtitle: "How we manage and protect your data"
                     onClicked: page.c.openPrivacyPolicy()
                 }
-                SettingsRow {
+                ListRow {
                     objectName: "versionRow"
-                    symbol: "\u2139"
+                    iconName: "info"
                     title: "App Version"
                     trailingText: page.c.appVersionText
-                    enabled: false
                 }
             }
 
             SectionHeader {
                 text: "DANGER ZONE"
-                color: Theme.error
+                color: AppColor.danger
             }
-            ProfileCard {
+            SectionCard {
                 title: "Account Deletion"
                 Label {
                     Layout.fillWidth: true
                     wrapMode: Text.Wrap
-                    color: AppColor.sublabel
+                    color: AppColor.textSecondary
                     text: "Permanently remove all your profile data and transactions from Tradvale. This is irreversible."
                 }
-                Button {
-                    id: deleteButton
+                AppButton {
                     objectName: "deleteAccountButton"
-                    Layout.fillWidth: true
+                    variant: "destructiveOutlined"
+                    iconName: "delete_forever"
                     enabled: !page.c.isLoading
-                    text: "\u2716  Delete My Account"
+                    text: "Delete My Account"
                     onClicked: page.c.deleteDialog.show()
-                    background: Rectangle {
-                        radius: 12
-                        color: "transparent"
-                        border.color: Theme.error
-                        opacity: deleteButton.enabled ? 1 : 0.5
-                    }
-                    contentItem: Label {
-                        text: deleteButton.text
-                        color: Theme.error
-                        font.bold: true
-                        horizontalAlignment: Text.AlignHCenter
-                    }
                 }
             }
             Item { implicitHeight: 24 }
         }
     }
 
-    // The sheet and the dialog follow the controller; closing them by a tap
-    // outside tells the controller in turn.
-    Connections {
-        target: page.c
-        function onPasswordSheetOpenChanged() {
-            if (page.c.passwordSheetOpen)
-                passwordSheet.open()
-            else
-                passwordSheet.close()
-        }
-    }
-    Connections {
-        target: page.c.deleteDialog
-        function onOpenChanged() {
-            if (page.c.deleteDialog.open)
-                deleteDialog.open()
-            else
-                deleteDialog.close()
-        }
-    }
+    Component.onCompleted: firstRow.forceActiveFocus()
 
     // The password sheet keeps its text while the screen stays open.
-    Drawer {
+    AppSheet {
         id: passwordSheet
-        edge: Qt.BottomEdge
-        width: page.width
-        height: Math.min(sheetColumn.implicitHeight + 48, page.height)
-        onClosed: page.c.closePasswordSheet()
-        background: Rectangle {
-            color: Theme.surface
-            radius: 16
-        }
+        objectName: "passwordSheet"
+        shown: page.c.passwordSheetOpen
+        title: "Change Password"
+        subtitle: "Kindly fill in details to update your security credentials."
+        acceptsEnter: true
+        firstFocus: currentPasswordField
+        onAccepted: page.c.updatePassword()
+        onCancelled: page.c.closePasswordSheet()
 
-        ColumnLayout {
-            id: sheetColumn
-            anchors.fill: parent
-            anchors.margins: 24
-            spacing: 12
-            Label {
-                text: "Change Password"
-                font.bold: true
-                font.pixelSize: 18
-                color: AppColor.label
-            }
-            Label {
-                Layout.fillWidth: true
-                wrapMode: Text.Wrap
-                color: AppColor.sublabel
-                text: "Kindly fill in details to update your security credentials."
-            }
-            PasswordField {
-                objectName: "currentPasswordField"
-                placeholderText: "Current Password"
-                text: page.c.currentPassword
-                onTextEdited: page.c.currentPassword = text
-            }
-            PasswordField {
-                objectName: "newPasswordField"
-                placeholderText: "New Password"
-                text: page.c.newPassword
-                onTextEdited: page.c.newPassword = text
-            }
-            PasswordField {
-                objectName: "confirmPasswordField"
-                placeholderText: "Confirm New Password"
-                text: page.c.confirmPassword
-                onTextEdited: page.c.confirmPassword = text
-            }
-            LoginButton {
-                objectName: "updatePasswordButton"
-                text: "Update Password"
-                busy: page.c.isLoading
-                onClicked: page.c.updatePassword()
-            }
+        AppPasswordField {
+            id: currentPasswordField
+            objectName: "currentPasswordField"
+            placeholderText: "Current Password"
+            text: page.c.currentPassword
+            onTextEdited: page.c.currentPassword = text
+        }
+        AppPasswordField {
+            objectName: "newPasswordField"
+            placeholderText: "New Password"
+            text: page.c.newPassword
+            onTextEdited: page.c.newPassword = text
+        }
+        AppPasswordField {
+            objectName: "confirmPasswordField"
+            placeholderText: "Confirm New Password"
+            text: page.c.confirmPassword
+            onTextEdited: page.c.confirmPassword = text
+        }
+        AppButton {
+            objectName: "updatePasswordButton"
+            text: "Update Password"
+            busy: page.c.isLoading
+            onClicked: page.c.updatePassword()
         }
     }
 
-    Popup {
+    AppDialog {
         id: deleteDialog
+        objectName: "deleteDialog"
         readonly property SettingsDeleteDialog d: page.c.deleteDialog
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        width: Math.min(420, page.width - 32)
-        modal: true
-        onClosed: if (d.open) d.cancel()
-        padding: 20
-        background: Rectangle {
-            radius: 16
-            color: Theme.surface
-        }
+        shown: d.open
+        preferredWidth: 420
+        closeOnOutside: true
+        title: "Delete Account"
+        iconName: "delete_forever"
+        iconColor: AppColor.danger
+        titleColor: AppColor.danger
+        acceptText: "Confirm Delete"
+        acceptVariant: "destructive"
+        acceptButton.objectName: "confirmDeleteButton"
+        busy: page.c.isLoading
+        firstFocus: deletePasswordField
+        onAccepted: d.confirm()
+        onCancelled: d.cancel()
 
-        contentItem: ColumnLayout {
-            spacing: 12
-            Label {
-                text: "Delete Account"
-                font.bold: true
-                font.pixelSize: 18
-                color: Theme.error
-            }
-            Label {
-                Layout.fillWidth: true
-                wrapMode: Text.Wrap
-                color: AppColor.label
-                text: "This action is irreversible. To confirm deletion, please enter your current password."
-            }
-            RowLayout {
-                Layout.fillWidth: true
-                TextField {
-                    objectName: "deletePasswordField"
-                    Layout.fillWidth: true
-                    placeholderText: "Current Password"
-                    echoMode: deleteDialog.d.passwordVisible ? TextInput.Normal : TextInput.Password
-                    text: deleteDialog.d.password
-                    onTextEdited: deleteDialog.d.password = text
-                }
-                ToolButton {
-                    text: deleteDialog.d.passwordVisible ? "\u25CE" : "\u25C9"
-                    onClicked: deleteDialog.d.togglePasswordVisible()
-                }
-            }
-            Label {
-                visible: page.c.is2FAEnabled
-                Layout.fillWidth: true
-                wrapMode: Text.Wrap
-                color: AppColor.label
-                text: "Two-factor authentication is enabled. Please enter the OTP code sent to your email or authenticator app."
-            }
-            TextField {
-                objectName: "deleteCodeField"
-                visible: page.c.is2FAEnabled
-                Layout.fillWidth: true
-                placeholderText: "2FA Verification Code"
-                inputMethodHints: Qt.ImhDigitsOnly
-                maximumLength: 6
-                text: deleteDialog.d.code
-                onTextEdited: deleteDialog.d.code = text
-            }
-            RowLayout {
-                Layout.alignment: Qt.AlignRight
-                Button {
-                    flat: true
-                    text: "Cancel"
-                    onClicked: deleteDialog.d.cancel()
-                }
-                Button {
-                    objectName: "confirmDeleteButton"
-                    text: "Confirm Delete"
-                    palette.button: Theme.error
-                    palette.buttonText: "white"
-                    onClicked: deleteDialog.d.confirm()
-                }
-            }
+        Label {
+            Layout.fillWidth: true
+            wrapMode: Text.Wrap
+            color: AppColor.label
+            text: "This action is irreversible. To confirm deletion, please enter your current password."
+        }
+        AppPasswordField {
+            id: deletePasswordField
+            objectName: "deletePasswordField"
+            placeholderText: "Current Password"
+            revealed: deleteDialog.d.passwordVisible
+            externalToggle: true
+            onToggleRequested: deleteDialog.d.togglePasswordVisible()
+            text: deleteDialog.d.password
+            onTextEdited: deleteDialog.d.password = text
+        }
+        Label {
+            visible: page.c.is2FAEnabled
+            Layout.fillWidth: true
+            wrapMode: Text.Wrap
+            color: AppColor.label
+            text: "Two-factor authentication is enabled. Please enter the OTP code sent to your email or authenticator app."
+        }
+        AppTextField {
+            objectName: "deleteCodeField"
+            visible: page.c.is2FAEnabled
+            placeholderText: "2FA Verification Code"
+            inputMethodHints: Qt.ImhDigitsOnly
+            maximumLength: 6
+            text: deleteDialog.d.code
+            onTextEdited: deleteDialog.d.code = text
         }
     }
 }

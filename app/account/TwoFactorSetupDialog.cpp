@@ -35,7 +35,7 @@ void TwoFactorSetupDialog::copySecret()
 {
     if (auto *clipboard = Platform::find<Clipboard>())
         clipboard->setText(m_secret);
-    ProfileNotices::plain(QStringLiteral("Copied"), QStringLiteral("Secret key copied to clipboard"));
+    ProfileNotices::plainAtBottom(QStringLiteral("Copied"), QStringLiteral("Secret key copied to clipboard"));
 }
 
 void TwoFactorSetupDialog::setSetup(const QString &secret, const QString &provisioningUri)

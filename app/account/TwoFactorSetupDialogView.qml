@@ -5,166 +5,116 @@ import Tradvale
 
 // The two-factor code dialogs of the profile. With a setup it shows the QR
 // code and the secret first (switching on); without one it only asks for the
-// current code (switching off). Only its buttons close it.
-Popup {
-    id: popup
+// current code (switching off). Escape, Close and Cancel dismiss it; Enter
+// verifies; the desktop's Copy key copies the secret while it shows.
+AppDialog {
+    id: view
 
     property TwoFactorLoginDialog dialog
     property TwoFactorSetupDialog setup: null
-    property string title
     property string intro
     property string buttonLabel
-    property color accent: Theme.primary
+    property bool destructive: false
 
-    parent: Overlay.overlay
-    anchors.centerIn: parent
-    width: Math.min(440, (parent ? parent.width : 440) - 32)
-    height: Math.min(implicitHeight, (parent ? parent.height : 800) - 48)
-    modal: true
-    closePolicy: Popup.NoAutoClose
-    visible: popup.dialog !== null && popup.dialog.open
-    padding: 20
+    shown: view.dialog !== null && view.dialog.open
+    iconName: view.setup ? "verified_user" : "gpp_maybe"
+    iconColor: view.destructive ? AppColor.danger : AppColor.link
+    acceptText: view.buttonLabel
+    acceptVariant: view.destructive ? "destructive" : "filled"
+    acceptButton.objectName: "confirmButton"
+    firstFocus: codeField
+    onAccepted: view.dialog.verify()
+    onCancelled: view.dialog.dismiss()
 
-    background: Rectangle {
-        radius: 16
-        color: Theme.surface
+    Shortcut {
+        sequences: KeyBindings.copy
+        enabled: view.opened && view.setup !== null && !secretText.selectedText
+        onActivated: view.setup.copySecret()
     }
 
-    ScrollView {
-        id: scroller
-        anchors.fill: parent
-        implicitHeight: contentHeight
-        contentWidth: availableWidth
-        clip: true
-
-        ColumnLayout {
-            width: scroller.availableWidth
-            spacing: 12
-
-            RowLayout {
+    Label {
+        Layout.fillWidth: true
+        wrapMode: Text.Wrap
+        color: AppColor.label
+        text: view.intro
+    }
+    Rectangle {
+        visible: view.setup !== null
+        Layout.alignment: Qt.AlignHCenter
+        implicitWidth: 150
+        implicitHeight: 150
+        // A QR code must be dark on light to scan, in either scheme.
+        color: "white"
+        QrCodeItem {
+            objectName: "qrCode"
+            anchors.fill: parent
+            margin: 10
+            text: view.setup ? view.setup.provisioningUri : ""
+            Accessible.role: Accessible.Graphic
+            Accessible.name: "QR code of the two-factor secret"
+        }
+    }
+    Label {
+        visible: view.setup !== null
+        Layout.fillWidth: true
+        wrapMode: Text.Wrap
+        color: AppColor.label
+        text: "Or copy this secret key manually if you cannot scan the code:"
+    }
+    Rectangle {
+        visible: view.setup !== null
+        Layout.fillWidth: true
+        implicitHeight: secretRow.implicitHeight + 16
+        radius: 8
+        color: AppColor.inputBackground
+        border.width: 1
+        border.color: AppColor.border
+        RowLayout {
+            id: secretRow
+            anchors.fill: parent
+            anchors.margins: 8
+            TextEdit {
+                id: secretText
                 Layout.fillWidth: true
-                Label {
-                    text: popup.setup ? "\u2605" : "\u2606"
-                    color: popup.accent
-                    font.pixelSize: 20
-                }
-                Label {
-                    Layout.fillWidth: true
-                    text: popup.title
-                    font.bold: true
-                    font.pixelSize: 18
-                    color: Theme.onSurface
-                }
-                ToolButton {
-                    objectName: "closeButton"
-                    text: "\u2715"
-                    onClicked: popup.dialog.dismiss()
-                }
+                readOnly: true
+                selectByMouse: true
+                activeFocusOnTab: true
+                wrapMode: TextEdit.WrapAnywhere
+                font.family: "monospace"
+                font.pixelSize: 15
+                color: AppColor.label
+                selectionColor: AppColor.accent
+                selectedTextColor: AppColor.onAccent
+                text: view.setup ? view.setup.secret : ""
+                Accessible.role: Accessible.StaticText
+                Accessible.name: "Secret key"
             }
-            Rectangle {
-                Layout.fillWidth: true
-                height: 1
-                color: Theme.onSurface
-                opacity: 0.15
-            }
-            Label {
-                Layout.fillWidth: true
-                wrapMode: Text.Wrap
-                color: Theme.onSurface
-                text: popup.intro
-            }
-            Rectangle {
-                visible: popup.setup !== null
-                Layout.alignment: Qt.AlignHCenter
-                implicitWidth: 150
-                implicitHeight: 150
-                color: "white"
-                QrCodeItem {
-                    objectName: "qrCode"
-                    anchors.fill: parent
-                    margin: 10
-                    text: popup.setup ? popup.setup.provisioningUri : ""
-                    Accessible.name: "qr code"
-                }
-            }
-            Label {
-                visible: popup.setup !== null
-                Layout.fillWidth: true
-                wrapMode: Text.Wrap
-                color: Theme.onSurface
-                text: "Or copy this secret key manually if you cannot scan the code:"
-            }
-            Rectangle {
-                visible: popup.setup !== null
-                Layout.fillWidth: true
-                implicitHeight: secretRow.implicitHeight + 16
-                radius: 8
-                color: AppColor.inputBackground
-                RowLayout {
-                    id: secretRow
-                    anchors.fill: parent
-                    anchors.margins: 8
-                    TextEdit {
-                        Layout.fillWidth: true
-                        readOnly: true
-                        selectByMouse: true
-                        wrapMode: TextEdit.WrapAnywhere
-                        font.family: "monospace"
-                        color: Theme.onSurface
-                        text: popup.setup ? popup.setup.secret : ""
-                    }
-                    ToolButton {
-                        objectName: "copyButton"
-                        text: "\u2398"
-                        ToolTip.visible: hovered
-                        ToolTip.text: "Copy"
-                        onClicked: popup.setup.copySecret()
-                    }
-                }
-            }
-            Label {
-                visible: popup.setup !== null
-                Layout.fillWidth: true
-                wrapMode: Text.Wrap
-                color: Theme.onSurface
-                text: "2. Enter the 6-digit verification code generated by your Authenticator app:"
-            }
-            TextField {
-                objectName: "codeField"
-                Layout.fillWidth: true
-                horizontalAlignment: TextInput.AlignHCenter
-                inputMethodHints: Qt.ImhDigitsOnly
-                maximumLength: 6
-                placeholderText: "000000"
-                font.pixelSize: 22
-                text: popup.dialog ? popup.dialog.code : ""
-                onTextEdited: popup.dialog.code = text
-                onAccepted: popup.dialog.verify()
-            }
-            Label {
-                visible: text.length > 0
-                text: popup.dialog ? popup.dialog.codeError : ""
-                color: Theme.error
-            }
-            Button {
-                id: confirmButton
-                objectName: "confirmButton"
-                Layout.fillWidth: true
-                Layout.preferredHeight: 46
-                text: popup.buttonLabel
-                onClicked: popup.dialog.verify()
-                background: Rectangle {
-                    radius: 12
-                    color: popup.accent
-                }
-                contentItem: Label {
-                    text: confirmButton.text
-                    color: "white"
-                    font.bold: true
-                    horizontalAlignment: Text.AlignHCenter
-                    verticalAlignment: Text.AlignVCenter
-                }
+            AppIconButton {
+                objectName: "copyButton"
+                iconName: "content_copy"
+                iconColor: AppColor.link
+                accessibleName: "Copy"
+                onClicked: view.setup.copySecret()
             }
         }
+    }
+    Label {
+        visible: view.setup !== null
+        Layout.fillWidth: true
+        wrapMode: Text.Wrap
+        color: AppColor.label
+        text: "2. Enter the 6-digit verification code generated by your Authenticator app:"
+    }
+    AppTextField {
+        id: codeField
+        objectName: "codeField"
+        horizontalAlignment: TextInput.AlignHCenter
+        inputMethodHints: Qt.ImhDigitsOnly
+        maximumLength: 6
+        placeholderText: "000000"
+        fontPixelSize: 22
+        errorText: view.dialog ? view.dialog.codeError : ""
+        text: view.dialog ? view.dialog.code : ""
+        onTextEdited: view.dialog.code = text
     }
 }

@@ -50,18 +50,13 @@ list(APPEND TRADVALE_QML_FILES
     account/CustomWebviewActivity.qml
     account/ForgotPasswordActivity.qml
     account/LoginActivity.qml
-    account/LoginButton.qml
     account/LoginFormFrame.qml
-    account/LoginIcon.qml
-    account/LoginLinkLine.qml
-    account/LoginTextField.qml
+    account/LinkLine.qml
     account/OtpVerificationDialogView.qml
     account/ProfileActivity.qml
-    account/ProfileCard.qml
     account/ProfileConfirmDialogView.qml
     account/RegisterActivity.qml
     account/SettingsActivity.qml
-    account/SettingsRow.qml
     account/TwoFactorLoginDialogView.qml
     account/TwoFactorSetupDialogView.qml
     account/VerificationRequiredDialogView.qml

@@ -4,29 +4,37 @@ import QtQuick.Layouts
 import QtQuick.Shapes
 import Tradvale
 
-// The first-launch slides: a tinted upper part in the slide's colour, a white
-// panel below, the page view in a 600-wide column and the bottom bar with
-// "Skip" and the round button in its progress ring.
-Page {
+// The first-launch slides: a tinted upper part in the slide's colour, a
+// panel in the screen's surface colour below, the page view in a 600-wide
+// column and the bottom bar with "Skip" and the round button in its progress
+// ring. Left and Right move between slides; the next button has the focus.
+AppPage {
     id: page
     required property OnboardingController controller
 
     readonly property real columnWidth: Math.min(page.width, 600)
 
-    background: Rectangle { color: "white" }
+    backgroundColor: AppColor.surface
+    canGoBack: false
+    Component.onCompleted: nextButton.forceActiveFocus()
+    Keys.onRightPressed: page.controller.nextPage()
+    Keys.onLeftPressed: if (pages.currentIndex > 0) pages.currentIndex = pages.currentIndex - 1
 
     Rectangle {
         id: tint
         anchors { left: parent.left; right: parent.right; top: parent.top }
         height: parent.height * 0.6
         color: page.controller.backgroundColor
+        // The slide's tint is a light wash; in the dark scheme it is laid
+        // faintly over the dark surface so the texts on it stay readable.
+        opacity: Theme.dark ? 0.14 : 1
         Behavior on color { ColorAnimation { duration: 600 } }
     }
 
     Rectangle {
         anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
         height: parent.height * 0.4
-        color: "white"
+        color: AppColor.surface
     }
 
     ListView {
@@ -41,6 +49,8 @@ Page {
         highlightMoveDuration: 500
         highlightMoveVelocity: -1
         boundsBehavior: Flickable.StopAtBounds
+        Accessible.role: Accessible.PageTabList
+        Accessible.name: "Introduction"
         model: page.controller.slides
         onCurrentIndexChanged: page.controller.onPageChanged(currentIndex)
 
@@ -77,6 +87,7 @@ Page {
                                 sourceSize.height: picture.height
                                 fillMode: Image.PreserveAspectFit
                                 asynchronous: true
+                                Accessible.ignored: true
                             }
                             // The outline placeholder until (or unless) the picture loads.
                             Rectangle {
@@ -85,9 +96,10 @@ Page {
                                 height: 40
                                 radius: 6
                                 color: "transparent"
-                                border.color: AppColor.sublabel
+                                border.color: AppColor.border
                                 border.width: 2
                                 visible: image.status !== Image.Ready
+                                Accessible.ignored: true
                             }
                         }
                     }
@@ -96,7 +108,8 @@ Page {
                 Label {
                     Layout.fillWidth: true
                     text: slide.modelData.title
-                    color: Theme.primary
+                    color: AppColor.link
+                    Accessible.role: Accessible.Heading
                     font.pixelSize: 26
                     font.bold: true
                     horizontalAlignment: Text.AlignHCenter
@@ -127,16 +140,16 @@ Page {
         width: page.columnWidth - 48
         height: 72
 
-        Label {
+        AppButton {
             id: skip
+            objectName: "skipButton"
             anchors { left: parent.left; verticalCenter: parent.verticalCenter }
+            variant: "text"
             text: "Skip"
-            color: AppColor.sublabel
-            font.pixelSize: 16
             // Faded out on the last slide, yet still pressable.
             opacity: page.controller.onLastPage ? 0 : 1
             Behavior on opacity { NumberAnimation { duration: 300 } }
-            TapHandler { onTapped: page.controller.finishOnboarding() }
+            onClicked: page.controller.finishOnboarding()
         }
 
         Item {
@@ -151,7 +164,7 @@ Page {
             Shape {
                 anchors.fill: parent
                 ShapePath {
-                    strokeColor: Theme.primary
+                    strokeColor: AppColor.accent
                     strokeWidth: 3
                     fillColor: "transparent"
                     capStyle: ShapePath.RoundCap
@@ -166,14 +179,20 @@ Page {
                 }
             }
 
-            RoundButton {
+            AppIconButton {
+                id: nextButton
+                objectName: "nextButton"
                 anchors.centerIn: parent
                 width: 56
                 height: 56
-                text: page.controller.onLastPage ? "\u2713" : "\u2192"
-                font.pixelSize: 22
-                palette.button: Theme.primary
-                palette.buttonText: "white"
+                iconName: page.controller.onLastPage ? "check" : "arrow_forward"
+                iconColor: AppColor.onAccent
+                iconSize: 26
+                accessibleName: page.controller.onLastPage ? "Get started" : "Next"
+                background: Rectangle {
+                    radius: width / 2
+                    color: nextButton.down ? Qt.darker(AppColor.accent, 1.15) : AppColor.accent
+                }
                 onClicked: page.controller.nextPage()
             }
         }

@@ -5,15 +5,17 @@ import Tradvale
 
 // The product mark on the brand gradient while the launch is decided. No
 // controls: the controller moves on by itself.
-Page {
+AppPage {
     id: page
     required property SplashController controller
 
+    canGoBack: false
     background: SplashBackground {}
 
     GlassContainer {
         anchors.centerIn: parent
         padding: 32
+        fill: AppColor.glassOnBrand
 
         ColumnLayout {
             spacing: 16
@@ -25,11 +27,12 @@ Page {
                 source: "qrc:/assets/images/icon.svg"
                 sourceSize.width: 120
                 sourceSize.height: 120
+                Accessible.ignored: true
             }
             Label {
                 Layout.alignment: Qt.AlignHCenter
                 text: "Tradvale"
-                color: "white"
+                color: AppColor.onBrand
                 font.pixelSize: 32
                 font.bold: true
             }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Shapes
+import Tradvale
 
 // The brand gradient behind the splash and update screens: teal at the top
 // left to blue at the bottom right.
@@ -13,8 +14,8 @@ Shape {
             y1: 0
             x2: root.width
             y2: root.height
-            GradientStop { position: 0; color: "#35A79C" }
-            GradientStop { position: 1; color: "#2F65F6" }
+            GradientStop { position: 0; color: AppColor.brandStart }
+            GradientStop { position: 1; color: AppColor.brandEnd }
         }
         startX: 0
         startY: 0

@@ -5,13 +5,16 @@ import Tradvale
 
 // The forced update: a card on the brand gradient with one way on, the
 // download page. The page swallows the back keys.
-Page {
+AppPage {
     id: page
     required property UpdateRequiredController controller
 
+    // No way out: Back, Escape and Alt+Left do nothing here.
+    canGoBack: false
     focus: true
     Keys.onEscapePressed: page.controller.back()
     Keys.onBackPressed: page.controller.back()
+    Component.onCompleted: updateButton.forceActiveFocus()
 
     background: SplashBackground {}
 
@@ -19,6 +22,7 @@ Page {
         anchors.centerIn: parent
         width: Math.min(page.width - 48, 400)
         padding: 28
+        fill: AppColor.glassOnBrand
 
         ColumnLayout {
             width: parent.width
@@ -29,18 +33,19 @@ Page {
                 width: 88
                 height: 88
                 radius: 44
-                color: "#33FFFFFF"
+                color: AppColor.glassBorder
                 Image {
                     anchors.centerIn: parent
                     source: "qrc:/assets/images/update/system_update.svg"
                     sourceSize.width: 48
                     sourceSize.height: 48
+                    Accessible.ignored: true
                 }
             }
             Label {
                 Layout.fillWidth: true
                 text: page.controller.title
-                color: "white"
+                color: AppColor.onBrand
                 font.pixelSize: 24
                 font.bold: true
                 horizontalAlignment: Text.AlignHCenter
@@ -49,7 +54,7 @@ Page {
             Label {
                 Layout.fillWidth: true
                 text: page.controller.message
-                color: "#E6FFFFFF"
+                color: AppColor.onBrand
                 font.pixelSize: 15
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
@@ -58,7 +63,7 @@ Page {
                 Layout.alignment: Qt.AlignHCenter
                 visible: page.controller.installedVersion.length > 0
                 text: "Installed Version: v" + page.controller.installedVersion
-                color: "white"
+                color: AppColor.onBrand
                 font.pixelSize: 13
                 leftPadding: 12
                 rightPadding: 12
@@ -66,47 +71,16 @@ Page {
                 bottomPadding: 6
                 background: Rectangle {
                     radius: height / 2
-                    color: "#26FFFFFF"
+                    color: AppColor.glassFill
                 }
             }
-            Button {
+            AppButton {
                 id: updateButton
-                Layout.fillWidth: true
-                Layout.preferredHeight: 52
-                enabled: !page.controller.opening
+                objectName: "updateButton"
+                iconName: "download"
+                text: "Update App Now"
+                busy: page.controller.opening
                 onClicked: page.controller.updateApp()
-
-                background: Rectangle {
-                    radius: 14
-                    color: "white"
-                    opacity: updateButton.enabled ? 1 : 0.7
-                }
-                contentItem: Item {
-                    implicitHeight: 24
-                    BusyIndicator {
-                        anchors.centerIn: parent
-                        width: 24
-                        height: 24
-                        running: page.controller.opening
-                        visible: running
-                    }
-                    RowLayout {
-                        anchors.centerIn: parent
-                        visible: !page.controller.opening
-                        spacing: 8
-                        Image {
-                            source: "qrc:/assets/images/update/download.svg"
-                            sourceSize.width: 20
-                            sourceSize.height: 20
-                        }
-                        Label {
-                            text: "Update App Now"
-                            color: "#2F65F6"
-                            font.pixelSize: 16
-                            font.bold: true
-                        }
-                    }
-                }
             }
         }
     }

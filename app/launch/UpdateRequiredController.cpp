@@ -11,12 +11,7 @@ namespace {
 
 void showFailure(const QString &message)
 {
-    ToastHelper::Options options;
-    options.placement = ToastHelper::Placement::Bottom;
-    options.background = QColor::fromRgba(0xFFEF777B);
-    options.textColor = Qt::white;
-    options.margins = QMarginsF(16, 16, 16, 16);
-    ToastHelper::show(QStringLiteral("Error"), message, options);
+    ToastHelper::showNotice(ToastHelper::Kind::Error, QStringLiteral("Error"), message);
 }
 
 } // namespace

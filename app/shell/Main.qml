@@ -1,9 +1,12 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import Tradvale
 
 // The application shell: the page stack that mirrors the navigator, and the
 // notice layer above it. The window stays hidden until start-up shows it.
+// The Material style takes its scheme and colours from the palette here, so
+// every page, dialog and sheet follows the one theme switch.
 ApplicationWindow {
     id: window
     title: "Tradvale"
@@ -13,13 +16,32 @@ ApplicationWindow {
     color: "transparent"
     font.family: Theme.fontFamily
 
-    palette.window: Theme.screenBackground
-    palette.windowText: Theme.onSurface
-    palette.base: Theme.surface
-    palette.text: Theme.onSurface
-    palette.button: Theme.primary
-    palette.buttonText: Theme.onPrimary
-    palette.highlight: Theme.primary
+    Material.theme: Theme.dark ? Material.Dark : Material.Light
+    Material.primary: AppColor.primary
+    Material.accent: AppColor.accent
+    Material.foreground: AppColor.label
+
+    palette.window: AppColor.background
+    palette.windowText: AppColor.label
+    palette.base: AppColor.surface
+    palette.text: AppColor.label
+    palette.button: AppColor.accent
+    palette.buttonText: AppColor.onAccent
+    palette.highlight: AppColor.accent
+    palette.highlightedText: AppColor.onAccent
+
+    // Back where the page's own back button would go: Alt+Left (the
+    // desktop's Back key) and the mouse's back button.
+    function goBack() {
+        const page = stack.currentItem as AppPage
+        if (page && page.canGoBack)
+            page.backRequested()
+    }
+
+    Shortcut {
+        sequences: KeyBindings.back
+        onActivated: window.goBack()
+    }
 
     StackView {
         id: stack
@@ -27,6 +49,11 @@ ApplicationWindow {
         anchors.fill: parent
 
         property int nextTransition: Navigator.Fade
+
+        TapHandler {
+            acceptedButtons: Qt.BackButton
+            onTapped: window.goBack()
+        }
 
         function show(operation: string, qml: url, controller: QtObject, transition: int) {
             nextTransition = transition
@@ -74,10 +101,11 @@ ApplicationWindow {
     // The app-wide dialog that screens raise when the account needs verifying.
     VerificationRequiredDialogView {}
 
-    // Notices float above every page.
+    // Notices float above every page, sheet and dialog.
     Toast {
+        parent: Overlay.overlay
         anchors.fill: parent
-        z: 100
+        z: 1000
     }
 
     Connections {

@@ -23,8 +23,16 @@ void MyApp::loadFonts()
 {
     QDirIterator fonts(QStringLiteral(":/assets/fonts"), {QStringLiteral("*.woff"), QStringLiteral("*.ttf")});
     while (fonts.hasNext()) {
-        if (QFontDatabase::addApplicationFont(fonts.next()) < 0)
-            qWarning().noquote() << "Could not load font" << fonts.filePath();
+        const QString file = fonts.next();
+        // The "latin-ext" files claim the same family and style as the
+        // "latin" ones but hold only the extended letters: whichever of the
+        // two the font system picks draws every plain letter, so with the
+        // extended one plain text fell back to another family. Extended
+        // letters fall back per character instead.
+        if (file.contains(QLatin1String("-ext-")))
+            continue;
+        if (QFontDatabase::addApplicationFont(file) < 0)
+            qWarning().noquote() << "Could not load font" << file;
     }
     // The category icons are glyphs of the "Material Icons" font that the
     // system package installs; without it they are simply not drawn.
@@ -70,6 +78,9 @@ QQmlApplicationEngine *MyApp::build()
     // finishes and the program hangs on quit.
     QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, QCoreApplication::instance(),
                      [engine = QPointer<QQmlApplicationEngine>(engine)] { delete engine.data(); });
+    // The module's qmldir is embedded at qrc:/Tradvale: without this path an
+    // engine outside the build tree finds only the files next to Main.qml.
+    engine->addImportPath(QStringLiteral("qrc:/"));
     engine->load(QUrl(QStringLiteral("qrc:/Tradvale/shell/Main.qml")));
     const auto roots = engine->rootObjects();
     auto *window = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(roots.first());

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import Tradvale
 
 // The frosted card of the splash, update and account screens: a translucent
 // white fill with a thin light border and a soft shadow around its content.
@@ -9,6 +10,10 @@ Pane {
     id: root
 
     property real radius: 24
+    // The fill over the backdrop: white at 10 % on the account backdrops; the
+    // brand-gradient screens pass AppColor.glassOnBrand, a darker veil that
+    // keeps their white text readable on the light end of the gradient.
+    property color fill: AppColor.glassFill
 
     padding: 0
 
@@ -44,9 +49,9 @@ Pane {
         Rectangle {
             anchors.fill: parent
             radius: root.radius
-            color: "#1AFFFFFF"
+            color: root.fill
             border.width: 1
-            border.color: "#33FFFFFF"
+            border.color: AppColor.glassBorder
         }
     }
 }

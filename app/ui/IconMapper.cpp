@@ -32,6 +32,97 @@ constexpr Icon categoryIcons[] = {
     {"directions_car", 0xe531},
 };
 
+// The interface's own icons (buttons, fields, rows, states), sorted by name.
+// Names are the font's own; a name missing here draws nothing, never a box.
+constexpr Icon interfaceIcons[] = {
+    {"account_circle", 0xe853},
+    {"add", 0xe145},
+    {"alternate_email", 0xe0e6},
+    {"arrow_back", 0xe5c4},
+    {"arrow_drop_down", 0xe5c5},
+    {"arrow_forward", 0xe5c8},
+    {"badge", 0xea67},
+    {"broken_image", 0xe3ad},
+    {"cancel", 0xe5c9},
+    {"check", 0xe5ca},
+    {"chevron_right", 0xe5cc},
+    {"close", 0xe5cd},
+    {"cloud_off", 0xe2c1},
+    {"content_copy", 0xe14d},
+    {"dark_mode", 0xe51c},
+    {"delete", 0xe872},
+    {"delete_forever", 0xe92b},
+    {"delete_outline", 0xe92e},
+    {"description", 0xe873},
+    {"done", 0xe876},
+    {"download", 0xf090},
+    {"edit", 0xe3c9},
+    {"email", 0xe0be},
+    {"error_outline", 0xe001},
+    {"expand_more", 0xe5cf},
+    {"fingerprint", 0xe90d},
+    {"flag", 0xe153},
+    {"gavel", 0xe90e},
+    {"gpp_good", 0xf013},
+    {"gpp_maybe", 0xf014},
+    {"help_outline", 0xe8fd},
+    {"home", 0xe88a},
+    {"hourglass_empty", 0xe88b},
+    {"image", 0xe3f4},
+    {"inbox", 0xe156},
+    {"info", 0xe88e},
+    {"key", 0xe73c},
+    {"language", 0xe894},
+    {"location_on", 0xe0c8},
+    {"lock", 0xe897},
+    {"lock_clock", 0xef57},
+    {"lock_outline", 0xe899},
+    {"lock_reset", 0xeade},
+    {"login", 0xea77},
+    {"logout", 0xe9ba},
+    {"mail", 0xe158},
+    {"mail_outline", 0xe0e1},
+    {"map", 0xe55b},
+    {"mark_email_read", 0xf18c},
+    {"mark_email_unread", 0xf18a},
+    {"my_location", 0xe55c},
+    {"new_releases", 0xe031},
+    {"notifications", 0xe7f4},
+    {"open_in_new", 0xe89e},
+    {"pan_tool", 0xe925},
+    {"password", 0xf042},
+    {"person", 0xe7fd},
+    {"person_outline", 0xe7ff},
+    {"phone", 0xe0cd},
+    {"photo_camera", 0xe412},
+    {"place", 0xe55f},
+    {"policy", 0xea17},
+    {"privacy_tip", 0xf0dc},
+    {"public", 0xe80b},
+    {"refresh", 0xe5d5},
+    {"remove", 0xe15b},
+    {"save", 0xe161},
+    {"schedule", 0xe8b5},
+    {"search", 0xe8b6},
+    {"search_off", 0xea76},
+    {"security", 0xe32a},
+    {"settings", 0xe8b8},
+    {"shield", 0xe9e0},
+    {"smartphone", 0xe32c},
+    {"storefront", 0xea12},
+    {"sync", 0xe627},
+    {"system_update", 0xe62a},
+    {"touch_app", 0xe913},
+    {"verified", 0xef76},
+    {"verified_user", 0xe8e8},
+    {"visibility", 0xe8f4},
+    {"visibility_off", 0xe8f5},
+    {"warning", 0xe002},
+    {"wifi_off", 0xe648},
+    {"zoom_in", 0xe8ff},
+    {"zoom_out", 0xe900},
+};
+
 const Icon &iconOf(const QString &name)
 {
     const auto *end = std::end(categoryIcons);
@@ -50,4 +141,27 @@ QString IconMapper::getIcon(const QString &name)
 QString IconMapper::glyph(const QString &name)
 {
     return QString(QChar(iconOf(name).codepoint));
+}
+
+QString IconMapper::symbol(const QString &name)
+{
+    const auto *end = std::end(interfaceIcons);
+    const auto *found = std::lower_bound(std::begin(interfaceIcons), end, name, [](const Icon &icon, const QString &n) {
+        return QLatin1String(icon.name) < n;
+    });
+    if (found != end && name == QLatin1String(found->name))
+        return QString(QChar(found->codepoint));
+    // Category names draw their own icon too.
+    const Icon &category = iconOf(name);
+    if (&category == &fallback && name != QLatin1String(fallback.name))
+        return {};
+    return QString(QChar(category.codepoint));
+}
+
+QStringList IconMapper::symbolNames()
+{
+    QStringList names;
+    for (const Icon &icon : interfaceIcons)
+        names << QString::fromLatin1(icon.name);
+    return names;
 }

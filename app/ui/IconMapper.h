@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
 // The icon of a category's icon name. Icons are glyphs of the "Material Icons"
@@ -24,4 +25,8 @@ public:
     Q_INVOKABLE static QString getIcon(const QString &name);
     // The font's character for getIcon(name).
     Q_INVOKABLE static QString glyph(const QString &name);
+    // The font's character for an interface icon or a category name (the
+    // kit's Icon shows it); empty for an unknown name.
+    Q_INVOKABLE static QString symbol(const QString &name);
+    static QStringList symbolNames();
 };

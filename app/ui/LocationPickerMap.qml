@@ -31,12 +31,17 @@ Item {
         onTriggered: picker.configure(root.initialLatitude, root.initialLongitude)
     }
 
-    component MapButton: Button {
-        width: 34
-        height: 34
-        padding: 0
-        font.pixelSize: 18
-        ToolTip.visible: hovered
+    component MapButton: AppIconButton {
+        width: 36
+        height: 36
+        iconSize: 20
+        iconColor: AppColor.label
+        background: Rectangle {
+            radius: 8
+            color: AppColor.surface
+            border.width: 1
+            border.color: AppColor.border
+        }
     }
 
     LocationPickerMapWidget {
@@ -54,7 +59,9 @@ Item {
         longitude: picker.cameraLongitude
         zoom: picker.zoom
         interactive: !picker.isDragging
-        backgroundColor: "#E0E0E0"
+        backgroundColor: AppColor.mapBackground
+        Accessible.role: Accessible.Graphic
+        Accessible.name: "Map"
         onTapped: (latitude, longitude) => picker.onTap(latitude, longitude)
         onCameraChangeRequested: (latitude, longitude, zoom) => picker.onCameraChangeRequested(latitude, longitude, zoom)
     }
@@ -90,8 +97,8 @@ Item {
             anchors.horizontalCenter: parent.horizontalCenter
             anchors.bottom: parent.bottom
             ShapePath {
-                fillColor: picker.isDragging ? "#1E7F75" : Theme.primary
-                strokeColor: "white"
+                fillColor: picker.isDragging ? AppColor.accent : AppColor.primary
+                strokeColor: AppColor.onBrand
                 strokeWidth: 2
                 startX: marker.width / 2
                 startY: marker.height
@@ -105,7 +112,7 @@ Item {
                 width: marker.width * 0.36
                 height: width
                 radius: width / 2
-                color: "white"
+                color: AppColor.onBrand
             }
         }
 
@@ -139,18 +146,32 @@ Item {
         implicitWidth: info.implicitWidth + 20
         height: info.implicitHeight + 10
         radius: height / 2
-        color: Qt.rgba(1, 1, 1, 0.92)
-        Label {
+        color: AppColor.surface
+        border.width: 1
+        border.color: AppColor.divider
+        Row {
             id: info
             objectName: "infoText"
+            readonly property alias text: infoLabel.text
             anchors.fill: parent
             anchors.leftMargin: 10
             anchors.rightMargin: 10
-            verticalAlignment: Text.AlignVCenter
-            text: (picker.isDragging ? "\u270B " : "\u261D ") + picker.infoText
-            color: picker.isDragging ? Theme.primary : "#384050"
-            font.pixelSize: 11
-            elide: Text.ElideRight
+            spacing: 4
+            AppIcon {
+                anchors.verticalCenter: parent.verticalCenter
+                name: picker.isDragging ? "pan_tool" : "touch_app"
+                size: 14
+                color: AppColor.link
+            }
+            Label {
+                id: infoLabel
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width - 18
+                text: picker.infoText
+                color: picker.isDragging ? AppColor.link : AppColor.label
+                font.pixelSize: 12
+                elide: Text.ElideRight
+            }
         }
     }
 
@@ -163,20 +184,20 @@ Item {
 
         MapButton {
             objectName: "centerButton"
-            text: "\u25CE"
-            ToolTip.text: "Center on My Location"
+            iconName: "my_location"
+            accessibleName: "Center on My Location"
             onClicked: picker.centerOnDeviceLocation()
         }
         MapButton {
             objectName: "zoomInButton"
-            text: "+"
-            ToolTip.text: "Zoom In"
+            iconName: "add"
+            accessibleName: "Zoom In"
             onClicked: picker.zoomIn()
         }
         MapButton {
             objectName: "zoomOutButton"
-            text: "\u2212"
-            ToolTip.text: "Zoom Out"
+            iconName: "remove"
+            accessibleName: "Zoom Out"
             onClicked: picker.zoomOut()
         }
     }

@@ -1,5 +1,7 @@
 #include "ui/PhoneCountryPicker.h"
 
+#include <QFile>
+
 #include <QCollator>
 #include <QLocale>
 
@@ -63,8 +65,11 @@ PhoneCountryPicker::PhoneCountryPicker(QObject *parent)
 {
     m_list.setLabel(QStringLiteral("Country"));
     QList<SearchableDropdownItem> items;
-    for (const PhoneCountry &country : countries())
-        items.append({country.isoCode, country.name, country.dialCode, country.flag});
+    for (const PhoneCountry &country : countries()) {
+        // The list shows the flag picture; without one, the letters.
+        const QString picture = flagPicture(country.isoCode);
+        items.append({country.isoCode, country.name, country.dialCode, picture.isEmpty() ? country.isoCode : picture});
+    }
     m_list.setItems(items);
     m_list.setSelectedValue(m_country.isoCode);
 }
@@ -118,4 +123,10 @@ void PhoneCountryPicker::setListOpen(bool open)
         return;
     m_listOpen = open;
     Q_EMIT listOpenChanged();
+}
+
+QString PhoneCountryPicker::flagPicture(const QString &isoCode)
+{
+    const QString path = QStringLiteral(":/flags/4x3/") + isoCode.toLower() + QStringLiteral(".svg");
+    return QFile::exists(path) ? QStringLiteral("qrc") + path : QString();
 }

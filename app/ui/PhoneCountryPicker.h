@@ -47,6 +47,9 @@ public:
     bool isListOpen() const { return m_listOpen; }
     SearchableBottomSheet *list() { return &m_list; }
 
+    // The bundled flag picture of a two-letter code ("qrc:/flags/4x3/ng.svg"),
+    // or "" when none is bundled.
+    Q_INVOKABLE static QString flagPicture(const QString &isoCode);
     Q_INVOKABLE void openList();
     Q_INVOKABLE void closeList();
     // A row of the list: closes it and selects the country.

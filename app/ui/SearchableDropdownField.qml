@@ -38,54 +38,66 @@ ColumnLayout {
 
     Label {
         text: root.label
-        color: Theme.onSurface
+        color: AppColor.label
         font.bold: true
     }
 
-    Rectangle {
+    // The box is a button: Tab reaches it, Enter or Space opens the sheet.
+    AbstractButton {
         id: box
+        objectName: "dropdownBox"
         Layout.fillWidth: true
-        implicitHeight: 48
-        radius: 10
-        color: "transparent"
-        border.width: 1
-        border.color: choice.hasChoice ? Theme.primary : "#9E9E9E"
+        implicitHeight: 44
+        enabled: choice.canOpen
+        focusPolicy: Qt.StrongFocus
+        Accessible.role: Accessible.ComboBox
+        Accessible.name: root.label
+        Accessible.description: choice.displayText
+        onClicked: sheet.open()
+        Keys.onReturnPressed: event => { event.accepted = true; sheet.open() }
+        Keys.onEnterPressed: event => { event.accepted = true; sheet.open() }
 
-        RowLayout {
-            anchors.fill: parent
-            anchors.leftMargin: 12
-            anchors.rightMargin: 12
+        background: Rectangle {
+            radius: 8
+            color: AppColor.inputBackground
+            border.width: box.visualFocus ? 2 : 1
+            border.color: box.visualFocus ? AppColor.focus : choice.hasChoice ? AppColor.link : AppColor.border
+            opacity: box.enabled ? 1 : 0.6
+        }
+        contentItem: RowLayout {
+            spacing: 8
             Label {
                 Layout.fillWidth: true
+                Layout.leftMargin: 12
                 text: choice.displayText
                 elide: Text.ElideRight
                 maximumLineCount: 1
-                color: choice.hasChoice ? Theme.onSurface : "#9E9E9E"
+                color: choice.hasChoice ? AppColor.label : AppColor.textSecondary
             }
-            LoginIcon {
-                name: "chevronDown"
-                color: choice.canOpen ? Theme.onSurface : "#E0E0E0"
+            AppIcon {
+                Layout.rightMargin: 10
+                name: "expand_more"
+                size: 22
+                color: AppColor.textSecondary
             }
-        }
-
-        TapHandler {
-            enabled: choice.canOpen
-            onTapped: sheet.open()
         }
     }
 
     Popup {
         id: sheet
         parent: Overlay.overlay
-        width: parent ? parent.width : 0
+        width: parent ? Math.min(parent.width, 560) : 0
         height: parent ? parent.height * 0.75 : 0
+        x: parent ? (parent.width - width) / 2 : 0
         y: parent ? parent.height - height : 0
         modal: true
         focus: true
         padding: 16
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
+        Overlay.modal: Rectangle { color: AppColor.scrim }
         background: Rectangle {
-            color: Theme.surface
+            color: AppColor.surface
             radius: 20
         }
 

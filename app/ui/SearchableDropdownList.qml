@@ -5,7 +5,9 @@ import Tradvale
 
 // The inside of a searchable picker's sheet or dialog: title and close button,
 // the search field, and the rows that pass the search (built as they scroll
-// into view), or a "No results" note.
+// into view), or a "No results" note. From the search field, Down moves into
+// the list; Up and Down move between rows, Enter or Space picks, Escape
+// closes (the popup around it), Find (Ctrl+F) goes back to the search.
 ColumnLayout {
     id: root
 
@@ -29,10 +31,17 @@ ColumnLayout {
 
     Rectangle {
         Layout.alignment: Qt.AlignHCenter
-        width: 40
-        height: 4
+        implicitWidth: 40
+        implicitHeight: 4
         radius: 2
-        color: "#BDBDBD"
+        color: AppColor.border
+        Accessible.ignored: true
+    }
+
+    Shortcut {
+        sequences: KeyBindings.find
+        enabled: root.visible
+        onActivated: search.forceActiveFocus()
     }
     RowLayout {
         Layout.fillWidth: true
@@ -41,51 +50,73 @@ ColumnLayout {
             text: root.sheet ? root.sheet.title : ""
             font.bold: true
             font.pixelSize: 18
-            color: Theme.onSurface
+            color: AppColor.label
+            Accessible.role: Accessible.Heading
         }
-        ToolButton {
-            contentItem: LoginIcon { name: "close"; color: Theme.onSurface }
+        AppButton {
+            objectName: "dropdownCancelButton"
+            variant: "text"
+            text: "Cancel"
             onClicked: root.dismissed()
         }
     }
-    TextField {
+    AppTextField {
         id: search
-        Layout.fillWidth: true
-        leftPadding: 36
-        rightPadding: 36
+        objectName: "searchField"
         focus: true
+        leadingIcon: "search"
         placeholderText: root.sheet ? root.sheet.searchHint : ""
         text: root.sheet ? root.sheet.searchText : ""
         onTextEdited: root.sheet.searchText = text
-
-        LoginIcon {
-            name: "search"
-            size: 18
-            anchors.left: parent.left
-            anchors.leftMargin: 10
-            anchors.verticalCenter: parent.verticalCenter
+        onDownPressed: {
+            if (rows.visible) {
+                rows.currentIndex = Math.max(0, rows.currentIndex)
+                rows.forceActiveFocus()
+            }
         }
-        ToolButton {
-            anchors.right: parent.right
-            anchors.verticalCenter: parent.verticalCenter
+        // Enter in the search picks the only row left.
+        onAccepted: if (root.sheet && root.sheet.count === 1) root.sheet.choose(0)
+
+        AppIconButton {
             visible: search.text.length > 0
-            contentItem: LoginIcon { name: "close"; size: 16; color: "#9E9E9E" }
+            width: 36
+            height: 36
+            iconName: "close"
+            iconSize: 18
+            iconColor: AppColor.textSecondary
+            accessibleName: "Clear search"
             onClicked: root.sheet.searchText = ""
         }
     }
     Rectangle {
         Layout.fillWidth: true
-        height: 1
-        color: Theme.onSurface
-        opacity: 0.15
+        implicitHeight: 1
+        color: AppColor.divider
+        Accessible.ignored: true
     }
     ListView {
         id: rows
         Layout.fillWidth: true
         Layout.fillHeight: true
+        objectName: "dropdownRows"
         clip: true
         visible: root.sheet !== null && root.sheet.count > 0
         model: root.sheet
+        keyNavigationEnabled: true
+        activeFocusOnTab: true
+        currentIndex: -1
+        highlightMoveDuration: 0
+        Accessible.role: Accessible.List
+        Accessible.name: root.sheet ? root.sheet.title : ""
+        Keys.onUpPressed: event => {
+            if (rows.currentIndex <= 0)
+                search.forceActiveFocus()
+            else
+                event.accepted = false
+        }
+        Keys.onReturnPressed: if (rows.currentIndex >= 0) root.sheet.choose(rows.currentIndex)
+        Keys.onEnterPressed: if (rows.currentIndex >= 0) root.sheet.choose(rows.currentIndex)
+        Keys.onSpacePressed: if (rows.currentIndex >= 0) root.sheet.choose(rows.currentIndex)
         delegate: ItemDelegate {
             id: row
 
@@ -97,20 +128,48 @@ ColumnLayout {
             required property int index
 
             width: ListView.view.width
+            focusPolicy: Qt.NoFocus
+            highlighted: ListView.isCurrentItem
+            Accessible.role: Accessible.ListItem
+            Accessible.name: row.subtitle.length > 0 ? row.name + ", " + row.subtitle : row.name
+            Accessible.selected: row.selected
             // The sheet state hands the choice back through its chosen() signal.
             onClicked: (ListView.view.model as SearchableBottomSheet).choose(row.index)
 
+            background: Rectangle {
+                color: row.highlighted ? AppColor.alpha(AppColor.accent, 0.14)
+                                       : row.hovered ? AppColor.alpha(AppColor.label, 0.05) : "transparent"
+                border.width: row.highlighted && row.ListView.view.activeFocus ? 2 : 0
+                border.color: AppColor.focus
+                Rectangle {
+                    anchors.bottom: parent.bottom
+                    width: parent.width
+                    height: 1
+                    color: AppColor.divider
+                }
+            }
+
             contentItem: RowLayout {
                 spacing: 12
+                // A leading picture (a flag) when the item names one, else its text.
+                Image {
+                    visible: row.leading.startsWith("qrc:")
+                    source: visible ? row.leading : ""
+                    sourceSize.width: 32
+                    sourceSize.height: 24
+                    Layout.preferredWidth: 32
+                    Layout.preferredHeight: 24
+                    fillMode: Image.PreserveAspectFit
+                    Accessible.ignored: true
+                }
                 Label {
-                    visible: row.leading.length > 0
+                    visible: row.leading.length > 0 && !row.leading.startsWith("qrc:")
                     text: row.leading
                     padding: 6
-                    color: Theme.primary
+                    color: AppColor.link
                     background: Rectangle {
                         radius: 6
-                        color: Theme.primary
-                        opacity: 0.12
+                        color: AppColor.alpha(AppColor.primary, 0.12)
                     }
                 }
                 ColumnLayout {
@@ -120,7 +179,7 @@ ColumnLayout {
                         Layout.fillWidth: true
                         text: row.name
                         elide: Text.ElideRight
-                        color: row.selected ? Theme.primary : Theme.onSurface
+                        color: row.selected ? AppColor.link : AppColor.label
                         font.bold: row.selected
                     }
                     Label {
@@ -128,22 +187,15 @@ ColumnLayout {
                         visible: row.subtitle.length > 0
                         text: row.subtitle
                         elide: Text.ElideRight
-                        color: Theme.onSurface
-                        opacity: 0.6
+                        color: AppColor.textSecondary
                         font.pixelSize: 12
                     }
                 }
-                LoginIcon {
+                AppIcon {
                     visible: row.selected
                     name: "check"
+                    color: AppColor.link
                 }
-            }
-            Rectangle {
-                anchors.bottom: parent.bottom
-                width: parent.width
-                height: 1
-                color: Theme.onSurface
-                opacity: 0.08
             }
         }
     }
@@ -152,16 +204,16 @@ ColumnLayout {
         Layout.fillHeight: true
         visible: root.sheet !== null && root.sheet.count === 0
         Item { Layout.fillHeight: true }
-        LoginIcon {
+        AppIcon {
             Layout.alignment: Qt.AlignHCenter
-            name: "searchOff"
+            name: "search_off"
             size: 48
-            color: "#9E9E9E"
+            color: AppColor.textSecondary
         }
         Label {
             Layout.alignment: Qt.AlignHCenter
             text: root.sheet ? root.sheet.noResultsText : ""
-            color: "#9E9E9E"
+            color: AppColor.textSecondary
         }
         Item { Layout.fillHeight: true }
     }

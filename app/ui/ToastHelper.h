@@ -16,8 +16,10 @@ class QJSEngine;
 class QQmlEngine;
 
 // The one notice bus. Controllers post notices here; the root view shows the
-// current one (Toast.qml); tests read it. Each notice shows for its duration
-// (3 s unless given) and a newer one waits until the current one is gone.
+// current one (Toast.qml, above every page, sheet and dialog); tests read it.
+// Each notice shows for its duration (3 s unless given). A notice of the kind
+// already showing (or waiting) takes its place instead of queueing behind it,
+// so a fresh error never waits behind a stale one; other kinds wait their turn.
 class ToastHelper : public QObject
 {
     Q_OBJECT
@@ -37,6 +39,10 @@ class ToastHelper : public QObject
 public:
     enum class Placement { Top, Bottom };
     Q_ENUM(Placement)
+    // The presets of the notice table (ToastHelper.cpp); Plain is the
+    // translucent top notice, and every notice with own colours.
+    enum class Kind { Plain, Error, Success, Info };
+    Q_ENUM(Kind)
 
     struct Options
     {
@@ -45,6 +51,7 @@ public:
         QColor textColor;                                  // invalid: the theme's icon colour
         QMarginsF margins{10, 0, 10, 0};
         std::chrono::milliseconds duration{3000};
+        Kind kind = Kind::Plain;
     };
 
     struct Notice
@@ -59,11 +66,12 @@ public:
 
     static void show(const QString &title, const QString &message);
     static void show(const QString &title, const QString &message, const Options &options);
-    // "Error" on Material red, at the bottom, white text, margin 16.
-    // A bottom notice: white text on the given colour, 16 from every edge.
-    static void showBottom(const QString &title, const QString &message, QColor background);
+    // A bottom notice of a preset: the kind's fill and text colour from the
+    // palette, 16 from every edge.
+    static void showNotice(Kind kind, const QString &title, const QString &message);
+    static Options preset(Kind kind);
+    // "Error" / "Success" bottom notices.
     static void showError(const QString &message);
-    // "Success" on Material green, at the bottom, white text, margin 16.
     static void showSuccess(const QString &message);
 
     std::optional<Notice> current() const { return m_current; }
@@ -90,7 +98,8 @@ Q_SIGNALS:
 private:
     explicit ToastHelper(QObject *parent = nullptr) : QObject(parent) {}
     void enqueue(Notice notice);
-    QCoro::Task<> showQueued();
+    void startPump();
+    QCoro::Task<> pump();
     QMarginsF margins() const { return m_current ? m_current->options.margins : QMarginsF(); }
 
     std::deque<Notice> m_queue;

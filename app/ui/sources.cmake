@@ -8,6 +8,7 @@ list(APPEND TRADVALE_SOURCES
     ui/CurrencyFormatter.cpp
     ui/CurrencyFormatter.h
     ui/IconMapper.cpp
+    ui/KeyBindings.h
     ui/IconMapper.h
     ui/LocationPickerMapWidget.cpp
     ui/LocationPickerMapWidget.h
@@ -43,7 +44,20 @@ list(APPEND TRADVALE_SOURCES
     ui/WorkingWindow.h
 )
 list(APPEND TRADVALE_QML_FILES
+    ui/AppButton.qml
+    ui/AppDialog.qml
+    ui/AppIcon.qml
+    ui/AppIconButton.qml
+    ui/AppPage.qml
+    ui/AppPasswordField.qml
+    ui/AppSheet.qml
     ui/AppSwitch.qml
+    ui/AppTextField.qml
+    ui/BusyOverlay.qml
+    ui/FocusRing.qml
+    ui/ListRow.qml
+    ui/SectionCard.qml
+    ui/StateView.qml
     ui/GlassContainer.qml
     ui/LocationPickerMap.qml
     ui/PhoneCountryPickerButton.qml

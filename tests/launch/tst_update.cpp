@@ -7,6 +7,7 @@
 #include "launch/ForceUpdateService.h"
 #include "launch/SemVer.h"
 #include "launch/SoftUpdateDialog.h"
+#include "ui/AppColor.h"
 #include "ui/ToastHelper.h"
 #include "launch/UpdateRequiredController.h"
 
@@ -280,7 +281,7 @@ private Q_SLOTS:
         const auto shown = ToastHelper::instance().current();
         QCOMPARE(shown ? shown->message : QString(), notice);
         if (shown)
-            QCOMPARE(shown->options.background, QColor::fromRgba(0xFFEF777B));
+            QCOMPARE(shown->options.background, AppColor::noticeError());
 
         // The dialog's button takes the same road and closes in every case.
         platform.urlLauncher.launched.clear();

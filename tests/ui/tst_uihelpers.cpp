@@ -8,7 +8,11 @@
 #include "ui/ToastHelper.h"
 #include "ui/Validators.h"
 
+#include <QFile>
+#include <QFontDatabase>
 #include <QQmlComponent>
+#include <QPainterPath>
+#include <QRawFont>
 #include <QQmlEngine>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -184,31 +188,38 @@ private Q_SLOTS:
         QCOMPARE(layout->findChild<QObject *>(QStringLiteral("desktop")) != nullptr, !mobile);
     }
 
-    // Notices in quick succession show one after the other, each for 3 s.
-    void noticesQueue()
+    // Notices of different kinds show one after the other, each for 3 s; a
+    // notice of the kind showing or waiting takes its place instead of
+    // queueing behind it.
+    void noticesQueueByKind()
     {
         ToastHelper &bus = ToastHelper::instance();
         QSignalSpy posted(&bus, &ToastHelper::posted);
 
         ToastHelper::showError(QStringLiteral("Could not save"));
         ToastHelper::showSuccess(QStringLiteral("Saved"));
+        ToastHelper::showSuccess(QStringLiteral("Saved again"));
 
-        QCOMPARE(posted.count(), 2);
+        QCOMPARE(posted.count(), 3);
         QCOMPARE(bus.title(), QStringLiteral("Error"));
         QCOMPARE(bus.message(), QStringLiteral("Could not save"));
         QCOMPARE(bus.isAtTop(), false);
-        QCOMPARE(bus.background(), QColor::fromRgba(0xFFF44336));
-        QCOMPARE(bus.textColor(), QColor(Qt::white));
+        QCOMPARE(bus.background(), AppColor::noticeError());
+        QCOMPARE(bus.textColor(), AppColor::onNotice());
         QCOMPARE(bus.current()->options.margins, QMarginsF(16, 16, 16, 16));
         QCOMPARE(bus.waiting(), 1);
 
+        advance(2000);
+        // A fresh error replaces the stale one at once and gets its full time.
+        ToastHelper::showError(QStringLiteral("Still failing"));
+        QCOMPARE(bus.message(), QStringLiteral("Still failing"));
         advance(2999);
-        QCOMPARE(bus.message(), QStringLiteral("Could not save"));
+        QCOMPARE(bus.message(), QStringLiteral("Still failing"));
 
         advance(1);
         QCOMPARE(bus.title(), QStringLiteral("Success"));
-        QCOMPARE(bus.message(), QStringLiteral("Saved"));
-        QCOMPARE(bus.background(), QColor::fromRgba(0xFF4CAF50));
+        QCOMPARE(bus.message(), QStringLiteral("Saved again"));
+        QCOMPARE(bus.background(), AppColor::noticeSuccess());
         QCOMPARE(bus.waiting(), 0);
 
         advance(3000);
@@ -217,6 +228,18 @@ private Q_SLOTS:
         // An idle bus shows the next notice at once.
         ToastHelper::showSuccess(QStringLiteral("Again"));
         QCOMPARE(bus.message(), QStringLiteral("Again"));
+    }
+
+    // Five quick failures leave one bar for 3 s, not 15 s of queued bars.
+    void repeatedFailuresDoNotStack()
+    {
+        ToastHelper &bus = ToastHelper::instance();
+        for (int i = 0; i < 5; ++i)
+            ToastHelper::showError(QStringLiteral("Failure %1").arg(i));
+        QCOMPARE(bus.message(), QStringLiteral("Failure 4"));
+        QCOMPARE(bus.waiting(), 0);
+        advance(3000);
+        QVERIFY(!bus.isShowing());
     }
 
     void noticeDefaultsAndOwnOptions()
@@ -233,9 +256,9 @@ private Q_SLOTS:
         options.background = QColor::fromRgba(0xFF35A79C);
         options.textColor = Qt::white;
         options.duration = std::chrono::milliseconds(2000);
+        advance(1000);
+        // Both are plain notices: the newer one takes the place of the first.
         ToastHelper::show(QStringLiteral("Copied"), QStringLiteral("Link copied"), options);
-
-        advance(3000);
         QCOMPARE(bus.title(), QStringLiteral("Copied"));
         QVERIFY(!bus.isAtTop());
         advance(1999);
@@ -245,6 +268,34 @@ private Q_SLOTS:
     }
 
     // The shared views load cleanly, and the notice view shows what the bus holds.
+    // Every interface icon name draws a glyph of the installed icon font: a
+    // name the font lacks would leave an empty square on screen.
+    void everyInterfaceIconIsInTheFont()
+    {
+        const QString path =
+            QStringLiteral("/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf");
+        if (!QFile::exists(path))
+            QSKIP("The Material Icons font is not installed");
+        // The font the views draw with, as the font system resolves the family
+        // (the package also installs web-font copies of it).
+        QFontDatabase::addApplicationFont(path);
+        QFont family(IconMapper::fontFamily());
+        family.setPixelSize(24);
+        const QRawFont font = QRawFont::fromFont(family);
+        QVERIFY(font.isValid());
+        QStringList missing;
+        for (const QString &name : IconMapper::symbolNames()) {
+            const QString glyph = IconMapper::symbol(name);
+            // A code point the font maps to an empty outline draws nothing either.
+            const QList<quint32> indexes = glyph.isEmpty() ? QList<quint32>() : font.glyphIndexesForString(glyph);
+            if (indexes.size() != 1 || indexes.first() == 0 || font.pathForGlyph(indexes.first()).isEmpty())
+                missing << name;
+        }
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u' ')));
+        QCOMPARE(IconMapper::symbol(QStringLiteral("no_such_icon")), QString());
+        QCOMPARE(IconMapper::symbol(QStringLiteral("restaurant")), IconMapper::glyph(QStringLiteral("restaurant")));
+    }
+
     void viewsLoad()
     {
         QQmlEngine engine;
@@ -266,7 +317,7 @@ private Q_SLOTS:
 
         ToastHelper::showError(QStringLiteral("Boom"));
         QVERIFY(card->property("visible").toBool());
-        QCOMPARE(card->property("color").value<QColor>(), QColor::fromRgba(0xFFF44336));
+        QCOMPARE(card->property("color").value<QColor>(), AppColor::noticeError());
         QCOMPARE(card->property("y").toDouble(),
                  600 - 16 - card->property("height").toDouble());
     }

@@ -3,7 +3,9 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Tradvale
 
-// A titled card of the profile and settings screens.
+// A titled card of a settings-like screen (profile, settings): the surface
+// colour with a hairline border, the title with optional items at its right,
+// a divider and the content in a column.
 Rectangle {
     id: card
 
@@ -11,12 +13,14 @@ Rectangle {
     // Items shown at the right of the title.
     property alias trailing: trailingRow.data
     default property alias content: body.data
+    property real contentSpacing: 12
 
     Layout.fillWidth: true
     implicitHeight: column.implicitHeight + 32
     radius: 16
-    color: Theme.surface
-    border.color: Qt.rgba(0, 0, 0, 0.06)
+    color: AppColor.surface
+    border.width: 1
+    border.color: AppColor.divider
 
     ColumnLayout {
         id: column
@@ -32,8 +36,9 @@ Rectangle {
                 text: card.title
                 font.bold: true
                 font.pixelSize: 16
-                color: Theme.onSurface
+                color: AppColor.label
                 elide: Text.ElideRight
+                Accessible.role: Accessible.Heading
             }
             RowLayout {
                 id: trailingRow
@@ -42,14 +47,14 @@ Rectangle {
         Rectangle {
             visible: card.title.length > 0
             Layout.fillWidth: true
-            height: 1
-            color: Theme.onSurface
-            opacity: 0.1
+            implicitHeight: 1
+            color: AppColor.divider
+            Accessible.ignored: true
         }
         ColumnLayout {
             id: body
             Layout.fillWidth: true
-            spacing: 12
+            spacing: card.contentSpacing
         }
     }
 }

@@ -1,0 +1,127 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Tradvale
+
+// The kit's bottom sheet: it rises from the bottom edge, at most
+// `maximumWidth` wide and centred on wide windows, with a handle, a title, a
+// visible Cancel and the content. Escape, Cancel and a press outside end in
+// cancelled(); Enter outside a button ends in accepted() when the sheet has
+// a form (`acceptsEnter`). Bind `shown` to the state's open flag.
+Popup {
+    id: sheet
+
+    property bool shown: false
+    property string title
+    property string subtitle
+    property string cancelText: "Cancel"
+    property bool acceptsEnter: false
+    property Item firstFocus: null
+    property real maximumWidth: 560
+    property real maximumHeightRatio: 0.9
+    default property alias content: body.data
+
+    signal accepted()
+    signal cancelled()
+
+    parent: Overlay.overlay
+    x: parent ? (parent.width - width) / 2 : 0
+    y: parent ? parent.height - height : 0
+    width: parent ? Math.min(parent.width, sheet.maximumWidth) : sheet.maximumWidth
+    height: parent ? Math.min(implicitHeight, parent.height * sheet.maximumHeightRatio) : implicitHeight
+    modal: true
+    focus: true
+    padding: 20
+    topPadding: 8
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    Material.background: AppColor.surface
+    Material.foreground: AppColor.label
+
+    onShownChanged: shown ? open() : close()
+    Component.onCompleted: if (shown) open()
+    onClosed: if (shown) cancelled()
+    onOpened: {
+        if (sheet.firstFocus)
+            sheet.firstFocus.forceActiveFocus(Qt.TabFocusReason)
+        else
+            scope.forceActiveFocus()
+    }
+
+    enter: Transition {
+        NumberAnimation { property: "y"; from: sheet.parent ? sheet.parent.height : 0; duration: 200; easing.type: Easing.OutCubic }
+    }
+
+    Overlay.modal: Rectangle { color: AppColor.scrim }
+
+    background: Rectangle {
+        color: AppColor.surface
+        radius: 20
+        // Square lower corners: the sheet stands on the window's edge.
+        Rectangle {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: parent.radius
+            color: parent.color
+        }
+    }
+
+    FocusScope {
+        id: scope
+        anchors.fill: parent
+        implicitWidth: layout.implicitWidth
+        implicitHeight: layout.implicitHeight
+        Keys.onReturnPressed: if (sheet.acceptsEnter) sheet.accepted()
+        Keys.onEnterPressed: if (sheet.acceptsEnter) sheet.accepted()
+        Accessible.role: Accessible.Dialog
+        Accessible.name: sheet.title
+
+        ColumnLayout {
+            id: layout
+            anchors.fill: parent
+            spacing: 12
+
+            Rectangle {
+                Layout.alignment: Qt.AlignHCenter
+                width: 40
+                height: 4
+                radius: 2
+                color: AppColor.border
+                Accessible.ignored: true
+            }
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 8
+                Label {
+                    Layout.fillWidth: true
+                    text: sheet.title
+                    font.bold: true
+                    font.pixelSize: 18
+                    color: AppColor.label
+                    wrapMode: Text.Wrap
+                    Accessible.role: Accessible.Heading
+                }
+                AppButton {
+                    objectName: "sheetCancelButton"
+                    variant: "text"
+                    text: sheet.cancelText
+                    onClicked: sheet.cancelled()
+                }
+            }
+            Label {
+                Layout.fillWidth: true
+                visible: sheet.subtitle.length > 0
+                text: sheet.subtitle
+                color: AppColor.textSecondary
+                wrapMode: Text.Wrap
+            }
+            ColumnLayout {
+                id: body
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                spacing: 12
+            }
+        }
+    }
+}

@@ -1,0 +1,48 @@
+import QtQuick
+import Tradvale
+
+// Laid over a form while its request runs: it swallows every press, wheel
+// and key, so nothing on the form (links included) can start another request
+// or leave the page, and a late reply never lands on a page the user has
+// moved away from. The form stays visible under a light veil; the keyboard
+// focus comes back to where it was.
+FocusScope {
+    id: overlay
+
+    property bool busy: false
+    property Item previousFocus: null
+
+    anchors.fill: parent
+    visible: busy
+    z: 50
+    Accessible.ignored: !busy
+    Accessible.role: Accessible.Indicator
+    Accessible.name: "Busy"
+
+    onBusyChanged: {
+        if (busy) {
+            previousFocus = Window.activeFocusItem
+            overlay.forceActiveFocus()
+        } else if (previousFocus) {
+            previousFocus.forceActiveFocus()
+            previousFocus = null
+        }
+    }
+
+    Keys.onPressed: event => event.accepted = true
+    Keys.onReleased: event => event.accepted = true
+
+    Rectangle {
+        anchors.fill: parent
+        color: AppColor.alpha(AppColor.background, 0.35)
+        Accessible.ignored: true
+    }
+    MouseArea {
+        anchors.fill: parent
+        hoverEnabled: true
+        acceptedButtons: Qt.AllButtons
+        preventStealing: true
+        onWheel: wheel => wheel.accepted = true
+        cursorShape: Qt.BusyCursor
+    }
+}

@@ -1,0 +1,103 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tradvale
+
+// One row of a card or list: an icon, a title and a subtitle, and at the end
+// a chevron (the row opens something), a switch (the row toggles something)
+// or a fixed text (the row only informs, and is not in the Tab order).
+// Enter or Space activates it; a switch row toggles.
+ItemDelegate {
+    id: row
+
+    property string iconName
+    property color iconColor: AppColor.link
+    property string title
+    property string subtitle
+    property bool isSwitch: false
+    property bool switchOn: false
+    property string trailingText
+    readonly property bool informational: !isSwitch && trailingText.length > 0
+
+    signal toggledTo(bool on)
+
+    Layout.fillWidth: true
+    padding: 10
+    focusPolicy: informational ? Qt.NoFocus : Qt.StrongFocus
+    hoverEnabled: !informational
+    Accessible.role: isSwitch ? Accessible.CheckBox : informational ? Accessible.StaticText : Accessible.Button
+    Accessible.name: title
+    Accessible.description: informational ? trailingText : subtitle
+    Accessible.checkable: isSwitch
+    Accessible.checked: isSwitch && switchOn
+
+    onClicked: if (isSwitch) toggledTo(!switchOn)
+    Keys.onReturnPressed: event => { event.accepted = true; row.clicked() }
+    Keys.onEnterPressed: event => { event.accepted = true; row.clicked() }
+
+    background: Rectangle {
+        radius: 10
+        color: row.down ? AppColor.alpha(AppColor.label, 0.10)
+                        : row.hovered ? AppColor.alpha(AppColor.label, 0.05) : "transparent"
+    }
+
+    contentItem: RowLayout {
+        spacing: 12
+        AppIcon {
+            visible: row.iconName.length > 0
+            name: row.iconName
+            size: 22
+            color: row.iconColor
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 2
+            Label {
+                Layout.fillWidth: true
+                text: row.title
+                font.bold: true
+                color: AppColor.label
+                elide: Text.ElideRight
+            }
+            Label {
+                Layout.fillWidth: true
+                visible: row.subtitle.length > 0
+                text: row.subtitle
+                color: AppColor.textSecondary
+                font.pixelSize: 12
+                wrapMode: Text.Wrap
+            }
+        }
+        AppSwitch {
+            visible: row.isSwitch
+            checked: row.switchOn
+            // The row takes the focus and the keys; the switch is only drawn.
+            focusPolicy: Qt.NoFocus
+            Accessible.ignored: true
+            onToggled: {
+                const wanted = checked
+                checked = Qt.binding(() => row.switchOn)
+                row.toggledTo(wanted)
+            }
+        }
+        Label {
+            visible: row.informational
+            text: row.trailingText
+            color: AppColor.textSecondary
+            font.pixelSize: 13
+        }
+        AppIcon {
+            visible: !row.isSwitch && !row.informational
+            name: "chevron_right"
+            size: 22
+            color: AppColor.textSecondary
+        }
+    }
+
+    FocusRing {
+        control: row
+        shown: row.visualFocus
+        inset: 0
+        cornerRadius: 10
+    }
+}

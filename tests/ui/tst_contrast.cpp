@@ -1,0 +1,281 @@
+// Every screen of the route table, and every dialog and sheet it holds, drawn
+// offscreen in both colour schemes: each visible text and icon glyph must
+// stand out from what is drawn behind it (4.5:1, 3:1 for large text). The
+// background is read from a frame drawn with the texts hidden, so whatever
+// draws it (a palette token, a style's own fill, a gradient, a veil) counts.
+#include "FakeBackend.h"
+#include "FakePlatform.h"
+#include "TestSupport.h"
+#include "TestTokens.h"
+
+#include "core/Clock.h"
+#include "net/SessionManager.h"
+#include "shell/AppRoutes.h"
+#include "shell/MyApp.h"
+#include "ui/AppColor.h"
+#include "ui/Navigator.h"
+#include "ui/Theme.h"
+#include "ui/ToastHelper.h"
+
+#include <QGuiApplication>
+#include <QHash>
+#include <QImage>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <algorithm>
+
+namespace {
+
+struct TextSample
+{
+    QQuickItem *item;
+    QString text;
+    QColor color;
+    qreal opacity;
+    QRectF rect;
+    bool large;
+};
+
+bool isTextItem(const QQuickItem *item)
+{
+    const QMetaObject *meta = item->metaObject();
+    return meta->inherits(&QQuickItem::staticMetaObject)
+           && (item->inherits("QQuickText") || item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit"));
+}
+
+qreal effectiveOpacity(const QQuickItem *item)
+{
+    qreal opacity = 1;
+    for (; item; item = item->parentItem())
+        opacity *= item->opacity();
+    return opacity;
+}
+
+// `window` narrows to the clip of every clipping ancestor, so rows scrolled
+// out of a list do not count.
+void collect(QQuickItem *item, QRectF window, QList<TextSample> &out)
+{
+    if (!item->isVisible() || item->opacity() < 0.05)
+        return;
+    if (item->clip())
+        window = window.intersected(item->mapRectToScene(QRectF(0, 0, item->width(), item->height())));
+    if (isTextItem(item) && item->isEnabled()) {
+        const QString text = item->property("displayText").isValid() ? item->property("displayText").toString()
+                                                                       : item->property("text").toString();
+        const QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height())).intersected(window);
+        if (!text.trimmed().isEmpty() && rect.width() >= 2 && rect.height() >= 2) {
+            const QFont font = item->property("font").value<QFont>();
+            const qreal px = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * 96 / 72;
+            const bool large = px >= 24 || (font.bold() && px >= 18.66);
+            out.append({item, text.left(40), item->property("color").value<QColor>(), effectiveOpacity(item), rect,
+                        large});
+        }
+    }
+    for (QQuickItem *child : item->childItems())
+        collect(child, window, out);
+}
+
+// The most frequent colour under the text's box in a frame drawn without it.
+QColor backgroundUnder(const QImage &image, const QRectF &rect, qreal dpr)
+{
+    QHash<QRgb, int> counts;
+    const QRect box = QRectF(rect.x() * dpr, rect.y() * dpr, rect.width() * dpr, rect.height() * dpr)
+                          .toAlignedRect()
+                          .intersected(image.rect());
+    const int step = std::max(1, std::min(box.width(), box.height()) / 12);
+    for (int y = box.top(); y <= box.bottom(); y += step)
+        for (int x = box.left(); x <= box.right(); x += step)
+            ++counts[image.pixel(x, y) | 0xFF000000];
+    QRgb best = 0xFFFFFFFF;
+    int bestCount = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > bestCount) {
+            best = it.key();
+            bestCount = it.value();
+        }
+    }
+    return QColor::fromRgb(best);
+}
+
+QColor over(const QColor &top, qreal alpha, const QColor &below)
+{
+    return QColor::fromRgbF(top.redF() * alpha + below.redF() * (1 - alpha),
+                            top.greenF() * alpha + below.greenF() * (1 - alpha),
+                            top.blueF() * alpha + below.blueF() * (1 - alpha));
+}
+
+} // namespace
+
+class TestContrast : public QObject
+{
+    Q_OBJECT
+
+    FakePlatform *m_platform = nullptr;
+    FakeBackend *m_backend = nullptr;
+    QQmlApplicationEngine *m_engine = nullptr;
+    QQuickWindow *m_window = nullptr;
+
+    QQuickItem *currentPage() const
+    {
+        auto *stack = m_window->findChild<QQuickItem *>(QStringLiteral("pageStack"));
+        return stack ? stack->property("currentItem").value<QQuickItem *>() : nullptr;
+    }
+
+    // The texts under `root` that read below their threshold.
+    QStringList failures(QQuickItem *root, const QString &where)
+    {
+        QList<TextSample> samples;
+        collect(root, QRectF(0, 0, m_window->width(), m_window->height()), samples);
+        if (samples.isEmpty())
+            return {};
+        QList<qreal> opacities;
+        for (const TextSample &s : samples) {
+            opacities << s.item->opacity();
+            s.item->setOpacity(0);
+        }
+        const QImage frame = m_window->grabWindow();
+        for (int i = 0; i < samples.size(); ++i)
+            samples[i].item->setOpacity(opacities[i]);
+
+        QStringList out;
+        for (const TextSample &s : samples) {
+            const QColor behind = backgroundUnder(frame, s.rect, frame.devicePixelRatio());
+            const QColor drawn = over(s.color, s.color.alphaF() * s.opacity, behind);
+            const qreal ratio = AppColor::contrast(drawn, behind);
+            const qreal needed = s.large ? 3.0 : 4.5;
+            if (ratio + 0.005 < needed) {
+                out << QStringLiteral("%1: \"%2\" %3 on %4 = %5 (needs %6)")
+                           .arg(where, s.text, drawn.name(), behind.name())
+                           .arg(ratio, 0, 'f', 2)
+                           .arg(needed);
+            }
+        }
+        return out;
+    }
+
+    static QList<QObject *> popupsOf(QObject *page)
+    {
+        QList<QObject *> popups;
+        for (QObject *child : page->findChildren<QObject *>()) {
+            if (child->inherits("QQuickPopup"))
+                popups << child;
+        }
+        return popups;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_platform = new FakePlatform;
+        m_backend = new FakeBackend(this);
+        m_backend->useAsAppBackend();
+        syncAwait(SessionManager::initSharedPrefrence());
+        const qint64 now = Clock::instance().nowMs();
+        SessionManager::startSession(makeJwtExpiringIn(now, 3600, {{"sub", "u1"}, {"role", "merchant"}}),
+                                     makeJwtExpiringIn(now, 86400));
+        MyApp::loadFonts();
+        m_engine = MyApp::build();
+        m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().value(0));
+        QVERIFY(m_window);
+        m_window->resize(450, 800);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    }
+
+    void cleanupTestCase()
+    {
+        Navigator::instance().reset();
+        delete m_engine;
+        delete m_platform;
+    }
+
+    void everyScreenReadsInBothSchemes_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<bool>("dark");
+        for (const bool dark : {false, true}) {
+            for (const auto &route : AppRoutes::table()) {
+                QTest::newRow(qPrintable(route.name + (dark ? QStringLiteral(" dark") : QStringLiteral(" light"))))
+                    << route.name << dark;
+            }
+        }
+    }
+
+    void everyScreenReadsInBothSchemes()
+    {
+        QFETCH(QString, route);
+        QFETCH(bool, dark);
+        ToastHelper::instance().clear();
+        Theme::instance().setMode(dark ? Theme::Mode::Dark : Theme::Mode::Light);
+        Navigator &nav = Navigator::instance();
+        nav.replaceAll(route, QVariantMap{{"listing_id", "L1"}, {"conversation_id", "c1"}, {"title", "Chat"}});
+        auto *stack = m_window->findChild<QQuickItem *>(QStringLiteral("pageStack"));
+        QTRY_VERIFY(currentPage() && !stack->property("busy").toBool());
+        QTest::qWait(route == QLatin1String("/splash") ? 1500 : 150); // first loads, the splash's entrance
+
+        QStringList failed = failures(m_window->contentItem(), route);
+        // Each dialog and sheet of the page, opened on its own.
+        for (QObject *popup : popupsOf(currentPage())) {
+            QMetaObject::invokeMethod(popup, "open");
+            QTRY_VERIFY(popup->property("opened").toBool());
+            auto *content = popup->property("contentItem").value<QQuickItem *>();
+            QVERIFY(content && content->parentItem());
+            failed += failures(content->parentItem(), route + QStringLiteral(" popup ") + popup->objectName());
+            QMetaObject::invokeMethod(popup, "close");
+            QTRY_VERIFY(!popup->property("visible").toBool());
+        }
+        QVERIFY2(failed.isEmpty(), qPrintable(failed.join(QStringLiteral("\n"))));
+    }
+
+    // The notice presets read on their fills, and the kit's text tokens on
+    // the surfaces they are meant for, in both schemes.
+    void paletteTextPairs_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QByteArray>("fill");
+        QTest::addColumn<qreal>("needed");
+        const char *onSurfaces[] = {"label", "textSecondary", "link", "danger", "success", "warning"};
+        for (const char *token : onSurfaces) {
+            for (const char *fill : {"background", "surface", "inputBackground"})
+                QTest::newRow(QByteArray(token) + " on " + fill) << QByteArray(token) << QByteArray(fill) << 4.5;
+        }
+        QTest::newRow("onAccent on accent") << QByteArray("onAccent") << QByteArray("accent") << 4.5;
+        QTest::newRow("onDanger on danger") << QByteArray("onDanger") << QByteArray("danger") << 4.5;
+        QTest::newRow("onInfo on info") << QByteArray("onInfo") << QByteArray("info") << 4.5;
+        QTest::newRow("onWarningSurface") << QByteArray("onWarningSurface") << QByteArray("warningSurface") << 4.5;
+        QTest::newRow("warning on warningSurface") << QByteArray("warning") << QByteArray("warningSurface") << 4.5;
+        for (const char *fill : {"noticeError", "noticeSuccess", "noticeInfo"})
+            QTest::newRow(QByteArray("onNotice on ") + fill) << QByteArray("onNotice") << QByteArray(fill) << 4.5;
+        QTest::newRow("border on surface") << QByteArray("border") << QByteArray("surface") << 3.0;
+        QTest::newRow("border on background") << QByteArray("border") << QByteArray("background") << 3.0;
+        QTest::newRow("border on inputBackground") << QByteArray("border") << QByteArray("inputBackground") << 3.0;
+        QTest::newRow("focus on surface") << QByteArray("focus") << QByteArray("surface") << 3.0;
+        QTest::newRow("focus on background") << QByteArray("focus") << QByteArray("background") << 3.0;
+    }
+
+    void paletteTextPairs()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QByteArray, fill);
+        QFETCH(qreal, needed);
+        for (const bool dark : {false, true}) {
+            const qreal ratio = AppColor::contrast(AppColor::token(text, dark), AppColor::token(fill, dark));
+            QVERIFY2(ratio >= needed, qPrintable(QStringLiteral("%1 scheme: %2").arg(dark ? "dark" : "light").arg(ratio)));
+        }
+    }
+};
+
+int main(int argc, char **argv)
+{
+    prepareTestEnvironment();
+    // A frame that can be read back pixel by pixel without a GPU.
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+    QGuiApplication app(argc, argv);
+    TestContrast tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "tst_contrast.moc"

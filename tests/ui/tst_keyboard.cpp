@@ -1,0 +1,180 @@
+// The keyboard conventions of the forms, in the real shell: the first field
+// has the focus, Tab walks every control in reading order, Enter submits,
+// Escape closes dialogs and sheets.
+#include "FakeBackend.h"
+#include "FakePlatform.h"
+#include "TestSupport.h"
+#include "TestTokens.h"
+
+#include "core/Clock.h"
+#include "net/SessionManager.h"
+#include "shell/MyApp.h"
+#include "ui/Navigator.h"
+#include "ui/ToastHelper.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+
+class TestKeyboard : public QObject
+{
+    Q_OBJECT
+
+    FakePlatform *m_platform = nullptr;
+    FakeBackend *m_backend = nullptr;
+    QQmlApplicationEngine *m_engine = nullptr;
+    QQuickWindow *m_window = nullptr;
+
+    void key(int code, Qt::KeyboardModifiers modifiers = {})
+    {
+        QKeyEvent press(QEvent::KeyPress, code, modifiers);
+        QCoreApplication::sendEvent(m_window, &press);
+        QKeyEvent release(QEvent::KeyRelease, code, modifiers);
+        QCoreApplication::sendEvent(m_window, &release);
+    }
+
+    // The object name of the focused control (its nearest named item).
+    QString focused() const
+    {
+        for (QQuickItem *item = m_window->activeFocusItem(); item; item = item->parentItem()) {
+            if (!item->objectName().isEmpty())
+                return item->objectName();
+        }
+        return {};
+    }
+
+    void open(const QString &route)
+    {
+        ToastHelper::instance().clear();
+        Navigator::instance().replaceAll(route);
+        auto *stack = m_window->findChild<QQuickItem *>(QStringLiteral("pageStack"));
+        QTRY_VERIFY(stack->property("currentItem").value<QQuickItem *>() && !stack->property("busy").toBool());
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_platform = new FakePlatform;
+        m_backend = new FakeBackend(this);
+        m_backend->useAsAppBackend();
+        syncAwait(SessionManager::initSharedPrefrence());
+        const qint64 now = Clock::instance().nowMs();
+        SessionManager::startSession(makeJwtExpiringIn(now, 3600, {{"sub", "u1"}, {"role", "merchant"}}),
+                                     makeJwtExpiringIn(now, 86400));
+        MyApp::loadFonts();
+        m_engine = MyApp::build();
+        m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().value(0));
+        QVERIFY(m_window);
+        m_window->show();
+        m_window->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+    }
+
+    void cleanupTestCase()
+    {
+        Navigator::instance().reset();
+        delete m_engine;
+        delete m_platform;
+    }
+
+    void tabWalksTheFormInReadingOrder_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QStringList>("order");
+        QTest::newRow("sign-in") << "/login"
+                                 << QStringList{"emailField", "passwordField", "passwordFieldToggle",
+                                                "forgotPasswordLink", "loginButton", "registerLink"};
+        QTest::newRow("registration")
+            << "/register"
+            << QStringList{"firstNameField", "lastNameField", "emailField", "countryPicker", "phoneField",
+                           "passwordField", "passwordFieldToggle", "privacyLink", "termsLink", "registerButton",
+                           "loginLink"};
+        QTest::newRow("recovery") << "/forgot-password" << QStringList{"emailField", "sendButton", "loginLink"};
+        QTest::newRow("settings") << "/settings"
+                                  << QStringList{"editProfileRow", "changePasswordRow", "pushRow", "emailRow",
+                                                 "darkModeRow", "termsRow", "privacyRow", "deleteAccountButton"};
+    }
+
+    void tabWalksTheFormInReadingOrder()
+    {
+        QFETCH(QString, route);
+        QFETCH(QStringList, order);
+        open(route);
+        QTRY_COMPARE(focused(), order.first());
+        QStringList walked{focused()};
+        for (qsizetype i = 1; i < order.size(); ++i) {
+            key(Qt::Key_Tab);
+            walked << focused();
+        }
+        QCOMPARE(walked, order);
+    }
+
+    // Enter in a field submits: the empty form is refused with a notice.
+    void enterSubmits_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::newRow("sign-in") << "/login";
+        QTest::newRow("registration") << "/register";
+        QTest::newRow("recovery") << "/forgot-password";
+    }
+
+    void enterSubmits()
+    {
+        QFETCH(QString, route);
+        open(route);
+        QSignalSpy posted(&ToastHelper::instance(), &ToastHelper::posted);
+        QTRY_VERIFY(m_window->activeFocusItem());
+        key(Qt::Key_Return);
+        QTRY_COMPARE(posted.count(), 1);
+    }
+
+    void escapeClosesTheSheetAndTheDialog()
+    {
+        open(QStringLiteral("/settings"));
+        QObject *controller = Navigator::instance().currentController();
+        auto *sheet = m_window->findChild<QObject *>(QStringLiteral("passwordSheet"));
+        QVERIFY(sheet);
+        QMetaObject::invokeMethod(controller, "openPasswordSheet");
+        QTRY_VERIFY(sheet->property("opened").toBool());
+        QTRY_COMPARE(focused(), QStringLiteral("currentPasswordField"));
+        // Enter in the sheet's field submits the sheet: empty fields are refused.
+        QSignalSpy posted(&ToastHelper::instance(), &ToastHelper::posted);
+        key(Qt::Key_Return);
+        QTRY_COMPARE(posted.count(), 1);
+        key(Qt::Key_Escape);
+        QTRY_VERIFY(!controller->property("passwordSheetOpen").toBool());
+        QTRY_VERIFY(!sheet->property("visible").toBool());
+
+        auto *dialogState = controller->property("deleteDialog").value<QObject *>();
+        QMetaObject::invokeMethod(dialogState, "show");
+        auto *dialog = m_window->findChild<QObject *>(QStringLiteral("deleteDialog"));
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        QTRY_COMPARE(focused(), QStringLiteral("deletePasswordField"));
+        key(Qt::Key_Escape);
+        QTRY_VERIFY(!dialogState->property("open").toBool());
+    }
+
+    // Alt+Left goes back where the back arrow would, and nowhere without one.
+    void altLeftGoesBack()
+    {
+        Navigator &nav = Navigator::instance();
+        open(QStringLiteral("/settings"));
+        nav.push(QStringLiteral("/profile"));
+        QTRY_COMPARE(nav.currentRoute(), QStringLiteral("/profile"));
+        auto *stack = m_window->findChild<QQuickItem *>(QStringLiteral("pageStack"));
+        QTRY_VERIFY(!stack->property("busy").toBool());
+        key(Qt::Key_Left, Qt::AltModifier);
+        QTRY_COMPARE(nav.currentRoute(), QStringLiteral("/settings"));
+
+        open(QStringLiteral("/update-required"));
+        key(Qt::Key_Left, Qt::AltModifier);
+        QTest::qWait(50);
+        QCOMPARE(nav.currentRoute(), QStringLiteral("/update-required"));
+    }
+};
+
+TRADVALE_TEST_MAIN(TestKeyboard)
+#include "tst_keyboard.moc"
