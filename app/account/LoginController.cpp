@@ -67,8 +67,7 @@ QCoro::Task<> LoginController::signIn()
         }
     } catch (const ReplyFormatError &error) {
         qDebug().noquote() << QStringLiteral("Login failed: ") + QString::fromUtf8(error.what());
-        if (alive)
-            LoginNotices::showError(kUnreadableReply);
+        LoginNotices::showError(kUnreadableReply);
     } catch (const std::exception &error) {
         qDebug().noquote() << QStringLiteral("Login failed: ") + QString::fromUtf8(error.what());
         LoginNotices::showError(LoginNotices::connectionFailed());

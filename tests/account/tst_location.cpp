@@ -278,15 +278,15 @@ private Q_SLOTS:
         QTRY_COMPARE(peer.requests().size(), 2);
         QTest::qWait(50);
         for (int step = 0; step < 4; ++step) { // 4 s, bytes still coming
-            m_clock->advance(1000);
+            m_env->clock.advance(1000);
             QTest::qWait(20);
         }
         QVERIFY(!estimated);
-        m_clock->advance(1000);
+        m_env->clock.advance(1000);
         QTRY_VERIFY(estimated.has_value());
         QVERIFY(!estimated->has_value());
         QVERIFY(!countries);
-        m_clock->advance(25'000);
+        m_env->clock.advance(25'000);
         QTRY_VERIFY(countries.has_value());
         QVERIFY(countries->isEmpty());
     }
