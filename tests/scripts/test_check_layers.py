@@ -19,6 +19,8 @@ SOUND = {
     "marketplace/MarketplaceRoutes.h": '#pragma once\n#include "ui/Navigator.h"\n',
     "marketplace/FeedController.h": '#include "account/AccountRoutes.h"\n#include "orders/OrdersRoutes.h"\n',
     "orders/OrdersRoutes.h": "#pragma once\n",
+    "orders/BuyerOrdersApi.h": '#include "net/ApiClient.h"\n',
+    "marketplace/CartBadge.cpp": '#include "orders/BuyerOrdersApi.h"\n',
     "shell/AppRoutes.cpp": '#include "account/LoginController.h"\n#include "marketplace/FeedController.h"\n',
 }
 
