@@ -14,6 +14,7 @@
 #include "shell/AppRoutes.h"
 #include "ui/Navigator.h"
 #include "ui/PlaceholderController.h"
+#include "ui/RouteTable.h"
 #include "ui/Theme.h"
 
 namespace {
@@ -121,6 +122,28 @@ private Q_SLOTS:
         QCOMPARE(transitions, expected);
         for (const QString &name : names)
             QVERIFY2(Navigator::instance().hasRoute(name), qPrintable(name));
+    }
+
+    // Two folders claiming one route would make one of them unreachable.
+    void routeTableRefusesASecondRecordAndKeepsItsOrder()
+    {
+        RouteTable table;
+        table.add(placeholderRoute(QStringLiteral("/b"), Navigator::Transition::Fade));
+        table.add(placeholderRoute(QStringLiteral("/a"), Navigator::Transition::Slide));
+        QTest::ignoreMessage(QtWarningMsg, "Route registered twice: /a");
+        table.add(placeholderRoute(QStringLiteral("/a"), Navigator::Transition::Fade));
+        QCOMPARE(table.records().size(), 2);
+        QCOMPARE(table.find(QStringLiteral("/a"))->transition, Navigator::Transition::Slide);
+        table.order({QStringLiteral("/a"), QStringLiteral("/nowhere")});
+        QCOMPARE(table.records().at(0).name, QStringLiteral("/a"));
+        QCOMPARE(table.records().at(1).name, QStringLiteral("/b"));
+        const auto factories = table.factories();
+        const Navigator::Page page = factories.value(QStringLiteral("/a"))(QVariantMap{{"k", 1}}, {});
+        QCOMPARE(page.qml, QUrl(QStringLiteral("qrc:/Tradvale/ui/PlaceholderPage.qml")));
+        QCOMPARE(page.transition, Navigator::Transition::Slide);
+        QCOMPARE(qobject_cast<PlaceholderController *>(page.controller)->details(), QStringLiteral("{\"k\":1}"));
+        page.unregister();
+        delete page.controller;
     }
 
     void storefrontKey_data()
