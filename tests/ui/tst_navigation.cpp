@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 
 #include <chrono>
+#include <memory>
 #include <stdexcept>
 
 #include "core/Clock.h"
@@ -308,6 +309,42 @@ private Q_SLOTS:
             QVERIFY(page->notices.isEmpty());
             QCOMPARE(page->busyChanges, 1);
         }
+    }
+
+    // A controller that two pages show (a shared screen state) belongs to the
+    // first page: the second page going leaves it alive and working, and
+    // once it is gone the stack reads it as gone, never as freed memory.
+    void sharedControllerBelongsToTheFirstPage()
+    {
+        Navigator &nav = Navigator::instance();
+        QPointer<FlowController> shared = new FlowController;
+        auto routes = AppRoutes::factories();
+        routes.insert(QStringLiteral("/shared"), [&shared](const QVariant &, const QUrlQuery &) {
+            Navigator::Page page;
+            page.qml = QUrl(QStringLiteral("qrc:/x.qml"));
+            page.controller = shared.data();
+            return page;
+        });
+        nav.setRoutes(routes);
+        nav.replaceAll(QStringLiteral("/shared"));
+        auto firstItem = std::make_unique<QObject>();
+        nav.adopt(shared, firstItem.get());
+        nav.push(QStringLiteral("/shared"));
+        auto secondItem = std::make_unique<QObject>();
+        nav.adopt(shared, secondItem.get());
+        QCOMPARE(shared->parent(), firstItem.get());
+
+        nav.pop();
+        secondItem.reset();
+        QVERIFY(shared);
+        QVERIFY(!shared->isClosed());
+        QCOMPARE(nav.currentController(), shared.data());
+
+        firstItem.reset();
+        QVERIFY(!shared);
+        QCOMPARE(nav.currentController(), nullptr);
+        nav.replaceAll(QStringLiteral("/marketplace-home"));
+        QCOMPARE(nav.stack(), QStringList{"/marketplace-home"});
     }
 
     void unknownRouteIsRefused()
