@@ -2,10 +2,11 @@
 
 // Where things go (the house rules every screen follows)
 // ------------------------------------------------------
-// A screen is three pieces in its subsystem's folder, named after it:
+// A screen is four pieces in its subsystem's folder, named after it:
 //   - `FooController` (.h/.cpp), derived from Controller: every observable the
 //     page shows is a Q_PROPERTY with a NOTIFY signal, set through
-//     assignAndNotify (core/Observable.h); invokables return void.
+//     assignAndNotify (core/Observable.h); invokables return void; a long
+//     or live list is a KeyedListModel (core) that changes rows in place.
 //   - `FooActivity.qml`: layout and bindings only, reading `controller`.
 //   - one route record in the folder's `registerRoutes` (see ui/RouteTable.h),
 //     with the name in the folder's names-only `…Routes.h`.
@@ -20,9 +21,12 @@
 //
 // Flows. A screen's coroutine is started with launch(), and every await in it
 // goes through guarded(): once the page has left the stack the flow ends at
-// its next resumption, silently, without touching the controller. Requests
-// that follow the common shape (busy flag, success test, failure notice with
-// the reply's message or a fallback) go through request().
+// its next resumption, silently, without touching the controller. A busy
+// flag is held with holdBusy() for the length of a scope. Requests that
+// follow the common shape (success test, failure notice with the reply's
+// message or a fallback, the text for a request that could not be sent) go
+// through request(). A part of a screen (a flow object it owns) runs its
+// coroutines through its screen's controller the same way.
 
 #include <QObject>
 #include <QPointer>

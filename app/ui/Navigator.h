@@ -111,7 +111,11 @@ std::function<void()> registerScreen(C *controller, const QString &tag = {})
 {
     if (!Services::add<C>(controller, tag))
         return {};
-    return [tag, object = QPointer<QObject>(controller)] { Services::remove<C>(tag, object.data()); };
+    return [tag, object = QPointer<QObject>(controller)] {
+        // A controller already gone left a dead entry, which frees itself.
+        if (object)
+            Services::remove<C>(tag, object.data());
+    };
 }
 
 // Builds the page of a route whose controller type is C, with its own new

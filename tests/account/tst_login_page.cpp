@@ -1,5 +1,4 @@
-#include "FakeBackend.h"
-#include "FakePlatform.h"
+#include "AppFixtures.h"
 #include "QmlDriver.h"
 #include "TestSupport.h"
 #include "TestTokens.h"
@@ -27,8 +26,7 @@ class TestLoginPage : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<FakePlatform> m_platform;
-    std::unique_ptr<FakeBackend> m_backend;
+    std::unique_ptr<FakeAppEnvironment> m_env;
     std::unique_ptr<SocketService> m_socket;
     QQmlApplicationEngine *m_engine = nullptr;
     QQuickWindow *m_window = nullptr;
@@ -43,9 +41,8 @@ class TestLoginPage : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        m_platform = std::make_unique<FakePlatform>();
-        m_backend = std::make_unique<FakeBackend>();
-        m_backend->useAsAppBackend();
+        // Virtual time: the splash the shell opens first never moves on.
+        m_env = std::make_unique<FakeAppEnvironment>();
         syncAwait(SessionManager::initSharedPrefrence());
         // Registered, never started: the reconnect has nothing to restart.
         m_socket = std::make_unique<SocketService>();
@@ -66,15 +63,14 @@ private Q_SLOTS:
         delete m_engine;
         Services::reset();
         m_socket.reset();
-        m_backend.reset();
-        m_platform.reset();
+        m_env.reset();
     }
 
 
     void typingAndPressingLoginOpensTheHomeOfTheRole()
     {
         const QString token = makeLongLivedJwt({{"sub", "u1"}, {"role", "merchant"}});
-        m_backend->on("POST", "/auth/login",
+        m_env->backend.on("POST", "/auth/login",
                       FakeReply::json(QJsonObject{{"status", "success"}, {"access_token", token}, {"refresh_token", token}}));
 
         Navigator::instance().replaceAll(QString::fromLatin1(AppRoutes::login));
@@ -85,7 +81,7 @@ private Q_SLOTS:
         m_ui->click(item("loginButton"));
 
         QTRY_COMPARE(Navigator::instance().stack(), QStringList{"/business-home"});
-        QCOMPARE(m_backend->requests("POST", "/auth/login").value(0).body,
+        QCOMPARE(m_env->backend.requests("POST", "/auth/login").value(0).body,
                  QByteArray(R"({"email":"ada@example.com","password":"s3cret"})"));
     }
 
@@ -94,8 +90,8 @@ private Q_SLOTS:
     // first one alive and working.
     void backFromTheSignInAfterRegistrationLeavesAWorkingSignIn()
     {
-        m_backend->on("POST", "/auth/register", FakeReply::json(QJsonObject{{"status", "success"}}, 201));
-        m_backend->on("POST", "/auth/login",
+        m_env->backend.on("POST", "/auth/register", FakeReply::json(QJsonObject{{"status", "success"}}, 201));
+        m_env->backend.on("POST", "/auth/login",
                       FakeReply::json(QJsonObject{{"status", "error"}, {"message", "Wrong password"}}, 401));
         Navigator &nav = Navigator::instance();
         nav.replaceAll(QString::fromLatin1(AppRoutes::login));
@@ -122,7 +118,7 @@ private Q_SLOTS:
         QVERIFY(m_ui->typeInto(item("emailField"), QStringLiteral("ada@example.com")));
         QVERIFY(m_ui->typeInto(item("passwordField"), QStringLiteral("s3cret")));
         m_ui->click(item("loginButton"));
-        QTRY_COMPARE(m_backend->requests("POST", "/auth/login").size(), 1);
+        QTRY_COMPARE(m_env->backend.requests("POST", "/auth/login").size(), 1);
         // The page's controller is the one the view shows, and still alive.
         QTRY_COMPARE(firstSignIn->property("isLoading").toBool(), false);
     }

@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 
 #include <chrono>
+#include <memory>
 #include <stdexcept>
 
 #include "core/Clock.h"
@@ -14,6 +15,7 @@
 #include "shell/AppRoutes.h"
 #include "ui/Navigator.h"
 #include "ui/PlaceholderController.h"
+#include "ui/RouteTable.h"
 #include "ui/Theme.h"
 
 namespace {
@@ -121,6 +123,28 @@ private Q_SLOTS:
         QCOMPARE(transitions, expected);
         for (const QString &name : names)
             QVERIFY2(Navigator::instance().hasRoute(name), qPrintable(name));
+    }
+
+    // Two folders claiming one route would make one of them unreachable.
+    void routeTableRefusesASecondRecordAndKeepsItsOrder()
+    {
+        RouteTable table;
+        table.add(placeholderRoute(QStringLiteral("/b"), Navigator::Transition::Fade));
+        table.add(placeholderRoute(QStringLiteral("/a"), Navigator::Transition::Slide));
+        QTest::ignoreMessage(QtWarningMsg, "Route registered twice: /a");
+        table.add(placeholderRoute(QStringLiteral("/a"), Navigator::Transition::Fade));
+        QCOMPARE(table.records().size(), 2);
+        QCOMPARE(table.find(QStringLiteral("/a"))->transition, Navigator::Transition::Slide);
+        table.order({QStringLiteral("/a"), QStringLiteral("/nowhere")});
+        QCOMPARE(table.records().at(0).name, QStringLiteral("/a"));
+        QCOMPARE(table.records().at(1).name, QStringLiteral("/b"));
+        const auto factories = table.factories();
+        const Navigator::Page page = factories.value(QStringLiteral("/a"))(QVariantMap{{"k", 1}}, {});
+        QCOMPARE(page.qml, QUrl(QStringLiteral("qrc:/Tradvale/ui/PlaceholderPage.qml")));
+        QCOMPARE(page.transition, Navigator::Transition::Slide);
+        QCOMPARE(qobject_cast<PlaceholderController *>(page.controller)->details(), QStringLiteral("{\"k\":1}"));
+        page.unregister();
+        delete page.controller;
     }
 
     void storefrontKey_data()
@@ -285,6 +309,42 @@ private Q_SLOTS:
             QVERIFY(page->notices.isEmpty());
             QCOMPARE(page->busyChanges, 1);
         }
+    }
+
+    // A controller that two pages show (a shared screen state) belongs to the
+    // first page: the second page going leaves it alive and working, and
+    // once it is gone the stack reads it as gone, never as freed memory.
+    void sharedControllerBelongsToTheFirstPage()
+    {
+        Navigator &nav = Navigator::instance();
+        QPointer<FlowController> shared = new FlowController;
+        auto routes = AppRoutes::factories();
+        routes.insert(QStringLiteral("/shared"), [&shared](const QVariant &, const QUrlQuery &) {
+            Navigator::Page page;
+            page.qml = QUrl(QStringLiteral("qrc:/x.qml"));
+            page.controller = shared.data();
+            return page;
+        });
+        nav.setRoutes(routes);
+        nav.replaceAll(QStringLiteral("/shared"));
+        auto firstItem = std::make_unique<QObject>();
+        nav.adopt(shared, firstItem.get());
+        nav.push(QStringLiteral("/shared"));
+        auto secondItem = std::make_unique<QObject>();
+        nav.adopt(shared, secondItem.get());
+        QCOMPARE(shared->parent(), firstItem.get());
+
+        nav.pop();
+        secondItem.reset();
+        QVERIFY(shared);
+        QVERIFY(!shared->isClosed());
+        QCOMPARE(nav.currentController(), shared.data());
+
+        firstItem.reset();
+        QVERIFY(!shared);
+        QCOMPARE(nav.currentController(), nullptr);
+        nav.replaceAll(QStringLiteral("/marketplace-home"));
+        QCOMPARE(nav.stack(), QStringList{"/marketplace-home"});
     }
 
     void unknownRouteIsRefused()
