@@ -1,5 +1,6 @@
 #include "storage/AppDatabase.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
 
@@ -15,6 +16,19 @@ AppDatabase::AppDatabase(const QString &filePath, QObject *parent)
     , m_worker(&worker())
 {
     connect(m_worker, &storage::DatabaseWorker::tablesCommitted, this, &AppDatabase::tablesChanged);
+    connect(m_worker, &storage::DatabaseWorker::damagedFileKeptAside, this, &AppDatabase::damagedFileKeptAside);
+    if (auto *application = QCoreApplication::instance())
+        connect(application, &QCoreApplication::aboutToQuit, this, &AppDatabase::close);
+}
+
+void AppDatabase::close()
+{
+    m_worker->close();
+}
+
+bool AppDatabase::isClosed() const
+{
+    return m_worker->isClosed();
 }
 
 AppDatabase::~AppDatabase()

@@ -41,6 +41,12 @@ public:
     // Lets the statements already sent finish.
     ~AppDatabase() override;
 
+    // Lets the statements already sent finish and closes the file; later
+    // statements fail. Runs by itself when the application quits, so that a
+    // write sent just before is not lost with the process.
+    void close();
+    bool isClosed() const;
+
     static QString defaultFilePath();
     const QString &filePath() const { return m_filePath; }
     int schemaVersion() const { return storage::schemaVersion; }
@@ -87,6 +93,10 @@ signals:
     // After each commit that changed rows: the tables it changed and the
     // commit's serial number (1, 2, ...).
     void tablesChanged(const QStringList &tables, quint64 commit);
+    // The file was found damaged at open: it was kept at asidePath and a new,
+    // empty database took its place (the next pull fills it again). Whoever
+    // shows notices tells the user.
+    void damagedFileKeptAside(const QString &asidePath);
 
 protected:
     QCoro::Task<> admit() override;
