@@ -17,6 +17,7 @@ AppDatabase::AppDatabase(const QString &filePath, QObject *parent)
 {
     connect(m_worker, &storage::DatabaseWorker::tablesCommitted, this, &AppDatabase::tablesChanged);
     connect(m_worker, &storage::DatabaseWorker::damagedFileKeptAside, this, &AppDatabase::damagedFileKeptAside);
+    m_span.onEnd = [this] { refuseStatementsOfTheBody(); };
     if (auto *application = QCoreApplication::instance())
         connect(application, &QCoreApplication::aboutToQuit, this, &AppDatabase::close);
 }
@@ -51,6 +52,8 @@ QCoro::Task<> AppDatabase::admit()
         auto promise = std::make_shared<QPromise<void>>();
         promise->start();
         m_waiting.append(promise);
+        if (m_span.depth > 0)
+            m_suspects.append(promise);
         QFuture<void> ended = promise->future();
         co_await ended;
         if (!alive)
@@ -64,6 +67,23 @@ QCoro::Task<> AppDatabase::beginExclusive()
     // Nothing runs between admit() returning and this line, so no other task
     // can have opened a transaction in between.
     m_transactionOpen = true;
+}
+
+// A body span has ended. If the transaction is still open with none of its
+// statements on the way, the body is waiting on something else: the
+// statements it sent through the database would wait for ever.
+void AppDatabase::refuseStatementsOfTheBody()
+{
+    const auto suspects = std::exchange(m_suspects, {});
+    if (!m_transactionOpen || m_span.inFlight > 0)
+        return;
+    for (const auto &promise : suspects) {
+        m_waiting.removeOne(promise);
+        promise->setException(std::make_exception_ptr(storage::DatabaseError(
+                QStringLiteral("A statement inside a transaction must go through the transaction's handle, "
+                               "not the database"))));
+        promise->finish();
+    }
 }
 
 void AppDatabase::endExclusive()

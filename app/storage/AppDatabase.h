@@ -78,7 +78,7 @@ public:
             if (alive)
                 alive->endExclusive();
         });
-        storage::Transaction tx(worker());
+        storage::Transaction tx(worker(), &m_span);
         co_return co_await tx.runOutermost(body);
     }
 
@@ -107,6 +107,11 @@ private:
 
     QString m_filePath;
     storage::DatabaseWorker *m_worker;
+    void refuseStatementsOfTheBody();
+
     bool m_transactionOpen = false;
     QList<std::shared_ptr<QPromise<void>>> m_waiting;
+    storage::BodySpan m_span;
+    // Statements sent through the database during the current body span.
+    QList<std::shared_ptr<QPromise<void>>> m_suspects;
 };
