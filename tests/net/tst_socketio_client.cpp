@@ -201,6 +201,27 @@ private Q_SLOTS:
         QTRY_VERIFY(client->isConnected());
     }
 
+    // The server drops a session that sends more than its maxPayload; such
+    // a message is kept back (with a log line) and the session goes on.
+    void messagesAboveTheServersLimitAreNotSent()
+    {
+        FakeClock clock;
+        RawEngineEndpoint endpoint;
+        endpoint.openPacket = QStringLiteral(
+                "0{\"sid\":\"raw\",\"pingInterval\":25000,\"pingTimeout\":20000,\"maxPayload\":4096}");
+        QVERIFY(endpoint.listen());
+        auto client = guestClient(endpoint.url());
+        client->connectToServer();
+        QTRY_VERIFY(client->isConnected());
+
+        QTest::ignoreMessage(QtDebugMsg, "Socket message above the server's 4096 bytes not sent");
+        client->emitEvent(QStringLiteral("send_message"), {"\"" + QByteArray(5000, 'a') + "\""});
+        client->emitEvent(QStringLiteral("send_message"), {"\"short\""});
+        QTRY_COMPARE(endpoint.received().size(), 2);
+        QCOMPARE(endpoint.received().last(), QStringLiteral("42[\"send_message\",\"short\"]"));
+        QVERIFY(client->isConnected());
+    }
+
     // A connection that came up forgets the outage before it: the next drop
     // waits the shortest delay again, not the 5 s reached while the server
     // was away.
