@@ -5,13 +5,18 @@
 #include <QStandardPaths>
 
 AppDatabase::AppDatabase(QObject *parent)
-    : AppDatabase(defaultFilePath(), parent)
+    : AppDatabase(defaultFilePath(), true, parent)
 {
 }
 
 AppDatabase::AppDatabase(const QString &filePath, QObject *parent)
+    : AppDatabase(filePath, false, parent)
+{
+}
+
+AppDatabase::AppDatabase(const QString &filePath, bool privateFolder, QObject *parent)
     : QObject(parent)
-    , storage::SqlExecutor(*new storage::DatabaseWorker(filePath))
+    , storage::SqlExecutor(*new storage::DatabaseWorker(filePath, privateFolder))
     , m_filePath(filePath)
     , m_worker(&worker())
 {

@@ -14,7 +14,8 @@
 // The local database of the offline business data: one SQLite file served by
 // one worker thread. Creating it touches no file; the first statement opens the
 // file ("tradvale.db" in the application data folder unless a path is given)
-// and brings it to the current schema before anything else runs.
+// and brings it to the current schema before anything else runs. The file is
+// readable by its owner only, as is the application data folder.
 //
 // Statements are coroutines run in the order they are sent:
 //
@@ -102,6 +103,7 @@ protected:
     QCoro::Task<> admit() override;
 
 private:
+    AppDatabase(const QString &filePath, bool privateFolder, QObject *parent);
     QCoro::Task<> beginExclusive();
     void endExclusive();
 

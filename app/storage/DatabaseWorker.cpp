@@ -27,16 +27,19 @@ bool isDamage(int sqliteCode)
     return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
 }
 
-// The folder only for us, and the file created 0600 before SQLite creates it
-// with its own 0644. An existing file loses any access by others but keeps
-// the owner's bits (a file made read-only on purpose stays read-only).
-void prepareFile(const QString &path)
+// The file is created 0600 before SQLite creates it with its own 0644, and an
+// existing file loses any access by others but keeps the owner's bits (a file
+// made read-only on purpose stays read-only). The folder is made 0700 when it
+// is ours: the application's data folder, or one created here (a folder given
+// by path, such as a shared temporary folder, is left as it is).
+void prepareFile(const QString &path, bool privateFolder)
 {
     const QString folder = QFileInfo(path).absolutePath();
+    const bool created = !QFileInfo::exists(folder);
     if (!QDir().mkpath(folder))
         throw DatabaseError(QStringLiteral("The database folder %1 could not be created").arg(folder));
-    const QByteArray folderName = QFile::encodeName(folder);
-    ::chmod(folderName.constData(), S_IRWXU);
+    if (created || privateFolder)
+        ::chmod(QFile::encodeName(folder).constData(), S_IRWXU);
 
     const QByteArray fileName = QFile::encodeName(path);
     const int fd = ::open(fileName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
@@ -47,11 +50,11 @@ void prepareFile(const QString &path)
         ::chmod(fileName.constData(), info.st_mode & S_IRWXU);
 }
 
-std::unique_ptr<Connection> openOnce(const QString &path)
+std::unique_ptr<Connection> openOnce(const QString &path, bool privateFolder)
 {
     if (path.isEmpty())
         throw DatabaseError(QStringLiteral("No folder for the database file"));
-    prepareFile(path);
+    prepareFile(path, privateFolder);
     auto connection = Connection::open(path);
     SchemaMigrator::migrate(*connection);
     connection->discardChangedTables();
@@ -78,9 +81,10 @@ QString moveAside(const QString &path)
 
 } // namespace
 
-DatabaseWorker::DatabaseWorker(QString path, QObject *parent)
+DatabaseWorker::DatabaseWorker(QString path, bool privateFolder, QObject *parent)
     : QObject(parent)
     , m_path(std::move(path))
+    , m_privateFolder(privateFolder)
     , m_context(new QObject)
 {
     m_thread.setObjectName(QStringLiteral("database"));
@@ -127,7 +131,7 @@ Connection &DatabaseWorker::connection()
 std::unique_ptr<Connection> DatabaseWorker::openAndMigrate()
 {
     try {
-        return openOnce(m_path);
+        return openOnce(m_path, m_privateFolder);
     } catch (const DatabaseError &error) {
         if (!isDamage(error.sqliteCode()) || !QFileInfo::exists(m_path))
             throw;
@@ -138,7 +142,7 @@ std::unique_ptr<Connection> DatabaseWorker::openAndMigrate()
                                                "was made")
                                         .arg(error.message(), aside);
         emit damagedFileKeptAside(aside);
-        return openOnce(m_path);
+        return openOnce(m_path, m_privateFolder);
     }
 }
 

@@ -28,13 +28,15 @@ class Connection;
 // is malformed, is moved aside under a time-stamped name (never deleted) and a
 // new one is made in its place; damagedFileKeptAside tells who must know.
 //
-// The database folder is made private (0700) and the file 0600, whatever the
-// umask: it holds the business's customers and sales.
+// The file is made 0600, and its folder 0700 when the folder is the
+// application's own, whatever the umask: it holds the business's customers
+// and sales.
 class DatabaseWorker : public QObject
 {
     Q_OBJECT
 public:
-    explicit DatabaseWorker(QString path, QObject *parent = nullptr);
+    // privateFolder: the file's folder belongs to the application alone.
+    DatabaseWorker(QString path, bool privateFolder, QObject *parent = nullptr);
     // Lets the jobs already submitted finish, then closes the connection.
     ~DatabaseWorker() override;
 
@@ -88,6 +90,7 @@ private:
     void afterJob(bool succeeded);
 
     QString m_path;
+    bool m_privateFolder;
     QThread m_thread;
     QObject *m_context;
     bool m_closed = false; // touched only on the caller's thread

@@ -306,26 +306,40 @@ private slots:
     }
 
     // The store holds the business's customers and sales: only its owner may
-    // read it, whatever the umask, and a file left readable by an earlier
-    // build is closed to others too.
+    // read it, whatever the umask. A new folder is made private; the
+    // application's own folder and a file left open to others by an earlier
+    // build are closed to them.
     void theFileAndFolderArePrivateWhateverTheUmask()
     {
         const mode_t previous = ::umask(0);
         auto restore = qScopeGuard([previous] { ::umask(previous); });
+
         const QString folder = m_dir.filePath(QStringLiteral("data"));
         const QString path = QDir(folder).filePath(QStringLiteral("tradvale.db"));
         {
             AppDatabase db(path);
             syncAwait(db.insert(db.categories(), category(QStringLiteral("c1"))));
-            QCOMPARE(permissionsOf(folder), 0700);
-            QCOMPARE(permissionsOf(path), 0600);
         }
+        QCOMPARE(permissionsOf(folder), 0700);
+        QCOMPARE(permissionsOf(path), 0600);
 
-        ::chmod(QFile::encodeName(path).constData(), 0666);
-        ::chmod(QFile::encodeName(folder).constData(), 0777);
+        const QString appFolder = QFileInfo(AppDatabase::defaultFilePath()).absolutePath();
+        QVERIFY(QDir().mkpath(appFolder));
+        QFile(AppDatabase::defaultFilePath()).open(QIODevice::WriteOnly);
+        ::chmod(QFile::encodeName(appFolder).constData(), 0777);
+        ::chmod(QFile::encodeName(AppDatabase::defaultFilePath()).constData(), 0666);
+        {
+            AppDatabase db;
+            touch(db);
+        }
+        QCOMPARE(permissionsOf(appFolder), 0700);
+        QCOMPARE(permissionsOf(AppDatabase::defaultFilePath()), 0600);
+
+        // A folder given by path that existed before (a shared one) is not ours to change.
+        ::chmod(QFile::encodeName(folder).constData(), 0755);
         AppDatabase db(path);
         touch(db);
-        QCOMPARE(permissionsOf(folder), 0700);
+        QCOMPARE(permissionsOf(folder), 0755);
         QCOMPARE(permissionsOf(path), 0600);
     }
 
