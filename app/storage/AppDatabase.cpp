@@ -22,7 +22,10 @@ AppDatabase::AppDatabase(const QString &filePath, bool privateFolder, QObject *p
 {
     connect(m_worker, &storage::DatabaseWorker::tablesCommitted, this, &AppDatabase::tablesChanged);
     connect(m_worker, &storage::DatabaseWorker::damagedFileKeptAside, this, &AppDatabase::damagedFileKeptAside);
-    m_span.onEnd = [this] { refuseStatementsOfTheBody(); };
+    m_span->onEnd = [alive = guard(this)] {
+        if (alive)
+            alive->refuseStatementsOfTheBody();
+    };
     if (auto *application = QCoreApplication::instance())
         connect(application, &QCoreApplication::aboutToQuit, this, &AppDatabase::close);
 }
@@ -57,7 +60,7 @@ QCoro::Task<> AppDatabase::admit()
         auto promise = std::make_shared<QPromise<void>>();
         promise->start();
         m_waiting.append(promise);
-        if (m_span.depth > 0)
+        if (m_span->depth > 0)
             m_suspects.append(promise);
         QFuture<void> ended = promise->future();
         co_await ended;
@@ -80,7 +83,7 @@ QCoro::Task<> AppDatabase::beginExclusive()
 void AppDatabase::refuseStatementsOfTheBody()
 {
     const auto suspects = std::exchange(m_suspects, {});
-    if (!m_transactionOpen || m_span.inFlight > 0)
+    if (!m_transactionOpen || m_span->inFlight > 0)
         return;
     for (const auto &promise : suspects) {
         m_waiting.removeOne(promise);

@@ -79,7 +79,7 @@ public:
             if (alive)
                 alive->endExclusive();
         });
-        storage::Transaction tx(worker(), &m_span);
+        storage::Transaction tx(worker(), m_span);
         co_return co_await tx.runOutermost(body);
     }
 
@@ -106,14 +106,13 @@ private:
     AppDatabase(const QString &filePath, bool privateFolder, QObject *parent);
     QCoro::Task<> beginExclusive();
     void endExclusive();
+    void refuseStatementsOfTheBody();
 
     QString m_filePath;
     storage::DatabaseWorker *m_worker;
-    void refuseStatementsOfTheBody();
-
     bool m_transactionOpen = false;
     QList<std::shared_ptr<QPromise<void>>> m_waiting;
-    storage::BodySpan m_span;
+    std::shared_ptr<storage::BodySpan> m_span = std::make_shared<storage::BodySpan>();
     // Statements sent through the database during the current body span.
     QList<std::shared_ptr<QPromise<void>>> m_suspects;
 };

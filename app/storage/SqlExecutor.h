@@ -11,6 +11,7 @@
 #include <QCoroTask>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <type_traits>
 
@@ -51,7 +52,8 @@ template<class R>
 struct SpanAwaiter
 {
     QFuture<R> future;
-    BodySpan *span;
+    // Shared: the watcher may fire after the database has gone.
+    std::shared_ptr<BodySpan> span;
 
     bool await_ready() const { return future.isFinished(); }
     void await_suspend(std::coroutine_handle<> handle)
@@ -184,7 +186,7 @@ protected:
     DatabaseWorker &worker() const { return m_worker; }
 
     // Set for a transaction's statements only.
-    BodySpan *m_span = nullptr;
+    std::shared_ptr<BodySpan> m_span;
 
 private:
     DatabaseWorker &m_worker;
@@ -228,10 +230,10 @@ private:
         std::function<void(Connection &)> rollback;
     };
 
-    Transaction(DatabaseWorker &worker, BodySpan *span)
+    Transaction(DatabaseWorker &worker, std::shared_ptr<BodySpan> span)
         : SqlExecutor(worker)
     {
-        m_span = span;
+        m_span = std::move(span);
     }
 
     QCoro::Task<> admit() override;
