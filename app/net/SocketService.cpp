@@ -42,8 +42,15 @@ QCoro::Task<SocketService *> SocketService::init()
     connect(m_socket, &socketio::SocketIoClient::eventReceived, this, &SocketService::onEvent);
 
     SessionNotifier &session = SessionManager::notifier();
-    // A renewed token is for the next handshake; the live connection stays.
-    connect(&session, &SessionNotifier::accessTokenChanged, this, &SocketService::setToken);
+    // A new token (a renewal or a sign-in) is for the next handshake; a live
+    // connection stays. A socket that is down for good (the server refused
+    // the old token, or a sign-out) tries again with it: nothing else would
+    // ever bring it back for the rest of the run.
+    connect(&session, &SessionNotifier::accessTokenChanged, this, [this](const QString &token) {
+        setToken(token);
+        if (!token.isEmpty())
+            m_socket->connectToServer();
+    });
     // Whoever signed out must not stay connected, nor have their held
     // messages sent under the next sign-in.
     connect(&session, &SessionNotifier::sessionCleared, this, [this] {
@@ -61,14 +68,24 @@ void SocketService::reconnectWithToken()
 {
     if (!m_socket)
         return;
+    const QString token = SessionManager::getAuth();
+    // Storing the token has already started an attempt that carries it (see
+    // init): starting over would only send the server a second handshake.
+    if (m_socket->isConnecting() && m_socket->auth() == authFor(token))
+        return;
     m_socket->disconnectFromServer();
-    setToken(SessionManager::getAuth());
+    setToken(token);
     m_socket->connectToServer();
+}
+
+QByteArray SocketService::authFor(const QString &token)
+{
+    return OrderedJson().add(QStringLiteral("token"), token).toJson();
 }
 
 void SocketService::setToken(const QString &token)
 {
-    m_socket->setAuth(OrderedJson().add(QStringLiteral("token"), token).toJson());
+    m_socket->setAuth(authFor(token));
 }
 
 void SocketService::onConnected()

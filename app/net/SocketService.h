@@ -24,7 +24,8 @@ class SocketIoClient;
 // up, since the server forgets them when a connection drops.
 //
 // It follows the session: a renewed access token is used by the next
-// handshake, and a sign-out disconnects the socket and empties its token.
+// handshake (and brings back a socket that the server had refused), and a
+// sign-out disconnects the socket and empties its token.
 //
 // Listeners: std::function has no equality, so onMessageReceived() gives back
 // a ListenerId that offMessageReceived() takes. A listener may also be tied to
@@ -79,6 +80,7 @@ private:
     };
 
     void setConnected(bool connected);
+    static QByteArray authFor(const QString &token);
     void setToken(const QString &token);
     void onConnected();
     void onEvent(const QString &event, const QJsonArray &args);

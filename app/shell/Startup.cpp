@@ -7,6 +7,7 @@
 #include "launch/DeepLinkService.h"
 #include "launch/DeferredAttributionService.h"
 #include "ui/MainWindow.h"
+#include "ui/ToastHelper.h"
 #include "shell/MyApp.h"
 #include "net/SessionManager.h"
 #include "net/SocketService.h"
@@ -49,7 +50,12 @@ QList<StartupStep> StartupRunner::standardSteps()
         {QStringLiteral("database"),
          []() -> QCoro::Task<> {
              // The file opens with the first statement.
-             Services::put(new AppDatabase);
+             auto *database = Services::put(new AppDatabase);
+             QObject::connect(database, &AppDatabase::damagedFileKeptAside, database, [] {
+                 ToastHelper::show(QStringLiteral("Local data damaged"),
+                                   QStringLiteral("Your local data was damaged and has been kept aside. A fresh "
+                                                  "copy will be filled from the server at the next sync."));
+             });
              co_return;
          }},
         {QStringLiteral("sync services"),

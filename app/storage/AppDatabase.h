@@ -14,7 +14,8 @@
 // The local database of the offline business data: one SQLite file served by
 // one worker thread. Creating it touches no file; the first statement opens the
 // file ("tradvale.db" in the application data folder unless a path is given)
-// and brings it to the current schema before anything else runs.
+// and brings it to the current schema before anything else runs. The file is
+// readable by its owner only, as is the application data folder.
 //
 // Statements are coroutines run in the order they are sent:
 //
@@ -40,6 +41,12 @@ public:
     explicit AppDatabase(const QString &filePath, QObject *parent = nullptr);
     // Lets the statements already sent finish.
     ~AppDatabase() override;
+
+    // Lets the statements already sent finish and closes the file; later
+    // statements fail. Runs by itself when the application quits, so that a
+    // write sent just before is not lost with the process.
+    void close();
+    bool isClosed() const;
 
     static QString defaultFilePath();
     const QString &filePath() const { return m_filePath; }
@@ -72,7 +79,7 @@ public:
             if (alive)
                 alive->endExclusive();
         });
-        storage::Transaction tx(worker());
+        storage::Transaction tx(worker(), m_span);
         co_return co_await tx.runOutermost(body);
     }
 
@@ -87,16 +94,25 @@ signals:
     // After each commit that changed rows: the tables it changed and the
     // commit's serial number (1, 2, ...).
     void tablesChanged(const QStringList &tables, quint64 commit);
+    // The file was found damaged at open: it was kept at asidePath and a new,
+    // empty database took its place (the next pull fills it again). Whoever
+    // shows notices tells the user.
+    void damagedFileKeptAside(const QString &asidePath);
 
 protected:
     QCoro::Task<> admit() override;
 
 private:
+    AppDatabase(const QString &filePath, bool privateFolder, QObject *parent);
     QCoro::Task<> beginExclusive();
     void endExclusive();
+    void refuseStatementsOfTheBody();
 
     QString m_filePath;
     storage::DatabaseWorker *m_worker;
     bool m_transactionOpen = false;
     QList<std::shared_ptr<QPromise<void>>> m_waiting;
+    std::shared_ptr<storage::BodySpan> m_span = std::make_shared<storage::BodySpan>();
+    // Statements sent through the database during the current body span.
+    QList<std::shared_ptr<QPromise<void>>> m_suspects;
 };

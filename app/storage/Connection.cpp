@@ -5,12 +5,18 @@
 
 #include <sqlite3.h>
 
+#include <limits>
+
 namespace storage {
 
 namespace {
 
 // Prepared statements kept at most; past that the cache starts afresh.
 constexpr qsizetype maxCachedStatements = 256;
+
+// How long a statement waits for a lock held by another connection to the
+// file (a second instance, a backup tool) before it fails.
+constexpr int busyTimeoutMs = 5000;
 
 void bindValue(sqlite3_stmt *statement, int index, const QVariant &value)
 {
@@ -22,6 +28,11 @@ void bindValue(sqlite3_stmt *statement, int index, const QVariant &value)
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::Bool:
+        sqlite3_bind_int64(statement, index, value.toLongLong());
+        break;
+    case QMetaType::ULongLong:
+        if (value.toULongLong() > quint64(std::numeric_limits<qint64>::max()))
+            throw DatabaseError(QStringLiteral("An unsigned number too large for SQLite cannot be stored"));
         sqlite3_bind_int64(statement, index, value.toLongLong());
         break;
     case QMetaType::Double:
@@ -39,11 +50,12 @@ void bindValue(sqlite3_stmt *statement, int index, const QVariant &value)
         sqlite3_bind_blob(statement, index, bytes.constData(), int(bytes.size()), SQLITE_STATIC);
         break;
     }
-    default: {
-        const QByteArray text = value.toString().toUtf8();
-        sqlite3_bind_text(statement, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-        break;
-    }
+    default:
+        // Anything else would be stored as whatever text Qt makes of it (a
+        // date in one locale's format, an empty string for a map): the
+        // typed layer converts its values before they get here.
+        throw DatabaseError(QStringLiteral("A value of type %1 cannot be stored")
+                                    .arg(QString::fromLatin1(value.metaType().name())));
     }
 }
 
@@ -97,9 +109,10 @@ std::unique_ptr<Connection> Connection::open(const QString &path)
     if (code != SQLITE_OK) {
         const QString message = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(code));
         sqlite3_close_v2(db);
-        throw DatabaseError(QStringLiteral("Cannot open the database file: %1").arg(message), code);
+        throw DatabaseError(QStringLiteral("The database file %1 could not be opened: %2").arg(path, message), code);
     }
     sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, busyTimeoutMs);
     return std::unique_ptr<Connection>(new Connection(db));
 }
 

@@ -3,15 +3,88 @@
 #include "storage/Connection.h"
 #include "storage/SchemaMigrator.h"
 
+#include <QDateTime>
+#include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
 
+#include <sqlite3.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace storage {
 
-DatabaseWorker::DatabaseWorker(QString path, QObject *parent)
+namespace {
+
+// SQLite's verdict that the file is not (or no longer) a database it can read.
+bool isDamage(int sqliteCode)
+{
+    const int primary = sqliteCode & 0xFF;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+// The file is created 0600 before SQLite creates it with its own 0644, and an
+// existing file loses any access by others but keeps the owner's bits (a file
+// made read-only on purpose stays read-only). The folder is made 0700 when it
+// is ours: the application's data folder, or one created here (a folder given
+// by path, such as a shared temporary folder, is left as it is).
+void prepareFile(const QString &path, bool privateFolder)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    const bool created = !QFileInfo::exists(folder);
+    if (!QDir().mkpath(folder))
+        throw DatabaseError(QStringLiteral("The database folder %1 could not be created").arg(folder));
+    if (created || privateFolder)
+        ::chmod(QFile::encodeName(folder).constData(), S_IRWXU);
+
+    const QByteArray fileName = QFile::encodeName(path);
+    const int fd = ::open(fileName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd >= 0)
+        ::close(fd);
+    struct stat info{};
+    if (::stat(fileName.constData(), &info) == 0 && (info.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+        ::chmod(fileName.constData(), info.st_mode & S_IRWXU);
+}
+
+std::unique_ptr<Connection> openOnce(const QString &path, bool privateFolder)
+{
+    if (path.isEmpty())
+        throw DatabaseError(QStringLiteral("No folder for the database file"));
+    prepareFile(path, privateFolder);
+    auto connection = Connection::open(path);
+    SchemaMigrator::migrate(*connection);
+    connection->discardChangedTables();
+    return connection;
+}
+
+// Moves the damaged file (and its journal, which SQLite would otherwise replay
+// into the new file) to "<name>.damaged-<UTC time>" beside it.
+QString moveAside(const QString &path)
+{
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString aside = path + QStringLiteral(".damaged-") + stamp;
+    for (int n = 2; QFileInfo::exists(aside); ++n)
+        aside = path + QStringLiteral(".damaged-%1-%2").arg(stamp).arg(n);
+    if (!QFile::rename(path, aside))
+        throw DatabaseError(QStringLiteral("The damaged database file could not be moved aside to %1").arg(aside));
+    for (const char *suffix : {"-journal", "-wal", "-shm"}) {
+        const QString companion = path + QLatin1String(suffix);
+        if (QFileInfo::exists(companion) && !QFile::rename(companion, aside + QLatin1String(suffix)))
+            throw DatabaseError(QStringLiteral("The journal of the damaged database file could not be moved aside"));
+    }
+    return aside;
+}
+
+} // namespace
+
+DatabaseWorker::DatabaseWorker(QString path, bool privateFolder, QObject *parent)
     : QObject(parent)
     , m_path(std::move(path))
+    , m_privateFolder(privateFolder)
     , m_context(new QObject)
 {
     m_thread.setObjectName(QStringLiteral("database"));
@@ -21,13 +94,26 @@ DatabaseWorker::DatabaseWorker(QString path, QObject *parent)
 
 DatabaseWorker::~DatabaseWorker()
 {
+    close();
+    delete m_context; // its thread has ended, so nothing can reach it any more
+}
+
+void DatabaseWorker::close()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
     // Posted after every job already submitted, so those still run to the end.
     post([this] {
         m_connection.reset();
         m_thread.quit();
     });
     m_thread.wait();
-    delete m_context; // its thread has ended, so nothing can reach it any more
+}
+
+DatabaseError DatabaseWorker::closedError()
+{
+    return DatabaseError(QStringLiteral("The database has been closed"));
 }
 
 void DatabaseWorker::post(std::function<void()> task)
@@ -37,24 +123,27 @@ void DatabaseWorker::post(std::function<void()> task)
 
 Connection &DatabaseWorker::connection()
 {
-    if (m_connection)
-        return *m_connection;
-    if (m_openError)
-        std::rethrow_exception(m_openError);
-    try {
-        if (!m_path.isEmpty())
-            QDir().mkpath(QFileInfo(m_path).absolutePath());
-        auto connection = Connection::open(m_path);
-        SchemaMigrator::migrate(*connection);
-        connection->discardChangedTables();
-        m_connection = std::move(connection);
-    } catch (...) {
-        // Not tried again: a file that failed once would fail the same way,
-        // and callers must not see some statements succeed after others failed.
-        m_openError = std::current_exception();
-        throw;
-    }
+    if (!m_connection)
+        m_connection = openAndMigrate();
     return *m_connection;
+}
+
+std::unique_ptr<Connection> DatabaseWorker::openAndMigrate()
+{
+    try {
+        return openOnce(m_path, m_privateFolder);
+    } catch (const DatabaseError &error) {
+        if (!isDamage(error.sqliteCode()) || !QFileInfo::exists(m_path))
+            throw;
+        // The connection that found the damage is closed by now (unwound
+        // above), so the file can be moved.
+        const QString aside = moveAside(m_path);
+        qWarning().noquote() << QStringLiteral("The database file was damaged (%1); it was kept as %2 and a new one "
+                                               "was made")
+                                        .arg(error.message(), aside);
+        emit damagedFileKeptAside(aside);
+        return openOnce(m_path, m_privateFolder);
+    }
 }
 
 void DatabaseWorker::afterJob(bool succeeded)

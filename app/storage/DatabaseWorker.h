@@ -1,5 +1,7 @@
 #pragma once
 
+#include "storage/DatabaseError.h"
+
 #include <QFuture>
 #include <QObject>
 #include <QPromise>
@@ -20,15 +22,27 @@ class Connection;
 // exception) back through a QFuture that the caller's coroutine awaits.
 //
 // The connection opens with the first job: the file is opened and brought to
-// the current schema before anything else runs. If that fails, that job and
-// every later one fail with the same error.
+// the current schema before anything else runs. If that fails, that job fails
+// with the error and the next job tries again (the cause may have gone: a lock
+// released, disk space freed). A file that SQLite finds is not a database, or
+// is malformed, is moved aside under a time-stamped name (never deleted) and a
+// new one is made in its place; damagedFileKeptAside tells who must know.
+//
+// The file is made 0600, and its folder 0700 when the folder is the
+// application's own, whatever the umask: it holds the business's customers
+// and sales.
 class DatabaseWorker : public QObject
 {
     Q_OBJECT
 public:
-    explicit DatabaseWorker(QString path, QObject *parent = nullptr);
+    // privateFolder: the file's folder belongs to the application alone.
+    DatabaseWorker(QString path, bool privateFolder, QObject *parent = nullptr);
     // Lets the jobs already submitted finish, then closes the connection.
     ~DatabaseWorker() override;
+
+    // As the destructor; jobs submitted afterwards fail at once.
+    void close();
+    bool isClosed() const { return m_closed; }
 
     template<class R>
     QFuture<R> submit(std::function<R(Connection &)> job)
@@ -36,6 +50,11 @@ public:
         auto promise = std::make_shared<QPromise<R>>();
         QFuture<R> future = promise->future();
         promise->start();
+        if (m_closed) {
+            promise->setException(std::make_exception_ptr(closedError()));
+            promise->finish();
+            return future;
+        }
         post([this, promise, job = std::move(job)] {
             bool succeeded = false;
             try {
@@ -59,18 +78,24 @@ signals:
     // number. Emitted from the worker thread; receivers on other threads get it
     // queued.
     void tablesCommitted(const QStringList &tables, quint64 commit);
+    // The file was damaged and has been moved to asidePath; a new, empty
+    // database took its place. Emitted from the worker thread.
+    void damagedFileKeptAside(const QString &asidePath);
 
 private:
+    static DatabaseError closedError();
     void post(std::function<void()> task);
     Connection &connection();
+    std::unique_ptr<Connection> openAndMigrate();
     void afterJob(bool succeeded);
 
     QString m_path;
+    bool m_privateFolder;
     QThread m_thread;
     QObject *m_context;
+    bool m_closed = false; // touched only on the caller's thread
     // Touched only on the worker thread:
     std::unique_ptr<Connection> m_connection;
-    std::exception_ptr m_openError;
 };
 
 } // namespace storage

@@ -75,14 +75,33 @@ void upgrade(Connection &connection, int from)
     }
 }
 
+// The stored version. Reading the schema as well makes SQLite check the file
+// now: a file that is not a database, or one cut short, fails here rather
+// than at some later statement.
+int readVersion(Connection &connection)
+{
+    connection.scalar({QStringLiteral("SELECT count(*) FROM sqlite_master"), {}, {}});
+    return connection.scalar({QStringLiteral("PRAGMA user_version"), {}, {}}).toInt();
+}
+
 } // namespace
 
 void SchemaMigrator::migrate(Connection &connection)
 {
-    connection.execute(QStringLiteral("BEGIN IMMEDIATE"));
     int stored = 0;
     try {
-        stored = connection.scalar({QStringLiteral("PRAGMA user_version"), {}, {}}).toInt();
+        stored = readVersion(connection);
+    } catch (const DatabaseError &error) {
+        throw DatabaseError(QStringLiteral("The database file could not be read: %1").arg(error.message()),
+                            error.sqliteCode());
+    }
+    if (stored >= schemaVersion)
+        return;
+
+    try {
+        connection.execute(QStringLiteral("BEGIN IMMEDIATE"));
+        // Another instance may have upgraded the file while we waited.
+        stored = readVersion(connection);
         if (stored < schemaVersion) {
             if (stored == 0)
                 create(connection);
@@ -100,11 +119,12 @@ void SchemaMigrator::migrate(Connection &connection)
                 // The original error is the one worth reporting.
             }
         }
-        throw DatabaseError(QStringLiteral("The database file could not be brought from version %1 to %2: %3")
-                                    .arg(stored)
-                                    .arg(schemaVersion)
-                                    .arg(error.message()),
-                            error.sqliteCode());
+        const QString what = stored == 0 ? QStringLiteral("The new database file could not be set up")
+                                         : QStringLiteral("The database file could not be upgraded from version "
+                                                          "%1 to %2")
+                                                   .arg(stored)
+                                                   .arg(schemaVersion);
+        throw DatabaseError(what + QStringLiteral(": ") + error.message(), error.sqliteCode());
     }
 }
 

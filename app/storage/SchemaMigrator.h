@@ -7,8 +7,13 @@ class Connection;
 // Brings a database file to the current schema before any statement runs: a new
 // file gets every table; an older one climbs the upgrade ladder. The whole step
 // and the write of the new version run in one transaction, so a failure leaves
-// the file exactly as it was, and the next start tries again from the same
+// the file exactly as it was, and the next open tries again from the same
 // version. A file written by a newer build (a higher version) is left alone.
+//
+// The version is read without the write lock, which is taken only when an
+// upgrade is due: another program reading or writing the file (a second
+// instance, a backup tool) then costs nothing, and the busy time-out covers
+// one that holds a lock for a moment.
 class SchemaMigrator
 {
 public:

@@ -4,12 +4,14 @@
 #include "storage/Select.h"
 #include "storage/Statements.h"
 
+#include <QFutureWatcher>
 #include <QScopeGuard>
 
 #include <QCoroFuture>
 #include <QCoroTask>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <type_traits>
 
@@ -29,6 +31,54 @@ struct TaskValue<QCoro::Task<T>>
 };
 template<class F>
 using BodyResult = typename TaskValue<std::invoke_result_t<F &, Transaction &>>::type;
+
+// What the database knows of the transaction body while it runs: the body
+// runs in spans, each started by one of its statements completing and ended
+// when it next suspends. A statement sent through the database itself during
+// a span is most likely the body's own (which would wait for the transaction
+// that waits for the body); it is confirmed as such when the span ends with
+// no statement of the transaction on its way.
+struct BodySpan
+{
+    int depth = 0;
+    int inFlight = 0;
+    std::function<void()> onEnd;
+};
+
+namespace detail {
+
+// Awaits a statement of a transaction and resumes its body inside a span.
+template<class R>
+struct SpanAwaiter
+{
+    QFuture<R> future;
+    // Shared: the watcher may fire after the database has gone.
+    std::shared_ptr<BodySpan> span;
+
+    bool await_ready() const { return future.isFinished(); }
+    void await_suspend(std::coroutine_handle<> handle)
+    {
+        auto *watcher = new QFutureWatcher<R>();
+        QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, handle, span = span] {
+            watcher->deleteLater();
+            ++span->depth;
+            handle.resume();
+            if (--span->depth == 0 && span->onEnd)
+                span->onEnd();
+        });
+        watcher->setFuture(future);
+    }
+    R await_resume()
+    {
+        --span->inFlight;
+        if constexpr (std::is_void_v<R>)
+            future.waitForFinished(); // rethrows the job's exception
+        else
+            return future.result();
+    }
+};
+
+} // namespace detail
 
 // Runs typed statements on the worker. AppDatabase runs each statement on its
 // own (waiting while another task's transaction is open); a Transaction runs
@@ -119,13 +169,24 @@ protected:
     {
         co_await admit();
         QFuture<R> future = m_worker.submit<R>(std::move(job));
-        if constexpr (std::is_void_v<R>)
-            co_await future;
-        else
-            co_return co_await future;
+        if (m_span) {
+            ++m_span->inFlight;
+            if constexpr (std::is_void_v<R>)
+                co_await detail::SpanAwaiter<R>{future, m_span};
+            else
+                co_return co_await detail::SpanAwaiter<R>{future, m_span};
+        } else {
+            if constexpr (std::is_void_v<R>)
+                co_await future;
+            else
+                co_return co_await future;
+        }
     }
 
     DatabaseWorker &worker() const { return m_worker; }
+
+    // Set for a transaction's statements only.
+    std::shared_ptr<BodySpan> m_span;
 
 private:
     DatabaseWorker &m_worker;
@@ -136,7 +197,8 @@ private:
 // tasks wait until it has committed or rolled back. A body must use this object
 // for its statements (a statement sent through the AppDatabase itself would
 // wait for the transaction, which waits for the body), and must not keep it
-// after it returns.
+// after it returns. A statement that the body sends through the AppDatabase
+// fails at once with an error that says so.
 class Transaction final : public SqlExecutor
 {
 public:
@@ -168,9 +230,10 @@ private:
         std::function<void(Connection &)> rollback;
     };
 
-    explicit Transaction(DatabaseWorker &worker)
+    Transaction(DatabaseWorker &worker, std::shared_ptr<BodySpan> span)
         : SqlExecutor(worker)
     {
+        m_span = std::move(span);
     }
 
     QCoro::Task<> admit() override;

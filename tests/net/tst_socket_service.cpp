@@ -1,5 +1,6 @@
 #include "FakeClock.h"
 #include "FakePlatform.h"
+#include "RawEngineEndpoint.h"
 #include "SocketIoPeer.h"
 #include "TestSupport.h"
 
@@ -9,6 +10,7 @@
 #include "net/SocketService.h"
 
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 #include <memory>
@@ -215,8 +217,17 @@ private Q_SLOTS:
         QCOMPARE(m_peer->events(QStringLiteral("join")).size(), 2);
     }
 
-    void aRefusedTokenClosesTheSession()
+    // A refused token is not retried; the next token stored (a renewal, or
+    // another user signing in) brings the socket back.
+    void aRefusedTokenWaitsForTheNextToken_data()
     {
+        QTest::addColumn<bool>("signIn");
+        QTest::newRow("renewal") << false;
+        QTest::newRow("another sign-in") << true;
+    }
+    void aRefusedTokenWaitsForTheNextToken()
+    {
+        QFETCH(bool, signIn);
         QTest::ignoreMessage(QtDebugMsg, "Socket error: invalid token");
         SessionManager::setAuth(QStringLiteral("mallory"));
         SocketService &service = startService();
@@ -227,6 +238,43 @@ private Q_SLOTS:
         // Retrying with the same token is pointless: it waits for a new one.
         m_clock->advance(60'000);
         QCOMPARE(m_peer->events(QStringLiteral("engine_open")).size(), 1);
+
+        if (signIn) {
+            SessionManager::startSession(QStringLiteral("alice"), QStringLiteral("refresh"));
+            // As the sign-in does right after storing the tokens.
+            service.reconnectWithToken();
+        } else {
+            SessionManager::setAuth(QStringLiteral("alice"));
+        }
+        QTRY_VERIFY(service.isConnected());
+        QTRY_COMPARE(handshakeTokens(*m_peer), (QStringList{"mallory", "alice"}));
+    }
+
+    // The server ending the connection is final (as a refused token is):
+    // no automatic attempt however long we wait, yet a restart by the
+    // application still connects.
+    void aDisconnectByTheServerIsFinal()
+    {
+        RawEngineEndpoint endpoint;
+        QVERIFY(endpoint.listen());
+        qputenv("TRADVALE_SOCKET_URL", endpoint.url().toString().toUtf8());
+        AppConfig::reload();
+        auto restoreUrl = qScopeGuard([this] {
+            qputenv("TRADVALE_SOCKET_URL", m_peer->url().toString().toUtf8());
+            AppConfig::reload();
+        });
+        SocketService &service = startService();
+        QTRY_VERIFY(service.isConnected());
+
+        endpoint.sendText(QStringLiteral("41"));
+        QTRY_VERIFY(!service.isConnected());
+        m_clock->advance(3600'000);
+        QTest::qWait(50);
+        QCOMPARE(endpoint.connections(), 1);
+
+        service.reconnectWithToken();
+        QTRY_VERIFY(service.isConnected());
+        QCOMPARE(endpoint.connections(), 2);
     }
 
     void survivesAServerRestartWithRoomsAndRenewedToken()

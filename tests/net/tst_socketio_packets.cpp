@@ -53,29 +53,51 @@ private Q_SLOTS:
             QCOMPARE(encode(*expected), frame);
     }
 
+    // The numbers of the open packet arm the ping watch and size what we
+    // send: out-of-range values are brought within bounds, never wrapped.
     void readsTheOpenHandshake_data()
     {
         QTest::addColumn<QString>("data");
         QTest::addColumn<bool>("valid");
         QTest::addColumn<int>("pingInterval");
+        QTest::addColumn<int>("pingTimeout");
+        QTest::addColumn<qint64>("maxPayload");
+        const int maxPing = 5 * 60 * 1000;
         QTest::newRow("socket.io 4.8")
             << "{\"sid\":\"s1\",\"upgrades\":[],\"pingInterval\":25000,\"pingTimeout\":20000,\"maxPayload\":1000000}"
-            << true << 25000;
-        QTest::newRow("no sid") << "{\"pingInterval\":25000,\"pingTimeout\":20000}" << false << 0;
-        QTest::newRow("no ping timing") << "{\"sid\":\"s1\"}" << false << 0;
-        QTest::newRow("zero interval") << "{\"sid\":\"s1\",\"pingInterval\":0,\"pingTimeout\":1}" << false << 0;
-        QTest::newRow("not JSON") << "sid=s1" << false << 0;
+            << true << 25000 << 20000 << qint64(1000000);
+        QTest::newRow("no maxPayload") << "{\"sid\":\"s1\",\"pingInterval\":50,\"pingTimeout\":100}" << true << 50
+                                       << 100 << qint64(1000000);
+        QTest::newRow("largest 32-bit numbers")
+            << "{\"sid\":\"s1\",\"pingInterval\":2147483647,\"pingTimeout\":2147483647,\"maxPayload\":2147483647}"
+            << true << maxPing << maxPing << qint64(16 * 1024 * 1024);
+        QTest::newRow("beyond 64 bits")
+            << "{\"sid\":\"s1\",\"pingInterval\":1e300,\"pingTimeout\":1e20,\"maxPayload\":1e300}" << true
+            << maxPing << maxPing << qint64(16 * 1024 * 1024);
+        QTest::newRow("tiny maxPayload") << "{\"sid\":\"s1\",\"pingInterval\":1,\"pingTimeout\":1,\"maxPayload\":0}"
+                                         << true << 1 << 1 << qint64(4096);
+        QTest::newRow("no sid") << "{\"pingInterval\":25000,\"pingTimeout\":20000}" << false << 0 << 0 << qint64(0);
+        QTest::newRow("no ping timing") << "{\"sid\":\"s1\"}" << false << 0 << 0 << qint64(0);
+        QTest::newRow("zero interval") << "{\"sid\":\"s1\",\"pingInterval\":0,\"pingTimeout\":1}" << false << 0 << 0
+                                       << qint64(0);
+        QTest::newRow("negative timeout") << "{\"sid\":\"s1\",\"pingInterval\":10,\"pingTimeout\":-1e300}" << false
+                                          << 0 << 0 << qint64(0);
+        QTest::newRow("maxPayload as text")
+            << "{\"sid\":\"s1\",\"pingInterval\":10,\"pingTimeout\":10,\"maxPayload\":\"1e6\"}" << false << 0 << 0
+            << qint64(0);
+        QTest::newRow("not JSON") << "sid=s1" << false << 0 << 0 << qint64(0);
     }
     void readsTheOpenHandshake()
     {
         QFETCH(QString, data);
         QFETCH(bool, valid);
-        QFETCH(int, pingInterval);
         const auto handshake = decodeOpenHandshake(data);
         QCOMPARE(handshake.has_value(), valid);
         if (valid) {
             QCOMPARE(handshake->sid, QStringLiteral("s1"));
-            QCOMPARE(handshake->pingInterval, pingInterval);
+            QTEST(handshake->pingInterval, "pingInterval");
+            QTEST(handshake->pingTimeout, "pingTimeout");
+            QTEST(handshake->maxPayload, "maxPayload");
         }
     }
 
@@ -111,7 +133,13 @@ private Q_SLOTS:
         QTest::newRow("event without data") << "2" << std::optional<SocketPacket>();
         QTest::newRow("event that is not a list") << "2{\"a\":1}" << std::optional<SocketPacket>();
         QTest::newRow("event with an empty list") << "2[]" << std::optional<SocketPacket>();
-        QTest::newRow("reserved event name") << "2[\"connect\"]" << std::optional<SocketPacket>();
+        // The names the client library uses for its own events: a peer
+        // sending one must not pass for the library itself.
+        for (const char *name : {"connect", "connect_error", "disconnect", "disconnecting", "newListener",
+                                 "removeListener"}) {
+            QTest::addRow("reserved event name %s", name)
+                << QStringLiteral("2[\"%1\",{}]").arg(QLatin1String(name)) << std::optional<SocketPacket>();
+        }
         QTest::newRow("broken JSON") << "2[\"a\"," << std::optional<SocketPacket>();
         QTest::newRow("disconnect with data") << "1{\"a\":1}" << std::optional<SocketPacket>();
         QTest::newRow("connect with a list") << "0[1]" << std::optional<SocketPacket>();

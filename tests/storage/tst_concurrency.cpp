@@ -134,6 +134,69 @@ private slots:
         QCOMPARE(categoryIds(), (QStringList{"c1", "c3"}));
     }
 
+    // The outer transaction commits, but the nested one it caught was undone:
+    // a watch on a table that only the nested one wrote must not wake.
+    void aFailedNestedTransactionWakesNoWatchOnItsTables()
+    {
+        const auto &outerTable = db().categories();
+        const auto &innerTable = db().globalCategories();
+        const auto outerWatch = db().watch(outerTable.select());
+        const auto innerWatch = db().watch(innerTable.select());
+        QSignalSpy outerUpdates(outerWatch.get(), &storage::QueryWatch::updated);
+        QSignalSpy innerUpdates(innerWatch.get(), &storage::QueryWatch::updated);
+        QTRY_COMPARE(outerUpdates.count(), 1);
+        QTRY_COMPARE(innerUpdates.count(), 1);
+
+        syncAwait(db().transaction([&](storage::Transaction &tx) -> QCoro::Task<> {
+            co_await tx.insert(outerTable, category(QStringLiteral("c1")));
+            try {
+                co_await tx.transaction([&](storage::Transaction &inner) -> QCoro::Task<> {
+                    co_await inner.insert(innerTable, globalCategory(QStringLiteral("g1")));
+                    throw std::runtime_error("cancelled");
+                });
+            } catch (const std::runtime_error &) {
+            }
+        }));
+
+        QTRY_COMPARE(outerUpdates.count(), 2);
+        // One more round trip: a notice for the inner table would have come with the outer one.
+        QCoreApplication::processEvents();
+        syncAwait(db().get(db().syncQueue().select()));
+        QCoreApplication::processEvents();
+        QCOMPARE(innerUpdates.count(), 1);
+        QVERIFY(innerWatch->value().isEmpty());
+    }
+
+    // A body that sends a statement through the database instead of its
+    // handle would wait for its own transaction to end: it fails at once
+    // instead, the transaction is rolled back and the database goes on.
+    void aBodyUsingTheDatabaseInsteadOfItsHandleFailsAtOnce_data()
+    {
+        QTest::addColumn<bool>("afterOwnStatement");
+        QTest::newRow("as its first statement") << false;
+        QTest::newRow("after one of its own") << true;
+    }
+    void aBodyUsingTheDatabaseInsteadOfItsHandleFailsAtOnce()
+    {
+        QFETCH(bool, afterOwnStatement);
+        const auto &t = db().categories();
+        QString error;
+        try {
+            syncAwait(db().transaction([&](storage::Transaction &tx) -> QCoro::Task<> {
+                if (afterOwnStatement)
+                    co_await tx.insert(t, category(QStringLiteral("c1")));
+                co_await db().insert(t, category(QStringLiteral("c2")));
+            }));
+        } catch (const storage::DatabaseError &e) {
+            error = e.message();
+        }
+        QCOMPARE(error, QStringLiteral("A statement inside a transaction must go through the transaction's handle, "
+                                       "not the database"));
+        QCOMPARE(categoryIds(), QStringList());
+        syncAwait(db().insert(t, category(QStringLiteral("c3"))));
+        QCOMPARE(categoryIds(), QStringList{"c3"});
+    }
+
     void batchIsAllOrNothing()
     {
         const auto &t = db().categories();

@@ -278,8 +278,9 @@ private slots:
         {
             AppDatabase db(m_path);
             QVERIFY_THROWS_EXCEPTION(storage::DatabaseError, touch(db));
-            // The open is not tried again: every later statement fails alike.
+            // Each statement tries the open again; while the cause stays, it fails alike.
             QVERIFY_THROWS_EXCEPTION(storage::DatabaseError, syncAwait(db.get(db.listings().select())));
+            QCOMPARE(RawDatabaseFile(m_path).userVersion(), 8);
         }
         {
             RawDatabaseFile file(m_path);

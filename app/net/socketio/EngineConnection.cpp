@@ -3,6 +3,7 @@
 #include "core/Async.h"
 #include "core/Clock.h"
 
+#include <QDebug>
 #include <QTimer>
 #include <QWebSocket>
 
@@ -24,8 +25,18 @@ void EngineConnection::open(const QUrl &url)
     m_state = State::Opening;
     auto *socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
     m_socket = socket;
+    socket->setMaxAllowedIncomingFrameSize(maxIncomingMessageBytes);
+    socket->setMaxAllowedIncomingMessageSize(maxIncomingMessageBytes);
     connect(socket, &QWebSocket::textMessageReceived, this, &EngineConnection::onFrame);
-    connect(socket, &QWebSocket::disconnected, this, [this] { fail(QStringLiteral("transport close")); });
+    connect(socket, &QWebSocket::disconnected, this, [this, socket] {
+        if (socket->closeCode() == QWebSocketProtocol::CloseCodeTooMuchData) {
+            qDebug().noquote() << QStringLiteral("Socket message above %1 bytes refused; connection closed")
+                                          .arg(maxIncomingMessageBytes);
+            fail(QStringLiteral("message too large"));
+            return;
+        }
+        fail(QStringLiteral("transport close"));
+    });
     // Qt 6.4 has no errorOccurred yet.
     connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
             [this, socket] { fail(QStringLiteral("transport error: ") + socket->errorString()); });
@@ -39,10 +50,19 @@ void EngineConnection::close()
     ++m_pingGeneration;
 }
 
-void EngineConnection::send(const QString &message)
+bool EngineConnection::send(const QString &message)
 {
-    if (m_state == State::Open)
-        m_socket->sendTextMessage(encode(EnginePacket{EnginePacket::Type::Message, message}));
+    if (m_state != State::Open)
+        return false;
+    const QString frame = encode(EnginePacket{EnginePacket::Type::Message, message});
+    // UTF-8 takes at most three bytes per UTF-16 unit: only a long frame needs counting.
+    if (frame.size() * 3 > m_handshake.maxPayload && frame.toUtf8().size() > m_handshake.maxPayload) {
+        qDebug().noquote() << QStringLiteral("Socket message above the server's %1 bytes not sent")
+                                      .arg(m_handshake.maxPayload);
+        return false;
+    }
+    m_socket->sendTextMessage(frame);
+    return true;
 }
 
 void EngineConnection::onFrame(const QString &frame)
@@ -100,8 +120,9 @@ void EngineConnection::dropSocket()
     QWebSocket *socket = m_socket;
     m_socket = nullptr;
     socket->disconnect(this);
-    // Only an open WebSocket has a closing handshake to make.
-    if (socket->state() == QAbstractSocket::ConnectedState)
+    // Only an open WebSocket has a closing handshake to make; one whose
+    // connection has failed (the server hung up) has nowhere to send it.
+    if (socket->state() == QAbstractSocket::ConnectedState && socket->error() == QAbstractSocket::UnknownSocketError)
         socket->close();
     else
         socket->abort();

@@ -22,6 +22,11 @@ class EngineConnection : public QObject
 {
     Q_OBJECT
 public:
+    // The largest message taken from the server. Chat records are a few
+    // kilobytes; anything far larger is refused as it arrives, before it is
+    // buffered whole, and the session is closed.
+    static constexpr qint64 maxIncomingMessageBytes = 1024 * 1024;
+
     explicit EngineConnection(QObject *parent = nullptr);
     ~EngineConnection() override;
 
@@ -31,14 +36,16 @@ public:
     void close();
     bool isOpen() const { return m_state == State::Open; }
 
-    // Sends one message; only while open.
-    void send(const QString &message);
+    // Sends one message; only while open. A message larger than the server
+    // takes (its maxPayload) is not sent, since the server would drop the
+    // session for it: false then.
+    bool send(const QString &message);
 
 signals:
     void opened();
     void messageReceived(const QString &message);
     // The session ended without being asked to: "transport close",
-    // "transport error: ...", "ping timeout" or "parse error".
+    // "transport error: ...", "ping timeout", "parse error" or "message too large".
     void closed(const QString &reason);
 
 private:

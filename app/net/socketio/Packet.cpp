@@ -6,6 +6,8 @@
 #include <QJsonObject>
 #include <QUrlQuery>
 
+#include <algorithm>
+
 namespace socketio {
 
 namespace {
@@ -84,10 +86,23 @@ std::optional<OpenHandshake> decodeOpenHandshake(QStringView data)
     const QJsonValue sid = object.value(QLatin1String("sid"));
     const QJsonValue interval = object.value(QLatin1String("pingInterval"));
     const QJsonValue timeout = object.value(QLatin1String("pingTimeout"));
-    if (!sid.isString() || !interval.isDouble() || !timeout.isDouble() || interval.toInt() <= 0
-        || timeout.toInt() <= 0)
+    const QJsonValue payload = object.value(QLatin1String("maxPayload"));
+    // Compared as doubles: a huge number must not wrap into a small one.
+    if (!sid.isString() || !interval.isDouble() || !timeout.isDouble() || !(interval.toDouble() >= 1)
+        || !(timeout.toDouble() >= 1))
         return std::nullopt;
-    return OpenHandshake{sid.toString(), interval.toInt(), timeout.toInt()};
+    if (!payload.isUndefined() && !payload.isDouble())
+        return std::nullopt;
+    OpenHandshake handshake;
+    handshake.sid = sid.toString();
+    const auto pingMs = [](double ms) { return int(std::min(ms, double(OpenHandshake::maxPingMs))); };
+    handshake.pingInterval = pingMs(interval.toDouble());
+    handshake.pingTimeout = pingMs(timeout.toDouble());
+    if (payload.isDouble()) {
+        handshake.maxPayload = qint64(std::clamp(payload.toDouble(), double(OpenHandshake::minPayload),
+                                                 double(OpenHandshake::maxPayloadCap)));
+    }
+    return handshake;
 }
 
 SocketPacket SocketPacket::event(const QString &name, const QList<QByteArray> &args)

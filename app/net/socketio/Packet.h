@@ -37,12 +37,22 @@ struct EnginePacket
 std::optional<EnginePacket> decodeEnginePacket(QStringView frame);
 QString encode(const EnginePacket &packet);
 
-// What the server announces in its open packet.
+// What the server announces in its open packet. The numbers are brought
+// within sane bounds: they arm the ping watch and size the messages we send,
+// and a server's extreme value must neither overflow that arithmetic nor
+// leave the watch unarmed.
 struct OpenHandshake
 {
+    static constexpr int maxPingMs = 5 * 60 * 1000;
+    static constexpr qint64 minPayload = 4 * 1024;
+    static constexpr qint64 maxPayloadCap = 16 * 1024 * 1024;
+
     QString sid;
     int pingInterval = 0;
     int pingTimeout = 0;
+    // The largest message the server takes from us, in bytes (1 MB when it
+    // does not say).
+    qint64 maxPayload = 1000000;
 };
 std::optional<OpenHandshake> decodeOpenHandshake(QStringView data);
 

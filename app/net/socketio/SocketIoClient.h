@@ -57,6 +57,8 @@ public:
     void discardHeldEmits();
 
     bool isConnected() const { return m_state == State::Connected; }
+    // An attempt is on its way up (not waiting between attempts).
+    bool isConnecting() const { return m_state == State::Opening; }
 
     // Emits an event with the given arguments (compact JSON texts, see
     // OrderedJson). Held until connected when the connection is down.
