@@ -171,6 +171,8 @@ Page {
                 width: 56
                 height: 56
                 text: page.controller.onLastPage ? "\u2713" : "\u2192"
+                Accessible.role: Accessible.Button
+                Accessible.name: page.controller.onLastPage ? "Get started" : "Next"
                 font.pixelSize: 22
                 palette.button: Theme.primary
                 palette.buttonText: "white"
