@@ -82,14 +82,17 @@ describe('sign-in', () => {
   });
 });
 
-describe('token renewal and sign-out', () => {
+describe('token renewal', () => {
+  const ttl = 3;
   let s;
-  before(async () => { s = await startSandbox({ accessTtl: 1 }); });
+  before(async () => { s = await startSandbox({ accessTtl: ttl }); });
   after(() => s.stop());
 
   test('an expired access token is refused and renewal rotates the refresh token', async () => {
     const session = await s.login(ACCOUNTS.merchant);
-    await new Promise((r) => setTimeout(r, 2100));
+    const claims = claimsOf(session.access_token);
+    assert.equal(claims.exp - claims.iat, ttl);
+    await new Promise((r) => setTimeout(r, ttl * 1000 + 1100));
     const expired = await s.call('GET', '/api/auth/profile', { token: session.access_token });
     assert.equal(expired.status, 401);
 
@@ -127,6 +130,13 @@ describe('token renewal and sign-out', () => {
       assert.equal(reply.status, 401);
     }
   });
+
+});
+
+describe('sign-out', () => {
+  let s;
+  before(async () => { s = await startSandbox(); });
+  after(() => s.stop());
 
   test('sign-out ends its own session only', async () => {
     const mine = await s.login(ACCOUNTS.salesrep);

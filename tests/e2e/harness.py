@@ -69,6 +69,16 @@ def wait_until(what, predicate, timeout=SLOW, interval=0.25):
     raise E2EFailure(f"timed out after {timeout:.0f} s waiting for {what}{detail}")
 
 
+def _wait_for_bus_name(name):
+    """Waits until a service this script started owns its name on the session
+    bus. Asked without activating it: an activated copy would be the bus's
+    child, outside the process groups this script stops."""
+    wait_until(f"{name} on the session bus", lambda: "true" in subprocess.run(
+        ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+         "org.freedesktop.DBus.NameHasOwner", f"string:{name}"], capture_output=True, text=True).stdout,
+        timeout=20)
+
+
 class Sandbox:
     def __init__(self, folder, access_ttl=None):
         self.folder = folder
@@ -205,9 +215,7 @@ class Session:
             _accessibility_bus = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
                                                   start_new_session=True, stdout=subprocess.DEVNULL,
                                                   stderr=subprocess.DEVNULL)
-        wait_until("the accessibility bus", lambda: subprocess.run(
-            ["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
-             "org.a11y.Bus.GetAddress"], capture_output=True).returncode == 0, timeout=20)
+        _wait_for_bus_name("org.a11y.Bus")
 
     def _start_keyring(self):
         # The program's tokens go to this keyring, as on a desktop.
@@ -215,6 +223,7 @@ class Session:
                               stdin=subprocess.PIPE)
         keyring.stdin.write(b"e2e-keyring")
         keyring.stdin.close()
+        _wait_for_bus_name("org.freedesktop.secrets")
 
     def close(self):
         self.stop_app()

@@ -4,7 +4,7 @@ authenticated request signs the user out and opens the guest home."""
 
 import time
 
-from harness import Session, run, wait_until
+from harness import Session, run
 
 ACCESS_TTL = 2
 

@@ -1,13 +1,12 @@
 """Starts with a stored session of a sample account: the merchant's opens the
 business home, and keeps doing so after a restart (the tokens are then read
-from the keyring); a buyer's opens the marketplace."""
+from the keyring); a buyer's or a cashier's opens the marketplace."""
 
-import time
-
-from harness import E2EFailure, Session, run, wait_until
+from harness import Session, run, wait_until
 
 MERCHANT = ("merchant@tradvale.test", "Merchant#2024")
 BUYER = ("buyer@tradvale.test", "Buyer#2024")
+CASHIER = ("cashier@tradvale.test", "Cashier#2024")
 
 
 def merchant_session_opens_the_business_home():
@@ -35,13 +34,16 @@ def merchant_session_opens_the_business_home():
         assert s.quit_app() == 0
 
 
-def buyer_session_opens_the_marketplace():
-    with Session("buyer-session") as s:
-        s.store_signed_in_session(s.sandbox.login(*BUYER))
-        s.launch()
-        s.wait_for("label", "/marketplace-home")
-        assert not s.shows("label", "/business-home")
+def other_sessions_open_the_marketplace():
+    # At launch only the "merchant" role opens the business home; staff
+    # reach it by signing in.
+    for account in (BUYER, CASHIER):
+        with Session("session-" + account[0].split("@")[0]) as s:
+            s.store_signed_in_session(s.sandbox.login(*account))
+            s.launch()
+            s.wait_for("label", "/marketplace-home")
+            assert not s.shows("label", "/business-home"), account[0]
 
 
 if __name__ == "__main__":
-    run([merchant_session_opens_the_business_home, buyer_session_opens_the_marketplace])
+    run([merchant_session_opens_the_business_home, other_sessions_open_the_marketplace])
