@@ -3,8 +3,6 @@
 // the pictures and pages the app would otherwise fetch from outside services,
 // and a few sandbox-only routes under /__sandbox for the tests.
 
-const crypto = require('crypto');
-const fs = require('fs');
 const http = require('http');
 const path = require('path');
 const express = require('express');
@@ -131,4 +129,4 @@ function createSandbox(options = {}) {
   };
 }
 
-module.exports = { createSandbox, crypto, fs };
+module.exports = { createSandbox };

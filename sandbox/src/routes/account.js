@@ -12,7 +12,6 @@ const { checkPassword, hashPassword } = require('../state');
 
 const MIN_PASSWORD = 8;
 const AVATAR_LIMIT = 5 * 1024 * 1024;
-const KYC_STATUSES = ['UNVERIFIED', 'PENDING', 'VERIFIED', 'FAILED'];
 
 // The app uploads with "application/octet-stream", so the picture's kind is
 // read from its first bytes rather than trusted from the request.
@@ -196,7 +195,6 @@ module.exports = function accountRoutes(api, ctx) {
     });
   }));
 
-  ctx.KYC_STATUSES = KYC_STATUSES;
 };
 
 module.exports.imageExtension = imageExtension;
