@@ -16,8 +16,14 @@ const ACCOUNTS = {
   twofactor: { email: 'twofactor@tradvale.test', password: 'TwoFactor#2024', secret: 'KVKFKRCPNZQUYMLXOVYDSQKJKZDTSRLD' },
 };
 
+const made = [];
+// Each test file is its own process: its data folders go when it ends.
+process.on('exit', () => made.forEach((dir) => fs.rmSync(dir, { recursive: true, force: true })));
+
 function tempDir() {
-  return fs.mkdtempSync(path.join(os.tmpdir(), 'tradvale-sandbox-test-'));
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'tradvale-sandbox-test-'));
+  made.push(dir);
+  return dir;
 }
 
 async function startSandbox(options = {}) {

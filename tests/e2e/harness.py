@@ -239,6 +239,9 @@ class Session:
                 self.report_failure(value, tb)
         finally:
             self.close()
+            # A failure's files stay for a look; a pass leaves nothing behind.
+            if kind is None:
+                shutil.rmtree(self.root, ignore_errors=True)
         return False
 
     def report_failure(self, value, tb):
