@@ -1,0 +1,132 @@
+'use strict';
+// The sandbox backend: REST routes under /api, socket.io on the same origin,
+// the pictures and pages the app would otherwise fetch from outside services,
+// and a few sandbox-only routes under /__sandbox for the tests.
+
+const http = require('http');
+const path = require('path');
+const express = require('express');
+
+const { Store } = require('./state');
+const { Tokens } = require('./tokens');
+const { RequestLog } = require('./requestLog');
+const { attachSocket } = require('./socket');
+const authRoutes = require('./routes/auth');
+const accountRoutes = require('./routes/account');
+const publicRoutes = require('./routes/public');
+const mediaRoutes = require('./routes/media');
+const sandboxRoutes = require('./routes/sandbox');
+
+function fail(res, status, message, extra = {}) {
+  return res.status(status).json({ status: 'error', message, ...extra });
+}
+
+function originOf(req) {
+  return `${req.protocol}://${req.get('host')}`;
+}
+
+// Stored picture paths are relative to the sandbox, so a change of port does
+// not leave stale addresses in the saved state; replies carry full URLs.
+function absolute(req, url) {
+  return typeof url === 'string' && url.startsWith('/') ? originOf(req) + url : url;
+}
+
+function createSandbox(options = {}) {
+  const store = new Store({ dataDir: options.dataDir, reset: options.reset, seedDir: options.seedDir });
+  const tokens = new Tokens(store, { accessTtl: options.accessTtl, refreshTtl: options.refreshTtl });
+  const log = new RequestLog(path.join(store.dataDir, 'requests.log'), { quiet: options.quiet });
+
+  const ctx = {
+    store,
+    tokens,
+    log,
+    fail,
+    originOf,
+    absolute,
+    // The "e-mails" the sandbox would send: kept for the tests and written to
+    // the sandbox's log with their link.
+    sendMail(to, subject, link) {
+      const mail = { to, subject, link, sent_at: new Date().toISOString() };
+      store.data.mail.push(mail);
+      log.note(`e-mail to ${to}: ${subject}\n    ${link}`);
+      return mail;
+    },
+    requireUser(req, res, next) {
+      const header = req.get('authorization') || '';
+      const match = /^Bearer (.+)$/.exec(header);
+      const user = match ? tokens.userFromAccess(match[1]) : null;
+      if (!user) return fail(res, 401, 'Unauthorized');
+      req.user = user;
+      return next();
+    },
+    // Saved after each change a route makes.
+    saved(handler) {
+      return (req, res, next) => {
+        res.on('finish', () => {
+          if (res.statusCode < 500) store.save();
+        });
+        return handler(req, res, next);
+      };
+    },
+  };
+
+  const app = express();
+  app.disable('x-powered-by');
+  app.set('etag', false);
+  app.use(log.middleware());
+  app.use(express.json({ limit: '1mb' }));
+
+  const api = express.Router();
+  authRoutes(api, ctx);
+  accountRoutes(api, ctx);
+  publicRoutes.api(api, ctx);
+  api.use((req, res) => fail(res, 404, `No route for ${req.method} ${req.baseUrl}${req.path}`));
+  app.use('/api', api);
+
+  publicRoutes.pages(app, ctx);
+  mediaRoutes(app, ctx);
+  sandboxRoutes(app, ctx);
+
+  app.use((req, res) => fail(res, 404, 'Not found'));
+  // A body that is not JSON, or any other error: an envelope, never a page.
+  // eslint-disable-next-line no-unused-vars
+  app.use((err, req, res, next) => {
+    if (err.type === 'entity.parse.failed') return fail(res, 400, 'Malformed JSON body');
+    if (err.type === 'entity.too.large') return fail(res, 413, 'Request body too large');
+    if (err.code === 'LIMIT_FILE_SIZE') return fail(res, 413, 'File too large');
+    if (err.name === 'MulterError') return fail(res, 400, err.message);
+    log.note(`error in ${req.method} ${req.path}: ${err.stack || err}`);
+    return fail(res, 500, 'Internal error');
+  });
+
+  const server = http.createServer(app);
+  const io = attachSocket(server, ctx);
+  tokens.prune();
+
+  return {
+    app,
+    server,
+    io,
+    store,
+    tokens,
+    log,
+    listen(port = 8000, host = '127.0.0.1') {
+      return new Promise((resolve, reject) => {
+        server.once('error', reject);
+        server.listen(port, host, () => resolve(server.address().port));
+      });
+    },
+    close() {
+      return new Promise((resolve) => {
+        io.close();
+        server.closeAllConnections?.();
+        server.close(() => {
+          store.saveNow();
+          resolve();
+        });
+      });
+    },
+  };
+}
+
+module.exports = { createSandbox };

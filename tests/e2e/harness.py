@@ -1,0 +1,515 @@
+"""Drives the real tradvale program against the sandbox backend, the way a
+person does: through what the screen shows and what a screen reader can
+reach.
+
+Each session gets its own sandbox (from its seed, on a free port, with a
+temporary data folder), an X server with a window manager, the accessibility
+bus inside the private D-Bus session this script runs in (the tests are
+started by dbus-run-session), an unlocked keyring, and a private HOME. Every
+process is started in its own process group and killed in a finally block,
+so nothing is left running.
+"""
+
+import json
+import os
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+import urllib.request
+
+SOURCE_DIR = os.environ.get("TRADVALE_SOURCE_DIR") or os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+APP = os.environ.get("TRADVALE_APP", "")
+NODE = os.environ.get("TRADVALE_NODE") or shutil.which("node") or "node"
+# The sanitizer build starts slowly and the splash alone takes 2.5 s.
+SLOW = float(os.environ.get("TRADVALE_E2E_TIMEOUT", "90"))
+
+
+class E2EFailure(AssertionError):
+    pass
+
+
+_accessibility_bus = None
+
+
+def _kill_group(proc, grace=5.0):
+    if proc is None or proc.poll() is not None:
+        return
+    try:
+        os.killpg(proc.pid, signal.SIGTERM)
+    except ProcessLookupError:
+        return
+    try:
+        proc.wait(timeout=grace)
+    except subprocess.TimeoutExpired:
+        try:
+            os.killpg(proc.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+        proc.wait(timeout=grace)
+
+
+def wait_until(what, predicate, timeout=SLOW, interval=0.25):
+    """Polls until predicate gives a true value, which is returned."""
+    deadline = time.monotonic() + timeout
+    last_error = None
+    while time.monotonic() < deadline:
+        try:
+            value = predicate()
+            if value:
+                return value
+        except Exception as err:  # the tree changes under our feet while pages switch
+            last_error = err
+        time.sleep(interval)
+    detail = f" (last error: {last_error})" if last_error else ""
+    raise E2EFailure(f"timed out after {timeout:.0f} s waiting for {what}{detail}")
+
+
+def _wait_for_bus_name(name):
+    """Waits until a service this script started owns its name on the session
+    bus. Asked without activating it: an activated copy would be the bus's
+    child, outside the process groups this script stops."""
+    wait_until(f"{name} on the session bus", lambda: "true" in subprocess.run(
+        ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+         "org.freedesktop.DBus.NameHasOwner", f"string:{name}"], capture_output=True, text=True).stdout,
+        timeout=20)
+
+
+class Sandbox:
+    def __init__(self, folder, access_ttl=None):
+        self.folder = folder
+        self.data_dir = os.path.join(folder, "sandbox-data")
+        self.stdout_path = os.path.join(folder, "sandbox.out")
+        args = [NODE, os.path.join(SOURCE_DIR, "sandbox", "src", "main.js"),
+                "--port", "0", "--data-dir", self.data_dir, "--reset"]
+        if access_ttl:
+            args += ["--access-ttl", str(access_ttl)]
+        self._out = open(self.stdout_path, "w")
+        self.proc = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=self._out, text=True,
+                                     start_new_session=True)
+        first = self.proc.stdout.readline()
+        if not first:
+            raise E2EFailure("the sandbox did not start: " + open(self.stdout_path).read())
+        self.port = json.loads(first)["port"]
+        self.origin = f"http://127.0.0.1:{self.port}"
+        # The rest of its output goes to the file, read on failure.
+        self._pump = subprocess.Popen(["cat"], stdin=self.proc.stdout, stdout=self._out, start_new_session=True)
+        self.proc.stdout.close()
+
+    def call(self, method, path, body=None, token=None):
+        data = json.dumps(body).encode() if body is not None else None
+        request = urllib.request.Request(self.origin + path, data=data, method=method)
+        if data is not None:
+            request.add_header("Content-Type", "application/json")
+        if token:
+            request.add_header("Authorization", "Bearer " + token)
+        try:
+            with urllib.request.urlopen(request, timeout=10) as reply:
+                return reply.status, json.loads(reply.read() or b"null")
+        except urllib.error.HTTPError as err:
+            return err.code, json.loads(err.read() or b"null")
+
+    def login(self, email, password):
+        status, reply = self.call("POST", "/api/auth/login", {"email": email, "password": password})
+        if status != 200 or reply.get("status") != "success":
+            raise E2EFailure(f"sign-in of {email} through the sandbox failed: {status} {reply}")
+        return reply
+
+    def requests(self):
+        return self.call("GET", "/__sandbox/requests")[1]["data"]
+
+    def request_log_text(self):
+        path = os.path.join(self.data_dir, "requests.log")
+        return open(path).read() if os.path.exists(path) else "(no request log)"
+
+    def environment(self):
+        """The app's settings pointing every outside address at the sandbox."""
+        o = self.origin
+        return {
+            "TRADVALE_API_URL": o + "/api",
+            "TRADVALE_SOCKET_URL": o,
+            "TRADVALE_TILE_URL": o + "/tiles/{z}/{x}/{y}.png",
+            "TRADVALE_AVATAR_URL": o + "/avatars",
+            "TRADVALE_PLACEHOLDER_IMAGE_URL": o + "/placeholder",
+            "TRADVALE_WEB_URL": o,
+            "TRADVALE_STOREFRONT_URL": o,
+        }
+
+    def stop(self):
+        _kill_group(self.proc)
+        _kill_group(self._pump)
+        self._out.close()
+
+
+class Session:
+    """One run's world: sandbox, display, accessibility bus, keyring, HOME."""
+
+    def __init__(self, name, access_ttl=None):
+        if not APP or not os.access(APP, os.X_OK):
+            raise E2EFailure(f"no tradvale program at {APP!r} (TRADVALE_APP)")
+        if "DBUS_SESSION_BUS_ADDRESS" not in os.environ:
+            raise E2EFailure("run under dbus-run-session: the accessibility bus needs a private session bus")
+        self.name = name
+        self.root = tempfile.mkdtemp(prefix=f"tradvale-e2e-{name}-")
+        self.home = os.path.join(self.root, "home")
+        self.env = dict(os.environ)
+        for key, sub in (("HOME", ""), ("XDG_CONFIG_HOME", ".config"), ("XDG_DATA_HOME", ".local/share"),
+                         ("XDG_CACHE_HOME", ".cache"), ("XDG_RUNTIME_DIR", "runtime")):
+            path = os.path.join(self.home, sub) if sub else self.home
+            os.makedirs(path, mode=0o700, exist_ok=True)
+            self.env[key] = path
+        self.procs = []
+        self.app = None
+        self.app_log = os.path.join(self.root, "app.log")
+        self.screenshot = os.path.join(self.root, "failure.png")
+        self.sandbox = None
+        self.access_ttl = access_ttl
+        self.launches = 0
+
+    # --- the world ----------------------------------------------------------
+
+    def _start(self, args, **kwargs):
+        proc = subprocess.Popen(args, env=self.env, start_new_session=True,
+                                stdout=kwargs.pop("stdout", subprocess.DEVNULL),
+                                stderr=kwargs.pop("stderr", subprocess.DEVNULL), **kwargs)
+        self.procs.append(proc)
+        return proc
+
+    def __enter__(self):
+        try:
+            self.sandbox = Sandbox(self.root, self.access_ttl)
+            self._start_display()
+            self._start_accessibility()
+            self._start_keyring()
+        except BaseException:
+            self.close()
+            raise
+        return self
+
+    def _start_display(self):
+        read_fd, write_fd = os.pipe()
+        self._start(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
+                    pass_fds=(write_fd,))
+        os.close(write_fd)
+        with os.fdopen(read_fd) as pipe:
+            number = pipe.readline().strip()
+        if not number:
+            raise E2EFailure("Xvfb did not start")
+        self.display = ":" + number
+        self.env["DISPLAY"] = self.display
+        os.environ["DISPLAY"] = self.display
+        self._start(["openbox"])
+        wait_until("the window manager", lambda: subprocess.run(
+            ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env, capture_output=True, text=True
+        ).stdout.count("window id") > 0, timeout=20)
+
+    def _start_accessibility(self):
+        # One accessibility bus for the whole script: pyatspi keeps its
+        # connection to the first bus it met for the life of the process.
+        global _accessibility_bus
+        if _accessibility_bus is None or _accessibility_bus.poll() is not None:
+            _accessibility_bus = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
+                                                  start_new_session=True, stdout=subprocess.DEVNULL,
+                                                  stderr=subprocess.DEVNULL)
+        _wait_for_bus_name("org.a11y.Bus")
+
+    def _start_keyring(self):
+        # The program's tokens go to this keyring, as on a desktop.
+        keyring = self._start(["gnome-keyring-daemon", "--foreground", "--unlock", "--components=secrets"],
+                              stdin=subprocess.PIPE)
+        keyring.stdin.write(b"e2e-keyring")
+        keyring.stdin.close()
+        _wait_for_bus_name("org.freedesktop.secrets")
+
+    def close(self):
+        self.stop_app()
+        for proc in reversed(self.procs):
+            _kill_group(proc)
+        self.procs.clear()
+        if self.sandbox:
+            self.sandbox.stop()
+
+    def __exit__(self, kind, value, tb):
+        try:
+            if kind is not None:
+                self.report_failure(value, tb)
+        finally:
+            self.close()
+            # A failure's files stay for a look; a pass leaves nothing behind.
+            if kind is None:
+                shutil.rmtree(self.root, ignore_errors=True)
+        return False
+
+    def report_failure(self, value, tb):
+        try:
+            subprocess.run(["import", "-window", "root", self.screenshot], env=self.env, timeout=20,
+                           capture_output=True)
+        except Exception:
+            self.screenshot = "(no screenshot)"
+        out = sys.stderr
+        out.write(f"\n===== {self.name} failed: {value}\n")
+        out.write("".join(traceback.format_tb(tb)))
+        out.write("\n----- accessibility tree now\n")
+        try:
+            out.write(self.dump_tree() + "\n")
+        except Exception as err:
+            out.write(f"(tree unavailable: {err})\n")
+        out.write(f"\n----- app log ({self.app_log})\n")
+        out.write(open(self.app_log, errors="replace").read() if os.path.exists(self.app_log) else "(none)\n")
+        out.write("\n----- sandbox request log\n")
+        out.write(self.sandbox.request_log_text() if self.sandbox else "(no sandbox)\n")
+        out.write(f"\n----- sandbox output ({self.sandbox.stdout_path if self.sandbox else '-'})\n")
+        if self.sandbox and os.path.exists(self.sandbox.stdout_path):
+            out.write(open(self.sandbox.stdout_path, errors="replace").read())
+        out.write(f"\n----- screenshot: {self.screenshot}\n")
+        out.write(f"----- files kept in {self.root}\n")
+        out.flush()
+
+    # --- the program --------------------------------------------------------
+
+    def launch(self):
+        self.stop_app()
+        env = dict(self.env)
+        env.update(self.sandbox.environment())
+        env.update({
+            "QT_QPA_PLATFORM": "xcb",
+            "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
+            "QT_ACCESSIBILITY": "1",
+            "QTWEBENGINE_DISABLE_SANDBOX": "1",
+            "ASAN_OPTIONS": "detect_leaks=0:detect_stack_use_after_return=0",
+            "UBSAN_OPTIONS": "print_stacktrace=1",
+        })
+        env.pop("QT_QUICK_BACKEND", None)
+        self.launches += 1
+        log = open(self.app_log, "a")
+        log.write(f"===== launch {self.launches}\n")
+        log.flush()
+        self.app = subprocess.Popen([APP], env=env, stdout=log, stderr=subprocess.STDOUT, start_new_session=True)
+        log.close()
+        return self.app
+
+    def stop_app(self):
+        if self.app is not None:
+            _kill_group(self.app, grace=15)
+            self.app = None
+
+    def quit_app(self):
+        """Closes the window as a person would, and waits for the program to end."""
+        notes = []
+        for _ in range(3):
+            # Alt+F4 goes through the window manager, which asks the window
+            # to close (WM_DELETE_WINDOW) just as its close button does.
+            windows = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.app.pid)],
+                                     env=self.env, timeout=20, capture_output=True, text=True).stdout.split()
+            if windows:
+                for step in (["windowactivate", "--sync", windows[0]], ["key", "--clearmodifiers", "alt+F4"]):
+                    done = subprocess.run(["xdotool", *step], env=self.env, timeout=20, capture_output=True, text=True)
+                    if done.returncode != 0:
+                        notes.append(f"xdotool {step[0]}: {done.stderr.strip() or done.returncode}")
+            else:
+                notes.append("no visible window")
+            try:
+                self.app.wait(timeout=20)
+                break
+            except subprocess.TimeoutExpired:
+                notes.append("still running 20 s after Alt+F4")
+        else:
+            raise E2EFailure("the program did not end after its window was closed: " + "; ".join(notes))
+        code = self.app.returncode
+        self.app = None
+        return code
+
+    # --- the accessibility tree ---------------------------------------------
+
+    def _application(self):
+        import pyatspi
+        desktop = pyatspi.Registry.getDesktop(0)
+        for index in range(desktop.childCount):
+            app = desktop.getChildAtIndex(index)
+            if app is not None and app.name == "Tradvale":
+                try:
+                    if app.get_process_id() != self.app.pid:
+                        continue
+                except Exception:
+                    pass
+                return app
+        return None
+
+    def _walk(self, node, depth=0, limit=60):
+        if node is None or depth > limit:
+            return
+        yield node, depth
+        try:
+            count = node.childCount
+        except Exception:
+            return
+        for index in range(count):
+            try:
+                child = node.getChildAtIndex(index)
+            except Exception:
+                continue
+            yield from self._walk(child, depth + 1, limit)
+
+    @staticmethod
+    def _extents(node):
+        import pyatspi
+        return node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+
+    def _on_screen(self, node, frame):
+        """Showing, and its middle inside the window: a swipe view keeps
+        its neighbouring pages "showing" just outside the visible area."""
+        if not self._showing(node):
+            return False
+        try:
+            x, y, w, h = self._extents(node)
+        except Exception:
+            return False
+        if frame is None:
+            return True
+        fx, fy, fw, fh = frame
+        cx, cy = x + w // 2, y + h // 2
+        return fx <= cx < fx + fw and fy <= cy < fy + fh
+
+    def _frame_extents(self, app):
+        try:
+            for index in range(app.childCount):
+                child = app.getChildAtIndex(index)
+                if child is not None and child.getRoleName() == "frame":
+                    return self._extents(child)
+        except Exception:
+            pass
+        return None
+
+    @staticmethod
+    def _showing(node):
+        import pyatspi
+        try:
+            states = node.getState()
+            return states.contains(pyatspi.STATE_SHOWING) and states.contains(pyatspi.STATE_VISIBLE)
+        except Exception:
+            return False
+
+    def find_all(self, role=None, name=None):
+        """Nodes on screen with the given role name (as AT-SPI spells it,
+        e.g. "push button", "label"; or a tuple of them) and accessible name."""
+        if self.app is None or self.app.poll() is not None:
+            raise E2EFailure(f"the program is not running (exit code {self.app.returncode if self.app else '-'})")
+        app = self._application()
+        if app is None:
+            return []
+        frame = self._frame_extents(app)
+        roles = (role,) if isinstance(role, str) or role is None else tuple(role)
+        found = []
+        for node, _ in self._walk(app):
+            try:
+                if role is not None and node.getRoleName() not in roles:
+                    continue
+                if name is not None and node.name != name:
+                    continue
+            except Exception:
+                continue
+            if self._on_screen(node, frame):
+                found.append(node)
+        return found
+
+    def wait_for(self, role, name, timeout=SLOW):
+        return wait_until(f'a showing {role} "{name}"', lambda: (self.find_all(role, name) or [None])[0], timeout)
+
+    def wait_gone(self, role, name, timeout=SLOW):
+        wait_until(f'{role} "{name}" to leave the screen', lambda: not self.find_all(role, name), timeout)
+
+    def shows(self, role, name):
+        return bool(self.find_all(role, name))
+
+    def click(self, node):
+        """A real mouse click at the middle of the control, once it has
+        stopped moving: the window is resized and centred as the splash ends,
+        and pages slide in."""
+        seen = []
+
+        def settled():
+            seen.append(tuple(self._extents(node)))
+            return len(seen) >= 3 and seen[-1] == seen[-2] == seen[-3]
+
+        wait_until(f'"{node.name}" to stop moving', settled, timeout=20, interval=0.2)
+        x, y, width, height = seen[-1]
+        if width <= 0 or height <= 0:
+            raise E2EFailure(f'"{node.name}" has no extents to click')
+        subprocess.run(["xdotool", "mousemove", "--sync", str(x + width // 2), str(y + height // 2),
+                        "click", "1"], env=self.env, check=True, timeout=20)
+
+    def dump_tree(self):
+        app = self._application() if self.app else None
+        if app is None:
+            return "(the program is not in the accessibility tree)"
+        lines = []
+        for node, depth in self._walk(app):
+            try:
+                mark = "" if self._showing(node) else " (hidden)"
+                lines.append(f"{'  ' * depth}{node.getRoleName()} \"{node.name}\"{mark}")
+            except Exception:
+                lines.append(f"{'  ' * depth}(gone)")
+        return "\n".join(lines[:400])
+
+    # --- stored state -------------------------------------------------------
+
+    def preferences_path(self):
+        return os.path.join(self.env["XDG_CONFIG_HOME"], "Tradvale", "preferences.ini")
+
+    def read_preferences(self):
+        path = self.preferences_path()
+        values = {}
+        if os.path.exists(path):
+            for line in open(path):
+                if "=" in line and not line.startswith("["):
+                    key, value = line.rstrip("\n").split("=", 1)
+                    values[key.strip()] = value.strip()
+        return values
+
+    def store_signed_in_session(self, reply, onboarding_done=True):
+        """Stores a session as the program's sign-in leaves it, in the
+        preferences from which the program's session store takes tokens into
+        the keyring at its next start."""
+        import base64
+        payload = reply["access_token"].split(".")[1]
+        claims = json.loads(base64.urlsafe_b64decode(payload + "=" * (-len(payload) % 4)))
+        copies = {"sub": "userId", "business_name": "businessName", "role": "userRole", "user_name": "userName",
+                  "user_email": "userEmail", "first_name": "userFirstName", "last_name": "userLastName",
+                  "phone": "userPhone", "phone_country_code": "userPhoneCountryCode", "business_id": "businessId"}
+        values = {"auth": reply["access_token"], "refreshToken": reply["refresh_token"]}
+        for claim, key in copies.items():
+            if isinstance(claims.get(claim), str):
+                values[key] = claims[claim]
+        if reply.get("default_currency"):
+            values["userCurrency"] = reply["default_currency"]
+        if onboarding_done:
+            values["onboardingCompleted"] = "true"
+        path = self.preferences_path()
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w") as ini:
+            ini.write("[General]\n")
+            for key, value in values.items():
+                # Every value here is plain ASCII without INI metacharacters
+                # but blanks, which QSettings reads back inside quotes.
+                ini.write(f'{key}="{value}"\n' if " " in value else f"{key}={value}\n")
+
+
+def run(tests):
+    """Runs the given test functions in order; exit status 0 when all pass."""
+    failed = 0
+    try:
+        for test in tests:
+            started = time.monotonic()
+            try:
+                test()
+                print(f"PASS {test.__name__} ({time.monotonic() - started:.1f} s)", flush=True)
+            except Exception as err:
+                failed += 1
+                print(f"FAIL {test.__name__}: {err}", flush=True)
+    finally:
+        _kill_group(_accessibility_bus)
+    sys.exit(1 if failed else 0)

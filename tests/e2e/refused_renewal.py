@@ -1,0 +1,38 @@
+"""The sandbox refuses to renew a stored session (its access token has
+expired and its refresh tokens were revoked): the program's first
+authenticated request signs the user out and opens the guest home."""
+
+import time
+
+from harness import Session, run
+
+ACCESS_TTL = 2
+
+
+def refused_renewal_returns_to_the_guest_home():
+    with Session("refused-renewal", access_ttl=ACCESS_TTL) as s:
+        s.store_signed_in_session(s.sandbox.login("merchant@tradvale.test", "Merchant#2024"))
+        status, reply = s.sandbox.call("POST", "/__sandbox/users/merchant@tradvale.test/revoke-refresh-tokens")
+        assert status == 200 and reply["data"]["revoked"] == 1, reply
+        time.sleep(ACCESS_TTL + 1)
+
+        s.launch()
+        # The refresh token has not expired by its own clock, so the launch
+        # still counts the merchant as signed in.
+        s.wait_for("label", "/business-home")
+        s.wait_for("label", "/marketplace-home")
+
+        renewals = [e for e in s.sandbox.requests() if e.get("path") == "/api/auth/token/refresh"]
+        assert len(renewals) == 1 and renewals[0]["status"] == 401, renewals
+        prefs = s.read_preferences()
+        assert "userRole" not in prefs and "businessId" not in prefs, sorted(prefs)
+        assert s.quit_app() == 0
+
+        # Signed out for good: the next launch is a guest's.
+        s.launch()
+        s.wait_for("label", "/marketplace-home")
+        assert not s.shows("label", "/business-home")
+
+
+if __name__ == "__main__":
+    run([refused_renewal_returns_to_the_guest_home])
