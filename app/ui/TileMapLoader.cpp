@@ -81,8 +81,10 @@ QCoro::Task<> TileMapLoader::fetch(TileKey key)
     m_pending.remove(id);
     const QByteArray bytes = reply->readAll();
     QImage image;
-    if (reply->error() != QNetworkReply::NoError || !image.loadFromData(bytes))
+    if (reply->error() != QNetworkReply::NoError || !image.loadFromData(bytes)) {
+        Q_EMIT tileFailed();
         co_return; // asked again on the next paint
+    }
     m_tiles.insert(id, image);
     const QString file = cacheFile(key);
     QDir().mkpath(file.section(u'/', 0, -2));
