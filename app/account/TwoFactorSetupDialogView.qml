@@ -86,8 +86,9 @@ AppDialog {
                 selectionColor: AppColor.accent
                 selectedTextColor: AppColor.onAccent
                 text: view.setup ? view.setup.secret : ""
-                Accessible.role: Accessible.StaticText
+                Accessible.role: Accessible.EditableText
                 Accessible.name: "Secret key"
+                Accessible.readOnly: true
             }
             AppIconButton {
                 objectName: "copyButton"

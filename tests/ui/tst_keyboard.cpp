@@ -13,6 +13,7 @@
 #include "ui/ToastHelper.h"
 
 #include <QGuiApplication>
+#include <QJsonObject>
 #include <QKeyEvent>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -44,6 +45,18 @@ class TestKeyboard : public QObject
                 return item->objectName();
         }
         return {};
+    }
+
+    // Pages hang in the item tree, not the object tree.
+    static QQuickItem *findItem(QQuickItem *root, const QString &name)
+    {
+        for (QQuickItem *child : root->childItems()) {
+            if (child->objectName() == name)
+                return child;
+            if (QQuickItem *found = findItem(child, name))
+                return found;
+        }
+        return nullptr;
     }
 
     void open(const QString &route)
@@ -155,6 +168,38 @@ private Q_SLOTS:
         QTRY_COMPARE(focused(), QStringLiteral("deletePasswordField"));
         key(Qt::Key_Escape);
         QTRY_VERIFY(!dialogState->property("open").toBool());
+    }
+
+    // While the sign-in request runs, the form takes no press and no key:
+    // a link pressed meanwhile does not leave the page, so the late reply
+    // cannot pull the user away from wherever they went.
+    void busyFormTakesNoInput()
+    {
+        open(QStringLiteral("/login"));
+        FakeReply slow = FakeReply::json(QJsonObject{{"status", "error"}, {"message", "Wrong password"}}, 401);
+        slow.delayMs = 400;
+        m_backend->on("POST", "/auth/login", slow);
+        QObject *controller = Navigator::instance().currentController();
+        controller->setProperty("email", QStringLiteral("ada@example.com"));
+        controller->setProperty("password", QStringLiteral("s3cret"));
+        QMetaObject::invokeMethod(controller, "login");
+        QTRY_VERIFY(controller->property("isLoading").toBool());
+
+        auto *link = findItem(m_window->contentItem(), QStringLiteral("registerLink"));
+        QVERIFY(link);
+        const QPointF centre = link->mapToScene(QPointF(link->width() / 2, link->height() / 2));
+        QMouseEvent press(QEvent::MouseButtonPress, centre, m_window->mapToGlobal(centre), Qt::LeftButton,
+                          Qt::LeftButton, {});
+        QCoreApplication::sendEvent(m_window, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, centre, m_window->mapToGlobal(centre), Qt::LeftButton,
+                            Qt::NoButton, {});
+        QCoreApplication::sendEvent(m_window, &release);
+        key(Qt::Key_Tab);
+        key(Qt::Key_Return);
+
+        QTRY_VERIFY(!controller->property("isLoading").toBool());
+        QCOMPARE(Navigator::instance().currentRoute(), QStringLiteral("/login"));
+        QCOMPARE(m_backend->count("POST", "/auth/login"), 1);
     }
 
     // Alt+Left goes back where the back arrow would, and nowhere without one.
