@@ -44,7 +44,7 @@ AppDialog {
         implicitWidth: 150
         implicitHeight: 150
         // A QR code must be dark on light to scan, in either scheme.
-        color: "white"
+        color: AppColor.codeBackground
         QrCodeItem {
             objectName: "qrCode"
             anchors.fill: parent

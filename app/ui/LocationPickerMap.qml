@@ -86,7 +86,7 @@ Item {
             width: picker.isDragging ? 22 : 16
             height: width / 2
             radius: height / 2
-            color: Qt.rgba(0, 0, 0, picker.isDragging ? 0.4 : 0.2)
+            color: AppColor.alpha(AppColor.shadow, picker.isDragging ? 0.4 : 0.2)
         }
 
         Shape {
