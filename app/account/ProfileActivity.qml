@@ -25,6 +25,8 @@ AppPage {
         }
     }
 
+    scrollArea: scroller.contentItem as Flickable
+
     ScrollView {
         id: scroller
         anchors.fill: parent

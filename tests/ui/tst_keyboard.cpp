@@ -121,6 +121,11 @@ private Q_SLOTS:
         for (qsizetype i = 1; i < order.size(); ++i) {
             key(Qt::Key_Tab);
             walked << focused();
+            // The focused control is scrolled into view.
+            QQuickItem *item = m_window->activeFocusItem();
+            QTRY_VERIFY2(item->mapToScene(QPointF(0, item->height())).y() <= m_window->height()
+                             && item->mapToScene(QPointF(0, 0)).y() >= 0,
+                         qPrintable(walked.last()));
         }
         QCOMPARE(walked, order);
     }
