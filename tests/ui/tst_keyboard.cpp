@@ -130,6 +130,35 @@ private Q_SLOTS:
         QCOMPARE(walked, order);
     }
 
+    // The profile's edit mode: the first name takes the focus, Tab walks the
+    // fields and the controls after them, Enter in a field saves.
+    void profileEditMode()
+    {
+        open(QStringLiteral("/profile"));
+        QObject *controller = Navigator::instance().currentController();
+        QTRY_VERIFY(!controller->property("isLoading").toBool());
+        QMetaObject::invokeMethod(controller, "toggleEditMode");
+        QTRY_COMPARE(focused(), QStringLiteral("firstNameField"));
+        const QStringList order{"firstNameField", "lastNameField", "dialCodePicker", "phoneField",
+                                "twoFactorSwitch", "kycButton", "saveButton"};
+        QStringList walked{focused()};
+        for (qsizetype i = 1; i < order.size(); ++i) {
+            key(Qt::Key_Tab);
+            walked << focused();
+        }
+        QCOMPARE(walked, order);
+
+        // Leaving and entering edit mode again puts the caret back in the first name.
+        QMetaObject::invokeMethod(controller, "toggleEditMode");
+        QMetaObject::invokeMethod(controller, "toggleEditMode");
+        QTRY_COMPARE(focused(), QStringLiteral("firstNameField"));
+        // The empty names are refused by the save itself.
+        QSignalSpy posted(&ToastHelper::instance(), &ToastHelper::posted);
+        key(Qt::Key_Return);
+        QTRY_COMPARE(posted.count(), 1);
+        QCOMPARE(posted.first().at(0).toString(), QStringLiteral("Validation Error"));
+    }
+
     // Enter in a field submits: the empty form is refused with a notice.
     void enterSubmits_data()
     {
