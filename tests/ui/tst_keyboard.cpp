@@ -191,6 +191,13 @@ private Q_SLOTS:
         QSignalSpy posted(&ToastHelper::instance(), &ToastHelper::posted);
         key(Qt::Key_Return);
         QTRY_COMPARE(posted.count(), 1);
+        // The notice is drawn above the sheet, not hidden under it.
+        QQuickItem *card = findItem(m_window->contentItem(), QStringLiteral("toastCard"));
+        auto *sheetItem = sheet->property("contentItem").value<QQuickItem *>()->parentItem();
+        QVERIFY(card && card->isVisible());
+        QQuickItem *toast = card->parentItem();
+        QCOMPARE(toast->parentItem(), sheetItem->parentItem()); // both in the popup overlay
+        QVERIFY(toast->z() > sheetItem->z());
         key(Qt::Key_Escape);
         QTRY_VERIFY(!controller->property("passwordSheetOpen").toBool());
         QTRY_VERIFY(!sheet->property("visible").toBool());
