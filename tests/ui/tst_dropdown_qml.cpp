@@ -49,6 +49,14 @@ class TestDropdownQml : public QObject
         return nullptr;
     }
 
+    void key(int code)
+    {
+        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier);
+        QCoreApplication::sendEvent(m_window, &press);
+        QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier);
+        QCoreApplication::sendEvent(m_window, &release);
+    }
+
     void type(const QString &text)
     {
         for (const QChar letter : text) {
@@ -113,6 +121,32 @@ private Q_SLOTS:
         QTRY_VERIFY((row = findVisible(m_window->contentItem(), "QQuickItemDelegate")));
         click(row->mapToScene(QPointF(row->width() / 2, row->height() / 2)));
         QTRY_COMPARE(m_window->property("picked").toString(), QStringLiteral("KE"));
+    }
+
+    // The keyboard alone: Tab reaches the box, Enter opens the sheet with the
+    // caret in the search, Down moves into the rows, Down again to the next,
+    // Enter picks it; Escape closes the sheet without a choice.
+    void keyboardOpensMovesAndPicks()
+    {
+        auto *field = find("field");
+        QVERIFY(field);
+        auto *sheet = field->findChild<QAbstractItemModel *>();
+        key(Qt::Key_Tab);
+        QTRY_COMPARE(m_window->activeFocusItem() ? m_window->activeFocusItem()->objectName() : QString(),
+                     QStringLiteral("dropdownBox"));
+        key(Qt::Key_Return);
+        QTRY_COMPARE(sheet->property("count").toInt(), 3);
+        QTRY_VERIFY(m_window->activeFocusItem() && m_window->activeFocusItem()->inherits("QQuickTextInput"));
+        key(Qt::Key_Escape);
+        QTRY_VERIFY(!findVisible(m_window->contentItem(), "QQuickItemDelegate"));
+        QCOMPARE(m_window->property("picked").toString(), QStringLiteral("none"));
+
+        key(Qt::Key_Return); // the box has the focus again
+        QTRY_VERIFY(m_window->activeFocusItem() && m_window->activeFocusItem()->inherits("QQuickTextInput"));
+        key(Qt::Key_Down);
+        key(Qt::Key_Down);
+        key(Qt::Key_Return);
+        QTRY_COMPARE(m_window->property("picked").toString(), QStringLiteral("GH"));
     }
 };
 

@@ -243,7 +243,8 @@ private Q_SLOTS:
         QCOMPARE(m_backend->count("POST", "/auth/login"), 1);
     }
 
-    // Alt+Left goes back where the back arrow would, and nowhere without one.
+    // Alt+Left and the mouse's back button go back where the back arrow
+    // would, and nowhere without one.
     void altLeftGoesBack()
     {
         Navigator &nav = Navigator::instance();
@@ -253,6 +254,19 @@ private Q_SLOTS:
         auto *stack = m_window->findChild<QQuickItem *>(QStringLiteral("pageStack"));
         QTRY_VERIFY(!stack->property("busy").toBool());
         key(Qt::Key_Left, Qt::AltModifier);
+        QTRY_COMPARE(nav.currentRoute(), QStringLiteral("/settings"));
+
+        // The mouse's back button does the same.
+        nav.push(QStringLiteral("/profile"));
+        QTRY_COMPARE(nav.currentRoute(), QStringLiteral("/profile"));
+        QTRY_VERIFY(!stack->property("busy").toBool());
+        const QPointF middle(m_window->width() / 2.0, m_window->height() / 2.0);
+        QMouseEvent press(QEvent::MouseButtonPress, middle, m_window->mapToGlobal(middle), Qt::BackButton,
+                          Qt::BackButton, {});
+        QCoreApplication::sendEvent(m_window, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, middle, m_window->mapToGlobal(middle), Qt::BackButton,
+                            Qt::NoButton, {});
+        QCoreApplication::sendEvent(m_window, &release);
         QTRY_COMPARE(nav.currentRoute(), QStringLiteral("/settings"));
 
         open(QStringLiteral("/update-required"));
