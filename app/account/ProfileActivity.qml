@@ -403,6 +403,7 @@ AppPage {
     }
 
     TwoFactorSetupDialogView {
+        objectName: "twoFactorSetupDialog"
         dialog: page.c.setupDialog
         setup: page.c.setupDialog
         title: "Setup 2FA"
@@ -411,6 +412,7 @@ AppPage {
     }
 
     TwoFactorSetupDialogView {
+        objectName: "twoFactorDisableDialog"
         dialog: page.c.disableDialog
         title: "Disable 2FA"
         intro: "To disable two-factor authentication, enter the current 6-digit code from your Authenticator app:"
@@ -419,6 +421,7 @@ AppPage {
     }
 
     ProfileConfirmDialogView {
+        objectName: "kycConfirmDialog"
         dialog: page.c.kycDialog
     }
 }
