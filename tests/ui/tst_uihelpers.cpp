@@ -1,6 +1,7 @@
 #include "FakeClock.h"
 #include "TestSupport.h"
 
+#include "shell/MyApp.h"
 #include "ui/AppColor.h"
 #include "ui/IconMapper.h"
 #include "ui/ResponsiveLayout.h"
@@ -296,6 +297,22 @@ private Q_SLOTS:
         QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u' ')));
         QCOMPARE(IconMapper::symbol(QStringLiteral("no_such_icon")), QString());
         QCOMPARE(IconMapper::symbol(QStringLiteral("restaurant")), IconMapper::glyph(QStringLiteral("restaurant")));
+    }
+
+    // Plain and bold text both come from the bundled Mulish files: the
+    // extended-letter files of the same family and style must not stand in
+    // for the whole family (plain text then fell back to another font).
+    void bundledFontDrawsPlainAndBoldLetters()
+    {
+        MyApp::loadFonts();
+        for (const QFont::Weight weight : {QFont::Normal, QFont::Bold}) {
+            QFont font(Theme::fontFamily());
+            font.setWeight(weight);
+            font.setPixelSize(16);
+            const QRawFont raw = QRawFont::fromFont(font);
+            QCOMPARE(raw.familyName(), QStringLiteral("Mulish"));
+            QVERIFY2(raw.supportsCharacter(u'a') && raw.supportsCharacter(u'Z'), qPrintable(QString::number(weight)));
+        }
     }
 
     void viewsLoad()
