@@ -25,6 +25,8 @@ AppPage {
         }
     }
 
+    scrollArea: scroller.contentItem as Flickable
+
     ScrollView {
         id: scroller
         anchors.fill: parent
@@ -401,6 +403,7 @@ AppPage {
     }
 
     TwoFactorSetupDialogView {
+        objectName: "twoFactorSetupDialog"
         dialog: page.c.setupDialog
         setup: page.c.setupDialog
         title: "Setup 2FA"
@@ -409,6 +412,7 @@ AppPage {
     }
 
     TwoFactorSetupDialogView {
+        objectName: "twoFactorDisableDialog"
         dialog: page.c.disableDialog
         title: "Disable 2FA"
         intro: "To disable two-factor authentication, enter the current 6-digit code from your Authenticator app:"
@@ -417,6 +421,7 @@ AppPage {
     }
 
     ProfileConfirmDialogView {
+        objectName: "kycConfirmDialog"
         dialog: page.c.kycDialog
     }
 }

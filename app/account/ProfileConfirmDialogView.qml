@@ -15,7 +15,8 @@ AppDialog {
     closeOnOutside: true
     showClose: false
     title: "Confirm Identity Verification"
-    acceptText: view.dialog ? view.dialog.confirmLabel : ""
+    // The state gives the label with the fee; it is set before the dialog opens.
+    acceptText: view.dialog && view.dialog.confirmLabel.length > 0 ? view.dialog.confirmLabel : "Proceed"
     acceptButton.objectName: "proceedButton"
     onAccepted: view.dialog.confirm()
     onCancelled: view.dialog.cancel()

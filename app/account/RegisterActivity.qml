@@ -86,30 +86,49 @@ AppPage {
             text: page.controller.password
             onTextEdited: page.controller.password = text
         }
+        // One centred line of four pieces; on a narrow window the opening
+        // words take a centred line of their own above the links.
         ColumnLayout {
+            id: legal
+            readonly property bool fits: intro.implicitWidth + privacyLink.implicitWidth + andLabel.implicitWidth
+                                         + termsLink.implicitWidth <= width
             Layout.fillWidth: true
             spacing: 0
-            Label {
+            // Lets the column take the form's width (its other children keep
+            // their own), so the lines centre in it.
+            Item {
                 Layout.fillWidth: true
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.Wrap
+                implicitHeight: 0
+            }
+            Label {
+                Layout.alignment: Qt.AlignHCenter
+                visible: !legal.fits
                 color: AppColor.label
-                text: "By joining, you agree to our"
+                text: intro.text
             }
             RowLayout {
                 Layout.alignment: Qt.AlignHCenter
-                spacing: 0
+                spacing: 2
+                Label {
+                    id: intro
+                    visible: legal.fits
+                    color: AppColor.label
+                    text: "By joining, you agree to our"
+                }
                 AppButton {
+                    id: privacyLink
                     objectName: "privacyLink"
                     variant: "text"
                     text: "privacy policy"
                     onClicked: page.controller.openPrivacyPolicy()
                 }
                 Label {
+                    id: andLabel
                     text: "and"
                     color: AppColor.label
                 }
                 AppButton {
+                    id: termsLink
                     objectName: "termsLink"
                     variant: "text"
                     text: "terms of service"

@@ -23,6 +23,8 @@ AppPage {
         Accessible.role: Accessible.Heading
     }
 
+    scrollArea: scroller.contentItem as Flickable
+
     ScrollView {
         id: scroller
         anchors.fill: parent

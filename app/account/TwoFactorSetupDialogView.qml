@@ -44,7 +44,7 @@ AppDialog {
         implicitWidth: 150
         implicitHeight: 150
         // A QR code must be dark on light to scan, in either scheme.
-        color: "white"
+        color: AppColor.codeBackground
         QrCodeItem {
             objectName: "qrCode"
             anchors.fill: parent
@@ -86,8 +86,9 @@ AppDialog {
                 selectionColor: AppColor.accent
                 selectedTextColor: AppColor.onAccent
                 text: view.setup ? view.setup.secret : ""
-                Accessible.role: Accessible.StaticText
+                Accessible.role: Accessible.EditableText
                 Accessible.name: "Secret key"
+                Accessible.readOnly: true
             }
             AppIconButton {
                 objectName: "copyButton"

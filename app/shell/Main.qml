@@ -50,10 +50,6 @@ ApplicationWindow {
 
         property int nextTransition: Navigator.Fade
 
-        TapHandler {
-            acceptedButtons: Qt.BackButton
-            onTapped: window.goBack()
-        }
 
         function show(operation: string, qml: url, controller: QtObject, transition: int) {
             nextTransition = transition
@@ -96,6 +92,16 @@ ApplicationWindow {
         Transition {
             id: holdStill
         }
+    }
+
+    // The mouse's back button, over every page: this area takes only that
+    // button, so every other press goes through to the page below (scroll
+    // areas would otherwise swallow it before a handler on the stack).
+    MouseArea {
+        anchors.fill: parent
+        z: 1000
+        acceptedButtons: Qt.BackButton
+        onClicked: window.goBack()
     }
 
     // The app-wide dialog that screens raise when the account needs verifying.

@@ -48,6 +48,8 @@ constexpr AppColor::Token palette[] = {
     {"noticeSuccess", 0xFF2E7D32, 0xFF2E7D32},
     {"noticeInfo", 0xFF384050, 0xFF384050},
     {"onNotice", 0xFFFFFFFF, 0xFFFFFFFF},
+    {"shadow", 0xFF000000, 0xFF000000},
+    {"codeBackground", 0xFFFFFFFF, 0xFFFFFFFF},
 };
 
 struct StatusColor
@@ -158,6 +160,8 @@ QColor AppColor::noticeError() { return current("noticeError"); }
 QColor AppColor::noticeSuccess() { return current("noticeSuccess"); }
 QColor AppColor::noticeInfo() { return current("noticeInfo"); }
 QColor AppColor::onNotice() { return current("onNotice"); }
+QColor AppColor::shadow() { return current("shadow"); }
+QColor AppColor::codeBackground() { return current("codeBackground"); }
 
 QColor AppColor::getStatusTextColor(const QString &status)
 {

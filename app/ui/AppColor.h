@@ -68,6 +68,8 @@ class AppColor : public QObject
     TRADVALE_COLOR_TOKEN(noticeSuccess)
     TRADVALE_COLOR_TOKEN(noticeInfo)
     TRADVALE_COLOR_TOKEN(onNotice)
+    TRADVALE_COLOR_TOKEN(shadow)
+    TRADVALE_COLOR_TOKEN(codeBackground)
 #undef TRADVALE_COLOR_TOKEN
 
 public:
@@ -122,6 +124,8 @@ public:
     static QColor noticeSuccess();
     static QColor noticeInfo();
     static QColor onNotice();         // notice text
+    static QColor shadow();           // the base of drop shadows (used with alpha())
+    static QColor codeBackground();   // behind a QR code: light in both schemes, or it does not scan
 
     // The status is upper-cased and compared exactly (no trimming); unknown
     // statuses, "COMPLETED" and "DISPUTED" included, get neutral grey.

@@ -18,7 +18,42 @@ Page {
     // Items placed at the right end of the app bar.
     property alias actions: actionRow.data
 
+    // The page's scrolling area, if any: the control that takes the keyboard
+    // focus is scrolled into view, so Tab never lands on something unseen.
+    property Flickable scrollArea: null
+
     signal backRequested()
+
+    // Whether `item` lies inside `container`.
+    function holds(container: Item, item: Item): bool {
+        for (let up = item; up; up = up.parent) {
+            if (up === container)
+                return true
+        }
+        return false
+    }
+
+    function revealFocus() {
+        const flick = page.scrollArea as Flickable
+        const item = page.Window.activeFocusItem
+        if (!flick || !item || !page.visible)
+            return
+        if (!page.holds(flick.contentItem, item))
+            return
+        const box = item.mapToItem(flick.contentItem, 0, 0, item.width, item.height)
+        const margin = 16
+        const top = box.y - margin
+        const bottom = box.y + box.height + margin - flick.height
+        const highest = Math.max(0, flick.contentHeight - flick.height)
+        let target = flick.contentY
+        if (top < target)
+            target = top
+        else if (bottom > target)
+            target = bottom
+        flick.contentY = Math.min(highest, Math.max(0, target))
+    }
+
+    Window.onActiveFocusItemChanged: page.revealFocus()
 
     Material.background: page.backgroundColor
     background: Rectangle { color: page.backgroundColor }

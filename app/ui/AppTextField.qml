@@ -81,14 +81,16 @@ FocusScope {
             Keys.onDownPressed: root.downPressed()
             onAccepted: root.accepted()
 
+            // A read-only value (a profile in view mode) is a quiet box with a
+            // hairline; an editable field has the filled box and the 3:1 border.
             background: Rectangle {
                 implicitHeight: 44
                 radius: 8
-                color: input.readOnly || !input.enabled ? AppColor.alpha(AppColor.inputBackground, 0.6)
-                                                       : AppColor.inputBackground
+                color: input.readOnly ? "transparent" : AppColor.inputBackground
                 border.width: input.activeFocus ? 2 : 1
                 border.color: root.errorText.length > 0 ? AppColor.danger
-                            : input.activeFocus ? AppColor.focus : AppColor.border
+                            : input.activeFocus ? AppColor.focus
+                            : input.readOnly ? AppColor.divider : AppColor.border
             }
 
             AppIcon {

@@ -36,10 +36,10 @@ Pane {
             onPaint: {
                 const ctx = getContext("2d")
                 ctx.reset()
-                ctx.shadowColor = Qt.rgba(0, 0, 0, 0.05)
+                ctx.shadowColor = AppColor.alpha(AppColor.shadow, 0.05)
                 ctx.shadowBlur = blur
                 ctx.shadowOffsetX = width
-                ctx.fillStyle = "black"
+                ctx.fillStyle = AppColor.shadow
                 ctx.beginPath()
                 ctx.roundedRect(reach - spread - width, reach - spread, root.width + 2 * spread,
                                 root.height + 2 * spread, cornerRadius + spread, cornerRadius + spread)

@@ -71,9 +71,10 @@ ItemDelegate {
         AppSwitch {
             visible: row.isSwitch
             checked: row.switchOn
-            // The row takes the focus and the keys; the switch is only drawn.
+            // The row takes the focus and the keys; a press on the switch
+            // itself toggles too.
             focusPolicy: Qt.NoFocus
-            Accessible.ignored: true
+            Accessible.name: row.title
             onToggled: {
                 const wanted = checked
                 checked = Qt.binding(() => row.switchOn)

@@ -86,7 +86,7 @@ Item {
             width: picker.isDragging ? 22 : 16
             height: width / 2
             radius: height / 2
-            color: Qt.rgba(0, 0, 0, picker.isDragging ? 0.4 : 0.2)
+            color: AppColor.alpha(AppColor.shadow, picker.isDragging ? 0.4 : 0.2)
         }
 
         Shape {
@@ -135,6 +135,44 @@ Item {
             onReleased: picker.onPointerUp()
             onCanceled: picker.onPointerCancel()
         }
+    }
+
+    // Said on the map when its tiles cannot be fetched.
+    Rectangle {
+        objectName: "tilesFailedNote"
+        visible: map.tilesFailing
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 32, failedText.implicitWidth + 24)
+        height: failedText.implicitHeight + 16
+        radius: 8
+        color: AppColor.surface
+        border.width: 1
+        border.color: AppColor.divider
+        Label {
+            id: failedText
+            anchors.centerIn: parent
+            width: parent.width - 24
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            text: "Map tiles could not be loaded. Check your connection."
+            color: AppColor.label
+            font.pixelSize: 12
+        }
+    }
+
+    // The tile server's credit, as its terms ask.
+    Label {
+        objectName: "attribution"
+        visible: text.length > 0
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        padding: 3
+        leftPadding: 6
+        rightPadding: 6
+        text: map.attribution
+        color: AppColor.label
+        font.pixelSize: 10
+        background: Rectangle { color: AppColor.alpha(AppColor.surface, 0.85) }
     }
 
     // Where the pin stands, or what to do.

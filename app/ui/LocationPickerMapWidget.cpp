@@ -1,5 +1,7 @@
 #include "ui/LocationPickerMapWidget.h"
 
+#include "ui/ToastHelper.h"
+
 #include "core/Async.h"
 #include "platform/Geolocation.h"
 #include "platform/Platform.h"
@@ -170,19 +172,30 @@ void LocationPickerMapWidget::centerOnDeviceLocation()
     runDetached(_centerOnDeviceLocation(), QStringLiteral("Failed to centre on the device"));
 }
 
-// Every failure here is silent: the button simply does nothing.
+// A position that cannot be had is said in a notice: a button that does
+// nothing looks broken.
 QCoro::Task<> LocationPickerMapWidget::_centerOnDeviceLocation()
 {
     auto alive = guard(this);
+    const auto unavailable = [] {
+        ToastHelper::showNotice(ToastHelper::Kind::Error, QStringLiteral("Location unavailable"),
+                                QStringLiteral("Your current position could not be found."));
+    };
     auto *geolocation = Platform::find<Geolocation>();
-    if (!geolocation)
+    if (!geolocation) {
+        unavailable();
         co_return;
+    }
     try {
         LocationPermission permission = co_await geolocation->checkPermission();
         if (permission == LocationPermission::Denied)
             permission = co_await geolocation->requestPermission();
-        if (!alive || (permission != LocationPermission::WhileInUse && permission != LocationPermission::Always))
+        if (!alive)
             co_return;
+        if (permission != LocationPermission::WhileInUse && permission != LocationPermission::Always) {
+            unavailable();
+            co_return;
+        }
         const GeoPosition device = co_await geolocation->currentPosition(positionTimeLimit);
         if (!alive)
             co_return;
@@ -191,6 +204,8 @@ QCoro::Task<> LocationPickerMapWidget::_centerOnDeviceLocation()
         moveCamera(m_position, pinnedZoom);
         pick();
     } catch (const std::exception &) {
+        if (alive)
+            unavailable();
     }
 }
 

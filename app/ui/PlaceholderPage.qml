@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Layouts
 import Tradvale
 
 // The page of a route whose screen is not built yet.

@@ -1,6 +1,9 @@
 #include "ui/TileMap.h"
 
+#include "net/AppConfig.h"
 #include "ui/TileMapLoader.h"
+
+#include <QUrl>
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -14,7 +17,19 @@ TileMap::TileMap(QQuickItem *parent) : QQuickPaintedItem(parent), m_loader(new T
 {
     setAcceptedMouseButtons(Qt::LeftButton);
     setClip(true);
-    connect(m_loader, &TileMapLoader::tileLoaded, this, [this] { update(); });
+    connect(m_loader, &TileMapLoader::tileLoaded, this, [this] {
+        if (m_tilesFailing) {
+            m_tilesFailing = false;
+            Q_EMIT tilesFailingChanged();
+        }
+        update();
+    });
+    connect(m_loader, &TileMapLoader::tileFailed, this, [this] {
+        if (!m_tilesFailing) {
+            m_tilesFailing = true;
+            Q_EMIT tilesFailingChanged();
+        }
+    });
     connect(this, &TileMap::cameraChanged, this, [this] { update(); });
     connect(this, &QQuickItem::widthChanged, this, [this] { update(); });
     connect(this, &QQuickItem::heightChanged, this, [this] { update(); });
@@ -156,4 +171,17 @@ void TileMap::wheelEvent(QWheelEvent *event)
     // One notch of a wheel (120) is half a zoom level.
     const double steps = event->angleDelta().y() / 240.0;
     requestCenter(QPointF(width() / 2, height() / 2), m_camera.zoom + steps);
+}
+
+QString TileMap::attribution()
+{
+    return attributionFor(AppConfig::tileUrlTemplate());
+}
+
+QString TileMap::attributionFor(const QString &urlTemplate)
+{
+    const QString host = QUrl(QString(urlTemplate).replace(u'{', QString()).replace(u'}', QString())).host();
+    if (host.contains(QLatin1String("openstreetmap")))
+        return QStringLiteral("\u00A9 OpenStreetMap contributors");
+    return host.isEmpty() ? QString() : QStringLiteral("Map tiles \u00A9 ") + host;
 }

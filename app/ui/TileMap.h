@@ -25,6 +25,10 @@ class TileMap : public QQuickPaintedItem
     Q_PROPERTY(double zoom READ zoom WRITE setZoom NOTIFY cameraChanged)
     Q_PROPERTY(bool interactive READ isInteractive WRITE setInteractive NOTIFY interactiveChanged)
     Q_PROPERTY(QColor backgroundColor READ backgroundColor WRITE setBackgroundColor NOTIFY backgroundColorChanged)
+    // True from a failed tile until the next tile arrives: the view says so.
+    Q_PROPERTY(bool tilesFailing READ tilesFailing NOTIFY tilesFailingChanged)
+    // The credit line the tile server asks for.
+    Q_PROPERTY(QString attribution READ attribution CONSTANT)
 
 public:
     explicit TileMap(QQuickItem *parent = nullptr);
@@ -33,6 +37,11 @@ public:
     double longitude() const { return m_camera.center.longitude; }
     double zoom() const { return m_camera.zoom; }
     bool isInteractive() const { return m_interactive; }
+    bool tilesFailing() const { return m_tilesFailing; }
+    static QString attribution();
+    // The credit for a tile address template: OpenStreetMap's own wording
+    // for its servers, else the server's name.
+    static QString attributionFor(const QString &urlTemplate);
     QColor backgroundColor() const { return m_background; }
     void setLatitude(double latitude);
     void setLongitude(double longitude);
@@ -48,6 +57,7 @@ Q_SIGNALS:
     void cameraChanged();
     void interactiveChanged();
     void backgroundColorChanged();
+    void tilesFailingChanged();
     // A gesture asks to show this camera.
     void cameraChangeRequested(double latitude, double longitude, double zoom);
     // A click that did not pan, with the coordinates under it.
@@ -66,6 +76,7 @@ private:
     TileMapProjection::Camera m_camera;
     TileMapLoader *m_loader;
     bool m_interactive = true;
+    bool m_tilesFailing = false;
     QColor m_background{0xE0, 0xE0, 0xE0};
     std::optional<QPointF> m_pressPoint;
     QPointF m_lastPoint;

@@ -80,12 +80,11 @@ QCoro::Task<> TileMapLoader::fetch(TileKey key)
         co_return;
     const QString id = keyText(key);
     m_pending.remove(id);
-    if (!reply || reply->statusCode != 200)
-        co_return;
-    const QByteArray &bytes = reply->body;
     QImage image;
-    if (!image.loadFromData(bytes))
+    if (!reply || reply->statusCode != 200 || !image.loadFromData(reply->body)) {
+        Q_EMIT tileFailed();
         co_return; // asked again on the next paint
+    }
     m_tiles.insert(id, image);
     const QString file = cacheFile(key);
     QDir().mkpath(file.section(u'/', 0, -2));

@@ -36,6 +36,8 @@ public:
 
 Q_SIGNALS:
     void tileLoaded();
+    // A tile could not be fetched or decoded (it is asked again later).
+    void tileFailed();
 
 private:
     QCoro::Task<> fetch(TileKey key);

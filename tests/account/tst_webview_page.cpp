@@ -27,6 +27,32 @@ class TestWebviewPage : public QObject
     std::unique_ptr<FakeBackend> m_site;
     QQmlApplicationEngine *m_engine = nullptr;
 
+    static QQuickItem *findWebView(QQuickItem *root)
+    {
+        for (QQuickItem *child : root->childItems()) {
+            if (child->inherits("QQuickWebEngineView"))
+                return child;
+            if (QQuickItem *found = findWebView(child))
+                return found;
+        }
+        return nullptr;
+    }
+
+    // The web view's own inner items come from the engine (built without
+    // the type information the sanitizer checks): the walk stays out of them.
+    static QQuickItem *findNamed(QQuickItem *root, const QString &name)
+    {
+        for (QQuickItem *child : root->childItems()) {
+            if (child->objectName() == name)
+                return child;
+            if (child->inherits("QQuickWebEngineView"))
+                continue;
+            if (QQuickItem *found = findNamed(child, name))
+                return found;
+        }
+        return nullptr;
+    }
+
     QQuickItem *webView() const
     {
         auto *window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().value(0));
@@ -62,11 +88,14 @@ private Q_SLOTS:
     void init()
     {
         // What the web engine's own QML types and its software rendering
-        // report on their first use; nothing of ours.
+        // report on their first use (in whichever test comes first); nothing
+        // of ours.
+        static bool firstUse = true;
         const QRegularExpression engineNotes(
             QStringLiteral("^(QWebEngine\\w+ is neither a QObject.*|No suitable graphics backend found)$"));
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; firstUse && i < 4; ++i)
             QTest::ignoreMessage(QtWarningMsg, engineNotes);
+        firstUse = false;
     }
 
     void pageLoadsAndLinksStayInside()
@@ -90,6 +119,42 @@ private Q_SLOTS:
         // Followed inside the view: no new page, no spinner.
         QCOMPARE(nav.currentController(), page);
         QCOMPARE(loading.count(), 0);
+    }
+
+    // A page that cannot be loaded says so with a Retry; the retry loads it.
+    void loadErrorOffersRetry()
+    {
+        Navigator &nav = Navigator::instance();
+        nav.replaceAll(QStringLiteral("/marketplace-home"));
+        // Down until the test says otherwise (the engine itself retries a
+        // dropped connection once).
+        bool up = false;
+        int served = 0;
+        m_site->on("GET", "/flaky", [&up, &served](const RecordedRequest &) {
+            if (!up)
+                return FakeReply::dropped();
+            ++served;
+            return FakeReply::raw("<html><body>Back</body></html>");
+        });
+        // The engine's own error page reports this on its console.
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^crbug/1173575, .*")));
+        CustomWebviewController::open(QStringLiteral("Flaky"), m_site->baseUrl().toString() + QStringLiteral("/flaky"));
+        // This page's own state view (the previous page may still be leaving).
+        QObject *controller = nav.currentController();
+        QTRY_VERIFY(qobject_cast<QQuickItem *>(controller->parent()));
+        QQuickItem *state = findNamed(qobject_cast<QQuickItem *>(controller->parent()), QStringLiteral("webState"));
+        QVERIFY(state);
+        QTRY_COMPARE_WITH_TIMEOUT(state->property("state").toString(), QStringLiteral("error"), 20000);
+        QQuickItem *view = findWebView(qobject_cast<QQuickItem *>(controller->parent()));
+        QVERIFY(view && !view->isVisible());
+
+        QQuickItem *retry = findNamed(state, QStringLiteral("retryButton"));
+        QVERIFY(retry && retry->isVisible());
+        up = true;
+        QMetaObject::invokeMethod(retry, "clicked");
+        QTRY_COMPARE_WITH_TIMEOUT(served, 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(state->property("state").toString(), QString(), 20000);
+        QVERIFY(view->isVisible());
     }
 };
 

@@ -1,5 +1,7 @@
 // Writes a PNG of one route's page, drawn offscreen in the real shell on the
-// fake platform, signed in as a merchant: tradvale_screenshot ROUTE OUT.png [WIDTHxHEIGHT] [light|dark]
+// fake platform, signed in as a merchant:
+//   tradvale_screenshot ROUTE OUT.png [WIDTHxHEIGHT] [light|dark] [POPUP]
+// POPUP names a dialog or sheet of the page (its objectName) to open first.
 #include "FakeBackend.h"
 #include "FakePlatform.h"
 #include "TestSupport.h"
@@ -32,6 +34,7 @@ int main(int argc, char **argv)
     const QString out = args.at(2);
     const QStringList size = args.value(3, QStringLiteral("450x800")).split(u'x');
     const bool dark = args.value(4) == QLatin1String("dark");
+    const QString popupName = args.value(5);
 
     FakePlatform platform;
     platform.systemAppearance.dark = dark;
@@ -53,9 +56,18 @@ int main(int argc, char **argv)
     window->show();
     Navigator::instance().replaceAll(route);
 
+    if (!popupName.isEmpty()) {
+        QTimer::singleShot(700, window, [window, popupName] {
+            if (QObject *popup = window->findChild<QObject *>(popupName))
+                QMetaObject::invokeMethod(popup, "open");
+            else
+                std::fprintf(stderr, "no popup named %s\n", qPrintable(popupName));
+        });
+    }
+
     // Let transitions and first loads settle, then grab.
     int exitCode = 1;
-    QTimer::singleShot(1200, window, [&] {
+    QTimer::singleShot(popupName.isEmpty() ? 1200 : 1600, window, [&] {
         exitCode = window->grabWindow().save(out) ? 0 : 1;
         app.quit();
     });

@@ -17,6 +17,7 @@
 #include "ui/Theme.h"
 #include "ui/ToastHelper.h"
 
+#include <QAccessible>
 #include <QGuiApplication>
 #include <QHash>
 #include <QImage>
@@ -155,6 +156,32 @@ class TestContrast : public QObject
         return out;
     }
 
+    // Interactive: a button of any kind, or an item that takes the focus by
+    // Tab (fields, lists, rows).
+    static QStringList unnamedControls(QQuickItem *root, const QString &where)
+    {
+        QStringList out;
+        QList<QQuickItem *> items{root};
+        while (!items.isEmpty()) {
+            QQuickItem *item = items.takeFirst();
+            if (!item->isVisible())
+                continue;
+            items += item->childItems();
+            const bool interactive = item->inherits("QQuickAbstractButton") || item->activeFocusOnTab();
+            if (!interactive || !item->isEnabled())
+                continue;
+            QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(item);
+            const QString name = iface ? iface->text(QAccessible::Name) : QString();
+            const QAccessible::Role role = iface ? iface->role() : QAccessible::NoRole;
+            if (name.trimmed().isEmpty() || role == QAccessible::NoRole || role == QAccessible::StaticText
+                || role == QAccessible::Client)
+                out << QStringLiteral("%1: %2 \"%3\" (role %4)")
+                           .arg(where, QString::fromLatin1(item->metaObject()->className()), item->objectName())
+                           .arg(int(role));
+        }
+        return out;
+    }
+
     static QList<QObject *> popupsOf(QObject *page)
     {
         QList<QObject *> popups;
@@ -227,6 +254,36 @@ private Q_SLOTS:
             QTRY_VERIFY(!popup->property("visible").toBool());
         }
         QVERIFY2(failed.isEmpty(), qPrintable(failed.join(QStringLiteral("\n"))));
+    }
+
+    // Every control a person can reach with the keyboard or the pointer has
+    // a role and a name a screen reader reads, on every screen and in every
+    // dialog and sheet; the end-to-end tests find controls by them.
+    void everyControlHasARoleAndAName_data()
+    {
+        QTest::addColumn<QString>("route");
+        for (const auto &route : AppRoutes::table())
+            QTest::newRow(qPrintable(route.name)) << route.name;
+    }
+
+    void everyControlHasARoleAndAName()
+    {
+        QFETCH(QString, route);
+        Theme::instance().setMode(Theme::Mode::Light);
+        Navigator::instance().replaceAll(route, QVariantMap{{"listing_id", "L1"}, {"conversation_id", "c1"}});
+        auto *stack = m_window->findChild<QQuickItem *>(QStringLiteral("pageStack"));
+        QTRY_VERIFY(currentPage() && !stack->property("busy").toBool());
+
+        QStringList unnamed = unnamedControls(currentPage(), route);
+        for (QObject *popup : popupsOf(currentPage())) {
+            QMetaObject::invokeMethod(popup, "open");
+            QTRY_VERIFY(popup->property("opened").toBool());
+            auto *content = popup->property("contentItem").value<QQuickItem *>();
+            unnamed += unnamedControls(content->parentItem(), route + QStringLiteral(" popup"));
+            QMetaObject::invokeMethod(popup, "close");
+            QTRY_VERIFY(!popup->property("visible").toBool());
+        }
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral("\n"))));
     }
 
     // The notice presets read on their fills, and the kit's text tokens on

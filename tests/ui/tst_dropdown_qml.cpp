@@ -28,6 +28,14 @@ class TestDropdownQml : public QObject
 
     QmlDriver ui() const { return QmlDriver(m_window); }
 
+    void key(int code)
+    {
+        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier);
+        QCoreApplication::sendEvent(m_window, &press);
+        QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier);
+        QCoreApplication::sendEvent(m_window, &release);
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -84,6 +92,32 @@ private Q_SLOTS:
         QTRY_VERIFY((row = ui().visibleItemOfClass("QQuickItemDelegate")));
         ui().click(row);
         QTRY_COMPARE(m_window->property("picked").toString(), QStringLiteral("KE"));
+    }
+
+    // The keyboard alone: Tab reaches the box, Enter opens the sheet with the
+    // caret in the search, Down moves into the rows, Down again to the next,
+    // Enter picks it; Escape closes the sheet without a choice.
+    void keyboardOpensMovesAndPicks()
+    {
+        auto *field = find("field");
+        QVERIFY(field);
+        auto *sheet = field->findChild<QAbstractItemModel *>();
+        key(Qt::Key_Tab);
+        QTRY_COMPARE(m_window->activeFocusItem() ? m_window->activeFocusItem()->objectName() : QString(),
+                     QStringLiteral("dropdownBox"));
+        key(Qt::Key_Return);
+        QTRY_COMPARE(sheet->property("count").toInt(), 3);
+        QTRY_VERIFY(m_window->activeFocusItem() && m_window->activeFocusItem()->inherits("QQuickTextInput"));
+        key(Qt::Key_Escape);
+        QTRY_VERIFY(!ui().visibleItemOfClass("QQuickItemDelegate"));
+        QCOMPARE(m_window->property("picked").toString(), QStringLiteral("none"));
+
+        key(Qt::Key_Return); // the box has the focus again
+        QTRY_VERIFY(m_window->activeFocusItem() && m_window->activeFocusItem()->inherits("QQuickTextInput"));
+        key(Qt::Key_Down);
+        key(Qt::Key_Down);
+        key(Qt::Key_Return);
+        QTRY_COMPARE(m_window->property("picked").toString(), QStringLiteral("GH"));
     }
 };
 

@@ -13,6 +13,7 @@
 #include "ui/ToastHelper.h"
 
 #include <QGuiApplication>
+#include <QJsonObject>
 #include <QKeyEvent>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -44,6 +45,18 @@ class TestKeyboard : public QObject
                 return item->objectName();
         }
         return {};
+    }
+
+    // Pages hang in the item tree, not the object tree.
+    static QQuickItem *findItem(QQuickItem *root, const QString &name)
+    {
+        for (QQuickItem *child : root->childItems()) {
+            if (child->objectName() == name)
+                return child;
+            if (QQuickItem *found = findItem(child, name))
+                return found;
+        }
+        return nullptr;
     }
 
     void open(const QString &route)
@@ -108,8 +121,42 @@ private Q_SLOTS:
         for (qsizetype i = 1; i < order.size(); ++i) {
             key(Qt::Key_Tab);
             walked << focused();
+            // The focused control is scrolled into view.
+            QQuickItem *item = m_window->activeFocusItem();
+            QTRY_VERIFY2(item->mapToScene(QPointF(0, item->height())).y() <= m_window->height()
+                             && item->mapToScene(QPointF(0, 0)).y() >= 0,
+                         qPrintable(walked.last()));
         }
         QCOMPARE(walked, order);
+    }
+
+    // The profile's edit mode: the first name takes the focus, Tab walks the
+    // fields and the controls after them, Enter in a field saves.
+    void profileEditMode()
+    {
+        open(QStringLiteral("/profile"));
+        QObject *controller = Navigator::instance().currentController();
+        QTRY_VERIFY(!controller->property("isLoading").toBool());
+        QMetaObject::invokeMethod(controller, "toggleEditMode");
+        QTRY_COMPARE(focused(), QStringLiteral("firstNameField"));
+        const QStringList order{"firstNameField", "lastNameField", "dialCodePicker", "phoneField",
+                                "twoFactorSwitch", "kycButton", "saveButton"};
+        QStringList walked{focused()};
+        for (qsizetype i = 1; i < order.size(); ++i) {
+            key(Qt::Key_Tab);
+            walked << focused();
+        }
+        QCOMPARE(walked, order);
+
+        // Leaving and entering edit mode again puts the caret back in the first name.
+        QMetaObject::invokeMethod(controller, "toggleEditMode");
+        QMetaObject::invokeMethod(controller, "toggleEditMode");
+        QTRY_COMPARE(focused(), QStringLiteral("firstNameField"));
+        // The empty names are refused by the save itself.
+        QSignalSpy posted(&ToastHelper::instance(), &ToastHelper::posted);
+        key(Qt::Key_Return);
+        QTRY_COMPARE(posted.count(), 1);
+        QCOMPARE(posted.first().at(0).toString(), QStringLiteral("Validation Error"));
     }
 
     // Enter in a field submits: the empty form is refused with a notice.
@@ -144,6 +191,13 @@ private Q_SLOTS:
         QSignalSpy posted(&ToastHelper::instance(), &ToastHelper::posted);
         key(Qt::Key_Return);
         QTRY_COMPARE(posted.count(), 1);
+        // The notice is drawn above the sheet, not hidden under it.
+        QQuickItem *card = findItem(m_window->contentItem(), QStringLiteral("toastCard"));
+        auto *sheetItem = sheet->property("contentItem").value<QQuickItem *>()->parentItem();
+        QVERIFY(card && card->isVisible());
+        QQuickItem *toast = card->parentItem();
+        QCOMPARE(toast->parentItem(), sheetItem->parentItem()); // both in the popup overlay
+        QVERIFY(toast->z() > sheetItem->z());
         key(Qt::Key_Escape);
         QTRY_VERIFY(!controller->property("passwordSheetOpen").toBool());
         QTRY_VERIFY(!sheet->property("visible").toBool());
@@ -157,7 +211,40 @@ private Q_SLOTS:
         QTRY_VERIFY(!dialogState->property("open").toBool());
     }
 
-    // Alt+Left goes back where the back arrow would, and nowhere without one.
+    // While the sign-in request runs, the form takes no press and no key:
+    // a link pressed meanwhile does not leave the page, so the late reply
+    // cannot pull the user away from wherever they went.
+    void busyFormTakesNoInput()
+    {
+        open(QStringLiteral("/login"));
+        FakeReply slow = FakeReply::json(QJsonObject{{"status", "error"}, {"message", "Wrong password"}}, 401);
+        slow.delayMs = 400;
+        m_backend->on("POST", "/auth/login", slow);
+        QObject *controller = Navigator::instance().currentController();
+        controller->setProperty("email", QStringLiteral("ada@example.com"));
+        controller->setProperty("password", QStringLiteral("s3cret"));
+        QMetaObject::invokeMethod(controller, "login");
+        QTRY_VERIFY(controller->property("isLoading").toBool());
+
+        auto *link = findItem(m_window->contentItem(), QStringLiteral("registerLink"));
+        QVERIFY(link);
+        const QPointF centre = link->mapToScene(QPointF(link->width() / 2, link->height() / 2));
+        QMouseEvent press(QEvent::MouseButtonPress, centre, m_window->mapToGlobal(centre), Qt::LeftButton,
+                          Qt::LeftButton, {});
+        QCoreApplication::sendEvent(m_window, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, centre, m_window->mapToGlobal(centre), Qt::LeftButton,
+                            Qt::NoButton, {});
+        QCoreApplication::sendEvent(m_window, &release);
+        key(Qt::Key_Tab);
+        key(Qt::Key_Return);
+
+        QTRY_VERIFY(!controller->property("isLoading").toBool());
+        QCOMPARE(Navigator::instance().currentRoute(), QStringLiteral("/login"));
+        QCOMPARE(m_backend->count("POST", "/auth/login"), 1);
+    }
+
+    // Alt+Left and the mouse's back button go back where the back arrow
+    // would, and nowhere without one.
     void altLeftGoesBack()
     {
         Navigator &nav = Navigator::instance();
@@ -167,6 +254,19 @@ private Q_SLOTS:
         auto *stack = m_window->findChild<QQuickItem *>(QStringLiteral("pageStack"));
         QTRY_VERIFY(!stack->property("busy").toBool());
         key(Qt::Key_Left, Qt::AltModifier);
+        QTRY_COMPARE(nav.currentRoute(), QStringLiteral("/settings"));
+
+        // The mouse's back button does the same.
+        nav.push(QStringLiteral("/profile"));
+        QTRY_COMPARE(nav.currentRoute(), QStringLiteral("/profile"));
+        QTRY_VERIFY(!stack->property("busy").toBool());
+        const QPointF middle(m_window->width() / 2.0, m_window->height() / 2.0);
+        QMouseEvent press(QEvent::MouseButtonPress, middle, m_window->mapToGlobal(middle), Qt::BackButton,
+                          Qt::BackButton, {});
+        QCoreApplication::sendEvent(m_window, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, middle, m_window->mapToGlobal(middle), Qt::BackButton,
+                            Qt::NoButton, {});
+        QCoreApplication::sendEvent(m_window, &release);
         QTRY_COMPARE(nav.currentRoute(), QStringLiteral("/settings"));
 
         open(QStringLiteral("/update-required"));

@@ -5,8 +5,10 @@
 
 #include "net/AppConfig.h"
 #include "ui/LocationPickerMapWidget.h"
+#include "ui/TileMap.h"
 #include "ui/TileMapLoader.h"
 #include "ui/TileMapProjection.h"
+#include "ui/ToastHelper.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -243,11 +245,44 @@ private Q_SLOTS:
             platform.geolocation.position = GeoPosition{9.1, 7.2, 5, {}};
         auto picker = laidOutPicker();
         QSignalSpy picked(picker.get(), &LocationPickerMapWidget::locationPicked);
+        QSignalSpy notices(&ToastHelper::instance(), &ToastHelper::posted);
         syncAwait(picker->_centerOnDeviceLocation());
         QCOMPARE(picked.size(), moves ? 1 : 0);
+        // A position that cannot be had is said, never silently ignored.
+        QCOMPARE(notices.size(), moves ? 0 : 1);
+        ToastHelper::instance().clear();
         QCOMPARE(picker->isPinned(), moves);
         QCOMPARE(picker->zoom(), moves ? 15.0 : 13.0);
         QCOMPARE(picker->cameraLatitude(), moves ? 9.1 : 6.5244);
+    }
+
+    // Tiles the server refuses are said on the map, and the server's credit
+    // is always shown.
+    void failingTilesAreSaidOnTheMap()
+    {
+        FakePlatform platform;
+        FakeBackend backend;
+        backend.on("GET", "/tiles", FakeReply::raw("no", 500, "text/plain"));
+        qputenv("TRADVALE_TILE_URL", (backend.baseUrl().toString() + "/tiles?z={z}&x={x}&y={y}").toUtf8());
+        AppConfig::reload();
+        QCOMPARE(TileMap::attributionFor(QStringLiteral("https://tile.openstreetmap.org/{z}/{x}/{y}.png")),
+                 QStringLiteral("\u00A9 OpenStreetMap contributors"));
+
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nimport Tradvale\nWindow { width: 400; height: 200; visible: true\n"
+                          "  LocationPickerMap { anchors.fill: parent } }",
+                          QUrl::fromLocalFile(QDir::currentPath() + QStringLiteral("/FailingHost.qml")));
+        QVERIFY2(component.isReady(), qPrintable(component.errorString()));
+        std::unique_ptr<QObject> root(component.create());
+        QVERIFY(root);
+        auto *note = root->findChild<QQuickItem *>(QStringLiteral("tilesFailedNote"));
+        auto *credit = root->findChild<QQuickItem *>(QStringLiteral("attribution"));
+        QVERIFY(note && credit);
+        QTRY_VERIFY(note->isVisible());
+        QVERIFY(credit->property("text").toString().contains(QStringLiteral("127.0.0.1")));
+        qunsetenv("TRADVALE_TILE_URL");
+        AppConfig::reload();
     }
 
     // The QML component in a window: tiles come from the configured server

@@ -1,6 +1,7 @@
 #include "FakeClock.h"
 #include "TestSupport.h"
 
+#include "shell/MyApp.h"
 #include "ui/AppColor.h"
 #include "ui/IconMapper.h"
 #include "ui/ResponsiveLayout.h"
@@ -11,6 +12,8 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QQmlComponent>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QPainterPath>
 #include <QRawFont>
 #include <QQmlEngine>
@@ -296,6 +299,22 @@ private Q_SLOTS:
         QCOMPARE(IconMapper::symbol(QStringLiteral("restaurant")), IconMapper::glyph(QStringLiteral("restaurant")));
     }
 
+    // Plain and bold text both come from the bundled Mulish files: the
+    // extended-letter files of the same family and style must not stand in
+    // for the whole family (plain text then fell back to another font).
+    void bundledFontDrawsPlainAndBoldLetters()
+    {
+        MyApp::loadFonts();
+        for (const QFont::Weight weight : {QFont::Normal, QFont::Bold}) {
+            QFont font(Theme::fontFamily());
+            font.setWeight(weight);
+            font.setPixelSize(16);
+            const QRawFont raw = QRawFont::fromFont(font);
+            QCOMPARE(raw.familyName(), QStringLiteral("Mulish"));
+            QVERIFY2(raw.supportsCharacter(u'a') && raw.supportsCharacter(u'Z'), qPrintable(QString::number(weight)));
+        }
+    }
+
     void viewsLoad()
     {
         QQmlEngine engine;
@@ -320,6 +339,54 @@ private Q_SLOTS:
         QCOMPARE(card->property("color").value<QColor>(), AppColor::noticeError());
         QCOMPARE(card->property("y").toDouble(),
                  600 - 16 - card->property("height").toDouble());
+    }
+
+    // A bottom notice moves to the top when it would cover the control that
+    // has the focus (the button just pressed), and stays at the bottom
+    // otherwise. A button shows "&" as written, never as a mnemonic.
+    void noticeKeepsClearOfTheFocusedButton()
+    {
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData(R"(
+            import QtQuick
+            import Tradvale
+            Window {
+                width: 400; height: 600; visible: true
+                property alias button: pay
+                AppButton { id: pay; objectName: "pay"; y: 540; width: 400; text: "Proceed & Pay" }
+                AppButton { id: top; objectName: "top"; y: 20; width: 400; text: "Top" }
+                Toast { objectName: "toast"; anchors.fill: parent; z: 10 }
+            })",
+                          QUrl());
+        std::unique_ptr<QObject> root(component.create());
+        QVERIFY2(root, qPrintable(component.errorString()));
+        auto *window = qobject_cast<QQuickWindow *>(root.get());
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        auto *pay = root->findChild<QQuickItem *>(QStringLiteral("pay"));
+        auto *top = root->findChild<QQuickItem *>(QStringLiteral("top"));
+        auto *card = root->findChild<QQuickItem *>(QStringLiteral("toastCard"));
+        QVERIFY(pay && top && card);
+
+        QStringList shown;
+        QList<QQuickItem *> items{pay};
+        while (!items.isEmpty()) {
+            QQuickItem *item = items.takeFirst();
+            items += item->childItems();
+            if (item->inherits("QQuickText") && item->isVisible())
+                shown << item->property("text").toString();
+        }
+        QCOMPARE(shown, QStringList{QStringLiteral("Proceed & Pay")});
+
+        pay->forceActiveFocus();
+        ToastHelper::showError(QStringLiteral("Card declined"));
+        QTRY_VERIFY(card->isVisible());
+        QVERIFY(card->y() + card->height() < pay->y());
+
+        ToastHelper::instance().clear();
+        top->forceActiveFocus();
+        ToastHelper::showError(QStringLiteral("Card declined"));
+        QCOMPARE(card->y(), 600 - 16 - card->height());
     }
 
 private:
