@@ -90,7 +90,7 @@ QCoro::Task<> TileMapLoader::fetch(TileKey key)
     QDir().mkpath(file.section(u'/', 0, -2));
     QSaveFile save(file);
     if (save.open(QIODevice::WriteOnly)) {
-        save.write(bytes);
+        save.write(reply->body);
         save.commit();
     }
     Q_EMIT tileLoaded();

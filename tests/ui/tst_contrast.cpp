@@ -224,6 +224,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("dark");
         for (const bool dark : {false, true}) {
             for (const auto &route : AppRoutes::table()) {
+                if (route.name == QLatin1String(AppRoutes::webPage))
+                    continue; // needs the web engine started first: see tst_webview_page
                 QTest::newRow(qPrintable(route.name + (dark ? QStringLiteral(" dark") : QStringLiteral(" light"))))
                     << route.name << dark;
             }
@@ -262,8 +264,10 @@ private Q_SLOTS:
     void everyControlHasARoleAndAName_data()
     {
         QTest::addColumn<QString>("route");
-        for (const auto &route : AppRoutes::table())
-            QTest::newRow(qPrintable(route.name)) << route.name;
+        for (const auto &route : AppRoutes::table()) {
+            if (route.name != QLatin1String(AppRoutes::webPage))
+                QTest::newRow(qPrintable(route.name)) << route.name;
+        }
     }
 
     void everyControlHasARoleAndAName()
