@@ -544,7 +544,8 @@ Payload customerFields(const LocalBusinessCustomer &row)
 QCoro::Task<> LocalRepository::insertBusinessCustomer(LocalBusinessCustomer row)
 {
     Payload payload{{"id", row.id}};
-    for (const auto &[key, value] : customerFields(row).entries())
+    const Payload fields = customerFields(row);
+    for (const auto &[key, value] : fields.entries())
         payload.set(key, value);
     payload.set(QStringLiteral("total_spent"), row.totalSpent);
     payload.set(QStringLiteral("created_at"), syncutil::wireTime(row.createdAt));
