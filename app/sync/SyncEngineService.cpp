@@ -801,25 +801,7 @@ QCoro::Task<bool> SyncEngineService::syncEntity(QString entityPath, QString busi
         if (SessionManager::getBusinessId() != businessId)
             co_return false;
         const QJsonArray list = data.toArray();
-        AppDatabase *db = m_database;
-        co_await db->transaction([&](storage::Transaction &tx) -> QCoro::Task<> {
-            if (entityPath == QLatin1StringView("categories"))
-                co_await applyDelta(tx, db->categories(), entityPath, list, mapCategory);
-            else if (entityPath == QLatin1StringView("subcategories"))
-                co_await applyDelta(tx, db->subcategories(), entityPath, list, mapSubcategory);
-            else if (entityPath == QLatin1StringView("listings"))
-                co_await applyDelta(tx, db->listings(), entityPath, list, mapListing);
-            else if (entityPath == QLatin1StringView("locations"))
-                co_await applyDelta(tx, db->locations(), entityPath, list, mapLocation);
-            else if (entityPath == QLatin1StringView("staff"))
-                co_await applyDelta(tx, db->staff(), entityPath, list, mapStaff);
-            else if (entityPath == QLatin1StringView("suppliers"))
-                co_await applyDelta(tx, db->suppliers(), entityPath, list, mapSupplier);
-            else if (entityPath == QLatin1StringView("inventory/ledger"))
-                co_await applyDelta(tx, db->inventoryLedger(), entityPath, list, mapLedger);
-            else
-                co_await applyDelta(tx, db->businessSettings(), entityPath, list, mapSettings);
-        });
+        co_await applyDeltaList(entityPath, list);
         // Stored only after the commit, and only for a list that held rows.
         const QJsonValue syncedAt = reply.value(QStringLiteral("synced_at"));
         if (!list.isEmpty() && syncedAt.isString() && m_preferences)
@@ -830,6 +812,31 @@ QCoro::Task<bool> SyncEngineService::syncEntity(QString entityPath, QString busi
                         + QString::fromUtf8(e.what());
         co_return false;
     }
+}
+
+QCoro::Task<> SyncEngineService::applyDeltaList(QString entityPath, QJsonArray list)
+{
+    AppDatabase *db = m_database;
+    co_await db->transaction([&](storage::Transaction &tx) -> QCoro::Task<> {
+        if (entityPath == QLatin1StringView("categories"))
+            co_await applyDelta(tx, db->categories(), entityPath, list, mapCategory);
+        else if (entityPath == QLatin1StringView("subcategories"))
+            co_await applyDelta(tx, db->subcategories(), entityPath, list, mapSubcategory);
+        else if (entityPath == QLatin1StringView("listings"))
+            co_await applyDelta(tx, db->listings(), entityPath, list, mapListing);
+        else if (entityPath == QLatin1StringView("locations"))
+            co_await applyDelta(tx, db->locations(), entityPath, list, mapLocation);
+        else if (entityPath == QLatin1StringView("staff"))
+            co_await applyDelta(tx, db->staff(), entityPath, list, mapStaff);
+        else if (entityPath == QLatin1StringView("suppliers"))
+            co_await applyDelta(tx, db->suppliers(), entityPath, list, mapSupplier);
+        else if (entityPath == QLatin1StringView("inventory/ledger"))
+            co_await applyDelta(tx, db->inventoryLedger(), entityPath, list, mapLedger);
+        else if (entityPath == QLatin1StringView("business/settings/sync"))
+            co_await applyDelta(tx, db->businessSettings(), entityPath, list, mapSettings);
+        else
+            throw ReplyFormatError(("No table is pulled from " + entityPath).toStdString());
+    });
 }
 
 QCoro::Task<bool> SyncEngineService::_pullCustomers(QString businessId)

@@ -4,6 +4,7 @@
 #include "sync/SyncStatusSource.h"
 
 #include <QDateTime>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QVariantMap>
@@ -65,6 +66,9 @@ public:
     // and blanks, an UPDATE sends every key its writer set (a cleared one as
     // null). Business settings and branches send a blank text as "".
     static Payload cleanForSend(const QString &targetTable, const QString &action, const Payload &stored);
+    // Applies one entity's changed rows in one transaction under the
+    // last-writer rule (the store step of the pull).
+    QCoro::Task<> applyDeltaList(QString entityPath, QJsonArray list);
     // The counter-sale request, rebuilt from the stored order rows; nothing
     // when the order is not on this device.
     QCoro::Task<std::optional<OrderedJson>> checkoutBody(QString orderId);
