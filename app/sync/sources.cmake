@@ -9,6 +9,11 @@ list(APPEND TRADVALE_SOURCES
     sync/SyncEngineService.h sync/SyncEngineService.cpp
     sync/SyncManagerService.h sync/SyncManagerService.cpp
     sync/SyncQueueOwners.h sync/SyncQueueOwners.cpp
+    sync/SyncStatusPresenter.h sync/SyncStatusPresenter.cpp
     sync/SyncStatusSource.h
     sync/SyncSupport.h sync/SyncSupport.cpp
+)
+
+list(APPEND TRADVALE_QML_FILES
+    sync/SyncStatusWidget.qml
 )

@@ -21,6 +21,7 @@
 #include "core/Services.h"
 #include "net/SessionManager.h"
 #include "storage/AppDatabase.h"
+#include "storage/Connection.h"
 #include "sync/SyncEngineService.h"
 
 #include <QElapsedTimer>
@@ -156,6 +157,16 @@ int main(int argc, char **argv)
     {
         AppDatabase db(dir.path() + "/push.db");
         SyncEngineService engine(&db, &platform.preferences);
+        if (qEnvironmentVariableIsSet("BENCH_WAL")) {
+            struct Pragma {
+                using Result = QVariant;
+                QString sql;
+                QStringList tables() const { return {}; }
+                QVariant run(storage::Connection &c) const { return c.scalar({sql, {}, {}}); }
+            };
+            syncAwait(db.get(Pragma{"PRAGMA journal_mode=WAL"}));
+            syncAwait(db.get(Pragma{"PRAGMA synchronous=NORMAL"}));
+        }
         syncAwait(db.batch([](storage::Batch &batch) {
             for (int i = 0; i < pushRows; ++i) {
                 batch.insert(SyncQueueTable::instance(),
