@@ -648,39 +648,97 @@ std::optional<QDateTime> localUpdatedAt(const std::optional<QDateTime> &value)
     return value;
 }
 
+std::optional<QDateTime> slotTime(const storage::Value<QDateTime> &slot)
+{
+    return slot.isPresent() ? std::optional(slot.value()) : std::nullopt;
+}
+
+std::optional<QDateTime> slotTime(const storage::Value<std::optional<QDateTime>> &slot)
+{
+    return slot.isPresent() ? slot.value() : std::nullopt;
+}
+
 // Applies one delta list in the caller's transaction under the last-writer
 // rule: a local row updated at the same instant or later stays.
+//
+// The local update times are read first, in a few queries. Then the list is
+// mapped and written in slices: each slice's writes go to the database worker
+// as one batch without waiting for it, so the worker writes one slice while
+// the next is mapped. Any failure (a malformed element, a write) fails the
+// whole transaction.
 template<class T, class Mapper>
 QCoro::Task<> applyDelta(storage::Transaction &tx, const T &table, const QString &entityPath, QJsonArray list,
                          Mapper mapper)
 {
+    using Changes = typename T::Changes;
+    constexpr bool hasUpdatedAt = requires(typename T::Row row) { row.updatedAt; };
+
+    QStringList ids;
+    ids.reserve(list.size());
     for (const QJsonValue &element : list) {
         if (!element.isObject())
             throw ReplyFormatError("A changed row is not a JSON object");
-        const QJsonObject object = element.toObject();
-        const QString id = readText(object, QStringLiteral("id"));
-        const QJsonValue deletedAt = object.value(QStringLiteral("deleted_at"));
-        if (!deletedAt.isUndefined() && !deletedAt.isNull()) {
-            co_await tx.deleteWhere(table, table.id == id);
-            continue;
-        }
-        const auto changes = mapper(object);
-        const auto local = co_await tx.getFirst(table.select().where(table.id == id));
-        if constexpr (requires { local->updatedAt; }) {
-            const QJsonValue remoteText = object.value(QStringLiteral("updated_at"));
-            if (local && !remoteText.isUndefined() && !remoteText.isNull()) {
-                const QDateTime remote = readTime(object, QStringLiteral("updated_at"));
-                const std::optional<QDateTime> localTime = localUpdatedAt(local->updatedAt);
-                if (localTime && *localTime >= remote) {
-                    qDebug().noquote() << QStringLiteral("Conflict: keeping local version for %1 on %2 (local: %3, remote: %4)")
-                                                  .arg(id, entityPath, localTime->toString(Qt::ISODate),
-                                                       remote.toLocalTime().toString(Qt::ISODate));
-                    continue;
-                }
+        ids.append(readText(element.toObject(), QStringLiteral("id")));
+    }
+    // Which rows exist here, and when each was last updated.
+    QHash<QString, std::optional<QDateTime>> local;
+    {
+        QStringList unique = ids;
+        unique.removeDuplicates();
+        constexpr qsizetype readChunk = 500;
+        for (qsizetype start = 0; start < unique.size(); start += readChunk) {
+            const auto rows = co_await tx.get(table.select().where(table.id.isIn(unique.mid(start, readChunk))));
+            for (const auto &row : rows) {
+                if constexpr (hasUpdatedAt)
+                    local.insert(row.id, localUpdatedAt(row.updatedAt));
+                else
+                    local.insert(row.id, std::nullopt);
             }
         }
-        co_await tx.insertOnConflictUpdate(table, changes);
     }
+
+    std::vector<QCoro::Task<>> writes;
+    constexpr qsizetype slice = 1000;
+    for (qsizetype start = 0; start < list.size(); start += slice) {
+        QList<std::pair<QString, std::optional<Changes>>> entries; // none: deleted on the backend
+        const qsizetype end = std::min(list.size(), start + slice);
+        entries.reserve(end - start);
+        for (qsizetype i = start; i < end; ++i) {
+            const QJsonObject object = list.at(i).toObject();
+            const QJsonValue deletedAt = object.value(QStringLiteral("deleted_at"));
+            if (!deletedAt.isUndefined() && !deletedAt.isNull())
+                entries.append({ids.at(i), std::nullopt});
+            else
+                entries.append({ids.at(i), mapper(object)});
+        }
+        // Started now, awaited below: the batch is built here and run by the
+        // worker in order, behind the slices before it.
+        writes.push_back(tx.batch([&](storage::Batch &batch) {
+            for (const auto &[id, changes] : entries) {
+                if (!changes) {
+                    batch.deleteWhere(table, table.id == id);
+                    local.remove(id);
+                    continue;
+                }
+                if constexpr (hasUpdatedAt) {
+                    const std::optional<QDateTime> remote = slotTime(changes->updatedAt);
+                    const auto found = local.constFind(id);
+                    if (found != local.constEnd() && remote && *found && **found >= *remote) {
+                        qDebug().noquote() << QStringLiteral("Conflict: keeping local version for %1 on %2 (local: %3, remote: %4)")
+                                                      .arg(id, entityPath, (*found)->toString(Qt::ISODate),
+                                                           remote->toLocalTime().toString(Qt::ISODate));
+                        continue;
+                    }
+                    local.insert(id, remote);
+                } else {
+                    local.insert(id, std::nullopt);
+                }
+                batch.insertOnConflictUpdate(table, *changes);
+            }
+        }));
+    }
+    for (QCoro::Task<> &write : writes)
+        co_await std::move(write);
 }
 
 } // namespace
