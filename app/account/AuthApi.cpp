@@ -3,16 +3,29 @@
 #include "core/JsonWriter.h"
 #include "net/ApiClient.h"
 #include "net/AppConfig.h"
+#include "net/ReplyDecoder.h"
 #include "net/SessionManager.h"
 
-#include <QDebug>
-#include <QJsonDocument>
-#include <QJsonObject>
 
 namespace {
 
+// The account family: every status is decoded and "statusCode" added; a body
+// that is not a JSON object becomes the three-key error map. Callers judge
+// success by "statusCode" and "status" themselves.
+const ReplyPolicy &policy()
+{
+    static const ReplyPolicy accountPolicy{
+        .family = QStringLiteral("account"),
+        .undecodable = ReplyPolicy::Undecodable::ErrorMap,
+        .undecodableText = QStringLiteral("Failed to parse response"),
+        .nonObject = ReplyPolicy::NonObject::AsUndecodable,
+        .addStatusCode = true,
+        .success = ReplyPolicy::Success::CallerDecides,
+    };
+    return accountPolicy;
+}
+
 const QString kStatusCode = QStringLiteral("statusCode");
-const QString kParseFailure = QStringLiteral("Failed to parse response");
 
 QString normalisedEmail(const QString &email)
 {
@@ -24,30 +37,24 @@ QString apiPath(QLatin1String path)
     return AppConfig::apiUrl() + path;
 }
 
+QString token(const ReplyReader &reply, const QString &key)
+{
+    const QString value = reply.text(key);
+    if (!SessionManager::isTokenDecodable(value))
+        throw ReplyFormatError(QStringLiteral("reply field \"%1\" is not a token").arg(key));
+    return value;
+}
+
 } // namespace
 
 QVariantMap AuthApi::_processResponse(const ApiResponse &reply)
 {
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(reply.body, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()) {
-        // Only the parser's verdict is logged, never the body.
-        qDebug().noquote() << QStringLiteral("Failed to parse account reply: ")
-                                  + (error.error != QJsonParseError::NoError ? error.errorString()
-                                                                             : QStringLiteral("not a JSON object"));
-        return {{QStringLiteral("status"), QStringLiteral("error")},
-                {QStringLiteral("message"), kParseFailure},
-                {kStatusCode, reply.statusCode}};
-    }
-    QVariantMap map = document.object().toVariantMap();
-    map.insert(kStatusCode, reply.statusCode);
-    return map;
+    return ReplyDecoder::map(policy(), reply);
 }
 
 bool AuthApi::isUndecodable(const QVariantMap &reply)
 {
-    return reply.size() == 3 && reply.value(QStringLiteral("status")) == QLatin1String("error")
-        && reply.value(QStringLiteral("message")) == kParseFailure && reply.contains(kStatusCode);
+    return ReplyDecoder::isErrorMap(policy(), reply);
 }
 
 bool AuthApi::isSuccess(const QVariantMap &reply, int status)
@@ -61,6 +68,16 @@ QString AuthApi::messageOr(const QVariantMap &reply, const QString &fallback)
     if (message.typeId() == QMetaType::QString && !message.toString().isEmpty())
         return message.toString();
     return fallback;
+}
+
+AuthApi::SignIn AuthApi::readSignIn(const QVariantMap &reply)
+{
+    const ReplyReader reader(reply);
+    SignIn signIn;
+    signIn.accessToken = token(reader, QStringLiteral("access_token"));
+    signIn.refreshToken = token(reader, QStringLiteral("refresh_token"));
+    signIn.defaultCurrency = reader.optionalText(QStringLiteral("default_currency"));
+    return signIn;
 }
 
 QCoro::Task<QVariantMap> AuthApi::login(QString email, QString password)

@@ -7,7 +7,8 @@
 
 #include <optional>
 
-struct ApiResponse;
+struct HttpReply;
+using ApiResponse = HttpReply;
 
 // The client side of the backend's account interface. A class of static
 // operations: each sends one request through ApiClient and hands back the
@@ -53,6 +54,18 @@ public:
     static bool isSuccess(const QVariantMap &reply, int status);
     // The reply's "message" when it is a non-empty text, else the fallback.
     static QString messageOr(const QVariantMap &reply, const QString &fallback);
+
+    // What a successful sign-in (or two-factor sign-in) reply hands over,
+    // read whole before anything is stored.
+    struct SignIn
+    {
+        QString accessToken;
+        QString refreshToken;
+        std::optional<QString> defaultCurrency; // none when absent or null
+    };
+    // Throws ReplyFormatError when a token is missing, not text or not a
+    // decodable JSON Web Token, or "default_currency" is not text.
+    static SignIn readSignIn(const QVariantMap &reply);
 
 private:
     static QVariantMap _processResponse(const ApiResponse &reply);

@@ -1,89 +1,60 @@
 #include "account/GeoApi.h"
 
-#include "core/Async.h"
-#include "core/Clock.h"
-#include "net/Network.h"
 #include "net/AppConfig.h"
+#include "net/Http.h"
+#include "net/ReplyDecoder.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QPointer>
 #include <QUrl>
 #include <QUrlQuery>
 
-#include <QCoroNetworkReply>
-
-#include <memory>
-#include <stdexcept>
+#include <exception>
 
 namespace {
 
-struct Reply
+// The geography family: plain requests without a token. A body that is not a
+// JSON object raises (the IP lookup logs why; the lists swallow it); only a
+// 200 whose "status" is "success" is a success.
+const ReplyPolicy &policy()
 {
-    int status = 0;
-    QJsonObject envelope;
-    bool isObject = false;
-};
-
-QCoro::Task<> abortWhenLate(QPointer<QNetworkReply> reply, std::chrono::milliseconds limit,
-                            std::shared_ptr<bool> timedOut)
-{
-    co_await Clock::instance().sleep(limit);
-    if (reply && reply->isRunning()) {
-        *timedOut = true;
-        reply->abort();
-    }
+    static const ReplyPolicy geoPolicy{
+        .family = QStringLiteral("geography"),
+        .undecodable = ReplyPolicy::Undecodable::Raise,
+        .undecodableText = QStringLiteral("Invalid response format"),
+        .nonObject = ReplyPolicy::NonObject::AsUndecodable,
+        .addStatusCode = false,
+        .success = ReplyPolicy::Success::StatusText,
+        .logsUndecodable = false,
+    };
+    return geoPolicy;
 }
 
-// One plain GET below the API root. Raises when no HTTP reply came back (or
-// none within the time limit) and when the body is not JSON.
-QCoro::Task<Reply> get(QString path, QUrlQuery query = {},
-                       std::optional<std::chrono::milliseconds> timeout = std::nullopt)
+// One plain GET below the API root, decoded. Raises when no complete reply came
+// back (or none within the limits) and when the body is not a JSON object.
+QCoro::Task<DecodedReply> get(QString path, QUrlQuery query, HttpOptions options)
 {
     QUrl url(AppConfig::apiUrl() + path);
     if (!query.isEmpty())
         url.setQuery(query);
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
-        network().get(QNetworkRequest(url)), [](QNetworkReply *r) { r->deleteLater(); });
-    const auto timedOut = std::make_shared<bool>(false);
-    if (timeout)
-        runDetached(abortWhenLate(reply.get(), *timeout, timedOut), QStringLiteral("Geography time-out"));
-    co_await reply.get();
-    if (*timedOut)
-        throw std::runtime_error("no reply within the time limit");
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid())
-        throw std::runtime_error(reply->errorString().toStdString());
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(reply->readAll(), &error);
-    if (error.error != QJsonParseError::NoError)
-        throw std::runtime_error(error.errorString().toStdString());
-    co_return Reply{status.toInt(), document.object(), document.isObject()};
+    const HttpReply reply = co_await Http::get(url, options);
+    co_return ReplyDecoder::decode(policy(), reply);
 }
 
-bool isSuccess(const Reply &reply)
+bool isSuccess(const DecodedReply &reply)
 {
-    return reply.status == 200 && reply.isObject
-        && reply.envelope.value(QStringLiteral("status")).toString() == QLatin1String("success");
+    return reply.statusCode == 200 && reply.success;
 }
 
 // The "data" list of a successful envelope when every entry is an object.
 QCoro::Task<QVariantList> list(QString path, QUrlQuery query = {})
 {
     try {
-        const Reply reply = co_await get(path, query);
-        const QJsonValue data = reply.envelope.value(QStringLiteral("data"));
-        if (!isSuccess(reply) || !data.isArray())
+        const DecodedReply reply = co_await get(path, query, HttpOptions{});
+        if (!isSuccess(reply))
             co_return QVariantList{};
-        const QJsonArray entries = data.toArray();
-        for (const QJsonValue &entry : entries) {
-            if (!entry.isObject())
-                co_return QVariantList{};
-        }
-        co_return entries.toVariantList();
+        QVariantList entries;
+        for (const QVariantMap &entry : ReplyReader(reply.map).objects(QStringLiteral("data")))
+            entries.append(entry);
+        co_return entries;
     } catch (const std::exception &) {
         co_return QVariantList{};
     }
@@ -116,11 +87,14 @@ QCoro::Task<QVariantList> GeoApi::getCities(std::optional<QString> stateId)
 
 QCoro::Task<std::optional<QVariantMap>> GeoApi::fetchIpEstimate()
 {
-    const Reply reply = co_await get(QStringLiteral("/geo/detect-ip"), {}, ipLookupTimeout);
-    const QJsonValue data = reply.envelope.value(QStringLiteral("data"));
-    if (!isSuccess(reply) || !data.isObject())
+    HttpOptions options;
+    options.idleTimeout = ipLookupTimeout;
+    options.totalTimeout = ipLookupTimeout;
+    const DecodedReply reply = co_await get(QStringLiteral("/geo/detect-ip"), {}, options);
+    const QVariant data = reply.map.value(QStringLiteral("data"));
+    if (!isSuccess(reply) || data.typeId() != QMetaType::QVariantMap)
         co_return std::nullopt;
-    co_return data.toObject().toVariantMap();
+    co_return data.toMap();
 }
 
 QCoro::Task<std::optional<QVariantMap>> GeoApi::detectLocationByIp()

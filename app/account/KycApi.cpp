@@ -2,19 +2,46 @@
 
 #include "net/ApiClient.h"
 #include "net/AppConfig.h"
+#include "net/ReplyDecoder.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QUrlQuery>
 
 namespace {
 
-QVariantMap decodeObject(const ApiResponse &response)
+[[noreturn]] void raiseKyc(const QString &message)
 {
-    const QJsonDocument document = QJsonDocument::fromJson(response.body);
-    if (!document.isObject())
-        throw KycError(QStringLiteral("Invalid response format"));
-    return document.object().toVariantMap();
+    throw KycError(message);
+}
+
+// The identity-check family raises rather than handing back error maps: an
+// unexpected status gives the operation's own fixed text, a body that is not
+// a JSON object "Invalid response format". No "statusCode" is added.
+ReplyPolicy kycPolicy(QList<int> statuses, const QString &unexpectedStatusText)
+{
+    return ReplyPolicy{
+        .family = QStringLiteral("identity check"),
+        .decodedStatuses = std::move(statuses),
+        .unexpectedStatusText = unexpectedStatusText,
+        .undecodable = ReplyPolicy::Undecodable::Raise,
+        .undecodableText = QStringLiteral("Invalid response format"),
+        .nonObject = ReplyPolicy::NonObject::AsUndecodable,
+        .addStatusCode = false,
+        .success = ReplyPolicy::Success::StatusText,
+        .raise = raiseKyc,
+    };
+}
+
+const ReplyPolicy &statusPolicy()
+{
+    static const ReplyPolicy policy = kycPolicy({200}, QStringLiteral("Failed to fetch KYC status"));
+    return policy;
+}
+
+// A refusal with 400 is decoded like a 200 so that its "message" reaches the user.
+const ReplyPolicy &startPolicy()
+{
+    static const ReplyPolicy policy = kycPolicy({200, 400}, QStringLiteral("Failed to initiate KYC"));
+    return policy;
 }
 
 } // namespace
@@ -32,9 +59,7 @@ QString KycApi::baseUrl()
 QCoro::Task<QVariantMap> KycApi::getKycStatus()
 {
     const ApiResponse response = co_await ApiClient::get(baseUrl() + QLatin1String("/status"));
-    if (response.statusCode != 200)
-        throw KycError(QStringLiteral("Failed to fetch KYC status"));
-    co_return decodeObject(response);
+    co_return ReplyDecoder::map(statusPolicy(), response);
 }
 
 QCoro::Task<QVariantMap> KycApi::initiateVerification()
@@ -45,7 +70,5 @@ QCoro::Task<QVariantMap> KycApi::initiateVerification()
     const QString url = baseUrl() + QLatin1String("/verify?") + query.toString(QUrl::FullyEncoded);
     const ApiResponse response
         = co_await ApiClient::post(url, true, JsonBody(QVariantMap{{QStringLiteral("type"), type}}));
-    if (response.statusCode != 200 && response.statusCode != 400)
-        throw KycError(QStringLiteral("Failed to initiate KYC"));
-    co_return decodeObject(response);
+    co_return ReplyDecoder::map(startPolicy(), response);
 }

@@ -5,6 +5,7 @@
 #include "account/AuthApi.h"
 #include "account/LoginNotices.h"
 #include "ui/Navigator.h"
+#include "net/ReplyDecoder.h"
 #include "net/SessionManager.h"
 #include "net/SocketService.h"
 
@@ -20,9 +21,12 @@ QString requireText(const QVariantMap &reply, const char *key)
 {
     const QVariant value = reply.value(QLatin1String(key));
     if (value.typeId() != QMetaType::QString)
-        throw std::runtime_error(std::string("sign-in reply without a text ") + key);
+        throw ReplyFormatError(QStringLiteral("sign-in reply without a text ") + QLatin1String(key));
     return value.toString();
 }
+
+// A reply that reached us whole but is not a sign-in: not a connection failure.
+const QString kUnreadableReply = QStringLiteral("The server's reply could not be read. Please try again.");
 
 } // namespace
 
@@ -62,6 +66,10 @@ QCoro::Task<> LoginController::signIn()
         } else {
             LoginNotices::showError(AuthApi::messageOr(reply, QStringLiteral("Login failed")));
         }
+    } catch (const ReplyFormatError &error) {
+        qDebug().noquote() << QStringLiteral("Login failed: ") + QString::fromUtf8(error.what());
+        if (alive)
+            LoginNotices::showError(kUnreadableReply);
     } catch (const std::exception &error) {
         qDebug().noquote() << QStringLiteral("Login failed: ") + QString::fromUtf8(error.what());
         if (alive)
@@ -100,10 +108,11 @@ QCoro::Task<> LoginController::_show2FALoginDialog(QString tempToken)
 
 void LoginController::completeSignIn(const QVariantMap &reply)
 {
-    SessionManager::startSession(requireText(reply, "access_token"), requireText(reply, "refresh_token"));
-    const QVariant currency = reply.value(QStringLiteral("default_currency"));
-    if (currency.isValid() && !currency.isNull())
-        SessionManager::setUserCurrency(requireText(reply, "default_currency"));
+    // Read whole first: a reply of the wrong shape stores nothing.
+    const AuthApi::SignIn signIn = AuthApi::readSignIn(reply);
+    SessionManager::startSession(signIn.accessToken, signIn.refreshToken);
+    if (signIn.defaultCurrency)
+        SessionManager::setUserCurrency(*signIn.defaultCurrency);
     SocketService::to().reconnectWithToken();
     // Any role opens the business home here, not only "merchant": staff of
     // every kind work from it.

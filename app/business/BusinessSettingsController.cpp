@@ -1,5 +1,10 @@
 #include "business/BusinessSettingsController.h"
 
+#include "core/Services.h"
+#include "net/AppConfig.h"
+
+#include <QCoreApplication>
+
 BusinessSettingsController::BusinessSettingsController(QObject *parent)
     : Controller(parent)
 {
@@ -17,4 +22,17 @@ void BusinessSettingsController::setDefaultCurrency(const QString &code)
         return;
     m_defaultCurrency = code;
     Q_EMIT defaultCurrencyChanged();
+}
+
+void BusinessSettingsController::installCurrencySource()
+{
+    AppConfig::setCurrencySource([] {
+        auto *settings = Services::find<BusinessSettingsController>();
+        if (!settings) {
+            // Kept for the rest of the process, like the other long-lived objects.
+            settings = Services::put(new BusinessSettingsController(QCoreApplication::instance()));
+            settings->init();
+        }
+        return settings->defaultCurrency();
+    });
 }

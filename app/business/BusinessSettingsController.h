@@ -17,6 +17,11 @@ public:
 
     void init() override;
 
+    // Makes AppConfig::currencySymbol() read the default currency of the
+    // registered settings controller; the first read registers one (which
+    // starts its loading) when none is registered yet.
+    static void installCurrencySource();
+
     // The business's default currency code; "NGN" until the settings are loaded.
     QString defaultCurrency() const { return m_defaultCurrency; }
     void setDefaultCurrency(const QString &code);

@@ -3,6 +3,8 @@ list(APPEND TRADVALE_SOURCES
     core/Async.h
     core/Clock.cpp
     core/Clock.h
+    core/JsonScanner.cpp
+    core/JsonScanner.h
     core/JsonWriter.cpp
     core/JsonWriter.h
     core/Observable.h

@@ -1,26 +1,18 @@
 #include "launch/ForceUpdateService.h"
 
-#include "core/Async.h"
-#include "core/Clock.h"
-#include "net/Network.h"
 #include "net/AppConfig.h"
+#include "net/Http.h"
+#include "net/ReplyDecoder.h"
 #include "launch/SemVer.h"
 #include "platform/AppVersion.h"
 #include "platform/Platform.h"
 
 #include <QDebug>
-#include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QPointer>
 
-#include <QCoroNetworkReply>
 #include <QCoroSignal>
 
 #include <chrono>
-#include <memory>
 
 using namespace std::chrono_literals;
 
@@ -57,30 +49,36 @@ QHash<QString, QString> defaults()
 }
 
 // The document's values are read as text whatever their JSON type.
-QString asText(const QJsonValue &value)
+QString asText(const QVariant &value)
 {
-    if (value.isString())
+    switch (value.typeId()) {
+    case QMetaType::QString:
         return value.toString();
-    if (value.isBool())
+    case QMetaType::Bool:
         return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    if (value.isDouble())
+    case QMetaType::QVariantMap:
+    case QMetaType::QVariantList:
+        return QString::fromUtf8(QJsonDocument::fromVariant(value).toJson(QJsonDocument::Compact));
+    default:
         return QString::number(value.toDouble(), 'g', 17);
-    const QJsonDocument nested = value.isArray() ? QJsonDocument(value.toArray()) : QJsonDocument(value.toObject());
-    return QString::fromUtf8(nested.toJson(QJsonDocument::Compact));
+    }
 }
 
-struct ReplyDeleter
+// The version document: only a 200 whose body is a JSON object counts; any
+// other reply raises, and the gate then stays open (no update).
+const ReplyPolicy &policy()
 {
-    void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
-};
-
-// The time-out runs on the process clock so that it can be tested without
-// waiting; an answer that comes first leaves nothing to abort.
-QCoro::Task<> abortAfter(QPointer<QNetworkReply> reply, std::chrono::milliseconds timeout)
-{
-    co_await Clock::instance().sleep(timeout);
-    if (reply && reply->isRunning())
-        reply->abort();
+    static const ReplyPolicy versionPolicy{
+        .family = QStringLiteral("app version"),
+        .decodedStatuses = {200},
+        .unexpectedStatusText = QStringLiteral("unexpected status"),
+        .undecodable = ReplyPolicy::Undecodable::Raise,
+        .undecodableText = QStringLiteral("not a JSON object"),
+        .nonObject = ReplyPolicy::NonObject::AsUndecodable,
+        .addStatusCode = false,
+        .logsUndecodable = false, // the check logs its own failure
+    };
+    return versionPolicy;
 }
 
 } // namespace
@@ -157,23 +155,15 @@ QCoro::Task<> ForceUpdateService::_initializeAndFetch()
 
 QCoro::Task<> ForceUpdateService::fetchDocument()
 {
-    const QNetworkRequest request{QUrl(AppConfig::versionCheckEndpoint())};
-    const std::unique_ptr<QNetworkReply, ReplyDeleter> reply(network().get(request));
-    runDetached(abortAfter(reply.get(), fetchTimeout), QStringLiteral("App version time-out failed"));
-    co_await qCoro(reply.get()).waitForFinished();
-
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError || status != 200) {
-        qDebug().noquote() << "App version check failed:" << status << reply->errorString();
-        co_return;
-    }
-    const QJsonDocument document = QJsonDocument::fromJson(reply->readAll());
-    if (!document.isObject())
-        co_return;
-    const QJsonObject body = document.object();
+    // A plain request: the document is read before anyone signs in.
+    HttpOptions options;
+    options.idleTimeout = fetchTimeout;
+    options.totalTimeout = fetchTimeout;
+    const HttpReply reply = co_await Http::get(QUrl(AppConfig::versionCheckEndpoint()), options);
+    const QVariantMap body = ReplyDecoder::map(policy(), reply);
     for (auto it = m_configuration.begin(); it != m_configuration.end(); ++it) {
-        const QJsonValue given = body.value(it.key());
-        if (!given.isUndefined() && !given.isNull())
+        const QVariant given = body.value(it.key());
+        if (given.isValid() && !given.isNull())
             it.value() = asText(given);
     }
     m_fetched = true;

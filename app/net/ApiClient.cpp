@@ -1,64 +1,22 @@
 #include "net/ApiClient.h"
 
-#include "core/Async.h"
 #include "core/Clock.h"
 #include "core/JsonWriter.h"
-#include "net/Network.h"
 #include "net/AppConfig.h"
-#include "ui/Navigator.h"
 #include "net/SessionManager.h"
 
 #include <QDebug>
 #include <QFile>
 #include <QHttpMultiPart>
 #include <QJsonDocument>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QPointer>
 #include <QUrl>
-
-#include <QCoroNetworkReply>
 
 #include <memory>
 
 using namespace std::chrono_literals;
 
 namespace {
-
-struct DeleteLater
-{
-    void operator()(QObject *object) const { object->deleteLater(); }
-};
-
-QCoro::Task<> abortWhenLate(QPointer<QNetworkReply> reply, std::chrono::milliseconds limit,
-                            std::shared_ptr<bool> timedOut)
-{
-    co_await Clock::instance().sleep(limit);
-    if (reply && reply->isRunning()) {
-        *timedOut = true;
-        reply->abort();
-    }
-}
-
-// Waits for the reply and takes it over. A reply without an HTTP status never
-// reached the backend (or never came back): that is a request not sent.
-QCoro::Task<ApiResponse> awaitReply(QNetworkReply *sent,
-                                    std::optional<std::chrono::milliseconds> timeout = std::nullopt)
-{
-    const std::unique_ptr<QNetworkReply, DeleteLater> reply(sent);
-    const auto timedOut = std::make_shared<bool>(false);
-    if (timeout)
-        runDetached(abortWhenLate(sent, *timeout, timedOut), QStringLiteral("Request time-out"));
-    co_await sent;
-    if (*timedOut) {
-        throw NetworkError(QStringLiteral("no reply within %1 s").arg(timeout->count() / 1000).toStdString());
-    }
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid())
-        throw NetworkError(reply->errorString().toStdString());
-    co_return ApiResponse{status.toInt(), reply->readAll()};
-}
 
 QUrl parseUrl(const QString &url)
 {
@@ -134,22 +92,33 @@ QCoro::Task<ApiResponse> ApiClient::del(QString url, std::optional<JsonBody> bod
     return sendJson(std::move(url), true, "DELETE", body ? std::optional(body->bytes()) : std::nullopt);
 }
 
+HttpOptions ApiClient::uploadOptions()
+{
+    HttpOptions options;
+    options.totalTimeout = std::nullopt;
+    return options;
+}
+
+QCoro::Task<ApiResponse> ApiClient::send(QByteArray verb, QString url, bool requiresAuth,
+                                         std::optional<JsonBody> body, HttpOptions options)
+{
+    return sendJson(std::move(url), requiresAuth, std::move(verb),
+                    body ? std::optional(body->bytes()) : std::nullopt, options);
+}
+
 QCoro::Task<ApiResponse> ApiClient::sendJson(QString url, bool requiresAuth, QByteArray verb,
-                                             std::optional<QByteArray> body)
+                                             std::optional<QByteArray> body, HttpOptions options)
 {
     return _handleRequestWithRefresh(std::move(url), requiresAuth, ContentType::Json,
-                                     [verb, body](QNetworkRequest &request) {
-                                         if (verb == "GET" && !body)
-                                             return network().get(request);
-                                         return network().sendCustomRequest(request, verb,
-                                                                            body.value_or(QByteArray()));
+                                     [verb, body, options](QNetworkRequest request) {
+                                         return Http::send(std::move(request), verb, body, options);
                                      });
 }
 
 QCoro::Task<ApiResponse> ApiClient::multipartPost(QString url, QString filePath)
 {
     return _handleRequestWithRefresh(
-        std::move(url), true, ContentType::SetBySender, [filePath](QNetworkRequest &request) {
+        std::move(url), true, ContentType::SetBySender, [filePath](QNetworkRequest request) {
             auto file = std::make_unique<QFile>(filePath);
             if (!file->open(QIODevice::ReadOnly)) {
                 throw NetworkError(
@@ -165,9 +134,7 @@ QCoro::Task<ApiResponse> ApiClient::multipartPost(QString url, QString filePath)
             part.setBodyDevice(file.get());
             file.release()->setParent(form);
             form->append(part);
-            QNetworkReply *reply = network().post(request, form);
-            form->setParent(reply);
-            return reply;
+            return Http::sendForm(std::move(request), form, uploadOptions());
         });
 }
 
@@ -175,6 +142,8 @@ QCoro::Task<ApiResponse> ApiClient::_handleRequestWithRefresh(QString url, bool 
                                                               ContentType contentType, Send send)
 {
     const QUrl target = parseUrl(url);
+    // The session that sends this request; a 401 answers for it alone.
+    const quint64 session = SessionManager::sessionId();
     if (requiresAuth && !co_await ensureValidToken())
         co_return sessionExpiredResponse();
 
@@ -186,9 +155,9 @@ QCoro::Task<ApiResponse> ApiClient::_handleRequestWithRefresh(QString url, bool 
     if (requiresAuth && !token.isEmpty())
         request.setRawHeader("Authorization", "Bearer " + token.toUtf8());
 
-    const ApiResponse response = co_await awaitReply(send(request));
+    const ApiResponse response = co_await send(std::move(request));
     if (response.statusCode == 401 && requiresAuth)
-        _logout();
+        _logout(session);
     co_return response;
 }
 
@@ -196,8 +165,9 @@ QCoro::Task<bool> ApiClient::ensureValidToken()
 {
     if (!SessionManager::isAccessTokenExpired())
         co_return true;
+    const quint64 session = SessionManager::sessionId();
     if (SessionManager::isRefreshTokenExpired()) {
-        _logout();
+        _logout(session);
         co_return false;
     }
     if (_isRefreshing) {
@@ -205,66 +175,109 @@ QCoro::Task<bool> ApiClient::ensureValidToken()
         // slow renewal for more than 4 s.
         for (int poll = 0; poll < 20; ++poll) {
             co_await Clock::instance().sleep(200ms);
-            if (!_isRefreshing)
-                co_return !SessionManager::isAccessTokenExpired();
+            if (!_isRefreshing) {
+                if (!SessionManager::isAccessTokenExpired())
+                    co_return true;
+                if (_lastRenewal == Renewal::Incomplete && SessionManager::sessionId() == session)
+                    throw NetworkError(QStringLiteral("the session could not be renewed"));
+                co_return false;
+            }
         }
         co_return false;
     }
 
     _isRefreshing = true;
-    const QString refreshToken = SessionManager::getRefreshToken();
-    const bool renewed = co_await renewAccessToken();
+    Renewal outcome = Renewal::Incomplete;
+    try {
+        outcome = co_await renewAccessToken();
+    } catch (...) {
+        _isRefreshing = false;
+        _lastRenewal = Renewal::Incomplete;
+        throw;
+    }
     _isRefreshing = false;
-    if (SessionManager::getRefreshToken() != refreshToken) {
+    _lastRenewal = outcome;
+    if (SessionManager::sessionId() != session) {
         // The user signed out or in while the renewal ran: its outcome belongs
         // to a session that is gone and must not touch the current one.
         co_return !SessionManager::isAccessTokenExpired();
     }
-    if (!renewed)
-        _logout();
-    co_return renewed;
-}
-
-QCoro::Task<bool> ApiClient::renewAccessToken()
-{
-    const QString refreshToken = SessionManager::getRefreshToken();
-    try {
-        QNetworkRequest request(parseUrl(AppConfig::apiUrl() + QStringLiteral("/auth/token/refresh")));
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-        const QByteArray body = OrderedJson().add(QStringLiteral("refresh_token"), refreshToken).toJson();
-        const ApiResponse reply = co_await awaitReply(network().post(request, body), renewalTimeout);
-        if (reply.statusCode != 200)
-            co_return false;
-
-        QJsonParseError error;
-        const QJsonDocument document = QJsonDocument::fromJson(reply.body, &error);
-        if (error.error != QJsonParseError::NoError)
-            throw std::runtime_error(error.errorString().toStdString());
-        const QJsonObject object = document.object();
-        const QJsonValue accessToken = object.value(QLatin1String("access_token"));
-        if (!document.isObject() || object.value(QLatin1String("status")) != QLatin1String("success")
-            || accessToken.isUndefined() || accessToken.isNull())
-            co_return false;
-        if (!accessToken.isString())
-            throw std::runtime_error("access_token is not text");
-        if (SessionManager::getRefreshToken() != refreshToken)
-            co_return false; // another session by now; see ensureValidToken()
-
-        SessionManager::setAuth(accessToken.toString());
-        // A backend that rotates refresh tokens has just retired the old one.
-        const QJsonValue rotated = object.value(QLatin1String("refresh_token"));
-        if (rotated.isString() && !rotated.toString().isEmpty())
-            SessionManager::setRefreshToken(rotated.toString());
+    switch (outcome) {
+    case Renewal::Renewed:
         co_return true;
-    } catch (const std::exception &e) {
-        qDebug().noquote() << QStringLiteral("Automatic token refresh failed: ") + QString::fromUtf8(e.what());
+    case Renewal::Refused:
+        _logout(session);
+        co_return false;
+    case Renewal::Incomplete:
+        // Offline or a backend in trouble: the session stays (an offline shop
+        // keeps its counter) and the request fails like any unsent request.
+        throw NetworkError(QStringLiteral("the session could not be renewed"));
     }
     co_return false;
 }
 
-void ApiClient::_logout()
+QCoro::Task<ApiClient::Renewal> ApiClient::renewAccessToken()
 {
-    SessionManager::clearSession();
+    const quint64 session = SessionManager::sessionId();
+    const auto failed = [](const QString &why) {
+        qDebug().noquote() << QStringLiteral("Automatic token refresh failed: ") + why;
+    };
+    HttpReply reply;
+    try {
+        QNetworkRequest request(parseUrl(AppConfig::apiUrl() + QStringLiteral("/auth/token/refresh")));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        const QByteArray body =
+            OrderedJson().add(QStringLiteral("refresh_token"), SessionManager::getRefreshToken()).toJson();
+        reply = co_await Http::send(request, QByteArrayLiteral("POST"), body, jsonOptions());
+    } catch (const std::exception &e) {
+        failed(QString::fromUtf8(e.what()));
+        co_return Renewal::Incomplete;
+    }
+    if (reply.statusCode >= 500) {
+        failed(QStringLiteral("status %1").arg(reply.statusCode));
+        co_return Renewal::Incomplete;
+    }
+
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(reply.body, &error);
+    if (!document.isObject()) {
+        // A 200 that is not the backend's JSON (a captive portal's or a
+        // proxy's page) never reached the backend; any other status did.
+        failed(error.error != QJsonParseError::NoError ? error.errorString() : QStringLiteral("not a JSON object"));
+        co_return reply.statusCode == 200 ? Renewal::Incomplete : Renewal::Refused;
+    }
+    if (reply.statusCode != 200)
+        co_return Renewal::Refused;
+    const QJsonObject object = document.object();
+    const QJsonValue accessToken = object.value(QLatin1String("access_token"));
+    if (object.value(QLatin1String("status")) != QLatin1String("success") || accessToken.isUndefined()
+        || accessToken.isNull())
+        co_return Renewal::Refused;
+    if (!accessToken.isString() || !SessionManager::isTokenDecodable(accessToken.toString())) {
+        failed(QStringLiteral("access_token is not a token"));
+        co_return Renewal::Refused;
+    }
+    if (SessionManager::sessionId() != session)
+        co_return Renewal::Refused; // another session by now; see ensureValidToken()
+
+    SessionManager::setAuth(accessToken.toString());
+    // A backend that rotates refresh tokens has just retired the old one.
+    const QJsonValue rotated = object.value(QLatin1String("refresh_token"));
+    if (rotated.isString() && !rotated.toString().isEmpty())
+        SessionManager::setRefreshToken(rotated.toString());
+    co_return Renewal::Renewed;
+}
+
+void ApiClient::_logout(quint64 session)
+{
+    // A reply for a session that has ended meanwhile (signed out, or another
+    // user signed in) says nothing about the current one.
+    if (session != SessionManager::sessionId())
+        return;
+    // Clearing is what signs out; with nothing stored there is nobody to sign
+    // out (the session's followers are not told twice), but the way home holds.
+    if (!SessionManager::getAuth().isEmpty() || !SessionManager::getRefreshToken().isEmpty())
+        SessionManager::clearSession();
     // The way home waits for the event loop: the failed request may come from
     // a page being built at this moment (a screen's init step), which must not
     // be torn down under its own feet; and requests failing together go home
@@ -273,10 +286,10 @@ void ApiClient::_logout()
     if (std::exchange(homeBound, true))
         return;
     QMetaObject::invokeMethod(
-        &Navigator::instance(),
+        &SessionManager::notifier(),
         [] {
             homeBound = false;
-            Navigator::instance().replaceAll(QStringLiteral("/marketplace-home"));
+            Q_EMIT SessionManager::notifier().sessionExpired();
         },
         Qt::QueuedConnection);
 }

@@ -7,10 +7,11 @@
 
 #include <QCoroTask>
 
+#include "net/Http.h"
+
 #include <chrono>
 #include <functional>
 #include <optional>
-#include <stdexcept>
 
 class OrderedJson;
 class QNetworkReply;
@@ -18,21 +19,9 @@ class QNetworkRequest;
 class QUrl;
 
 // One HTTP reply as the backend gave it, or as made up by the client for an
-// expired session. Each API wrapper decodes the body its own way.
-struct ApiResponse
-{
-    int statusCode = 0;
-    QByteArray body;
-};
-
-// A request that could not be sent: no connection, a name that does not
-// resolve, a malformed URL, an unreadable file to upload. The controller that
-// started the request catches it and shows its own text.
-class NetworkError : public std::runtime_error
-{
-public:
-    using std::runtime_error::runtime_error;
-};
+// expired session. Each API wrapper decodes the body through its family's
+// policy (net/ReplyDecoder.h).
+using ApiResponse = HttpReply;
 
 // A JSON request body: a map, an object, or an ordered object when the key
 // order of the sent text matters.
@@ -57,7 +46,10 @@ private:
 //
 // Every operation takes a full URL; ids and texts placed in its path must go
 // through pathSegment(). An operation throws NetworkError when its request
-// cannot be sent.
+// does not end in a complete reply (see Http: no connection, a stall of 30 s,
+// a reply cut short or too large, a redirect to another origin), and when a
+// needed token renewal could not be completed: the session is kept then, and
+// the next request tries the renewal again.
 class ApiClient
 {
 public:
@@ -71,8 +63,14 @@ public:
     // One part named "file" holding the file's bytes, streamed from disk.
     static QCoro::Task<ApiResponse> multipartPost(QString url, QString filePath);
 
+    // Any of the JSON operations above with limits of its own (a family whose
+    // requests may take longer, such as a sync pull, passes its time-outs).
+    static QCoro::Task<ApiResponse> send(QByteArray verb, QString url, bool requiresAuth,
+                                         std::optional<JsonBody> body, HttpOptions options);
+
     // True when the access token is valid, after renewing it if need be; false
-    // (and signed out, unless another renewal is merely slow) otherwise.
+    // (and signed out, unless another renewal is merely slow) when the session
+    // is over. Throws NetworkError when the renewal could not be completed.
     static QCoro::Task<bool> ensureValidToken();
 
     // One segment of a URL path, percent-encoded so that an id or a text can
@@ -82,21 +80,29 @@ public:
     // What an expired session is answered with, nothing having been sent.
     static ApiResponse sessionExpiredResponse();
 
-    // How long a token renewal may take before it counts as failed: a hung
-    // renewal must not keep every request of the session waiting.
-    static constexpr std::chrono::seconds renewalTimeout{30};
+    // The limits of every request unless it passes its own: those of Http
+    // (30 s without progress, 2 min in all, JSON bodies up to
+    // Http::jsonBodyLimit). Uploads have no overall limit: a slow link may take
+    // long, as long as it moves.
+    static HttpOptions jsonOptions() { return HttpOptions{}; }
+    static HttpOptions uploadOptions();
 
 private:
-    using Send = std::function<QNetworkReply *(QNetworkRequest &)>;
+    using Send = std::function<QCoro::Task<HttpReply>(QNetworkRequest)>;
     enum class ContentType { Json, SetBySender };
+    // How a renewal ended: the backend's documented success, its refusal (the
+    // session is over), or no complete answer at all (the session stays).
+    enum class Renewal { Renewed, Refused, Incomplete };
 
     static QCoro::Task<ApiResponse> _handleRequestWithRefresh(QString url, bool requiresAuth,
                                                               ContentType contentType, Send send);
     static QCoro::Task<ApiResponse> sendJson(QString url, bool requiresAuth, QByteArray verb,
-                                             std::optional<QByteArray> body);
-    static QCoro::Task<bool> renewAccessToken();
-    static void _logout();
+                                             std::optional<QByteArray> body, HttpOptions options = jsonOptions());
+    static QCoro::Task<Renewal> renewAccessToken();
+    // Signs out the given session, if it is still the current one.
+    static void _logout(quint64 session);
 
     // True while a token renewal is under way.
     static inline bool _isRefreshing = false;
+    static inline Renewal _lastRenewal = Renewal::Renewed;
 };

@@ -1,10 +1,7 @@
 #include "net/AppConfig.h"
 
-#include "business/BusinessSettingsController.h"
-#include "core/Services.h"
 #include "platform/BackendPlatformClient.h"
 
-#include <QCoreApplication>
 #include <QDebug>
 #include <QMutex>
 #include <QSettings>
@@ -257,13 +254,23 @@ QString AppConfig::getCurrencySymbolFromCode(const QString &code)
     return code + u' ';
 }
 
+namespace {
+
+std::function<QString()> &currencySource()
+{
+    static std::function<QString()> source;
+    return source;
+}
+
+} // namespace
+
+void AppConfig::setCurrencySource(std::function<QString()> source)
+{
+    currencySource() = std::move(source);
+}
+
 QString AppConfig::currencySymbol()
 {
-    auto *settings = Services::find<BusinessSettingsController>();
-    if (!settings) {
-        // Kept for the rest of the process, like the other long-lived objects.
-        settings = Services::put(new BusinessSettingsController(QCoreApplication::instance()));
-        settings->init();
-    }
-    return getCurrencySymbolFromCode(settings->defaultCurrency());
+    const auto &source = currencySource();
+    return getCurrencySymbolFromCode(source ? source() : QStringLiteral("NGN"));
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <span>
 
 struct BackendPlatformOptions;
@@ -110,8 +111,12 @@ public:
     // "NGN", "USD", "EUR" and "GBP" in any case give their sign; any other code
     // gives itself, as written, and one blank.
     static QString getCurrencySymbolFromCode(const QString &code);
-    // The sign of the current business's default currency. Registers a
-    // BusinessSettingsController first (which starts its loading) when none is
-    // registered; "₦" until the business settings arrive.
+    // The sign of the current business's default currency, as the installed
+    // currency source gives its code; "₦" until the business settings arrive
+    // or when no source is installed.
     static QString currencySymbol();
+    // Where currencySymbol() reads the business's default currency code. The
+    // business settings install it (start-up does): this layer knows nothing
+    // of businesses. An empty function removes it.
+    static void setCurrencySource(std::function<QString()> source);
 };

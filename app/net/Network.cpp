@@ -7,8 +7,9 @@ QNetworkAccessManager &network()
 {
     static QNetworkAccessManager *manager = [] {
         auto *m = new QNetworkAccessManager(QCoreApplication::instance());
-        // Redirects are followed the way a browser would, but never from
-        // https to plain http.
+        // Never from https to plain http, for any request. Requests sent
+        // through Http are stricter still: they follow a redirect only within
+        // their own origin.
         m->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
         return m;
     }();

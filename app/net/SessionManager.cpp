@@ -2,7 +2,7 @@
 
 #include "core/Async.h"
 #include "core/Clock.h"
-#include "core/JsonWriter.h"
+#include "net/AttributionStore.h"
 #include "platform/Platform.h"
 #include "platform/PreferencesStore.h"
 #include "platform/SecureStore.h"
@@ -39,9 +39,6 @@ const QString kIsEmailVerified = QStringLiteral("isEmailVerified");
 const QString kIsLoggedIn = QStringLiteral("isLoggedIn");
 const QString kThemeMode = QStringLiteral("themeMode");
 const QString kOnboardingCompleted = QStringLiteral("onboardingCompleted");
-const QString kAffiliateAttributions = QStringLiteral("affiliate_attributions");
-
-constexpr qint64 kAttributionLifetimeMs = 2'592'000'000; // 30 days
 
 // The identity claims of an access token and the keys their copies live under,
 // in the order they are copied.
@@ -81,6 +78,7 @@ struct Stores
     // Bumped when the stores are opened again; a writer of an earlier opening
     // stops.
     quint64 opening = 0;
+    quint64 session = 1;
 
     QString &token(const QString &key) { return key == kAuth ? auth : refreshToken; }
 };
@@ -182,94 +180,6 @@ QString numberText(double value)
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
-std::optional<QJsonValue> parseJsonValue(const QByteArray &text)
-{
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson('[' + text + ']', &error);
-    if (error.error != QJsonParseError::NoError || document.array().size() != 1)
-        return std::nullopt;
-    return document.array().first();
-}
-
-// The members of a JSON object text in the order they are written, each value
-// as its own JSON text. QJsonObject sorts its keys, so the order can only be
-// read from the text. The text must already be known to be a valid object.
-QList<std::pair<QString, QByteArray>> memberTexts(const QByteArray &object)
-{
-    QList<std::pair<QString, QByteArray>> members;
-    qsizetype i = object.indexOf('{') + 1;
-    const auto skipSpace = [&] {
-        while (i < object.size() && QChar::isSpace(uchar(object[i])))
-            ++i;
-    };
-    const auto skipString = [&] { // from the opening quote to after the closing one
-        for (++i; i < object.size() && object[i] != '"'; ++i) {
-            if (object[i] == '\\')
-                ++i;
-        }
-        ++i;
-    };
-    const auto skipValue = [&] {
-        for (int depth = 0; i < object.size();) {
-            const char c = object[i];
-            if (c == '"') {
-                skipString();
-                continue;
-            }
-            if (c == '{' || c == '[') {
-                ++depth;
-            } else if (c == '}' || c == ']') {
-                if (depth == 0)
-                    return;
-                --depth;
-            } else if (c == ',' && depth == 0) {
-                return;
-            }
-            ++i;
-        }
-    };
-    for (;;) {
-        skipSpace();
-        if (i >= object.size() || object[i] != '"')
-            break;
-        const qsizetype keyStart = i;
-        skipString();
-        const QString key = parseJsonValue(object.mid(keyStart, i - keyStart)).value_or(QJsonValue()).toString();
-        skipSpace();
-        ++i; // ':'
-        skipSpace();
-        const qsizetype valueStart = i;
-        skipValue();
-        members.append({key, object.mid(valueStart, i - valueStart).trimmed()});
-        if (i < object.size() && object[i] == ',')
-            ++i;
-    }
-    return members;
-}
-
-// Sets key to value, keeping the key's place when it is already there.
-template<class V>
-void put(QList<std::pair<QString, V>> &members, const QString &key, const V &value)
-{
-    for (auto &member : members) {
-        if (member.first == key) {
-            member.second = value;
-            return;
-        }
-    }
-    members.append({key, value});
-}
-
-template<class V>
-const V *find(const QList<std::pair<QString, V>> &members, const QString &key)
-{
-    for (const auto &member : members) {
-        if (member.first == key)
-            return &member.second;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 SessionNotifier &SessionManager::notifier()
@@ -346,9 +256,20 @@ void SessionManager::storeToken(const QString &key, const std::optional<QString>
     }
 }
 
+quint64 SessionManager::sessionId()
+{
+    return stores().session;
+}
+
+bool SessionManager::isTokenDecodable(const QString &token)
+{
+    return decodePayload(token).has_value();
+}
+
 void SessionManager::startSession(const QString &accessToken, const QString &refreshToken)
 {
     clearSession();
+    ++stores().session;
     setAuth(accessToken);
     setRefreshToken(refreshToken);
 }
@@ -415,6 +336,8 @@ void SessionManager::clearSession()
 {
     if (!isOpen())
         return;
+    if (!stores().auth.isEmpty() || !stores().refreshToken.isEmpty())
+        ++stores().session;
     for (const QString *key : kSessionKeys) {
         if (*key == kAuth || *key == kRefreshToken)
             storeToken(*key, std::nullopt);
@@ -486,72 +409,10 @@ bool SessionManager::isOnboardingCompleted()
 void SessionManager::saveAffiliateAttribution(const QString &businessId, const QString &code,
                                               const std::optional<QString> &listingId)
 {
-    if (!isOpen() || businessId.isEmpty() || code.isEmpty())
-        return;
-    const qint64 now = Clock::instance().nowMs();
-    AttributionMap map = _getRawAttributionsMap();
-    Members entry{
-        {QStringLiteral("code"), code.trimmed().toUpper()},
-        {QStringLiteral("expires_at"), now + kAttributionLifetimeMs},
-        {QStringLiteral("timestamp"), now},
-    };
-    if (listingId)
-        entry.append({QStringLiteral("listing_id"), *listingId});
-    put(map, businessId, entry);
-    setText(kAffiliateAttributions, QString::fromUtf8(_encodeMap(map)));
+    AttributionStore::saveAffiliateAttribution(businessId, code, listingId);
 }
 
 std::optional<QString> SessionManager::getActiveAffiliateForBusiness(const QString &businessId)
 {
-    if (!isOpen() || businessId.isEmpty())
-        return std::nullopt;
-    AttributionMap map = _getRawAttributionsMap();
-    const Members *entry = find(map, businessId);
-    if (!entry)
-        return std::nullopt;
-    const QJsonValue *expiresAt = find(*entry, QStringLiteral("expires_at"));
-    const double expiry = expiresAt && expiresAt->isDouble() ? expiresAt->toDouble() : 0;
-    if (double(Clock::instance().nowMs()) < expiry) {
-        const QJsonValue *code = find(*entry, QStringLiteral("code"));
-        return code && code->isString() ? std::optional(code->toString()) : std::nullopt;
-    }
-    // Only the entry asked for is pruned; others wait until they are asked for.
-    map.removeIf([&](const auto &member) { return member.first == businessId; });
-    setText(kAffiliateAttributions, QString::fromUtf8(_encodeMap(map)));
-    return std::nullopt;
-}
-
-SessionManager::AttributionMap SessionManager::_getRawAttributionsMap()
-{
-    const QString stored = text(kAffiliateAttributions);
-    return stored.isEmpty() ? AttributionMap{} : _decodeMap(stored.toUtf8());
-}
-
-QByteArray SessionManager::_encodeMap(const AttributionMap &map)
-{
-    OrderedJson object;
-    for (const auto &[businessId, members] : map) {
-        OrderedJson entry;
-        for (const auto &[key, value] : members)
-            entry.add(key, value);
-        object.add(businessId, entry);
-    }
-    return object.toJson();
-}
-
-SessionManager::AttributionMap SessionManager::_decodeMap(const QByteArray &text)
-{
-    QJsonParseError error;
-    if (!QJsonDocument::fromJson(text, &error).isObject() || error.error != QJsonParseError::NoError)
-        return {};
-    AttributionMap map;
-    for (const auto &[businessId, entryText] : memberTexts(text)) {
-        if (!entryText.startsWith('{'))
-            continue; // only objects are attributions
-        Members entry;
-        for (const auto &[key, valueText] : memberTexts(entryText))
-            put(entry, key, parseJsonValue(valueText).value_or(QJsonValue()));
-        put(map, businessId, entry);
-    }
-    return map;
+    return AttributionStore::getActiveAffiliateForBusiness(businessId);
 }

@@ -23,6 +23,11 @@ Q_SIGNALS:
     void accessTokenChanged(const QString &token);
     // The session was cleared: nobody is signed in any more.
     void sessionCleared();
+    // The backend refused the session (a 401, a refused renewal, an expired
+    // refresh token) and it has been cleared: the shell takes the user to the
+    // marketplace home. Emitted one event-loop turn later, once however many
+    // requests report it together.
+    void sessionExpired();
 };
 
 // The signed-in session and the small pieces of user state that outlive a
@@ -62,6 +67,15 @@ public:
     static bool isRefreshTokenExpired();
     // Signed in while the refresh token is alive, whatever the access token.
     static bool isLoggedIn();
+    // True when the token's payload can be read (three segments, a base64url
+    // JSON object); says nothing about its expiry.
+    static bool isTokenDecodable(const QString &token);
+
+    // Which session this is: changes with every sign-in and with every
+    // sign-out of a stored session, never with a renewal. A reply is judged
+    // against the session that sent its request, not the one current when it
+    // arrives.
+    static quint64 sessionId();
 
     // Sign-out: forgets the tokens, the identity and the profile copies. The
     // theme, the onboarding flag and the referral attributions stay.
@@ -107,14 +121,7 @@ public:
     static std::optional<QString> getActiveAffiliateForBusiness(const QString &businessId);
 
 private:
-    // One JSON object's members in the order of its text: the stored
-    // attribution text keeps its entries (and their keys) in place.
-    using Members = QList<std::pair<QString, QJsonValue>>;
-    using AttributionMap = QList<std::pair<QString, Members>>;
-
-    static AttributionMap _getRawAttributionsMap();
-    static QByteArray _encodeMap(const AttributionMap &map);
-    static AttributionMap _decodeMap(const QByteArray &text);
+    friend class AttributionStore;
 
     static bool isOpen();
     static QString text(const QString &key);

@@ -2,9 +2,15 @@ list(APPEND TRADVALE_SOURCES
     net/ApiClient.cpp
     net/ApiClient.h
     net/AppConfig.cpp
+    net/AttributionStore.cpp
+    net/AttributionStore.h
     net/AppConfig.h
+    net/Http.cpp
+    net/Http.h
     net/Network.cpp
     net/Network.h
+    net/ReplyDecoder.cpp
+    net/ReplyDecoder.h
     net/SessionManager.cpp
     net/SessionManager.h
     net/SocketService.cpp

@@ -38,6 +38,14 @@ void MyApp::loadFonts()
     QGuiApplication::setFont(font);
 }
 
+void MyApp::followSessionExpiry()
+{
+    static const QMetaObject::Connection connection =
+        QObject::connect(&SessionManager::notifier(), &SessionNotifier::sessionExpired, &Navigator::instance(),
+                         [] { Navigator::instance().replaceAll(QString::fromLatin1(AppRoutes::marketplaceHome)); });
+    Q_UNUSED(connection);
+}
+
 QQmlApplicationEngine *MyApp::build()
 {
     Theme &theme = Theme::instance();
@@ -50,6 +58,7 @@ QQmlApplicationEngine *MyApp::build()
 
     Navigator &navigator = Navigator::instance();
     navigator.setRoutes(AppRoutes::factories());
+    followSessionExpiry();
     if (auto *reporter = Platform::find<CrashReporter>()) {
         QObject::connect(&navigator, &Navigator::navigated, reporter,
                          [reporter](const QString &from, const QString &to) { reporter->recordNavigation(from, to); });

@@ -11,4 +11,7 @@ public:
     static void loadFonts();
     // Builds the shell once. The engine lives for the process.
     static QQmlApplicationEngine *build();
+    // A session the backend ended takes the user to the marketplace home.
+    // Connected once, however often it is called.
+    static void followSessionExpiry();
 };

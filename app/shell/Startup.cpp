@@ -1,6 +1,7 @@
 #include "shell/Startup.h"
 
 #include "core/Async.h"
+#include "business/BusinessSettingsController.h"
 #include "core/Services.h"
 #include "net/AppConfig.h"
 #include "launch/DeepLinkService.h"
@@ -36,7 +37,12 @@ QList<StartupStep> StartupRunner::standardSteps()
     return {
         // The toolkit's binding is the application object the host created.
         {QStringLiteral("ui binding"), noop},
-        {QStringLiteral("session store"), [] { return SessionManager::initSharedPrefrence(); }},
+        {QStringLiteral("session store"),
+         []() -> QCoro::Task<> {
+             // Amounts shown anywhere follow the business's default currency.
+             BusinessSettingsController::installCurrencySource();
+             co_await SessionManager::initSharedPrefrence();
+         }},
         {QStringLiteral("back-end platform client"),
          []() -> QCoro::Task<> { co_await Platform::get<BackendPlatformClient>().initialize(AppConfig::platformOptions()); },
          true},

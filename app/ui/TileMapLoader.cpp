@@ -1,21 +1,17 @@
 #include "ui/TileMapLoader.h"
 
 #include "core/Async.h"
-#include "net/Network.h"
 #include "net/AppConfig.h"
+#include "net/Http.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSaveFile>
 #include <QStandardPaths>
 
-#include <QCoroNetworkReply>
-
-#include <memory>
+#include <optional>
 
 namespace {
 
@@ -72,16 +68,23 @@ QCoro::Task<> TileMapLoader::fetch(TileKey key)
     auto alive = guard(this);
     QNetworkRequest request(QUrl(tileUrl(m_template, key)));
     request.setHeader(QNetworkRequest::UserAgentHeader, AppConfig::tileUserAgent());
-    const std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
-        network().get(request), [](QNetworkReply *r) { r->deleteLater(); });
-    co_await reply.get();
+    HttpOptions options;
+    options.maxBodyBytes = Http::fileBodyLimit;
+    std::optional<HttpReply> reply;
+    try {
+        reply = co_await Http::send(request, QByteArrayLiteral("GET"), std::nullopt, options);
+    } catch (const NetworkError &) {
+        // Offline, stalled or cut short: asked again on the next paint.
+    }
     if (!alive)
         co_return;
     const QString id = keyText(key);
     m_pending.remove(id);
-    const QByteArray bytes = reply->readAll();
+    if (!reply || reply->statusCode != 200)
+        co_return;
+    const QByteArray &bytes = reply->body;
     QImage image;
-    if (reply->error() != QNetworkReply::NoError || !image.loadFromData(bytes))
+    if (!image.loadFromData(bytes))
         co_return; // asked again on the next paint
     m_tiles.insert(id, image);
     const QString file = cacheFile(key);

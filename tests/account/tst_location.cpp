@@ -1,6 +1,7 @@
 #include "FakeBackend.h"
 #include "FakeClock.h"
 #include "FakePlatform.h"
+#include "HostilePeer.h"
 #include "TestSupport.h"
 
 #include "core/Services.h"
@@ -265,6 +266,37 @@ private Q_SLOTS:
         QCOMPARE(countries.size(), count);
         if (count)
             QCOMPARE(countries.at(0).toMap().value("iso2").toString(), QStringLiteral("NG"));
+    }
+
+    // A list that stalls ends empty after 30 s without a byte; the network
+    // estimate gives up 5 s after it was asked, even while bytes trickle in.
+    void stalledLookupsEndEmpty()
+    {
+        HostilePeer peer;
+        peer.useAsAppBackend();
+        peer.on("/geo/countries", HostilePeer::stall(R"({"status":"success","data":[)"));
+        peer.on("/geo/detect-ip", HostilePeer::dripForever(10));
+        std::optional<QVariantList> countries;
+        std::optional<std::optional<QVariantMap>> estimated;
+        auto lists = [](std::optional<QVariantList> *out) -> QCoro::Task<> { *out = co_await GeoApi::getCountries(); }(
+            &countries);
+        auto ip = [](std::optional<std::optional<QVariantMap>> *out) -> QCoro::Task<> {
+            *out = co_await GeoApi::detectLocationByIp();
+        }(&estimated);
+        QTRY_COMPARE(peer.requests().size(), 2);
+        QTest::qWait(50);
+        for (int step = 0; step < 4; ++step) { // 4 s, bytes still coming
+            m_clock->advance(1000);
+            QTest::qWait(20);
+        }
+        QVERIFY(!estimated);
+        m_clock->advance(1000);
+        QTRY_VERIFY(estimated.has_value());
+        QVERIFY(!estimated->has_value());
+        QVERIFY(!countries);
+        m_clock->advance(25'000);
+        QTRY_VERIFY(countries.has_value());
+        QVERIFY(countries->isEmpty());
     }
 
     void geographyQueries()

@@ -186,30 +186,52 @@ private Q_SLOTS:
         QCOMPARE(Navigator::instance().currentRoute(), QStringLiteral("/login"));
     }
 
-    void failuresToReachTheServerShowOneText_data()
+    // A request that could not be sent reads "Failed to connect to server"; a
+    // reply that came whole but is not a sign-in has its own text. Either way
+    // the reply is read whole first, so nothing is stored.
+    void failedSignInsStoreNothing_data()
     {
         QTest::addColumn<bool>("serverDown");
-        QTest::newRow("nothing listening") << true;
-        QTest::newRow("token of the wrong type") << false;
+        QTest::addColumn<QJsonObject>("reply");
+        QTest::addColumn<QString>("notice");
+        const QString unreadable = QStringLiteral("Error / The server's reply could not be read. Please try again.");
+        const QString access = makeLongLivedJwt({{"sub", "u1"}, {"role", "merchant"}});
+        QTest::newRow("nothing listening") << true << QJsonObject() << "Error / Failed to connect to server";
+        QTest::newRow("token of the wrong type")
+            << false << QJsonObject{{"status", "success"}, {"access_token", 42}} << unreadable;
+        QTest::newRow("tokens that are not JWTs")
+            << false << QJsonObject{{"status", "success"}, {"access_token", "abc"}, {"refresh_token", "def"}}
+            << unreadable;
+        QTest::newRow("no refresh token") << false << QJsonObject{{"status", "success"}, {"access_token", access}}
+                                          << unreadable;
+        QTest::newRow("currency of the wrong type")
+            << false
+            << QJsonObject{{"status", "success"}, {"access_token", access}, {"refresh_token", access},
+                           {"default_currency", 566}}
+            << unreadable;
     }
 
-    void failuresToReachTheServerShowOneText()
+    void failedSignInsStoreNothing()
     {
         QFETCH(bool, serverDown);
-        if (serverDown) {
+        QFETCH(QJsonObject, reply);
+        QFETCH(QString, notice);
+        if (serverDown)
             QVERIFY(FakeBackend::useClosedPortAsAppBackend());
-        } else {
-            m_app->backend.on("POST", "/auth/login",
-                          FakeReply::json(QJsonObject{{"status", "success"}, {"access_token", 42}}));
-        }
+        else
+            m_app->backend.on("POST", "/auth/login", FakeReply::json(reply));
         LoginController *login = openLogin();
         login->setEmail(QStringLiteral("a@b.c"));
         login->setPassword(QStringLiteral("secret"));
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Login failed: ")));
         syncAwait(login->signIn());
-        QCOMPARE(lastNotice(), QStringLiteral("Error / Failed to connect to server"));
+        QCOMPARE(lastNotice(), notice);
         QVERIFY(!login->isLoading());
         QCOMPARE(SessionManager::getAuth(), QString());
+        QCOMPARE(SessionManager::getRefreshToken(), QString());
+        QCOMPARE(SessionManager::getUserRole(), QString());
+        QCOMPARE(SessionManager::getUserCurrency(), QString());
+        QCOMPARE(Navigator::instance().currentRoute(), QStringLiteral("/login"));
     }
 
     void twoFactorCodeCompletesTheSignIn()

@@ -212,6 +212,28 @@ private Q_SLOTS:
         QCOMPARE(*result, UpdateStatus::noUpdate);
     }
 
+    void checksMadeWhileTheDocumentIsOnItsWayShareIt()
+    {
+        FakePlatform platform;
+        FakeClock clock;
+        FakeBackend backend;
+        backend.useAsAppBackend();
+        FakeReply held = FakeReply::json(document(R"({"soft_update_enabled":true,"latest_version":"1.5.0"})"));
+        held.delayMs = 300;
+        backend.on("GET", versionPath, held);
+
+        std::optional<UpdateStatus> first, second;
+        auto check = [](std::optional<UpdateStatus> *out) -> QCoro::Task<> {
+            *out = co_await ForceUpdateService::instance().checkUpdateStatus();
+        };
+        runDetached(check(&first), QStringLiteral("first check"));
+        runDetached(check(&second), QStringLiteral("second check"));
+        QTRY_VERIFY(first.has_value() && second.has_value());
+        QCOMPARE(*first, UpdateStatus::softUpdate);
+        QCOMPARE(*second, UpdateStatus::softUpdate);
+        QCOMPARE(backend.count("GET", versionPath), 1);
+    }
+
     // Every update button opens the desktop download page, the Apple store page
     // only when no download page is given, and only plain web addresses.
     void updateButtonOpensOnlyWebAddresses_data()

@@ -8,31 +8,45 @@
 #include "ui/Navigator.h"
 #include "ui/PlaceholderController.h"
 #include "net/SessionManager.h"
+#include "shell/MyApp.h"
+#include "HostilePeer.h"
+
+#include <QSignalSpy>
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include <list>
 #include <optional>
 #include <vector>
 
 Q_DECLARE_METATYPE(FakeReply)
+Q_DECLARE_METATYPE(HostilePeer::Behaviour)
 
 namespace {
 
 constexpr qint64 kNow = 1'700'000'000'000;
 const QByteArray kSessionExpired = "{\"status\":\"error\",\"message\":\"Session expired\"}";
 
-// A request started without waiting for it.
+// A request started without waiting for it. Outcomes live in the fixture: a
+// test that fails early must not leave a running request writing into its
+// finished stack frame.
 struct Outcome
 {
     std::optional<ApiResponse> response;
+    std::optional<QString> error; // a NetworkError's text
     bool done = false;
 };
 
 QCoro::Task<> collect(QCoro::Task<ApiResponse> request, Outcome *outcome)
 {
-    outcome->response = co_await std::move(request);
+    try {
+        outcome->response = co_await std::move(request);
+    } catch (const NetworkError &e) {
+        outcome->error = QString::fromUtf8(e.what());
+    }
     outcome->done = true;
 }
 
@@ -66,6 +80,7 @@ class ApiClientTest : public QObject
     Q_OBJECT
 
     std::optional<FakeAppEnvironment> m_app;
+    std::list<Outcome> m_outcomes;
     std::vector<QCoro::Task<>> m_running;
 
     const QString m_valid = makeJwtExpiringIn(kNow, 3600, {{"sub", "u1"}});
@@ -81,8 +96,9 @@ class ApiClientTest : public QObject
         SessionManager::setRefreshToken(refresh);
     }
 
-    Outcome &start(QCoro::Task<ApiResponse> request, Outcome &outcome)
+    Outcome &start(QCoro::Task<ApiResponse> request)
     {
+        Outcome &outcome = m_outcomes.emplace_back();
         m_running.push_back(collect(std::move(request), &outcome));
         return outcome;
     }
@@ -106,6 +122,7 @@ class ApiClientTest : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
+        MyApp::followSessionExpiry();
         Navigator::instance().setRoutes({
             {QStringLiteral("/marketplace-home"), placeholderPage(QStringLiteral("/marketplace-home"))},
             {QStringLiteral("/profile"),
@@ -126,6 +143,7 @@ private Q_SLOTS:
     void cleanup()
     {
         m_running.clear();
+        m_outcomes.clear();
         Navigator::instance().reset();
         m_app.reset();
     }
@@ -186,14 +204,14 @@ private Q_SLOTS:
         signIn(m_expired, m_refresh);
         m_app->backend.on("POST", "/auth/token/refresh", FakeReply::json(renewalReply(m_renewed)));
         m_app->backend.on("GET", "/orders", FakeReply::json(QJsonObject{{"status", "success"}}));
-        std::array<Outcome, 5> outcomes;
-        for (Outcome &outcome : outcomes)
-            start(ApiClient::get(url("/orders")), outcome);
+        std::vector<Outcome *> outcomes;
+        for (int i = 0; i < 5; ++i)
+            outcomes.push_back(&start(ApiClient::get(url("/orders"))));
 
-        QTRY_VERIFY(outcomes[0].done); // the one that renewed
-        advance(200, 200);             // the others look at the renewal again
-        for (const Outcome &outcome : outcomes)
-            QTRY_VERIFY(outcome.done);
+        QTRY_VERIFY(outcomes[0]->done); // the one that renewed
+        advance(200, 200);              // the others look at the renewal again
+        for (const Outcome *outcome : outcomes)
+            QTRY_VERIFY(outcome->done);
 
         QCOMPARE(m_app->backend.count("POST", "/auth/token/refresh"), 1);
         const RecordedRequest renewal = m_app->backend.requests("POST", "/auth/token/refresh").first();
@@ -217,8 +235,9 @@ private Q_SLOTS:
         QTest::newRow("no access token") << FakeReply::json(QJsonObject{{"status", "success"}}) << false;
         QTest::newRow("null access token")
             << FakeReply::json(QJsonObject{{"status", "success"}, {"access_token", QJsonValue::Null}}) << false;
-        QTest::newRow("no network") << FakeReply::dropped() << true;
-        QTest::newRow("not JSON") << FakeReply::raw("<html>busy</html>", 200) << true;
+        QTest::newRow("not a token")
+            << FakeReply::json(QJsonObject{{"status", "success"}, {"access_token", "abc"}}) << true;
+        QTest::newRow("refused with a page") << FakeReply::raw("<html>Forbidden</html>", 403) << true;
     }
     void aFailedRenewalSignsOutEveryWaitingRequest()
     {
@@ -228,9 +247,8 @@ private Q_SLOTS:
             QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Automatic token refresh failed: .+")));
         signIn(m_expired, m_refresh);
         m_app->backend.on("POST", "/auth/token/refresh", reply);
-        Outcome first, second;
-        start(ApiClient::get(url("/orders")), first);
-        start(ApiClient::post(url("/orders"), true, QVariantMap{}), second);
+        Outcome &first = start(ApiClient::get(url("/orders")));
+        Outcome &second = start(ApiClient::post(url("/orders"), true, QVariantMap{}));
 
         QTRY_VERIFY(first.done);
         advance(200, 200);
@@ -251,9 +269,8 @@ private Q_SLOTS:
         slow.delayMs = 1000;
         m_app->backend.on("POST", "/auth/token/refresh", slow);
         m_app->backend.on("GET", "/orders", FakeReply::json(QJsonObject{{"status", "success"}}));
-        Outcome renewing, waiting;
-        start(ApiClient::get(url("/orders")), renewing);
-        start(ApiClient::get(url("/orders")), waiting);
+        Outcome &renewing = start(ApiClient::get(url("/orders")));
+        Outcome &waiting = start(ApiClient::get(url("/orders")));
 
         advance(3800, 200);
         QVERIFY(!waiting.done);
@@ -269,23 +286,77 @@ private Q_SLOTS:
         QVERIFY(Navigator::instance().stack().isEmpty());
     }
 
-    void aHungRenewalTimesOutAndSignsOut()
+    // A renewal that never got a complete answer says nothing about the
+    // session: it stays, the request fails as unsent, and the next request
+    // tries again. (An offline shop keeps its counter.)
+    void anIncompleteRenewalKeepsTheSession_data()
     {
-        QTest::ignoreMessage(QtDebugMsg, "Automatic token refresh failed: no reply within 30 s");
+        QTest::addColumn<HostilePeer::Behaviour>("renewal");
+        QTest::addColumn<qint64>("advanceMs");
+        QTest::newRow("reset mid-body")
+            << HostilePeer::resetMidBody(QJsonDocument(renewalReply(m_renewed)).toJson()) << qint64(0);
+        QTest::newRow("closed early")
+            << HostilePeer::earlyClose(QJsonDocument(renewalReply(m_renewed)).toJson()) << qint64(0);
+        QTest::newRow("service unavailable") << HostilePeer::reply(503, R"({"status":"error"})") << qint64(0);
+        QTest::newRow("empty 500") << HostilePeer::reply(500, "") << qint64(0);
+        QTest::newRow("portal page with 200") << HostilePeer::reply(200, "<html>Sign in to Wi-Fi</html>", "text/html")
+                                               << qint64(0);
+        QTest::newRow("stalled") << HostilePeer::stall("{\"status\":") << qint64(30'000);
+    }
+    void anIncompleteRenewalKeepsTheSession()
+    {
+        QFETCH(HostilePeer::Behaviour, renewal);
+        QFETCH(qint64, advanceMs);
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Automatic token refresh failed: .+")));
+        HostilePeer peer;
+        peer.useAsAppBackend(); // the renewal goes there; the requests to the fake backend
+        peer.on("/auth/token/refresh", renewal);
         signIn(m_expired, m_refresh);
-        FakeReply hung = FakeReply::json(renewalReply(m_renewed));
-        hung.delayMs = 10 * 60 * 1000;
-        m_app->backend.on("POST", "/auth/token/refresh", hung);
-        Outcome outcome;
-        start(ApiClient::get(url("/orders")), outcome);
-        QTRY_COMPARE(m_app->backend.count("POST", "/auth/token/refresh"), 1);
+        m_app->backend.on("GET", "/orders", FakeReply::json(QJsonObject{{"status", "success"}}));
+        QSignalSpy cleared(&SessionManager::notifier(), &SessionNotifier::sessionCleared);
 
-        m_app->clock.advance(29'999);
-        QVERIFY(!outcome.done);
-        m_app->clock.advance(1);
+        Outcome &outcome = start(ApiClient::get(url("/orders")));
+        QTRY_VERIFY(!peer.requests().isEmpty());
+        if (advanceMs > 0) {
+            QTest::qWait(50); // the headers arrive
+            m_app->clock.advance(advanceMs - 1);
+            QCoreApplication::processEvents();
+            QVERIFY(!outcome.done);
+            m_app->clock.advance(1);
+        }
         QTRY_VERIFY(outcome.done);
-        QCOMPARE(outcome.response->body, kSessionExpired);
-        verifySignedOut();
+        QVERIFY(outcome.error);
+        QVERIFY(!outcome.response);
+        QCOMPARE(SessionManager::getAuth(), m_expired);
+        QCOMPARE(SessionManager::getRefreshToken(), m_refresh);
+        QCOMPARE(cleared.count(), 0);
+        QCOMPARE(m_app->backend.count("GET", "/orders"), 0);
+
+        // Back online: the next request renews and goes out.
+        const qsizetype renewals = peer.requests().size();
+        peer.on("/auth/token/refresh", HostilePeer::reply(200, QJsonDocument(renewalReply(m_renewed)).toJson()));
+        const ApiResponse response = syncAwait(ApiClient::get(url("/orders")));
+        QCOMPARE(response.statusCode, 200);
+        QCOMPARE(SessionManager::getAuth(), m_renewed);
+        QCOMPARE(peer.requests().size(), renewals + 1);
+        QVERIFY(Navigator::instance().stack().isEmpty());
+    }
+
+    void aRequestWaitingOnAnIncompleteRenewalFailsToo()
+    {
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^Automatic token refresh failed: .+")));
+        signIn(m_expired, m_refresh);
+        FakeReply unavailable = FakeReply::json(QJsonObject{{"status", "error"}}, 503);
+        unavailable.delayMs = 100;
+        m_app->backend.on("POST", "/auth/token/refresh", unavailable);
+        Outcome &renewing = start(ApiClient::get(url("/orders")));
+        Outcome &waiting = start(ApiClient::get(url("/orders")));
+        QTRY_VERIFY(renewing.done);
+        advance(200, 200);
+        QTRY_VERIFY(waiting.done);
+        QVERIFY(renewing.error);
+        QVERIFY(waiting.error);
+        QVERIFY(SessionManager::isLoggedIn());
     }
 
     void aRotatedRefreshTokenIsKept_data()
@@ -318,8 +389,7 @@ private Q_SLOTS:
         slow.delayMs = 300;
         m_app->backend.on("POST", "/auth/token/refresh", slow);
         m_app->backend.on("GET", "/orders", FakeReply::json(QJsonObject{{"status", "success"}}));
-        Outcome outcome;
-        start(ApiClient::get(url("/orders")), outcome);
+        Outcome &outcome = start(ApiClient::get(url("/orders")));
         QTRY_COMPARE(m_app->backend.count("POST", "/auth/token/refresh"), 1);
 
         // Someone else signs in while the old session's renewal is on its way.
@@ -357,6 +427,144 @@ private Q_SLOTS:
         QCOMPARE(response.statusCode, 401);
         QCOMPARE(response.body, QByteArray("{\"message\":\"revoked\"}"));
         verifySignedOut();
+    }
+
+    void a401ForAnEndedSessionLeavesTheNextOneAlone()
+    {
+        signIn(m_valid, m_refresh);
+        FakeReply late = FakeReply::json(QJsonObject{{"message", "revoked"}}, 401);
+        late.delayMs = 200;
+        m_app->backend.on("GET", "/orders", late);
+        Outcome &outcome = start(ApiClient::get(url("/orders")));
+        QTRY_COMPARE(m_app->backend.count("GET", "/orders"), 1);
+
+        // User A signs out and user B signs in while A's request is out.
+        SessionManager::clearSession();
+        const QString other = makeJwtExpiringIn(kNow, 3600, {{"sub", "u2"}});
+        SessionManager::startSession(other, makeJwtExpiringIn(kNow, 86400, {{"sub", "u2"}}));
+        QTRY_VERIFY(outcome.done);
+        QCOMPARE(outcome.response->statusCode, 401);
+        QCoreApplication::processEvents();
+        QCOMPARE(SessionManager::getAuth(), other);
+        QVERIFY(Navigator::instance().stack().isEmpty());
+    }
+
+    void manyConcurrent401sSignOutOnce()
+    {
+        signIn(m_valid, m_refresh);
+        m_app->backend.on("GET", "/orders", FakeReply::json(QJsonObject{{"message", "revoked"}}, 401));
+        QSignalSpy cleared(&SessionManager::notifier(), &SessionNotifier::sessionCleared);
+        QSignalSpy expired(&SessionManager::notifier(), &SessionNotifier::sessionExpired);
+        QSignalSpy navigated(&Navigator::instance(), &Navigator::navigated);
+        std::vector<Outcome *> outcomes;
+        for (int i = 0; i < 40; ++i)
+            outcomes.push_back(&start(ApiClient::get(url("/orders"))));
+        for (const Outcome *outcome : outcomes)
+            QTRY_VERIFY(outcome->done);
+        QTRY_COMPARE(Navigator::instance().stack(), QStringList{"/marketplace-home"});
+        QTest::qWait(50);
+        QCOMPARE(m_app->backend.count("GET", "/orders"), 40);
+        QCOMPARE(cleared.count(), 1);
+        QCOMPARE(expired.count(), 1);
+        QCOMPARE(navigated.count(), 1);
+    }
+
+    // Only complete replies are replies: anything cut short, stalled, dripped
+    // for ever or too large is a NetworkError with a clear text.
+    void incompleteRepliesRaise_data()
+    {
+        QTest::addColumn<HostilePeer::Behaviour>("behaviour");
+        QTest::addColumn<qint64>("advanceMs");
+        QTest::addColumn<QString>("error");
+        const QByteArray items = R"({"items":[1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16]})";
+        QTest::newRow("reset mid-body") << HostilePeer::resetMidBody(items) << qint64(0) << "";
+        QTest::newRow("closed before its length") << HostilePeer::earlyClose(items) << qint64(0) << "";
+        QTest::newRow("stalled after the headers")
+            << HostilePeer::stall(R"({"items":[)") << qint64(30'000) << "the server sent nothing for 30 s";
+        QTest::newRow("dripped for ever") << HostilePeer::dripForever(10) << qint64(120'000)
+                                          << "no complete reply within 120 s";
+        QTest::newRow("announced too large")
+            << HostilePeer::oversized(64 * 1024 * 1024, true) << qint64(0) << "reply larger than 4194304 bytes refused";
+        QTest::newRow("too large, unannounced")
+            << HostilePeer::oversized(64 * 1024 * 1024, false) << qint64(0) << "reply larger than 4194304 bytes refused";
+    }
+    void incompleteRepliesRaise()
+    {
+        QFETCH(HostilePeer::Behaviour, behaviour);
+        QFETCH(qint64, advanceMs);
+        QFETCH(QString, error);
+        HostilePeer peer;
+        peer.on("/items", behaviour);
+        Outcome &outcome = start(ApiClient::get(peer.url("/items"), false));
+        QTRY_VERIFY(!peer.requests().isEmpty());
+        // Virtual time moves in steps that each stay below the idle limit
+        // while bytes keep coming, so only the limit under test can fire.
+        for (qint64 moved = 0; moved < advanceMs && !outcome.done; moved += 5'000) {
+            QTest::qWait(20);
+            QVERIFY(!outcome.done);
+            m_app->clock.advance(5'000);
+        }
+        QTRY_VERIFY(outcome.done);
+        QVERIFY(!outcome.response);
+        QVERIFY(outcome.error);
+        if (!error.isEmpty())
+            QCOMPARE(*outcome.error, error);
+        QVERIFY(peer.bodyBytesWritten() < 64 * 1024 * 1024);
+    }
+
+    void aFamilyMayPassItsOwnLimits()
+    {
+        HostilePeer peer;
+        peer.on("/pull", HostilePeer::stall(R"({"items":[)"));
+        HttpOptions patient;
+        patient.idleTimeout = std::chrono::seconds(60);
+        Outcome &outcome = start(ApiClient::send("GET", peer.url("/pull"), false, std::nullopt, patient));
+        QTRY_VERIFY(!peer.requests().isEmpty());
+        QTest::qWait(50);
+        m_app->clock.advance(59'999);
+        QCoreApplication::processEvents();
+        QVERIFY(!outcome.done);
+        m_app->clock.advance(1);
+        QTRY_VERIFY(outcome.done);
+        QCOMPARE(outcome.error.value_or(QString()), QStringLiteral("the server sent nothing for 60 s"));
+    }
+
+    void aSlowButSteadyReplyIsNotCutOff()
+    {
+        const QByteArray body = R"({"status":"success","data":"dripped"})";
+        HostilePeer peer;
+        peer.on("/items", HostilePeer::drip(body, 10));
+        Outcome &outcome = start(ApiClient::get(peer.url("/items"), false));
+        // Far more than 30 s of virtual time in all, never 30 s without a byte.
+        while (!outcome.done) {
+            QTest::qWait(10);
+            m_app->clock.advance(2'000);
+        }
+        QVERIFY2(!outcome.error, qPrintable(outcome.error.value_or(QString())));
+        QCOMPARE(outcome.response->body, body);
+    }
+
+    void theTokenNeverLeavesItsOrigin()
+    {
+        signIn(m_valid, m_refresh);
+        HostilePeer elsewhere;
+        elsewhere.on("/collect", HostilePeer::reply(200, "{}"));
+        HostilePeer peer;
+        peer.on("/orders", HostilePeer::redirect(QUrl(elsewhere.url("/collect"))));
+        peer.on("/moved", HostilePeer::redirect(QUrl(peer.url("/here"))));
+        peer.on("/here", HostilePeer::reply(200, R"({"status":"success"})"));
+
+        Outcome &outcome = start(ApiClient::get(peer.url("/orders")));
+        QTRY_VERIFY(outcome.done);
+        QVERIFY(outcome.error);
+        QVERIFY2(outcome.error->startsWith("redirect to another server refused"), qPrintable(*outcome.error));
+        QVERIFY(elsewhere.requests().isEmpty());
+        QVERIFY(SessionManager::isLoggedIn());
+
+        // Within the same origin a redirect is followed.
+        const ApiResponse moved = syncAwait(ApiClient::get(peer.url("/moved")));
+        QCOMPARE(moved.statusCode, 200);
+        QCOMPARE(peer.requests().last().path, QByteArray("/here"));
     }
 
     void signingOutFromAPageBeingBuiltLeadsHome()

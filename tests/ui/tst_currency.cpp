@@ -80,6 +80,8 @@ private Q_SLOTS:
     // the settings controller so its loading starts, and follows its currency.
     void currencySymbolFollowsBusinessSettings()
     {
+        QCOMPARE(AppConfig::currencySymbol(), QStringLiteral("₦")); // no source installed
+        BusinessSettingsController::installCurrencySource();
         QVERIFY(!Services::isRegistered<BusinessSettingsController>());
         QCOMPARE(AppConfig::currencySymbol(), QStringLiteral("₦"));
 
@@ -88,6 +90,7 @@ private Q_SLOTS:
         settings->setDefaultCurrency(QStringLiteral("usd"));
         QCOMPARE(AppConfig::currencySymbol(), QStringLiteral("$"));
         QCOMPARE(Services::find<BusinessSettingsController>(), settings);
+        AppConfig::setCurrencySource({});
     }
 };
 

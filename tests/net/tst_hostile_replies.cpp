@@ -1,0 +1,223 @@
+#include "AppFixtures.h"
+#include "HostilePeer.h"
+#include "TestSupport.h"
+#include "TestTokens.h"
+
+#include "account/AuthApi.h"
+#include "account/GeoApi.h"
+#include "account/KycApi.h"
+#include "launch/ForceUpdateService.h"
+#include "ui/TileMapLoader.h"
+#include "net/ApiClient.h"
+#include "net/AppConfig.h"
+#include "net/ReplyDecoder.h"
+#include "net/SessionManager.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <functional>
+#include <optional>
+
+Q_DECLARE_METATYPE(HostilePeer::Behaviour)
+
+namespace {
+
+// What a caller of the family ends up with: a success it would act on, or a
+// failure with the text it would log or show.
+struct Verdict
+{
+    bool success = false;
+    QString message;
+};
+
+QString textOf(const std::exception &e)
+{
+    return QString::fromUtf8(e.what());
+}
+
+// Each family as its callers read it.
+QCoro::Task<Verdict> signIn()
+{
+    try {
+        const QVariantMap reply = co_await AuthApi::login(QStringLiteral("a@b.c"), QStringLiteral("pw"));
+        if (!AuthApi::isSuccess(reply, 200) || reply.value(QStringLiteral("status")) != QLatin1String("success"))
+            co_return Verdict{false, AuthApi::messageOr(reply, QString())};
+        AuthApi::readSignIn(reply);
+        co_return Verdict{true, {}};
+    } catch (const std::exception &e) {
+        co_return Verdict{false, textOf(e)};
+    }
+}
+
+QCoro::Task<Verdict> identityStatus()
+{
+    try {
+        const QVariantMap reply = co_await KycApi::getKycStatus();
+        const ReplyReader data = ReplyReader(reply).object(QStringLiteral("data"));
+        data.booleanOr(QStringLiteral("user_has_wallet"), false);
+        data.booleanOr(QStringLiteral("user_can_verify"), false);
+        data.integerOr(QStringLiteral("user_verification_fee_cents"), 150);
+        data.optionalText(QStringLiteral("user_currency"));
+        co_return Verdict{reply.value(QStringLiteral("status")) == QLatin1String("success"), {}};
+    } catch (const std::exception &e) {
+        co_return Verdict{false, textOf(e)};
+    }
+}
+
+// Geography never raises and never logs: an empty list is its only failure.
+QCoro::Task<Verdict> countries()
+{
+    const QVariantList list = co_await GeoApi::getCountries();
+    co_return Verdict{!list.isEmpty(), {}};
+}
+
+// The version document fails quietly too: no update is its only failure.
+QCoro::Task<Verdict> versionDocument()
+{
+    ForceUpdateService::instance().reset();
+    const UpdateStatus status = co_await ForceUpdateService::instance().checkUpdateStatus();
+    co_return Verdict{status != UpdateStatus::noUpdate, {}};
+}
+
+struct Family
+{
+    QString path;
+    std::function<QCoro::Task<Verdict>()> call;
+    QJsonObject wellFormed;
+    QJsonObject wrongTypes;
+    QJsonObject missingKeys;
+    bool speaks; // failures carry a text
+};
+
+const QString kAccess = makeLongLivedJwt({{"sub", "u1"}});
+
+QHash<QString, Family> families()
+{
+    return {
+        {"sign-in",
+         {"/auth/login", signIn,
+          QJsonObject{{"status", "success"}, {"access_token", kAccess}, {"refresh_token", kAccess},
+                      {"default_currency", "NGN"}},
+          QJsonObject{{"status", "success"}, {"access_token", 42}, {"refresh_token", true}, {"default_currency", 566}},
+          QJsonObject{{"status", "success"}}, true}},
+        {"identity check",
+         {"/kyc/status", identityStatus,
+          QJsonObject{{"status", "success"}, {"data", QJsonObject{{"user_has_wallet", true}}}},
+          QJsonObject{{"status", "success"},
+                      {"data", QJsonObject{{"user_has_wallet", "yes"}, {"user_verification_fee_cents", "150"}}}},
+          QJsonObject{{"status", "success"}}, true}},
+        {"geography",
+         {"/geo/countries", countries,
+          QJsonObject{{"status", "success"}, {"data", QJsonArray{QJsonObject{{"id", 1}, {"name", "Ghana"}}}}},
+          QJsonObject{{"status", "success"}, {"data", QJsonArray{QJsonObject{{"id", 1}}, "Ghana"}}},
+          QJsonObject{{"status", "success"}}, false}},
+        {"version document",
+         {"/health/app-version", versionDocument,
+          QJsonObject{{"force_update_enabled", true}, {"min_required_version", "9.0.0"}},
+          QJsonObject{{"force_update_enabled", QJsonArray{true}}, {"min_required_version", QJsonObject{{"v", 9}}}},
+          QJsonObject{}, false}},
+    };
+}
+
+QByteArray text(const QJsonObject &object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+} // namespace
+
+// Every API family against the replies a hostile or broken server gives: none
+// crashes, none is taken for a success, and the families that speak give a text.
+class HostileRepliesTest : public QObject
+{
+    Q_OBJECT
+
+    std::optional<FakeAppEnvironment> m_app;
+
+private Q_SLOTS:
+    void init()
+    {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+        m_app.emplace();
+        syncAwait(SessionManager::initSharedPrefrence());
+        SessionManager::startSession(kAccess, kAccess);
+    }
+
+    void cleanup()
+    {
+        m_app.reset();
+        ForceUpdateService::instance().reset();
+    }
+
+    void noFamilyTakesAHostileReplyForASuccess_data()
+    {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<QString>("reply");
+        for (const QString &family : {"sign-in", "identity check", "geography", "version document"}) {
+            for (const char *reply : {"well-formed", "HTML with 200", "array for an object", "wrong value types",
+                                      "missing keys", "500 with an empty body", "reset mid-body"})
+                QTest::addRow("%s: %s", qPrintable(family), reply) << family << QString::fromLatin1(reply);
+        }
+    }
+
+    void noFamilyTakesAHostileReplyForASuccess()
+    {
+        QFETCH(QString, family);
+        QFETCH(QString, reply);
+        const Family f = families().value(family);
+        const QHash<QString, HostilePeer::Behaviour> replies{
+            {"well-formed", HostilePeer::reply(200, text(f.wellFormed))},
+            {"HTML with 200", HostilePeer::reply(200, "<html><body>Welcome to the hotel Wi-Fi</body></html>", "text/html")},
+            {"array for an object", HostilePeer::reply(200, "[{\"status\":\"success\"}]")},
+            {"wrong value types", HostilePeer::reply(200, text(f.wrongTypes))},
+            {"missing keys", HostilePeer::reply(200, text(f.missingKeys))},
+            {"500 with an empty body", HostilePeer::reply(500, "")},
+            {"reset mid-body", HostilePeer::resetMidBody(text(f.wellFormed))},
+        };
+        HostilePeer peer;
+        peer.useAsAppBackend();
+        peer.on(f.path, replies.value(reply));
+
+        const Verdict verdict = syncAwait(f.call());
+
+        // Qt may send a GET again once after a reset; never more.
+        QVERIFY(peer.requests().size() == 1 || (reply == QLatin1String("reset mid-body") && peer.requests().size() == 2));
+        if (reply == QLatin1String("well-formed")) {
+            QVERIFY2(verdict.success, qPrintable(verdict.message));
+            return;
+        }
+        QVERIFY(!verdict.success);
+        if (f.speaks)
+            QVERIFY2(!verdict.message.trimmed().isEmpty(), "a failure without a text");
+        // A session is never lost to a broken reply.
+        QCOMPARE(SessionManager::getAuth(), kAccess);
+    }
+
+    // A stalled tile is given up after 30 s without a byte and asked for again
+    // on the next paint, instead of staying "on its way" for ever.
+    void aStalledTileIsAskedForAgain()
+    {
+        HostilePeer peer;
+        peer.on("/tiles/3/4/5.png", HostilePeer::stall("\x89PNG"));
+        qputenv("TRADVALE_TILE_URL", (peer.origin().toString() + "/tiles/{z}/{x}/{y}.png").toUtf8());
+        AppConfig::reload();
+        TileMapLoader loader;
+        const TileMapLoader::TileKey key{3, 4, 5};
+        QVERIFY(loader.tile(key).isNull());
+        QTRY_COMPARE(peer.requests().size(), 1);
+        QTest::qWait(50);
+        QVERIFY(loader.tile(key).isNull());
+        QCOMPARE(peer.requests().size(), 1); // still on its way
+        m_app->clock.advance(30'000);
+        QTest::qWait(50);
+        QVERIFY(loader.tile(key).isNull());
+        QTRY_COMPARE(peer.requests().size(), 2);
+        qunsetenv("TRADVALE_TILE_URL");
+        AppConfig::reload();
+    }
+};
+
+TRADVALE_TEST_MAIN(HostileRepliesTest)
+#include "tst_hostile_replies.moc"
