@@ -314,12 +314,12 @@ QCoro::Task<SyncEngineService::Outcome> SyncEngineService::_send(const LocalSync
     if (target == QLatin1StringView("business_settings")) {
         if (!isUpdate)
             co_return Outcome{};
-        const ApiResponse response = co_await ApiClient::put(AppConfig::apiUrl() + QStringLiteral("/business/settings"),
-                                                             JsonBody(cleaned.toOrderedJson()));
+        const ApiResponse response = co_await SyncApi::send("PUT", AppConfig::apiUrl() + QStringLiteral("/business/settings"),
+                                                            JsonBody(cleaned.toOrderedJson()));
         QJsonParseError parseError{};
         const QJsonDocument document = QJsonDocument::fromJson(response.body, &parseError);
         if (parseError.error != QJsonParseError::NoError)
-            throw ReplyFormatError(parseError.errorString().toStdString());
+            throw ReplyFormatError(parseError.errorString());
         if (!document.isObject())
             throw ReplyFormatError("The settings reply is not a JSON object");
         const QJsonObject reply = document.object();
@@ -374,7 +374,7 @@ QCoro::Task<> SyncEngineService::_uploadListingMedia(QString listingId, Payload 
             QJsonParseError error{};
             const QJsonDocument document = QJsonDocument::fromJson(media.toString().toUtf8(), &error);
             if (error.error != QJsonParseError::NoError)
-                throw ReplyFormatError(error.errorString().toStdString());
+                throw ReplyFormatError(error.errorString());
             if (!document.isArray())
                 throw ReplyFormatError("\"media_urls\" is not a list");
             entries = document.array();
@@ -893,19 +893,19 @@ QCoro::Task<> SyncEngineService::applyDeltaList(QString entityPath, QJsonArray l
         else if (entityPath == QLatin1StringView("business/settings/sync"))
             co_await applyDelta(tx, db->businessSettings(), entityPath, list, mapSettings);
         else
-            throw ReplyFormatError(("No table is pulled from " + entityPath).toStdString());
+            throw ReplyFormatError(("No table is pulled from " + entityPath));
     });
 }
 
 QCoro::Task<bool> SyncEngineService::_pullCustomers(QString businessId)
 {
-    const ApiResponse response = co_await ApiClient::get(AppConfig::apiUrl() + QStringLiteral("/business-customers"));
+    const ApiResponse response = co_await SyncApi::send("GET", AppConfig::apiUrl() + QStringLiteral("/business-customers"));
     if (response.statusCode != 200)
         co_return false;
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(response.body, &error);
     if (error.error != QJsonParseError::NoError)
-        throw ReplyFormatError(error.errorString().toStdString());
+        throw ReplyFormatError(error.errorString());
     QJsonArray list;
     if (document.isArray()) {
         list = document.array();
@@ -932,15 +932,15 @@ QCoro::Task<bool> SyncEngineService::_pullCustomers(QString businessId)
 QCoro::Task<bool> SyncEngineService::_pullSales(QString businessId)
 {
     const QDateTime cutoff = now().addSecs(-2'592'000);
-    const ApiResponse response = co_await ApiClient::get(
-            AppConfig::apiUrl() + QStringLiteral("/business-orders/sales?limit=1000&start_date=")
+    const ApiResponse response = co_await SyncApi::send(
+            "GET", AppConfig::apiUrl() + QStringLiteral("/business-orders/sales?limit=1000&start_date=")
             + QString::fromLatin1(QUrl::toPercentEncoding(wireTime(cutoff))));
     if (response.statusCode != 200)
         co_return false;
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(response.body, &error);
     if (error.error != QJsonParseError::NoError)
-        throw ReplyFormatError(error.errorString().toStdString());
+        throw ReplyFormatError(error.errorString());
     const QJsonArray elements =
             document.object().value(QStringLiteral("data")).toObject().value(QStringLiteral("items")).toArray();
     QList<LocalOrder> orders;

@@ -113,7 +113,7 @@ namespace {
 
 [[noreturn]] void wrongKind(const QString &key, const char *expected)
 {
-    throw ReplyFormatError(QStringLiteral("\"%1\" is not %2").arg(key, QLatin1StringView(expected)).toStdString());
+    throw ReplyFormatError(QStringLiteral("\"%1\" is not %2").arg(key, QLatin1StringView(expected)));
 }
 
 bool isAbsent(const QJsonValue &value)
@@ -143,7 +143,7 @@ QDateTime readTime(const QJsonObject &object, const QString &key)
     const QString text = readText(object, key);
     const auto time = parseServerTime(text);
     if (!time)
-        throw ReplyFormatError(QStringLiteral("\"%1\" is not a time: %2").arg(key, text).toStdString());
+        throw ReplyFormatError(QStringLiteral("\"%1\" is not a time: %2").arg(key, text));
     return *time;
 }
 
