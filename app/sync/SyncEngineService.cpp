@@ -19,7 +19,7 @@
 #include <QTimer>
 #include <QUrl>
 
-#include <QCoroSignal>
+#include <QCoroFuture>
 
 using namespace syncutil;
 
@@ -138,12 +138,9 @@ QCoro::Task<bool> SyncEngineService::processSyncQueue()
     const std::shared_ptr<PushPass> pass = m_nextPass;
     if (!m_pushRunning)
         runDetached(_runPushes(), QStringLiteral("Failed to process sync queue"));
-    while (!pass->done) {
-        co_await qCoro(this, &SyncEngineService::pushPassFinished);
-        if (!alive)
-            co_return false;
-    }
-    co_return pass->result;
+    QFuture<bool> outcome = pass->future;
+    const bool result = co_await outcome;
+    co_return alive && result;
 }
 
 QCoro::Task<> SyncEngineService::_runPushes()
@@ -160,8 +157,7 @@ QCoro::Task<> SyncEngineService::_runPushes()
         }
         if (!alive)
             co_return;
-        pass->result = result;
-        pass->done = true;
+        pass->finish(result);
         Q_EMIT pushPassFinished();
     }
     m_pushRunning = false;
@@ -753,13 +749,12 @@ QCoro::Task<bool> SyncEngineService::syncFromRemote(bool force)
     while (m_currentPull) {
         const std::shared_ptr<PullRun> running = m_currentPull;
         const bool sameBusiness = running->businessId == SessionManager::getBusinessId();
-        while (!running->done) {
-            co_await qCoro(this, &SyncEngineService::pullFinished);
-            if (!alive)
-                co_return false;
-        }
+        QFuture<bool> outcome = running->future;
+        const bool result = co_await outcome;
+        if (!alive)
+            co_return false;
         if (sameBusiness)
-            co_return running->result;
+            co_return result;
         // Asked for another business while the old one's pull ran: it runs
         // now, unless another caller has already started it.
         if (m_currentPull == running)
@@ -777,10 +772,9 @@ QCoro::Task<bool> SyncEngineService::syncFromRemote(bool force)
     if (!alive)
         co_return false;
     setSyncing(false);
-    run->result = result;
-    run->done = true;
     if (m_currentPull == run)
         m_currentPull.reset();
+    run->finish(result);
     Q_EMIT pullFinished();
     co_return result;
 }
