@@ -192,6 +192,7 @@ QCoro::Task<bool> SyncEngineService::_pushPass()
     Q_EMIT failuresChanged();
 
     co_await SyncQueueOwners::ensureTable(*m_database);
+    co_await SyncQueueOwners::forgetSent(*m_database);
     const QList<LocalSyncQueueItem> rows = co_await m_database->get(m_database->syncQueue().inQueueOrder());
     const QHash<qint64, SyncQueueOwners::Owner> owners = co_await SyncQueueOwners::all(*m_database);
     bool result = true;
@@ -235,11 +236,9 @@ QCoro::Task<bool> SyncEngineService::_pushPass()
             continue;
         }
         if (outcome.accepted) {
-            const qint64 id = row.id;
-            co_await m_database->transaction([&](storage::Transaction &tx) -> QCoro::Task<> {
-                co_await tx.deleteWhere(m_database->syncQueue(), m_database->syncQueue().id == id);
-                co_await SyncQueueOwners::forget(tx, id);
-            });
+            // One statement per accepted row; its owner row is dropped by the
+            // next pass (queue ids are never reused).
+            co_await m_database->deleteWhere(m_database->syncQueue(), m_database->syncQueue().id == row.id);
             continue;
         }
         QString error = outcome.error;
