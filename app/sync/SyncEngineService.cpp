@@ -694,46 +694,61 @@ QCoro::Task<> applyDelta(storage::Transaction &tx, const T &table, const QString
 
     std::vector<QCoro::Task<>> writes;
     constexpr qsizetype slice = 1000;
-    for (qsizetype start = 0; start < list.size(); start += slice) {
-        QList<std::pair<QString, std::optional<Changes>>> entries; // none: deleted on the backend
-        const qsizetype end = std::min(list.size(), start + slice);
-        entries.reserve(end - start);
-        for (qsizetype i = start; i < end; ++i) {
-            const QJsonObject object = list.at(i).toObject();
-            const QJsonValue deletedAt = object.value(QStringLiteral("deleted_at"));
-            if (!deletedAt.isUndefined() && !deletedAt.isNull())
-                entries.append({ids.at(i), std::nullopt});
-            else
-                entries.append({ids.at(i), mapper(object)});
-        }
-        // Started now, awaited below: the batch is built here and run by the
-        // worker in order, behind the slices before it.
-        writes.push_back(tx.batch([&](storage::Batch &batch) {
-            for (const auto &[id, changes] : entries) {
-                if (!changes) {
-                    batch.deleteWhere(table, table.id == id);
-                    local.remove(id);
-                    continue;
-                }
-                if constexpr (hasUpdatedAt) {
-                    const std::optional<QDateTime> remote = slotTime(changes->updatedAt);
-                    const auto found = local.constFind(id);
-                    if (found != local.constEnd() && remote && *found && **found >= *remote) {
-                        qDebug().noquote() << QStringLiteral("Conflict: keeping local version for %1 on %2 (local: %3, remote: %4)")
-                                                      .arg(id, entityPath, (*found)->toString(Qt::ISODate),
-                                                           remote->toLocalTime().toString(Qt::ISODate));
+    // A slice that fails to map ends the list, but the slices already handed
+    // to the worker are waited for before the error goes on.
+    std::exception_ptr failure;
+    try {
+        for (qsizetype start = 0; start < list.size(); start += slice) {
+            QList<std::pair<QString, std::optional<Changes>>> entries; // none: deleted on the backend
+            const qsizetype end = std::min(list.size(), start + slice);
+            entries.reserve(end - start);
+            for (qsizetype i = start; i < end; ++i) {
+                const QJsonObject object = list.at(i).toObject();
+                const QJsonValue deletedAt = object.value(QStringLiteral("deleted_at"));
+                if (!deletedAt.isUndefined() && !deletedAt.isNull())
+                    entries.append({ids.at(i), std::nullopt});
+                else
+                    entries.append({ids.at(i), mapper(object)});
+            }
+            // Started now, awaited below: the batch is built here and run by the
+            // worker in order, behind the slices before it.
+            writes.push_back(tx.batch([&](storage::Batch &batch) {
+                for (const auto &[id, changes] : entries) {
+                    if (!changes) {
+                        batch.deleteWhere(table, table.id == id);
+                        local.remove(id);
                         continue;
                     }
-                    local.insert(id, remote);
-                } else {
-                    local.insert(id, std::nullopt);
+                    if constexpr (hasUpdatedAt) {
+                        const std::optional<QDateTime> remote = slotTime(changes->updatedAt);
+                        const auto found = local.constFind(id);
+                        if (found != local.constEnd() && remote && *found && **found >= *remote) {
+                            qDebug().noquote() << QStringLiteral("Conflict: keeping local version for %1 on %2 (local: %3, remote: %4)")
+                                                          .arg(id, entityPath, (*found)->toString(Qt::ISODate),
+                                                               remote->toLocalTime().toString(Qt::ISODate));
+                            continue;
+                        }
+                        local.insert(id, remote);
+                    } else {
+                        local.insert(id, std::nullopt);
+                    }
+                    batch.insertOnConflictUpdate(table, *changes);
                 }
-                batch.insertOnConflictUpdate(table, *changes);
-            }
-        }));
+            }));
+        }
+    } catch (...) {
+        failure = std::current_exception();
     }
-    for (QCoro::Task<> &write : writes)
-        co_await std::move(write);
+    for (QCoro::Task<> &write : writes) {
+        try {
+            co_await std::move(write);
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 } // namespace
