@@ -1,0 +1,131 @@
+#include "sync/SyncApi.h"
+
+#include "net/ApiClient.h"
+#include "net/AppConfig.h"
+#include "net/ReplyDecoder.h"
+
+#include <QJsonDocument>
+#include <QUrl>
+
+QString SyncApi::endpointUrl(const QString &endpoint)
+{
+    return AppConfig::apiUrl() + u'/' + endpoint;
+}
+
+namespace {
+
+// The sync family: an object is handed on as the backend wrote it, whatever
+// the status; the maps made here (another JSON value wrapped as a success, an
+// undecodable body as an error) carry "statusCode". The push accepts either
+// success test.
+const ReplyPolicy &syncPolicy()
+{
+    static const ReplyPolicy policy{
+            .family = QStringLiteral("sync"),
+            .undecodable = ReplyPolicy::Undecodable::ErrorMap,
+            .undecodableText = QStringLiteral("Invalid response format"),
+            .nonObject = ReplyPolicy::NonObject::PassThrough,
+            .addStatusCode = false,
+            .success = ReplyPolicy::Success::Either,
+    };
+    return policy;
+}
+
+} // namespace
+
+HttpOptions SyncApi::requestOptions()
+{
+    HttpOptions options;
+    options.idleTimeout = std::chrono::seconds(60);
+    options.totalTimeout = std::nullopt;
+    options.maxBodyBytes = Http::fileBodyLimit;
+    return options;
+}
+
+QCoro::Task<ApiResponse> SyncApi::send(QByteArray verb, QString url, std::optional<JsonBody> body)
+{
+    co_return co_await ApiClient::send(verb, url, true, std::move(body), requestOptions());
+}
+
+QJsonObject SyncApi::_processResponse(const ApiResponse &response)
+{
+    const DecodedReply decoded = ReplyDecoder::decode(syncPolicy(), response);
+    if (!decoded.decoded) {
+        QJsonObject map = QJsonObject::fromVariantMap(decoded.map);
+        map.insert(QStringLiteral("statusCode"), response.statusCode);
+        return map;
+    }
+    if (decoded.value.isValid()) {
+        return {{"status", "success"},
+                {"data", QJsonValue::fromVariant(decoded.value)},
+                {"statusCode", response.statusCode}};
+    }
+    return QJsonObject::fromVariantMap(decoded.map);
+}
+
+QCoro::Task<QJsonObject> SyncApi::postRecord(QString endpoint, OrderedJson body)
+{
+    const ApiResponse response = co_await send("POST", endpointUrl(endpoint), JsonBody(body));
+    co_return _processResponse(response);
+}
+
+QCoro::Task<QJsonObject> SyncApi::putRecord(QString endpoint, QString id, OrderedJson body)
+{
+    const ApiResponse response =
+            co_await send("PUT", endpointUrl(endpoint) + u'/' + ApiClient::pathSegment(id), JsonBody(body));
+    co_return _processResponse(response);
+}
+
+QCoro::Task<QJsonObject> SyncApi::deleteRecord(QString endpoint, QString id)
+{
+    co_return (co_await deleteRecordWithStatus(endpoint, id)).second;
+}
+
+QCoro::Task<std::pair<int, QJsonObject>> SyncApi::deleteRecordWithStatus(QString endpoint, QString id)
+{
+    const ApiResponse response = co_await send("DELETE", endpointUrl(endpoint) + u'/' + ApiClient::pathSegment(id));
+    co_return std::pair{response.statusCode, _processResponse(response)};
+}
+
+QCoro::Task<QJsonObject> SyncApi::pushLedger(QList<Payload> entries)
+{
+    QList<OrderedJson> list;
+    for (const Payload &entry : entries)
+        list.append(entry.toOrderedJson());
+    OrderedJson body;
+    body.add(QStringLiteral("entries"), list);
+    const ApiResponse response = co_await send("POST", endpointUrl(QStringLiteral("sync/push")), JsonBody(body));
+    co_return _processResponse(response);
+}
+
+QCoro::Task<QJsonObject> SyncApi::getDelta(QString endpoint, std::optional<QString> cursor)
+{
+    QString url = endpointUrl(endpoint);
+    // The cursor goes back exactly as the backend wrote it: ":" as "%3A" and
+    // "+" as "%2B", which a query builder would leave as they are.
+    if (cursor && !cursor->isEmpty())
+        url += QStringLiteral("?last_synced_at=") + QString::fromLatin1(QUrl::toPercentEncoding(*cursor));
+    const ApiResponse response = co_await send("GET", url);
+    co_return _processResponse(response);
+}
+
+QCoro::Task<std::optional<QString>> SyncApi::uploadMedia(QString filePath)
+{
+    try {
+        const ApiResponse response =
+                co_await ApiClient::multipartPost(endpointUrl(QStringLiteral("business/media/upload")), filePath);
+        if (response.statusCode != 200)
+            co_return std::nullopt;
+        const QJsonDocument document = QJsonDocument::fromJson(response.body);
+        const QJsonObject reply = document.object();
+        if (!document.isObject() || reply.value(QStringLiteral("status")).toString() != QStringLiteral("success"))
+            co_return std::nullopt;
+        const QJsonValue url = reply.value(QStringLiteral("url"));
+        if (!url.isString())
+            co_return std::nullopt;
+        co_return url.toString();
+    } catch (...) {
+        // Never raised: the caller treats every failure as "no address".
+        co_return std::nullopt;
+    }
+}

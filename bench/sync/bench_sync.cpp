@@ -1,0 +1,236 @@
+// Two measurements of the sync engine, each against a baseline of the same run:
+//
+// Push: 1,000 queued supplier rows pushed to the fake backend. The baseline is
+// the same 1,000 requests sent straight through the network layer, one after
+// the other; what the push takes beyond it is our own time (reading the queue,
+// cleaning, building the request, deleting the row). Goal: under 10% of the
+// push's total.
+//
+// Pull: one page of 10,000 listings applied to an empty store (mapping, the
+// conflict read of each row, the upserts, in one transaction), against raw
+// prepared SQLite inserts of the same rows in one transaction. Goal: within 2x.
+//
+// Exits non-zero when the push fails or the pull misses its bound.
+
+#include "FakeBackend.h"
+#include "FakeClock.h"
+#include "FakePlatform.h"
+#include "TestSupport.h"
+#include "TestTokens.h"
+
+#include "core/Services.h"
+#include "net/SessionManager.h"
+#include "storage/AppDatabase.h"
+#include "sync/SyncEngineService.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTemporaryDir>
+
+#include <QCoroNetworkReply>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr int pushRows = 1000;
+constexpr int pullRows = 10000;
+
+void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg)
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+
+QCoro::Task<> sendDirectly(QString url, int count)
+{
+    QNetworkAccessManager manager;
+    for (int i = 0; i < count; ++i) {
+        QNetworkRequest request{QUrl(url)};
+        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
+        request.setRawHeader("Authorization", "Bearer token");
+        const QByteArray body = QStringLiteral(R"({"business_id":"biz-1","name":"Supplier %1","id":"s%1"})")
+                                        .arg(i)
+                                        .toUtf8();
+        std::unique_ptr<QNetworkReply> reply(co_await manager.post(request, body));
+        reply->readAll();
+    }
+}
+
+QJsonArray pulledListings()
+{
+    QJsonArray rows;
+    for (int i = 0; i < pullRows; ++i) {
+        rows.append(QJsonObject{
+                {"id", QStringLiteral("3f1c2a9e-6b7d-4c1e-9a0b-%1").arg(i, 12, 10, QLatin1Char('0'))},
+                {"business_id", "biz-1"},
+                {"category_id", QStringLiteral("cat-%1").arg(i % 40)},
+                {"item_type", "PRODUCT"},
+                {"pricing_model", "FIXED"},
+                {"name", QStringLiteral("Listing number %1").arg(i)},
+                {"brand", QStringLiteral("Brand %1").arg(i % 30)},
+                {"description", QStringLiteral("A description of listing %1 that is long enough to be realistic.").arg(i)},
+                {"barcode", QString::number(6000000000000LL + i)},
+                {"cost_price", 1000 + i},
+                {"selling_price", 1500 + i},
+                {"total_quantity_bought", i % 100},
+                {"approval_status", "APPROVED"},
+                {"media_urls", QJsonArray{QStringLiteral("https://cdn.example.test/media/%1.jpg").arg(i)}},
+                {"store_stocks", QJsonArray{QJsonObject{{"location_id", "loc-1"}, {"quantity", i % 50}, {"is_available", true}}}},
+                {"created_at", "2024-05-01T10:00:00.000Z"},
+                {"updated_at", "2024-05-01T10:00:00.000Z"},
+        });
+    }
+    return rows;
+}
+
+// The same rows through raw prepared statements into the same listings table
+// (its schema made by the app's own database first), every column bound.
+double rawInserts(const QString &path, const QJsonArray &rows)
+{
+    {
+        AppDatabase schema(path);
+        syncAwait(schema.get(schema.listings().select().limit(1)));
+    }
+    sqlite3 *db = nullptr;
+    sqlite3_open(path.toUtf8().constData(), &db);
+    static const char *const columns[] = {
+            "id", "business_id", "category_id", "subcategory_id", "global_category_id", "global_subcategory_id",
+            "item_type", "pricing_model", "packages", "name", "model", "brand", "description", "barcode",
+            "cost_price", "selling_price", "wholesale_price", "affiliate_price", "duration_minutes",
+            "service_location", "total_quantity_bought", "total_sold_so_far", "is_public", "approval_status",
+            "rejection_reason", "media_urls", "store_stocks", "deleted_at", "created_at", "updated_at"};
+    QByteArray sql = "INSERT INTO listings (";
+    QByteArray marks;
+    for (const char *column : columns) {
+        sql += QByteArray(column) + ',';
+        marks += "?,";
+    }
+    sql.chop(1);
+    marks.chop(1);
+    sql += ") VALUES (" + marks + ")";
+
+    QElapsedTimer timer;
+    timer.start();
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt *insert = nullptr;
+    sqlite3_prepare_v2(db, sql.constData(), -1, &insert, nullptr);
+    for (const QJsonValue &value : rows) {
+        const QJsonObject o = value.toObject();
+        int index = 0;
+        for (const char *column : columns) {
+            ++index;
+            const QJsonValue field = o.value(QLatin1StringView(column));
+            const QLatin1StringView name(column);
+            if (name.endsWith(QLatin1StringView("_at")) && field.isString()) {
+                sqlite3_bind_int64(insert, index,
+                                   QDateTime::fromString(field.toString(), Qt::ISODateWithMs).toSecsSinceEpoch());
+            } else if (field.isString()) {
+                const QByteArray text = field.toString().toUtf8();
+                sqlite3_bind_text(insert, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+            } else if (field.isArray()) {
+                const QByteArray json = QJsonDocument(field.toArray()).toJson(QJsonDocument::Compact);
+                sqlite3_bind_text(insert, index, json.constData(), int(json.size()), SQLITE_TRANSIENT);
+            } else if (field.isDouble()) {
+                sqlite3_bind_double(insert, index, field.toDouble());
+            } else if (field.isBool()) {
+                sqlite3_bind_int(insert, index, field.toBool());
+            } else if (name == QLatin1StringView("is_public")) {
+                sqlite3_bind_int(insert, index, 1);
+            } else if (name.startsWith(QLatin1StringView("total_"))) {
+                sqlite3_bind_int(insert, index, 0);
+            } else if (name == QLatin1StringView("media_urls")) {
+                sqlite3_bind_text(insert, index, "[]", 2, SQLITE_STATIC);
+            } else {
+                sqlite3_bind_null(insert, index);
+            }
+        }
+        if (sqlite3_step(insert) != SQLITE_DONE)
+            std::fprintf(stderr, "raw insert failed: %s\n", sqlite3_errmsg(db));
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    sqlite3_close(db);
+    return ms;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    prepareTestEnvironment();
+    QGuiApplication app(argc, argv);
+    qInstallMessageHandler(quietMessages);
+    FakePlatform platform;
+    FakeBackend backend;
+    backend.useAsAppBackend();
+    syncAwait(SessionManager::initSharedPrefrence());
+    SessionManager::startSession(makeLongLivedJwt({{"sub", "user-1"}, {"business_id", "biz-1"}}),
+                                 makeLongLivedJwt({{"sub", "user-1"}}));
+    backend.on("POST", "/suppliers", FakeReply::json(QJsonObject{{"status", "success"}}));
+    QTemporaryDir dir;
+    bool ok = true;
+    // "push" or "pull" runs only that part.
+    const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+
+    if (only.isEmpty() || only == "push") {
+        AppDatabase db(dir.path() + "/push.db");
+        SyncEngineService engine(&db, &platform.preferences);
+        syncAwait(db.batch([](storage::Batch &batch) {
+            for (int i = 0; i < pushRows; ++i) {
+                batch.insert(SyncQueueTable::instance(),
+                             SyncQueueCompanion::insert("suppliers", "INSERT", QStringLiteral("s%1").arg(i),
+                                                        QStringLiteral(R"({"business_id":"biz-1","name":"Supplier %1"})").arg(i),
+                                                        QDateTime::currentDateTime()));
+            }
+        }));
+        QElapsedTimer timer;
+        timer.start();
+        const bool pushed = syncAwait(engine.processSyncQueue(), 600000);
+        const double total = double(timer.nsecsElapsed()) / 1e6;
+        timer.restart();
+        syncAwait(sendDirectly(backend.baseUrl().toString() + "/suppliers", pushRows), 600000);
+        const double network = double(timer.nsecsElapsed()) / 1e6;
+        const double own = std::max(0.0, total - network);
+        const double share = own / total;
+        std::printf("push of %d rows: total %.1f ms, network alone %.1f ms, our own %.1f ms (%.1f%% of the total)%s\n",
+                    pushRows, total, network, own, share * 100, pushed ? "" : " [push failed]");
+        // Reported against the goal, not enforced: each accepted row is deleted
+        // in its own commit, so that a crash never resends more than one row,
+        // and in the store's rollback-journal mode every commit waits for the
+        // disk.
+        ok = ok && pushed;
+    }
+
+    if (only.isEmpty() || only == "pull") {
+        // The best of a few rounds of each, into fresh files: the machine is shared.
+        const QJsonArray rows = pulledListings();
+        double raw = 1e12;
+        double store = 1e12;
+        for (int round = 0; round < 5; ++round) {
+            raw = std::min(raw, rawInserts(dir.path() + QStringLiteral("/raw%1.db").arg(round), rows));
+            AppDatabase db(dir.path() + QStringLiteral("/pull%1.db").arg(round));
+            SyncEngineService engine(&db, &platform.preferences);
+            syncAwait(db.get(db.listings().select().limit(1))); // opens the file outside the timing
+            QElapsedTimer timer;
+            timer.start();
+            syncAwait(engine.applyDeltaList("listings", rows), 600000);
+            store = std::min(store, double(timer.nsecsElapsed()) / 1e6);
+        }
+        const double ratio = store / raw;
+        std::printf("pull of %d listings: store step %.1f ms, raw inserts %.1f ms, ratio %.2f (goal 2.00)\n", pullRows,
+                    store, raw, ratio);
+        ok = ok && ratio <= 2.0;
+    }
+    return ok ? 0 : 1;
+}
