@@ -815,6 +815,14 @@ QCoro::Task<bool> SyncEngineService::_pull(bool force, QString businessId)
                                       QStringLiteral("listings"),   QStringLiteral("locations"),
                                       QStringLiteral("staff"),      QStringLiteral("suppliers"),
                                       QStringLiteral("inventory/ledger"), QStringLiteral("business/settings/sync")};
+    try {
+        co_await forgetCursorsOfAnotherStore(businessId, entities);
+    } catch (const std::exception &e) {
+        qDebug().noquote() << QStringLiteral("Failed to read the store identity: ") + QString::fromUtf8(e.what());
+        co_return false;
+    }
+    if (!alive)
+        co_return false;
     bool ok = true;
     int step = 0;
     for (int i = 0; i < entities.size(); ++i) {
@@ -844,6 +852,21 @@ QCoro::Task<bool> SyncEngineService::_pull(bool force, QString businessId)
         co_return false;
     }
     co_return ok;
+}
+
+QCoro::Task<> SyncEngineService::forgetCursorsOfAnotherStore(QString businessId, QStringList entities)
+{
+    if (!m_preferences || !m_database)
+        co_return;
+    const QString identity = co_await SyncStoreIdentity::get(*m_database);
+    const QString key = cursorKey(businessId, QStringLiteral("store"));
+    if (m_preferences->value(key).toString() == identity)
+        co_return;
+    // Cursors stored under another store file (or before stores had an
+    // identity) would skip every row this store has never seen.
+    for (const QString &entity : entities)
+        m_preferences->remove(cursorKey(businessId, entity));
+    m_preferences->setValue(key, identity);
 }
 
 QCoro::Task<bool> SyncEngineService::syncEntity(QString entityPath, QString businessId)

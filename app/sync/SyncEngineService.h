@@ -71,6 +71,9 @@ public:
     // Applies one entity's changed rows in one transaction under the
     // last-writer rule (the store step of the pull).
     QCoro::Task<> applyDeltaList(QString entityPath, QJsonArray list);
+    // Drops the business's pull cursors when they were stored under another
+    // store file than the one open now.
+    QCoro::Task<> forgetCursorsOfAnotherStore(QString businessId, QStringList entities);
     // The counter-sale request, rebuilt from the stored order rows; nothing
     // when the order is not on this device.
     QCoro::Task<std::optional<OrderedJson>> checkoutBody(QString orderId);

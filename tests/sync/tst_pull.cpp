@@ -133,8 +133,32 @@ private Q_SLOTS:
         QVERIFY(f->backend.requests("GET", "/subcategories")[0].query.isEmpty());
     }
 
+    // Cursors describe what this store file holds: a store made anew (a
+    // damaged file kept aside) starts from the beginning again.
+    void cursorsOfAnotherStoreAreDropped()
+    {
+        emptyBackend();
+        auto &prefs = f->platform.preferences.values;
+        prefs.insert("last_synced_biz-1_listings", "2024-01-01T00:00:00.000Z");
+        prefs.insert("last_synced_biz-1_store", "the-store-that-was-kept-aside");
+        QVERIFY(f->pull());
+        QVERIFY(f->backend.requests("GET", "/listings")[0].query.isEmpty());
+        QVERIFY(!prefs.contains("last_synced_biz-1_listings"));
+        const QString identity = syncAwait(SyncStoreIdentity::get(f->db));
+        QCOMPARE(prefs.value("last_synced_biz-1_store").toString(), identity);
+
+        // The same store keeps its cursors.
+        prefs.insert("last_synced_biz-1_listings", "2024-01-01T00:00:00.000Z");
+        f->backend.clear();
+        emptyBackend();
+        QVERIFY(f->pull());
+        QCOMPARE(f->backend.requests("GET", "/listings")[0].query.queryItemValue("last_synced_at", QUrl::FullyDecoded),
+                 QStringLiteral("2024-01-01T00:00:00.000Z"));
+    }
+
     void aFailingEntityRollsBackAloneAndKeepsItsCursor()
     {
+        f->platform.preferences.values.insert("last_synced_biz-1_store", syncAwait(SyncStoreIdentity::get(f->db)));
         f->platform.preferences.values.insert("last_synced_biz-1_listings", "old");
         QJsonObject good{{"id", "l1"}, {"business_id", "biz-1"}, {"item_type", "PRODUCT"}, {"pricing_model", "FIXED"},
                          {"name", "Lamp"}, {"selling_price", 1200}, {"created_at", "2024-01-01T00:00:00Z"},
