@@ -1,6 +1,8 @@
 list(APPEND TRADVALE_SOURCES
     ui/AppColor.cpp
     ui/AppColor.h
+    ui/BusinessContext.h
+    ui/SignOutAction.h
     ui/Controller.cpp
     ui/Controller.h
     ui/RouteTable.cpp
