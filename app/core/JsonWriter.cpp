@@ -16,6 +16,19 @@ OrderedJson &OrderedJson::add(const QString &key, const OrderedJson &object)
     return *this;
 }
 
+OrderedJson &OrderedJson::add(const QString &key, const QList<OrderedJson> &array)
+{
+    QByteArray out = "[";
+    for (qsizetype i = 0; i < array.size(); ++i) {
+        if (i > 0)
+            out += ',';
+        out += array[i].toJson();
+    }
+    out += ']';
+    m_entries.append({key, out});
+    return *this;
+}
+
 QByteArray OrderedJson::toJson() const
 {
     QByteArray out = "{";

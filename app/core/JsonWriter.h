@@ -14,6 +14,8 @@ class OrderedJson
 public:
     OrderedJson &add(const QString &key, const QJsonValue &value);
     OrderedJson &add(const QString &key, const OrderedJson &object);
+    // An array of ordered objects, each written with its own key order.
+    OrderedJson &add(const QString &key, const QList<OrderedJson> &array);
 
     bool isEmpty() const { return m_entries.isEmpty(); }
     QByteArray toJson() const;

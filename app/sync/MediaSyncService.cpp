@@ -2,10 +2,33 @@
 
 #include "core/Async.h"
 #include "core/Clock.h"
+#include "net/SessionManager.h"
 #include "platform/Connectivity.h"
 #include "platform/Platform.h"
+#include "storage/AppDatabase.h"
+#include "sync/BusinessApi.h"
+#include "sync/LocalRepository.h"
+#include "sync/SyncSupport.h"
+
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
 
 using namespace std::chrono_literals;
+
+namespace {
+
+std::optional<QJsonArray> mediaList(const QString &text)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
+    if (!document.isArray())
+        return std::nullopt;
+    return document.array();
+}
+
+} // namespace
 
 MediaSyncService::MediaSyncService(AppDatabase *database, QObject *parent)
     : SyncStatusSource(parent), m_database(database)
@@ -16,13 +39,7 @@ void MediaSyncService::onInit()
 {
     if (auto *connectivity = Platform::find<Connectivity>()) {
         connect(connectivity, &Connectivity::changed, this, [this](const QList<ConnectionKind> &kinds) {
-            // Repeated equal states are dropped.
-            const bool online = Connectivity::isOnline(kinds);
-            if (m_seenState && online == m_lastOnline)
-                return;
-            m_seenState = true;
-            m_lastOnline = online;
-            if (online)
+            if (Connectivity::isOnline(kinds))
                 runDetached(_syncMedia(), QStringLiteral("Media sync failed"));
         });
     }
@@ -35,5 +52,104 @@ void MediaSyncService::onInit()
 
 QCoro::Task<> MediaSyncService::_syncMedia()
 {
-    co_return;
+    if (isSyncing())
+        co_return;
+    auto alive = guard(this);
+    setSyncing(true);
+    setProgress(0.0);
+    setMessage(QStringLiteral("Preparing media sync..."));
+    try {
+        co_await _run();
+    } catch (const std::exception &e) {
+        qDebug().noquote() << QStringLiteral("MediaSyncService error: ") + QString::fromUtf8(e.what());
+        if (alive)
+            setMessage(QStringLiteral("Media sync failed"));
+    }
+    if (!alive)
+        co_return;
+    setSyncing(false);
+    setProgress(1.0);
+    if (message().startsWith(QStringLiteral("Uploading media")) || message() == QStringLiteral("Preparing media sync..."))
+        setMessage(QString());
+}
+
+QCoro::Task<> MediaSyncService::_run()
+{
+    auto *connectivity = Platform::find<Connectivity>();
+    if (connectivity && !Connectivity::isOnline(connectivity->current()))
+        co_return;
+    // Uploads and the queued change go out under the signed-in business's
+    // token: only its own listings that are still in the catalogue qualify.
+    if (!SessionManager::isLoggedIn())
+        co_return;
+    const QString businessId = SessionManager::getBusinessId();
+    if (businessId.isEmpty())
+        co_return;
+    auto alive = guard(this);
+    const QList<LocalListing> listings = co_await m_database->get(m_database->listings().ofBusiness(businessId));
+
+    int localCount = 0;
+    for (const LocalListing &listing : listings) {
+        if (const auto list = mediaList(listing.mediaUrls)) {
+            for (const QJsonValue &entry : *list)
+                localCount += syncutil::isLocalMediaFile(entry.toString()) ? 1 : 0;
+        }
+    }
+    if (localCount == 0) {
+        setSyncing(false);
+        setMessage(QString());
+        co_return;
+    }
+    setMessage(QStringLiteral("Uploading media..."));
+
+    LocalRepository repository(m_database);
+    for (const LocalListing &listing : listings) {
+        const auto list = mediaList(listing.mediaUrls);
+        if (!list)
+            continue;
+        QJsonArray updated;
+        bool hadLocal = false;
+        for (const QJsonValue &entry : *list) {
+            const QString text = entry.toString();
+            if (!syncutil::isLocalMediaFile(text)) {
+                updated.append(entry);
+                continue;
+            }
+            hadLocal = true;
+            try {
+                const QJsonObject reply = co_await BusinessApi::uploadMedia(text);
+                const QJsonValue url = reply.value(QStringLiteral("url"));
+                if (reply.value(QStringLiteral("status")).toString() == QLatin1StringView("success") && url.isString())
+                    updated.append(url);
+                else
+                    updated.append(entry);
+            } catch (const std::exception &e) {
+                qDebug().noquote() << QStringLiteral("MediaSyncService upload failed for ") + text + QStringLiteral(": ")
+                                + QString::fromUtf8(e.what());
+                updated.append(entry);
+            }
+            if (!alive)
+                co_return;
+        }
+        const QString newText = QString::fromUtf8(QJsonDocument(updated).toJson(QJsonDocument::Compact));
+        if (!hadLocal || newText == listing.mediaUrls)
+            continue;
+        if (SessionManager::getBusinessId() != businessId)
+            co_return;
+        // The addresses reach the backend through the queue; updated_at stays,
+        // so a newer edit made elsewhere still wins the next pull.
+        const QString listingId = listing.id;
+        co_await m_database->transaction([&](storage::Transaction &tx) -> QCoro::Task<> {
+            ListingsCompanion changes;
+            changes.mediaUrls = newText;
+            const auto &t = m_database->listings();
+            co_await tx.update(t, changes, t.id == listingId);
+            co_await LocalRepository::_enqueueIn(tx, QStringLiteral("listings"), QStringLiteral("UPDATE"), listingId,
+                                                 Payload{{"media_urls", newText}});
+        });
+        LocalRepository::_triggerSync();
+        qDebug().noquote() << QStringLiteral("MediaSyncService updated listing ") + listingId + QStringLiteral(" media URLs.");
+        if (!alive)
+            co_return;
+    }
 }

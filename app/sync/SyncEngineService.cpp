@@ -1,10 +1,89 @@
 #include "sync/SyncEngineService.h"
 
 #include "core/Async.h"
+#include "core/Clock.h"
+#include "net/ApiClient.h"
+#include "net/AppConfig.h"
+#include "net/SessionManager.h"
 #include "platform/Connectivity.h"
 #include "platform/Platform.h"
+#include "platform/PreferencesStore.h"
+#include "storage/AppDatabase.h"
+#include "sync/SyncApi.h"
+#include "sync/SyncQueueOwners.h"
+#include "sync/SyncSupport.h"
 
 #include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTimer>
+#include <QUrl>
+
+#include <QCoroSignal>
+
+using namespace syncutil;
+
+namespace {
+
+const QString kSuccess = QStringLiteral("success");
+
+QString jsonText(const QJsonValue &value)
+{
+    if (value.isString())
+        return value.toString();
+    return QString::fromUtf8(OrderedJson::encode(value));
+}
+
+QString replyText(const QJsonObject &reply)
+{
+    return QString::fromUtf8(QJsonDocument(reply).toJson(QJsonDocument::Compact));
+}
+
+bool isAccepted(const QJsonObject &reply)
+{
+    const QJsonValue success = reply.value(QStringLiteral("success"));
+    return reply.value(QStringLiteral("status")).toString() == kSuccess || (success.isBool() && success.toBool());
+}
+
+bool isBlankKeeping(const QString &targetTable)
+{
+    return targetTable == QLatin1StringView("business_settings") || targetTable == QLatin1StringView("locations");
+}
+
+QDateTime now()
+{
+    return Clock::instance().nowUtc().toLocalTime();
+}
+
+} // namespace
+
+QString SyncFailureItem::readableTitle() const
+{
+    const auto text = [this](const char *key) -> std::optional<QString> {
+        const QVariant value = payload.value(QLatin1StringView(key));
+        if (!value.isValid() || value.isNull())
+            return std::nullopt;
+        return value.toString();
+    };
+    if (table == QLatin1StringView("inventory_ledger")) {
+        QString title = text("type").value_or(QStringLiteral("Inventory Event"));
+        const auto quantity = text("quantity");
+        if (quantity && !quantity->isEmpty())
+            title += QStringLiteral(" (Qty: ") + *quantity + u')';
+        return title.trimmed();
+    }
+    if (table == QLatin1StringView("listings"))
+        return QStringLiteral("Product/Service (") + text("name").value_or(recordId) + u')';
+    if (table == QLatin1StringView("locations"))
+        return QStringLiteral("Location (") + text("name").value_or(recordId) + u')';
+    if (table == QLatin1StringView("suppliers"))
+        return QStringLiteral("Supplier (") + text("name").value_or(recordId) + u')';
+    if (table == QLatin1StringView("business_settings"))
+        return QStringLiteral("Business Settings");
+    if (table == QLatin1StringView("marketplace_checkout"))
+        return QStringLiteral("Order Checkout (") + text("order_num").value_or(recordId) + u')';
+    return table + QStringLiteral(" (") + action + u')';
+}
 
 SyncEngineService::SyncEngineService(AppDatabase *database, PreferencesStore *preferences, QObject *parent)
     : SyncStatusSource(parent), m_database(database), m_preferences(preferences)
@@ -16,21 +95,852 @@ void SyncEngineService::initializeConnectivityListener()
     auto *connectivity = Platform::find<Connectivity>();
     if (!connectivity)
         return;
-    connect(connectivity, &Connectivity::changed, this, [this](const QList<ConnectionKind> &kinds) {
+    const auto onKinds = [this](const QList<ConnectionKind> &kinds) {
         if (!Connectivity::isOnline(kinds))
             return;
         qDebug() << "Network online detected. Triggering queue processing and remote sync...";
-        runDetached(processSyncQueue(), QStringLiteral("Failed to process sync queue"));
-        runDetached(syncFromRemote(), QStringLiteral("Failed to sync from remote"));
+        runDetached([](QPointer<SyncEngineService> self) -> QCoro::Task<> {
+            if (self)
+                co_await self->processSyncQueue();
+        }(this), QStringLiteral("Failed to process sync queue"));
+        runDetached([](QPointer<SyncEngineService> self) -> QCoro::Task<> {
+            if (self)
+                co_await self->syncFromRemote();
+        }(this), QStringLiteral("Failed to sync from remote"));
+    };
+    connect(connectivity, &Connectivity::changed, this, onKinds);
+    // The current state, once, from the event loop: the caller finishes its
+    // start-up first.
+    QTimer::singleShot(0, this, [onKinds, connectivity = QPointer<Connectivity>(connectivity)] {
+        if (connectivity)
+            onKinds(connectivity->current());
     });
 }
 
-QCoro::Task<> SyncEngineService::processSyncQueue()
+QString SyncEngineService::cursorKey(const QString &businessId, const QString &entityPath)
 {
-    co_return;
+    return QStringLiteral("last_synced_") + businessId + u'_' + entityPath;
 }
 
-QCoro::Task<> SyncEngineService::syncFromRemote(bool)
+void SyncEngineService::addFailure(const SyncFailureItem &item)
 {
-    co_return;
+    m_failures.append(item);
+    Q_EMIT failuresChanged();
+}
+
+// ---------------------------------------------------------------- push
+
+QCoro::Task<bool> SyncEngineService::processSyncQueue()
+{
+    auto alive = guard(this);
+    if (!m_nextPass)
+        m_nextPass = std::make_shared<PushPass>();
+    const std::shared_ptr<PushPass> pass = m_nextPass;
+    if (!m_pushRunning)
+        runDetached(_runPushes(), QStringLiteral("Failed to process sync queue"));
+    while (!pass->done) {
+        co_await qCoro(this, &SyncEngineService::pushPassFinished);
+        if (!alive)
+            co_return false;
+    }
+    co_return pass->result;
+}
+
+QCoro::Task<> SyncEngineService::_runPushes()
+{
+    auto alive = guard(this);
+    m_pushRunning = true;
+    while (m_nextPass) {
+        const std::shared_ptr<PushPass> pass = std::exchange(m_nextPass, nullptr);
+        bool result = false;
+        try {
+            result = co_await _pushPass();
+        } catch (const std::exception &e) {
+            qDebug().noquote() << QStringLiteral("Failed to process sync queue: ") + QString::fromUtf8(e.what());
+        }
+        if (!alive)
+            co_return;
+        pass->result = result;
+        pass->done = true;
+        Q_EMIT pushPassFinished();
+    }
+    m_pushRunning = false;
+}
+
+Payload SyncEngineService::cleanForSend(const QString &targetTable, const QString &action, const Payload &stored)
+{
+    const bool keepNulls = action == QLatin1StringView("UPDATE");
+    const bool keepBlanks = isBlankKeeping(targetTable);
+    Payload cleaned;
+    for (const auto &[key, value] : stored.entries()) {
+        QJsonValue sent = value;
+        if (value.isString()) {
+            const QString trimmed = value.toString().trimmed();
+            sent = trimmed.isEmpty() && !keepBlanks ? QJsonValue(QJsonValue::Null) : QJsonValue(trimmed);
+        }
+        if (sent.isNull() && !keepNulls)
+            continue;
+        cleaned.set(key, sent);
+    }
+    return cleaned;
+}
+
+QCoro::Task<bool> SyncEngineService::_pushPass()
+{
+    if (!SessionManager::isLoggedIn()) {
+        qDebug() << "Skipping processSyncQueue: User is not logged in.";
+        co_return true;
+    }
+    auto alive = guard(this);
+    m_failures.clear();
+    Q_EMIT failuresChanged();
+
+    co_await SyncQueueOwners::ensureTable(*m_database);
+    const QList<LocalSyncQueueItem> rows = co_await m_database->get(m_database->syncQueue().inQueueOrder());
+    const QHash<qint64, SyncQueueOwners::Owner> owners = co_await SyncQueueOwners::all(*m_database);
+    bool result = true;
+    for (const LocalSyncQueueItem &row : rows) {
+        if (!alive)
+            co_return false;
+        // Read afresh for each row: a sign-out or a switch during the pass
+        // must not let the next row go out under the new token.
+        if (!SessionManager::isLoggedIn())
+            co_return result;
+        if (const auto owner = owners.find(row.id); owner != owners.end()) {
+            if (owner->setAsideReason)
+                continue;
+            if (owner->businessId && *owner->businessId != SessionManager::getBusinessId())
+                continue;
+            if (owner->userId && *owner->userId != SessionManager::getUserId())
+                continue;
+        }
+
+        Payload cleaned;
+        Outcome outcome;
+        try {
+            cleaned = cleanForSend(row.targetTable, row.action, Payload::fromJson(row.payload.toUtf8()));
+            outcome = co_await _send(row, cleaned);
+        } catch (const std::exception &e) {
+            const QString error = QString::fromUtf8(e.what());
+            qDebug().noquote() << QStringLiteral("Failed to sync queue item %1: Exception: %2").arg(row.id).arg(error);
+            outcome = Outcome{false, error, std::nullopt, false};
+        }
+        if (!alive)
+            co_return false;
+
+        if (outcome.orderMissing) {
+            // Reported, then set aside: a sale that is gone from this device
+            // can never be sent, and must not hold back every later change.
+            const QString error = QStringLiteral("Order ") + row.recordId + QStringLiteral(" is missing on this device");
+            qDebug().noquote() << QStringLiteral("Failed to sync queue item %1: %2").arg(row.id).arg(error);
+            addFailure({row.targetTable, row.action, row.recordId, error, cleaned.toVariantMap()});
+            co_await SyncQueueOwners::setAside(*m_database, row.id, error);
+            result = false;
+            continue;
+        }
+        if (outcome.accepted) {
+            const qint64 id = row.id;
+            co_await m_database->transaction([&](storage::Transaction &tx) -> QCoro::Task<> {
+                co_await tx.deleteWhere(m_database->syncQueue(), m_database->syncQueue().id == id);
+                co_await SyncQueueOwners::forget(tx, id);
+            });
+            continue;
+        }
+        QString error = outcome.error;
+        if (error.isEmpty()) {
+            if (!outcome.reply) {
+                error = QStringLiteral("Unknown sync error");
+            } else if (outcome.reply->contains(QStringLiteral("message"))) {
+                error = jsonText(outcome.reply->value(QStringLiteral("message")));
+            } else if (outcome.reply->contains(QStringLiteral("error"))) {
+                error = jsonText(outcome.reply->value(QStringLiteral("error")));
+            } else {
+                error = replyText(*outcome.reply);
+            }
+        }
+        addFailure({row.targetTable, row.action, row.recordId, error, cleaned.toVariantMap()});
+        qDebug().noquote() << QStringLiteral("Failed to sync queue item %1 (Action: %2, Table: %3, RecordId: %4): "
+                                             "Server response: %5, Error: %6")
+                                      .arg(row.id)
+                                      .arg(row.action, row.targetTable, row.recordId,
+                                           outcome.reply ? replyText(*outcome.reply) : QStringLiteral("null"), error);
+        co_return false;
+    }
+    co_return result;
+}
+
+QCoro::Task<SyncEngineService::Outcome> SyncEngineService::_send(const LocalSyncQueueItem &row, Payload &cleaned)
+{
+    const QString &target = row.targetTable;
+    const QString &action = row.action;
+    const bool isInsert = action == QLatin1StringView("INSERT");
+    const bool isUpdate = action == QLatin1StringView("UPDATE");
+    const bool isDelete = action == QLatin1StringView("DELETE");
+
+    if (target == QLatin1StringView("inventory_ledger")) {
+        if (!isInsert)
+            co_return Outcome{};
+        const QJsonObject reply = co_await SyncApi::pushLedger({cleaned});
+        qint64 failed = 0;
+        if (reply.contains(QStringLiteral("failed")))
+            failed = readInteger(reply, QStringLiteral("failed"));
+        if (reply.value(QStringLiteral("status")).toString() == kSuccess && failed == 0)
+            co_return Outcome{true, {}, reply, false};
+        QString error;
+        const QJsonArray failedEntries = reply.value(QStringLiteral("failed_entries")).toArray();
+        const QJsonArray results = reply.value(QStringLiteral("results")).toArray();
+        if (!failedEntries.isEmpty()) {
+            const QJsonValue first = failedEntries.first().toObject().value(QStringLiteral("error"));
+            if (!first.isUndefined() && !first.isNull())
+                error = jsonText(first);
+        } else if (!results.isEmpty()) {
+            for (const QJsonValue &result : results) {
+                const QJsonObject entry = result.toObject();
+                if (entry.value(QStringLiteral("status")).toString() == QLatin1StringView("error")) {
+                    const QJsonValue text = entry.value(QStringLiteral("error"));
+                    if (!text.isUndefined() && !text.isNull())
+                        error = jsonText(text);
+                    break;
+                }
+            }
+        }
+        if (error.isEmpty() && reply.contains(QStringLiteral("message")))
+            error = jsonText(reply.value(QStringLiteral("message")));
+        if (error.isEmpty())
+            error = QStringLiteral("Failed to sync inventory ledger entry.");
+        co_return Outcome{false, error, reply, false};
+    }
+
+    if (target == QLatin1StringView("business_settings")) {
+        if (!isUpdate)
+            co_return Outcome{};
+        const ApiResponse response = co_await ApiClient::put(AppConfig::apiUrl() + QStringLiteral("/business/settings"),
+                                                             JsonBody(cleaned.toOrderedJson()));
+        QJsonParseError parseError{};
+        const QJsonDocument document = QJsonDocument::fromJson(response.body, &parseError);
+        if (parseError.error != QJsonParseError::NoError)
+            throw ReplyFormatError(parseError.errorString().toStdString());
+        if (!document.isObject())
+            throw ReplyFormatError("The settings reply is not a JSON object");
+        const QJsonObject reply = document.object();
+        co_return Outcome{isAccepted(reply), {}, reply, false};
+    }
+
+    if (target == QLatin1StringView("marketplace_checkout")) {
+        if (!isInsert)
+            co_return Outcome{};
+        const std::optional<OrderedJson> body = co_await checkoutBody(row.recordId);
+        if (!body)
+            co_return Outcome{false, {}, std::nullopt, true};
+        const QJsonObject reply = co_await SyncApi::postRecord(QStringLiteral("marketplace/checkout"), *body);
+        co_return Outcome{isAccepted(reply), {}, reply, false};
+    }
+
+    if (target == QLatin1StringView("listings") && (isInsert || isUpdate))
+        co_await _uploadListingMedia(row.recordId, cleaned);
+
+    QString endpoint = target;
+    endpoint.replace(u'_', u'-');
+    QJsonObject reply;
+    if (isInsert) {
+        Payload body = cleaned;
+        if (!body.contains(QStringLiteral("id")))
+            body.set(QStringLiteral("id"), row.recordId);
+        reply = co_await SyncApi::postRecord(endpoint, body.toOrderedJson());
+    } else if (isUpdate) {
+        reply = co_await SyncApi::putRecord(endpoint, row.recordId, cleaned.toOrderedJson());
+    } else if (isDelete) {
+        const auto [status, deleteReply] = co_await SyncApi::deleteRecordWithStatus(endpoint, row.recordId);
+        // Already gone on the backend: the delete has nothing left to do.
+        if (status == 404)
+            co_return Outcome{true, {}, deleteReply, false};
+        reply = deleteReply;
+    } else {
+        co_return Outcome{};
+    }
+    co_return Outcome{isAccepted(reply), {}, reply, false};
+}
+
+QCoro::Task<> SyncEngineService::_uploadListingMedia(QString listingId, Payload &cleaned)
+{
+    const QJsonValue media = cleaned.value(QStringLiteral("media_urls"));
+    if (media.isUndefined() || media.isNull())
+        co_return;
+    try {
+        QJsonArray entries;
+        if (media.isArray()) {
+            entries = media.toArray();
+        } else {
+            QJsonParseError error{};
+            const QJsonDocument document = QJsonDocument::fromJson(media.toString().toUtf8(), &error);
+            if (error.error != QJsonParseError::NoError)
+                throw ReplyFormatError(error.errorString().toStdString());
+            if (!document.isArray())
+                throw ReplyFormatError("\"media_urls\" is not a list");
+            entries = document.array();
+        }
+        QJsonArray uploaded;
+        bool changed = false;
+        for (const QJsonValue &entry : entries) {
+            const QString text = entry.toString();
+            // Only pictures this app keeps in its own media folder are read.
+            if (text.startsWith(u'/') && isLocalMediaFile(text)) {
+                const std::optional<QString> url = co_await SyncApi::uploadMedia(text);
+                if (!url)
+                    throw std::runtime_error(("Media upload failed for " + text).toStdString());
+                uploaded.append(*url);
+                changed = true;
+            } else {
+                uploaded.append(entry);
+            }
+        }
+        if (!changed)
+            co_return;
+        const QString newText = QString::fromUtf8(QJsonDocument(uploaded).toJson(QJsonDocument::Compact));
+        cleaned.set(QStringLiteral("media_urls"), newText);
+        ListingsCompanion changes;
+        changes.mediaUrls = newText;
+        const auto &t = m_database->listings();
+        co_await m_database->update(t, changes, t.id == listingId);
+    } catch (const std::exception &e) {
+        qDebug().noquote() << QStringLiteral("Failed to upload local media: ") + QString::fromUtf8(e.what());
+        throw;
+    }
+}
+
+QCoro::Task<std::optional<OrderedJson>> SyncEngineService::checkoutBody(QString orderId)
+{
+    const auto order = co_await m_database->getFirst(m_database->orders().withId(orderId));
+    if (!order)
+        co_return std::nullopt;
+    const auto &subTable = m_database->subOrders();
+    const auto &itemTable = m_database->orderItems();
+    const QList<LocalSubOrder> subOrders = co_await m_database->get(subTable.select().where(subTable.orderId == orderId));
+    const QList<LocalOrderItem> items = co_await m_database->get(itemTable.select().where(itemTable.orderId == orderId));
+
+    const auto orNull = [](const std::optional<QString> &value) {
+        return value ? QJsonValue(*value) : QJsonValue(QJsonValue::Null);
+    };
+    const LocalSubOrder *first = subOrders.isEmpty() ? nullptr : &subOrders.first();
+    QList<OrderedJson> cartItems;
+    for (const LocalOrderItem &item : items) {
+        OrderedJson line;
+        line.add(QStringLiteral("id"), item.id)
+                .add(QStringLiteral("sub_order_id"), item.subOrderId)
+                .add(QStringLiteral("listing_id"), item.listingId)
+                .add(QStringLiteral("business_id"), item.businessId)
+                .add(QStringLiteral("quantity"), item.quantity)
+                .add(QStringLiteral("price"), item.price);
+        for (const LocalSubOrder &subOrder : subOrders) {
+            if (subOrder.id == item.subOrderId) {
+                if (subOrder.affiliateCode)
+                    line.add(QStringLiteral("affiliate_code"), *subOrder.affiliateCode);
+                break;
+            }
+        }
+        cartItems.append(line);
+    }
+    Payload vouchers;
+    for (const LocalSubOrder &subOrder : subOrders) {
+        if (subOrder.appliedVoucher)
+            vouchers.set(subOrder.businessId, *subOrder.appliedVoucher);
+    }
+    OrderedJson body;
+    body.add(QStringLiteral("id"), order->id)
+            .add(QStringLiteral("order_num"), order->orderNum)
+            .add(QStringLiteral("total_amount"), order->totalAmount)
+            .add(QStringLiteral("status"), order->status)
+            .add(QStringLiteral("payment_method"), orNull(order->paymentMethod))
+            .add(QStringLiteral("payment_status"), orNull(order->paymentStatus))
+            .add(QStringLiteral("checkout_currency"), order->checkoutCurrency.value_or(QStringLiteral("NGN")))
+            .add(QStringLiteral("business_customer_id"), first ? orNull(first->businessCustomerId) : QJsonValue())
+            .add(QStringLiteral("location_id"), first ? orNull(first->locationId) : QJsonValue())
+            .add(QStringLiteral("pricing_mode"), first ? orNull(first->pricingMode) : QJsonValue(QStringLiteral("selling")))
+            .add(QStringLiteral("is_pos"), true)
+            .add(QStringLiteral("cart_items"), cartItems);
+    if (!vouchers.isEmpty())
+        body.add(QStringLiteral("applied_vouchers"), vouchers.toOrderedJson());
+    co_return body;
+}
+
+// ---------------------------------------------------------------- pull
+
+namespace {
+
+CategoriesCompanion mapCategory(const QJsonObject &o)
+{
+    CategoriesCompanion c;
+    c.id = readText(o, QStringLiteral("id"));
+    c.businessId = readText(o, QStringLiteral("business_id"));
+    c.name = readText(o, QStringLiteral("name"));
+    c.slug = readText(o, QStringLiteral("slug"));
+    c.deletedAt = readOptionalTime(o, QStringLiteral("deleted_at"));
+    c.createdAt = readTime(o, QStringLiteral("created_at"));
+    c.updatedAt = readTime(o, QStringLiteral("updated_at"));
+    return c;
+}
+
+SubcategoriesCompanion mapSubcategory(const QJsonObject &o)
+{
+    SubcategoriesCompanion c;
+    c.id = readText(o, QStringLiteral("id"));
+    c.businessId = readText(o, QStringLiteral("business_id"));
+    c.categoryId = readText(o, QStringLiteral("category_id"));
+    c.name = readText(o, QStringLiteral("name"));
+    c.slug = readText(o, QStringLiteral("slug"));
+    c.deletedAt = readOptionalTime(o, QStringLiteral("deleted_at"));
+    c.createdAt = readTime(o, QStringLiteral("created_at"));
+    c.updatedAt = readTime(o, QStringLiteral("updated_at"));
+    return c;
+}
+
+ListingsCompanion mapListing(const QJsonObject &o)
+{
+    ListingsCompanion c;
+    c.id = readText(o, QStringLiteral("id"));
+    c.businessId = readText(o, QStringLiteral("business_id"));
+    c.categoryId = readOptionalText(o, QStringLiteral("category_id"));
+    c.subcategoryId = readOptionalText(o, QStringLiteral("subcategory_id"));
+    c.globalCategoryId = readOptionalText(o, QStringLiteral("global_category_id"));
+    c.globalSubcategoryId = readOptionalText(o, QStringLiteral("global_subcategory_id"));
+    c.itemType = readText(o, QStringLiteral("item_type"));
+    c.pricingModel = readText(o, QStringLiteral("pricing_model"));
+    c.packages = readJsonText(o, QStringLiteral("packages"));
+    c.name = readText(o, QStringLiteral("name"));
+    c.model = readOptionalText(o, QStringLiteral("model"));
+    c.brand = readOptionalText(o, QStringLiteral("brand"));
+    c.description = readOptionalText(o, QStringLiteral("description"));
+    c.barcode = readOptionalText(o, QStringLiteral("barcode"));
+    c.costPrice = readOptionalReal(o, QStringLiteral("cost_price"));
+    c.sellingPrice = readReal(o, QStringLiteral("selling_price"));
+    c.wholesalePrice = readOptionalReal(o, QStringLiteral("wholesale_price"));
+    c.affiliatePrice = readOptionalReal(o, QStringLiteral("affiliate_price"));
+    c.durationMinutes = readOptionalInteger(o, QStringLiteral("duration_minutes"));
+    c.serviceLocation = readOptionalText(o, QStringLiteral("service_location"));
+    c.totalQuantityBought = readOptionalInteger(o, QStringLiteral("total_quantity_bought")).value_or(0);
+    c.totalSoldSoFar = readOptionalInteger(o, QStringLiteral("total_sold_so_far")).value_or(0);
+    c.isPublic = readOptionalBool(o, QStringLiteral("is_public")).value_or(true);
+    c.approvalStatus = std::optional(readOptionalText(o, QStringLiteral("approval_status")).value_or(QStringLiteral("PENDING")));
+    c.rejectionReason = readOptionalText(o, QStringLiteral("rejection_reason"));
+    c.mediaUrls = readJsonText(o, QStringLiteral("media_urls")).value_or(QStringLiteral("[]"));
+    c.storeStocks = readJsonText(o, QStringLiteral("store_stocks"));
+    c.deletedAt = readOptionalTime(o, QStringLiteral("deleted_at"));
+    c.createdAt = readTime(o, QStringLiteral("created_at"));
+    c.updatedAt = readTime(o, QStringLiteral("updated_at"));
+    return c;
+}
+
+LocationsCompanion mapLocation(const QJsonObject &o)
+{
+    LocationsCompanion c;
+    c.id = readText(o, QStringLiteral("id"));
+    c.businessId = readText(o, QStringLiteral("business_id"));
+    c.name = readText(o, QStringLiteral("name"));
+    c.address = readOptionalText(o, QStringLiteral("address"));
+    c.phone = readOptionalText(o, QStringLiteral("phone"));
+    c.deletedAt = readOptionalTime(o, QStringLiteral("deleted_at"));
+    c.createdAt = readTime(o, QStringLiteral("created_at"));
+    c.updatedAt = readTime(o, QStringLiteral("updated_at"));
+    return c;
+}
+
+StaffCompanion mapStaff(const QJsonObject &o)
+{
+    StaffCompanion c;
+    c.id = readText(o, QStringLiteral("id"));
+    c.userId = readText(o, QStringLiteral("user_id"));
+    c.businessId = readText(o, QStringLiteral("business_id"));
+    c.role = readText(o, QStringLiteral("role"));
+    c.permissions = readJsonText(o, QStringLiteral("permissions")).value_or(QStringLiteral("[]"));
+    c.userName = readOptionalText(o, QStringLiteral("user_name"));
+    c.userEmail = readOptionalText(o, QStringLiteral("user_email"));
+    c.userPhone = readOptionalText(o, QStringLiteral("user_phone"));
+    c.inviteStatus = readOptionalText(o, QStringLiteral("invite_status")).value_or(QStringLiteral("PENDING"));
+    c.isActive = readOptionalBool(o, QStringLiteral("is_active")).value_or(true);
+    c.deletedAt = readOptionalTime(o, QStringLiteral("deleted_at"));
+    c.createdAt = readTime(o, QStringLiteral("created_at"));
+    c.updatedAt = readTime(o, QStringLiteral("updated_at"));
+    return c;
+}
+
+SuppliersCompanion mapSupplier(const QJsonObject &o)
+{
+    SuppliersCompanion c;
+    c.id = readText(o, QStringLiteral("id"));
+    c.businessId = readText(o, QStringLiteral("business_id"));
+    c.supplierBusinessId = readOptionalText(o, QStringLiteral("supplier_business_id"));
+    c.name = readText(o, QStringLiteral("name"));
+    c.email = readOptionalText(o, QStringLiteral("email"));
+    c.phone = readOptionalText(o, QStringLiteral("phone"));
+    c.address = readOptionalText(o, QStringLiteral("address"));
+    c.deletedAt = readOptionalTime(o, QStringLiteral("deleted_at"));
+    c.createdAt = readTime(o, QStringLiteral("created_at"));
+    c.updatedAt = readTime(o, QStringLiteral("updated_at"));
+    return c;
+}
+
+InventoryLedgerCompanion mapLedger(const QJsonObject &o)
+{
+    InventoryLedgerCompanion c;
+    c.id = readText(o, QStringLiteral("id"));
+    c.businessId = readText(o, QStringLiteral("business_id"));
+    c.listingId = readText(o, QStringLiteral("listing_id"));
+    c.supplierId = readOptionalText(o, QStringLiteral("supplier_id"));
+    c.staffId = readOptionalText(o, QStringLiteral("staff_id"));
+    c.quantityDelta = readInteger(o, QStringLiteral("quantity_delta"));
+    c.unitCostPrice = readOptionalReal(o, QStringLiteral("unit_cost_price"));
+    c.type = readText(o, QStringLiteral("type"));
+    c.notes = readOptionalText(o, QStringLiteral("notes"));
+    c.idempotencyKey = readOptionalText(o, QStringLiteral("idempotency_key"));
+    c.createdAt = readTime(o, QStringLiteral("created_at"));
+    return c;
+}
+
+BusinessSettingsCompanion mapSettings(const QJsonObject &o)
+{
+    BusinessSettingsCompanion c;
+    c.id = readText(o, QStringLiteral("id"));
+    c.name = readText(o, QStringLiteral("name"));
+    c.subdomain = readText(o, QStringLiteral("subdomain"));
+    c.vatPercentage = readOptionalReal(o, QStringLiteral("vat_percentage"));
+    c.feeBearer = readOptionalText(o, QStringLiteral("fee_bearer"));
+    c.description = readOptionalText(o, QStringLiteral("description"));
+    c.logoUrl = readOptionalText(o, QStringLiteral("logo_url"));
+    c.bannerUrl = readOptionalText(o, QStringLiteral("banner_url"));
+    c.defaultCurrency = readOptionalText(o, QStringLiteral("default_currency"));
+    c.labelWidthMm = readOptionalReal(o, QStringLiteral("label_width_mm"));
+    c.labelHeightMm = readOptionalReal(o, QStringLiteral("label_height_mm"));
+    c.labelShowPrice = readOptionalBool(o, QStringLiteral("label_show_price"));
+    c.labelShowName = readOptionalBool(o, QStringLiteral("label_show_name"));
+    c.labelPrintType = readOptionalText(o, QStringLiteral("label_print_type"));
+    c.createdAt = readOptionalTime(o, QStringLiteral("created_at"));
+    c.updatedAt = readOptionalTime(o, QStringLiteral("updated_at"));
+    c.deletedAt = readOptionalTime(o, QStringLiteral("deleted_at"));
+    return c;
+}
+
+LocalBusinessCustomer mapCustomer(const QJsonObject &o)
+{
+    LocalBusinessCustomer c;
+    c.id = readText(o, QStringLiteral("id"));
+    c.businessId = readText(o, QStringLiteral("business_id"));
+    c.userId = readOptionalText(o, QStringLiteral("user_id")).value_or(QString());
+    c.name = readText(o, QStringLiteral("name"));
+    c.email = readOptionalText(o, QStringLiteral("email"));
+    c.phone = readOptionalText(o, QStringLiteral("phone_number"));
+    c.address = readOptionalText(o, QStringLiteral("address"));
+    c.totalSpent = readOptionalReal(o, QStringLiteral("total_spent")).value_or(0.0);
+    c.voucherCode = readOptionalText(o, QStringLiteral("voucher_code"));
+    c.voucherBalance = readOptionalInteger(o, QStringLiteral("voucher_balance")).value_or(0);
+    c.lastPurchaseDate = readOptionalTime(o, QStringLiteral("last_purchase_date"));
+    c.createdAt = readTime(o, QStringLiteral("created_at"));
+    c.updatedAt = readTime(o, QStringLiteral("updated_at"));
+    return c;
+}
+
+std::optional<QDateTime> localUpdatedAt(const QDateTime &value)
+{
+    return value;
+}
+
+std::optional<QDateTime> localUpdatedAt(const std::optional<QDateTime> &value)
+{
+    return value;
+}
+
+// Applies one delta list in the caller's transaction under the last-writer
+// rule: a local row updated at the same instant or later stays.
+template<class T, class Mapper>
+QCoro::Task<> applyDelta(storage::Transaction &tx, const T &table, const QString &entityPath, QJsonArray list,
+                         Mapper mapper)
+{
+    for (const QJsonValue &element : list) {
+        if (!element.isObject())
+            throw ReplyFormatError("A changed row is not a JSON object");
+        const QJsonObject object = element.toObject();
+        const QString id = readText(object, QStringLiteral("id"));
+        const QJsonValue deletedAt = object.value(QStringLiteral("deleted_at"));
+        if (!deletedAt.isUndefined() && !deletedAt.isNull()) {
+            co_await tx.deleteWhere(table, table.id == id);
+            continue;
+        }
+        const auto changes = mapper(object);
+        const auto local = co_await tx.getFirst(table.select().where(table.id == id));
+        if constexpr (requires { local->updatedAt; }) {
+            const QJsonValue remoteText = object.value(QStringLiteral("updated_at"));
+            if (local && !remoteText.isUndefined() && !remoteText.isNull()) {
+                const QDateTime remote = readTime(object, QStringLiteral("updated_at"));
+                const std::optional<QDateTime> localTime = localUpdatedAt(local->updatedAt);
+                if (localTime && *localTime >= remote) {
+                    qDebug().noquote() << QStringLiteral("Conflict: keeping local version for %1 on %2 (local: %3, remote: %4)")
+                                                  .arg(id, entityPath, localTime->toString(Qt::ISODate),
+                                                       remote.toLocalTime().toString(Qt::ISODate));
+                    continue;
+                }
+            }
+        }
+        co_await tx.insertOnConflictUpdate(table, changes);
+    }
+}
+
+} // namespace
+
+QCoro::Task<bool> SyncEngineService::syncFromRemote(bool force)
+{
+    if (!SessionManager::isLoggedIn()) {
+        qDebug() << "Skipping remote sync: User is not logged in.";
+        co_return false;
+    }
+    auto alive = guard(this);
+    while (m_currentPull) {
+        const std::shared_ptr<PullRun> running = m_currentPull;
+        const bool sameBusiness = running->businessId == SessionManager::getBusinessId();
+        while (!running->done) {
+            co_await qCoro(this, &SyncEngineService::pullFinished);
+            if (!alive)
+                co_return false;
+        }
+        if (sameBusiness)
+            co_return running->result;
+        // Asked for another business while the old one's pull ran: it runs
+        // now, unless another caller has already started it.
+        if (m_currentPull == running)
+            m_currentPull.reset();
+    }
+    const auto run = std::make_shared<PullRun>();
+    run->businessId = SessionManager::getBusinessId();
+    m_currentPull = run;
+    bool result = false;
+    try {
+        result = co_await _pull(force, run->businessId);
+    } catch (const std::exception &e) {
+        qDebug().noquote() << QStringLiteral("Error during syncFromRemote execution: ") + QString::fromUtf8(e.what());
+    }
+    if (!alive)
+        co_return false;
+    setSyncing(false);
+    run->result = result;
+    run->done = true;
+    if (m_currentPull == run)
+        m_currentPull.reset();
+    Q_EMIT pullFinished();
+    co_return result;
+}
+
+QCoro::Task<bool> SyncEngineService::_pull(bool force, QString businessId)
+{
+    auto alive = guard(this);
+    setSyncing(true);
+    setProgress(0.0);
+    setMessage(QStringLiteral("Syncing from server..."));
+
+    const QDateTime started = now();
+    if (!force && m_lastSyncTime && m_lastSyncTime->msecsTo(started) < 60'000) {
+        qDebug().noquote() << QStringLiteral("Skipping syncFromRemote: rate limit active (last synced: %1)")
+                                      .arg(m_lastSyncTime->toString(Qt::ISODate));
+        setProgress(1.0);
+        setMessage(QString());
+        co_return true;
+    }
+    m_lastSyncTime = started;
+
+    const auto switched = [businessId] { return SessionManager::getBusinessId() != businessId; };
+    static const QStringList entities{QStringLiteral("categories"), QStringLiteral("subcategories"),
+                                      QStringLiteral("listings"),   QStringLiteral("locations"),
+                                      QStringLiteral("staff"),      QStringLiteral("suppliers"),
+                                      QStringLiteral("inventory/ledger"), QStringLiteral("business/settings/sync")};
+    bool ok = true;
+    int step = 0;
+    for (int i = 0; i < entities.size(); ++i) {
+        ok = co_await syncEntity(entities[i], businessId) && ok;
+        if (!alive)
+            co_return false;
+        if (switched()) {
+            qDebug() << "Ending syncFromRemote: the business changed during the pull";
+            co_return false;
+        }
+        ++step;
+        setProgress(step / 9.0);
+        if (i == 6) {
+            ++step;
+            setProgress(step / 9.0);
+        }
+    }
+    try {
+        ok = co_await _pullCustomers(businessId) && ok;
+        if (!alive)
+            co_return false;
+        if (switched())
+            co_return false;
+        ok = co_await _pullSales(businessId) && ok;
+    } catch (const std::exception &e) {
+        qDebug().noquote() << QStringLiteral("Error during syncFromRemote execution: ") + QString::fromUtf8(e.what());
+        co_return false;
+    }
+    co_return ok;
+}
+
+QCoro::Task<bool> SyncEngineService::syncEntity(QString entityPath, QString businessId)
+{
+    const QString key = cursorKey(businessId, entityPath);
+    const QVariant stored = m_preferences ? m_preferences->value(key) : QVariant();
+    const std::optional<QString> cursor = stored.isValid() ? std::optional(stored.toString()) : std::nullopt;
+    try {
+        const QJsonObject reply = co_await SyncApi::getDelta(entityPath, cursor);
+        qDebug().noquote() << QStringLiteral("Delta of %1: %2").arg(entityPath, replyText(reply).left(2000));
+        const QJsonValue data = reply.value(QStringLiteral("data"));
+        if (reply.value(QStringLiteral("status")).toString() != kSuccess || data.isUndefined()) {
+            const QJsonValue message = reply.value(QStringLiteral("message"));
+            qDebug().noquote() << QStringLiteral("Failed to sync ") + entityPath + QStringLiteral(": ")
+                            + (message.isUndefined() ? QStringLiteral("Unknown error") : jsonText(message));
+            co_return false;
+        }
+        if (!data.isArray())
+            throw ReplyFormatError("\"data\" is not a list");
+        // The store must not take another business's rows.
+        if (SessionManager::getBusinessId() != businessId)
+            co_return false;
+        const QJsonArray list = data.toArray();
+        co_await applyDeltaList(entityPath, list);
+        // Stored only after the commit, and only for a list that held rows.
+        const QJsonValue syncedAt = reply.value(QStringLiteral("synced_at"));
+        if (!list.isEmpty() && syncedAt.isString() && m_preferences)
+            m_preferences->setValue(key, syncedAt.toString());
+        co_return true;
+    } catch (const std::exception &e) {
+        qDebug().noquote() << QStringLiteral("Error syncing entity ") + entityPath + QStringLiteral(": ")
+                        + QString::fromUtf8(e.what());
+        co_return false;
+    }
+}
+
+QCoro::Task<> SyncEngineService::applyDeltaList(QString entityPath, QJsonArray list)
+{
+    AppDatabase *db = m_database;
+    co_await db->transaction([&](storage::Transaction &tx) -> QCoro::Task<> {
+        if (entityPath == QLatin1StringView("categories"))
+            co_await applyDelta(tx, db->categories(), entityPath, list, mapCategory);
+        else if (entityPath == QLatin1StringView("subcategories"))
+            co_await applyDelta(tx, db->subcategories(), entityPath, list, mapSubcategory);
+        else if (entityPath == QLatin1StringView("listings"))
+            co_await applyDelta(tx, db->listings(), entityPath, list, mapListing);
+        else if (entityPath == QLatin1StringView("locations"))
+            co_await applyDelta(tx, db->locations(), entityPath, list, mapLocation);
+        else if (entityPath == QLatin1StringView("staff"))
+            co_await applyDelta(tx, db->staff(), entityPath, list, mapStaff);
+        else if (entityPath == QLatin1StringView("suppliers"))
+            co_await applyDelta(tx, db->suppliers(), entityPath, list, mapSupplier);
+        else if (entityPath == QLatin1StringView("inventory/ledger"))
+            co_await applyDelta(tx, db->inventoryLedger(), entityPath, list, mapLedger);
+        else if (entityPath == QLatin1StringView("business/settings/sync"))
+            co_await applyDelta(tx, db->businessSettings(), entityPath, list, mapSettings);
+        else
+            throw ReplyFormatError(("No table is pulled from " + entityPath).toStdString());
+    });
+}
+
+QCoro::Task<bool> SyncEngineService::_pullCustomers(QString businessId)
+{
+    const ApiResponse response = co_await ApiClient::get(AppConfig::apiUrl() + QStringLiteral("/business-customers"));
+    if (response.statusCode != 200)
+        co_return false;
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(response.body, &error);
+    if (error.error != QJsonParseError::NoError)
+        throw ReplyFormatError(error.errorString().toStdString());
+    QJsonArray list;
+    if (document.isArray()) {
+        list = document.array();
+    } else {
+        const QJsonValue data = document.object().value(QStringLiteral("data"));
+        if (!data.isUndefined() && !data.isNull()) {
+            if (!data.isArray())
+                throw ReplyFormatError("\"data\" is not a list");
+            list = data.toArray();
+        }
+    }
+    QList<LocalBusinessCustomer> rows;
+    for (const QJsonValue &element : list)
+        rows.append(mapCustomer(element.toObject()));
+    if (SessionManager::getBusinessId() != businessId)
+        co_return false;
+    co_await m_database->batch([&](storage::Batch &batch) {
+        for (const LocalBusinessCustomer &row : rows)
+            batch.insertOrReplace(m_database->businessCustomers(), row);
+    });
+    co_return true;
+}
+
+QCoro::Task<bool> SyncEngineService::_pullSales(QString businessId)
+{
+    const QDateTime cutoff = now().addSecs(-2'592'000);
+    const ApiResponse response = co_await ApiClient::get(
+            AppConfig::apiUrl() + QStringLiteral("/business-orders/sales?limit=1000&start_date=")
+            + QString::fromLatin1(QUrl::toPercentEncoding(wireTime(cutoff))));
+    if (response.statusCode != 200)
+        co_return false;
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(response.body, &error);
+    if (error.error != QJsonParseError::NoError)
+        throw ReplyFormatError(error.errorString().toStdString());
+    const QJsonArray elements =
+            document.object().value(QStringLiteral("data")).toObject().value(QStringLiteral("items")).toArray();
+    QList<LocalOrder> orders;
+    QList<LocalSubOrder> subOrders;
+    QList<LocalOrderItem> items;
+    for (const QJsonValue &value : elements) {
+        const QJsonObject element = value.toObject();
+        if (element.contains(QStringLiteral("order"))) {
+            const QJsonObject o = element.value(QStringLiteral("order")).toObject();
+            LocalOrder order;
+            order.id = readText(o, QStringLiteral("id"));
+            order.orderNum = readOptionalText(o, QStringLiteral("order_num")).value_or(QString());
+            order.userId = readOptionalText(o, QStringLiteral("user_id")).value_or(QString());
+            order.totalAmount = readWhole(o, QStringLiteral("total_amount"));
+            order.status = readText(o, QStringLiteral("status"));
+            order.paymentMethod = readOptionalText(o, QStringLiteral("payment_method")).value_or(QStringLiteral("UNKNOWN"));
+            order.paymentStatus = readOptionalText(o, QStringLiteral("payment_status")).value_or(QStringLiteral("PENDING"));
+            order.createdAt = readTime(o, QStringLiteral("created_at"));
+            orders.append(order);
+        }
+        LocalSubOrder subOrder;
+        subOrder.id = readText(element, QStringLiteral("id"));
+        subOrder.orderId = readText(element, QStringLiteral("order_id"));
+        subOrder.businessId = businessId;
+        subOrder.orderNum = readOptionalText(element, QStringLiteral("order_num")).value_or(QString());
+        subOrder.status = readText(element, QStringLiteral("status"));
+        subOrder.subtotal = readWhole(element, QStringLiteral("subtotal"));
+        subOrder.businessCustomerId = readOptionalText(element, QStringLiteral("business_customer_id"));
+        subOrder.appliedVoucher = readOptionalText(element, QStringLiteral("applied_voucher"));
+        subOrder.affiliateCode = readOptionalText(element, QStringLiteral("affiliate_code"));
+        subOrder.createdAt = readTime(element, QStringLiteral("created_at"));
+        subOrders.append(subOrder);
+        for (const QJsonValue &lineValue : element.value(QStringLiteral("items")).toArray()) {
+            const QJsonObject line = lineValue.toObject();
+            LocalOrderItem item;
+            item.id = readText(line, QStringLiteral("id"));
+            item.orderId = subOrder.orderId;
+            item.subOrderId = readText(line, QStringLiteral("sub_order_id"));
+            item.listingId = readText(line, QStringLiteral("listing_id"));
+            item.businessId = businessId;
+            item.name = readOptionalText(line, QStringLiteral("package_name")).value_or(QStringLiteral("Item"));
+            item.price = readWhole(line, QStringLiteral("unit_price"));
+            item.quantity = readWhole(line, QStringLiteral("quantity"));
+            item.createdAt = subOrder.createdAt;
+            items.append(item);
+        }
+    }
+    if (SessionManager::getBusinessId() != businessId)
+        co_return false;
+    co_await m_database->batch([&](storage::Batch &batch) {
+        for (const LocalOrder &order : orders)
+            batch.insertOrReplace(m_database->orders(), order);
+        for (const LocalSubOrder &subOrder : subOrders)
+            batch.insertOrReplace(m_database->subOrders(), subOrder);
+        for (const LocalOrderItem &item : items)
+            batch.insertOrReplace(m_database->orderItems(), item);
+    });
+    // A sale still waiting in the change queue is kept whatever its age.
+    co_await m_database->orders().deleteSalesCreatedBefore(*m_database, cutoff);
+    co_return true;
 }

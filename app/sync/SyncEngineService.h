@@ -1,16 +1,24 @@
 #pragma once
 
+#include "sync/Payload.h"
 #include "sync/SyncStatusSource.h"
 
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QList>
 #include <QVariantMap>
 
 #include <QCoroTask>
 
+#include <memory>
+#include <optional>
+
 class AppDatabase;
 class PreferencesStore;
+struct LocalSyncQueueItem;
 
-// A change the backend refused in the last push.
+// A change the backend refused in the last push, or whose sending failed.
 struct SyncFailureItem
 {
     QString table;
@@ -18,9 +26,18 @@ struct SyncFailureItem
     QString recordId;
     QString error;
     QVariantMap payload;
+
+    QString readableTitle() const;
+    QString toString() const { return readableTitle() + QStringLiteral(": ") + error; }
 };
 
 // The offline sync engine: pushes the change queue and pulls remote changes.
+//
+// Pushes run one pass at a time; asking during a pass gives exactly one more
+// pass after it, and a caller that waits gets the result of a pass that began
+// after its call (so it reflects what it had queued). Pulls run one at a time
+// too; a caller that asks while one runs for the same business waits for it
+// and gets its outcome.
 class SyncEngineService : public SyncStatusSource
 {
     Q_OBJECT
@@ -30,18 +47,74 @@ public:
     AppDatabase *database() const { return m_database; }
     PreferencesStore *preferences() const { return m_preferences; }
     QList<SyncFailureItem> failures() const { return m_failures; }
+    std::optional<QDateTime> lastSyncTime() const { return m_lastSyncTime; }
 
-    // Pushes and pulls whenever connectivity comes back.
+    // Pushes and pulls whenever connectivity comes back, and once for the
+    // state at subscription (the monitor stays silent while nothing changes,
+    // so what the last run left queued would otherwise wait for a change).
     void initializeConnectivityListener();
 
-    QCoro::Task<> processSyncQueue();
-    QCoro::Task<> syncFromRemote(bool force = false);
+    // True when nobody is signed in, or every row of the signed-in business
+    // and user reached the backend; false when one was refused or failed.
+    QCoro::Task<bool> processSyncQueue();
+    // True when every step reached the backend and was applied.
+    QCoro::Task<bool> syncFromRemote(bool force = false);
+
+    // Where an entity's pull cursor is kept: per business.
+    static QString cursorKey(const QString &businessId, const QString &entityPath);
+    // The payload a row is sent with: texts trimmed; an INSERT drops nulls
+    // and blanks, an UPDATE sends every key its writer set (a cleared one as
+    // null). Business settings and branches send a blank text as "".
+    static Payload cleanForSend(const QString &targetTable, const QString &action, const Payload &stored);
+    // Applies one entity's changed rows in one transaction under the
+    // last-writer rule (the store step of the pull).
+    QCoro::Task<> applyDeltaList(QString entityPath, QJsonArray list);
+    // The counter-sale request, rebuilt from the stored order rows; nothing
+    // when the order is not on this device.
+    QCoro::Task<std::optional<OrderedJson>> checkoutBody(QString orderId);
 
 Q_SIGNALS:
     void failuresChanged();
+    void pushPassFinished();
+    void pullFinished();
 
 private:
+    struct PushPass
+    {
+        bool done = false;
+        bool result = true;
+    };
+    struct PullRun
+    {
+        QString businessId;
+        bool done = false;
+        bool result = false;
+    };
+    struct Outcome
+    {
+        bool accepted = false;
+        QString error;
+        std::optional<QJsonObject> reply;
+        bool orderMissing = false;
+    };
+
+    QCoro::Task<> _runPushes();
+    QCoro::Task<bool> _pushPass();
+    QCoro::Task<Outcome> _send(const LocalSyncQueueItem &row, Payload &cleaned);
+    QCoro::Task<> _uploadListingMedia(QString listingId, Payload &cleaned);
+    void addFailure(const SyncFailureItem &item);
+
+    QCoro::Task<bool> _pull(bool force, QString businessId);
+    QCoro::Task<bool> syncEntity(QString entityPath, QString businessId);
+    QCoro::Task<bool> _pullCustomers(QString businessId);
+    QCoro::Task<bool> _pullSales(QString businessId);
+
     AppDatabase *m_database;
     PreferencesStore *m_preferences;
     QList<SyncFailureItem> m_failures;
+    std::optional<QDateTime> m_lastSyncTime;
+
+    bool m_pushRunning = false;
+    std::shared_ptr<PushPass> m_nextPass;
+    std::shared_ptr<PullRun> m_currentPull;
 };

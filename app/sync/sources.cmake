@@ -1,7 +1,19 @@
 list(APPEND TRADVALE_SOURCES
-    sync/CustomerService.h
+    sync/BusinessApi.h sync/BusinessApi.cpp
+    sync/CustomerApi.h sync/CustomerApi.cpp
+    sync/CustomerService.h sync/CustomerService.cpp
+    sync/LocalRepository.h sync/LocalRepository.cpp
     sync/MediaSyncService.h sync/MediaSyncService.cpp
+    sync/Payload.h sync/Payload.cpp
+    sync/SyncApi.h sync/SyncApi.cpp
     sync/SyncEngineService.h sync/SyncEngineService.cpp
     sync/SyncManagerService.h sync/SyncManagerService.cpp
+    sync/SyncQueueOwners.h sync/SyncQueueOwners.cpp
+    sync/SyncStatusPresenter.h sync/SyncStatusPresenter.cpp
     sync/SyncStatusSource.h
+    sync/SyncSupport.h sync/SyncSupport.cpp
+)
+
+list(APPEND TRADVALE_QML_FILES
+    sync/SyncStatusWidget.qml
 )

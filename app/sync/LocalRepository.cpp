@@ -1,0 +1,562 @@
+#include "sync/LocalRepository.h"
+
+#include "core/Async.h"
+#include "core/Clock.h"
+#include "core/Services.h"
+#include "net/SessionManager.h"
+#include "storage/SyncQueueTable.h"
+#include "sync/SyncEngineService.h"
+#include "sync/SyncQueueOwners.h"
+#include "sync/SyncSupport.h"
+
+#include <QDebug>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUuid>
+
+namespace {
+
+QDateTime now()
+{
+    return Clock::instance().nowUtc().toLocalTime();
+}
+
+QJsonValue toJson(const QString &v) { return v; }
+QJsonValue toJson(double v) { return v; }
+QJsonValue toJson(qint64 v) { return v; }
+QJsonValue toJson(bool v) { return v; }
+[[maybe_unused]] QJsonValue toJson(const QDateTime &v) { return syncutil::wireTime(v); }
+[[maybe_unused]] QJsonValue toJson(ReasonCode v) { return storage::enumName(v); }
+
+template<class T>
+QJsonValue toJson(const std::optional<T> &v)
+{
+    return v ? toJson(*v) : QJsonValue(QJsonValue::Null);
+}
+
+// The set value of a change-set slot, or null when the slot is absent.
+template<class T>
+QJsonValue valueOrNull(const storage::Value<T> &slot)
+{
+    return slot.isPresent() ? toJson(slot.value()) : QJsonValue(QJsonValue::Null);
+}
+
+// An UPDATE payload carries the keys of the columns the caller set, a
+// cleared one as null.
+template<class T>
+void setIfPresent(Payload &payload, const QString &key, const storage::Value<T> &slot)
+{
+    if (slot.isPresent())
+        payload.set(key, toJson(slot.value()));
+}
+
+QString compactJson(const QJsonArray &array)
+{
+    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
+
+} // namespace
+
+QString LocalRepository::_ensureUuid(const std::optional<QString> &id)
+{
+    if (id && !id->trimmed().isEmpty())
+        return *id;
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+Payload LocalRepository::cleanForQueue(const QString &targetTable, const Payload &data)
+{
+    // The business settings and branch requests send a cleared text as "".
+    const bool keepsBlank = targetTable == QLatin1StringView("business_settings")
+            || targetTable == QLatin1StringView("locations");
+    Payload cleaned;
+    for (const auto &[key, value] : data.entries()) {
+        if (value.isString()) {
+            const QString trimmed = value.toString().trimmed();
+            cleaned.set(key, trimmed.isEmpty() && !keepsBlank ? QJsonValue(QJsonValue::Null) : QJsonValue(trimmed));
+        } else {
+            cleaned.set(key, value);
+        }
+    }
+    return cleaned;
+}
+
+QCoro::Task<qint64> LocalRepository::_enqueueIn(storage::Transaction &tx, QString targetTable, QString action,
+                                                QString recordId, Payload data)
+{
+    const Payload cleaned = cleanForQueue(targetTable, data);
+    const qint64 queueId = co_await tx.insert(
+            SyncQueueTable::instance(),
+            SyncQueueCompanion::insert(targetTable, action, recordId, QString::fromUtf8(cleaned.toJson()), now()));
+    co_await SyncQueueOwners::ensureTable(tx);
+    co_await SyncQueueOwners::record(tx, queueId, SessionManager::getBusinessId(), SessionManager::getUserId());
+    co_return queueId;
+}
+
+void LocalRepository::_triggerSync()
+{
+    if (auto *engine = Services::find<SyncEngineService>()) {
+        runDetached([](QPointer<SyncEngineService> e) -> QCoro::Task<> {
+            if (e)
+                co_await e->processSyncQueue();
+        }(engine),
+                    QStringLiteral("Failed to process sync queue"));
+    }
+}
+
+QCoro::Task<> LocalRepository::writeAndEnqueue(Write write, QString targetTable, QString action, QString recordId,
+                                               Payload payload)
+{
+    co_await database->transaction([&](storage::Transaction &tx) -> QCoro::Task<> {
+        if (write)
+            co_await write(tx);
+        co_await _enqueueIn(tx, targetTable, action, recordId, payload);
+    });
+    _triggerSync();
+}
+
+QCoro::Task<> LocalRepository::_enqueue(QString targetTable, QString action, QString recordId, Payload data)
+{
+    co_await writeAndEnqueue({}, targetTable, action, recordId, data);
+}
+
+QCoro::Task<> LocalRepository::writeQueueRowOnly(QString targetTable, QString action, QString recordId, Payload data)
+{
+    co_await database->transaction([&](storage::Transaction &tx) -> QCoro::Task<> {
+        co_await _enqueueIn(tx, targetTable, action, recordId, data);
+    });
+}
+
+QCoro::Task<> LocalRepository::enqueueSync(Payload data, QString id)
+{
+    co_await _enqueue(QStringLiteral("business_settings"), QStringLiteral("UPDATE"), id, data);
+}
+
+QCoro::Task<> LocalRepository::saveCheckoutLocally(QList<LocalOrderItem> items, LocalOrder order,
+                                                   QList<LocalSubOrder> subOrders)
+{
+    co_await writeAndEnqueue(
+            [&](storage::Transaction &tx) -> QCoro::Task<> {
+                co_await tx.insertOrReplace(database->orders(), order);
+                for (const LocalSubOrder &subOrder : subOrders)
+                    co_await tx.insertOrReplace(database->subOrders(), subOrder);
+                for (const LocalOrderItem &item : items)
+                    co_await tx.insertOrReplace(database->orderItems(), item);
+            },
+            QStringLiteral("marketplace_checkout"), QStringLiteral("INSERT"), order.id, Payload());
+}
+
+template<class T>
+QCoro::Task<> LocalRepository::softDelete(const T &table, QString id)
+{
+    const QDateTime deletedAt = now();
+    typename T::Changes changes;
+    changes.deletedAt = std::optional<QDateTime>(deletedAt);
+    co_await writeAndEnqueue(
+            [&](storage::Transaction &tx) -> QCoro::Task<> { co_await tx.update(table, changes, table.id == id); },
+            table.actualTableName(), QStringLiteral("DELETE"), id, Payload{{"deleted_at", syncutil::wireTime(deletedAt)}});
+}
+
+// ---- categories ----
+
+QCoro::Task<QString> LocalRepository::createCategory(CategoriesCompanion values)
+{
+    const QString id = _ensureUuid(values.id.isPresent() ? std::optional(values.id.value()) : std::nullopt);
+    values.id = id;
+    values.createdAt = now();
+    values.updatedAt = now();
+    const Payload payload{{"business_id", valueOrNull(values.businessId)},
+                          {"name", valueOrNull(values.name)},
+                          {"slug", valueOrNull(values.slug)}};
+    co_await writeAndEnqueue([&](storage::Transaction &tx) -> QCoro::Task<> {
+        co_await tx.insert(database->categories(), values);
+    }, QStringLiteral("categories"), QStringLiteral("INSERT"), id, payload);
+    co_return id;
+}
+
+QCoro::Task<> LocalRepository::updateCategory(QString id, CategoriesCompanion values)
+{
+    Payload payload;
+    setIfPresent(payload, QStringLiteral("name"), values.name);
+    setIfPresent(payload, QStringLiteral("slug"), values.slug);
+    values.updatedAt = now();
+    const auto &t = database->categories();
+    co_await writeAndEnqueue([&](storage::Transaction &tx) -> QCoro::Task<> {
+        co_await tx.update(t, values, t.id == id);
+    }, QStringLiteral("categories"), QStringLiteral("UPDATE"), id, payload);
+}
+
+QCoro::Task<> LocalRepository::deleteCategory(QString id)
+{
+    co_await softDelete(database->categories(), id);
+}
+
+QCoro::Task<QString> LocalRepository::createSubcategory(SubcategoriesCompanion values)
+{
+    const QString id = _ensureUuid(values.id.isPresent() ? std::optional(values.id.value()) : std::nullopt);
+    values.id = id;
+    values.createdAt = now();
+    values.updatedAt = now();
+    const Payload payload{{"business_id", valueOrNull(values.businessId)},
+                          {"category_id", valueOrNull(values.categoryId)},
+                          {"name", valueOrNull(values.name)},
+                          {"slug", valueOrNull(values.slug)}};
+    co_await writeAndEnqueue([&](storage::Transaction &tx) -> QCoro::Task<> {
+        co_await tx.insert(database->subcategories(), values);
+    }, QStringLiteral("subcategories"), QStringLiteral("INSERT"), id, payload);
+    co_return id;
+}
+
+QCoro::Task<> LocalRepository::updateSubcategory(QString id, SubcategoriesCompanion values)
+{
+    Payload payload;
+    setIfPresent(payload, QStringLiteral("category_id"), values.categoryId);
+    setIfPresent(payload, QStringLiteral("name"), values.name);
+    setIfPresent(payload, QStringLiteral("slug"), values.slug);
+    values.updatedAt = now();
+    const auto &t = database->subcategories();
+    co_await writeAndEnqueue([&](storage::Transaction &tx) -> QCoro::Task<> {
+        co_await tx.update(t, values, t.id == id);
+    }, QStringLiteral("subcategories"), QStringLiteral("UPDATE"), id, payload);
+}
+
+QCoro::Task<> LocalRepository::deleteSubcategory(QString id)
+{
+    co_await softDelete(database->subcategories(), id);
+}
+
+// ---- listings ----
+
+QCoro::Task<QString> LocalRepository::createListing(ListingsCompanion values, std::optional<QJsonArray> storeStocks)
+{
+    const QString id = _ensureUuid(values.id.isPresent() ? std::optional(values.id.value()) : std::nullopt);
+    values.id = id;
+    values.createdAt = now();
+    values.updatedAt = now();
+    // The column follows the list handed in, never a value in the change set.
+    values.storeStocks = storeStocks ? storage::Value<std::optional<QString>>(std::optional(compactJson(*storeStocks)))
+                                     : storage::Value<std::optional<QString>>::absent();
+    Payload payload{{"business_id", valueOrNull(values.businessId)},
+                    {"category_id", valueOrNull(values.categoryId)},
+                    {"subcategory_id", valueOrNull(values.subcategoryId)},
+                    {"global_category_id", valueOrNull(values.globalCategoryId)},
+                    {"global_subcategory_id", valueOrNull(values.globalSubcategoryId)},
+                    {"item_type", valueOrNull(values.itemType)},
+                    {"pricing_model", valueOrNull(values.pricingModel)},
+                    {"packages", valueOrNull(values.packages)},
+                    {"name", valueOrNull(values.name)},
+                    {"model", valueOrNull(values.model)},
+                    {"brand", valueOrNull(values.brand)},
+                    {"description", valueOrNull(values.description)},
+                    {"barcode", valueOrNull(values.barcode)},
+                    {"cost_price", valueOrNull(values.costPrice)},
+                    {"selling_price", valueOrNull(values.sellingPrice)},
+                    {"wholesale_price", valueOrNull(values.wholesalePrice)},
+                    {"affiliate_price", valueOrNull(values.affiliatePrice)},
+                    {"duration_minutes", valueOrNull(values.durationMinutes)},
+                    {"service_location", valueOrNull(values.serviceLocation)},
+                    {"is_public", valueOrNull(values.isPublic)},
+                    {"media_urls", valueOrNull(values.mediaUrls)}};
+    if (storeStocks)
+        payload.set(QStringLiteral("store_stocks"), *storeStocks);
+    co_await writeAndEnqueue([&](storage::Transaction &tx) -> QCoro::Task<> {
+        co_await tx.insert(database->listings(), values);
+    }, QStringLiteral("listings"), QStringLiteral("INSERT"), id, payload);
+    co_return id;
+}
+
+QCoro::Task<> LocalRepository::updateListing(QString id, ListingsCompanion values, std::optional<QJsonArray> storeStocks)
+{
+    // Business, stock counters and approval are never sent from here.
+    Payload payload;
+    setIfPresent(payload, QStringLiteral("name"), values.name);
+    setIfPresent(payload, QStringLiteral("selling_price"), values.sellingPrice);
+    setIfPresent(payload, QStringLiteral("cost_price"), values.costPrice);
+    setIfPresent(payload, QStringLiteral("wholesale_price"), values.wholesalePrice);
+    setIfPresent(payload, QStringLiteral("affiliate_price"), values.affiliatePrice);
+    setIfPresent(payload, QStringLiteral("description"), values.description);
+    setIfPresent(payload, QStringLiteral("is_public"), values.isPublic);
+    setIfPresent(payload, QStringLiteral("category_id"), values.categoryId);
+    setIfPresent(payload, QStringLiteral("subcategory_id"), values.subcategoryId);
+    setIfPresent(payload, QStringLiteral("global_category_id"), values.globalCategoryId);
+    setIfPresent(payload, QStringLiteral("global_subcategory_id"), values.globalSubcategoryId);
+    setIfPresent(payload, QStringLiteral("item_type"), values.itemType);
+    setIfPresent(payload, QStringLiteral("pricing_model"), values.pricingModel);
+    setIfPresent(payload, QStringLiteral("packages"), values.packages);
+    setIfPresent(payload, QStringLiteral("model"), values.model);
+    setIfPresent(payload, QStringLiteral("brand"), values.brand);
+    setIfPresent(payload, QStringLiteral("barcode"), values.barcode);
+    setIfPresent(payload, QStringLiteral("duration_minutes"), values.durationMinutes);
+    setIfPresent(payload, QStringLiteral("service_location"), values.serviceLocation);
+    setIfPresent(payload, QStringLiteral("media_urls"), values.mediaUrls);
+    if (storeStocks)
+        payload.set(QStringLiteral("store_stocks"), *storeStocks);
+    values.storeStocks = storeStocks ? storage::Value<std::optional<QString>>(std::optional(compactJson(*storeStocks)))
+                                     : storage::Value<std::optional<QString>>::absent();
+    values.updatedAt = now();
+    const auto &t = database->listings();
+    co_await writeAndEnqueue([&](storage::Transaction &tx) -> QCoro::Task<> {
+        co_await tx.update(t, values, t.id == id);
+    }, QStringLiteral("listings"), QStringLiteral("UPDATE"), id, payload);
+}
+
+QCoro::Task<> LocalRepository::deleteListing(QString id)
+{
+    co_await softDelete(database->listings(), id);
+}
+
+QCoro::Task<> LocalRepository::syncGlobalCategories(QJsonArray categories)
+{
+    co_await database->transaction([&](storage::Transaction &tx) -> QCoro::Task<> {
+        co_await tx.deleteAll(database->globalSubcategories());
+        co_await tx.deleteAll(database->globalCategories());
+        for (const QJsonValue &element : categories) {
+            if (!element.isObject())
+                throw syncutil::ReplyFormatError("A global category is not a JSON object");
+            const QJsonObject category = element.toObject();
+            LocalGlobalCategory row;
+            row.id = syncutil::readText(category, QStringLiteral("id"));
+            row.name = syncutil::readText(category, QStringLiteral("name"));
+            row.slug = syncutil::readText(category, QStringLiteral("slug"));
+            row.type = syncutil::readText(category, QStringLiteral("type"));
+            co_await tx.insert(database->globalCategories(), row);
+            const QJsonValue subcategories = category.value(QStringLiteral("subcategories"));
+            if (subcategories.isUndefined() || subcategories.isNull())
+                continue;
+            if (!subcategories.isArray())
+                throw syncutil::ReplyFormatError("\"subcategories\" is not a list");
+            for (const QJsonValue &subElement : subcategories.toArray()) {
+                if (!subElement.isObject())
+                    throw syncutil::ReplyFormatError("A global subcategory is not a JSON object");
+                const QJsonObject subcategory = subElement.toObject();
+                LocalGlobalSubcategory sub;
+                sub.id = syncutil::readText(subcategory, QStringLiteral("id"));
+                sub.globalCategoryId = row.id;
+                sub.name = syncutil::readText(subcategory, QStringLiteral("name"));
+                sub.slug = syncutil::readText(subcategory, QStringLiteral("slug"));
+                co_await tx.insert(database->globalSubcategories(), sub);
+            }
+        }
+    });
+}
+
+// ---- suppliers ----
+
+QCoro::Task<QString> LocalRepository::createSupplier(SuppliersCompanion values)
+{
+    const QString id = _ensureUuid(values.id.isPresent() ? std::optional(values.id.value()) : std::nullopt);
+    values.id = id;
+    values.createdAt = now();
+    values.updatedAt = now();
+    const Payload payload{{"business_id", valueOrNull(values.businessId)},
+                          {"supplier_business_id", valueOrNull(values.supplierBusinessId)},
+                          {"name", valueOrNull(values.name)},
+                          {"email", valueOrNull(values.email)},
+                          {"phone", valueOrNull(values.phone)},
+                          {"address", valueOrNull(values.address)}};
+    co_await writeAndEnqueue([&](storage::Transaction &tx) -> QCoro::Task<> {
+        co_await tx.insert(database->suppliers(), values);
+    }, QStringLiteral("suppliers"), QStringLiteral("INSERT"), id, payload);
+    co_return id;
+}
+
+QCoro::Task<> LocalRepository::updateSupplier(QString id, SuppliersCompanion values)
+{
+    Payload payload;
+    setIfPresent(payload, QStringLiteral("name"), values.name);
+    setIfPresent(payload, QStringLiteral("email"), values.email);
+    setIfPresent(payload, QStringLiteral("phone"), values.phone);
+    setIfPresent(payload, QStringLiteral("address"), values.address);
+    values.updatedAt = now();
+    const auto &t = database->suppliers();
+    co_await writeAndEnqueue([&](storage::Transaction &tx) -> QCoro::Task<> {
+        co_await tx.update(t, values, t.id == id);
+    }, QStringLiteral("suppliers"), QStringLiteral("UPDATE"), id, payload);
+}
+
+QCoro::Task<> LocalRepository::deleteSupplier(QString id)
+{
+    co_await softDelete(database->suppliers(), id);
+}
+
+// ---- staff ----
+
+QCoro::Task<QString> LocalRepository::createStaff(StaffCompanion values)
+{
+    const QString id = _ensureUuid(values.id.isPresent() ? std::optional(values.id.value()) : std::nullopt);
+    values.id = id;
+    values.createdAt = now();
+    values.updatedAt = now();
+    const Payload payload{{"user_id", valueOrNull(values.userId)},
+                          {"business_id", valueOrNull(values.businessId)},
+                          {"role", valueOrNull(values.role)},
+                          {"permissions", valueOrNull(values.permissions)},
+                          {"user_name", valueOrNull(values.userName)},
+                          {"user_email", valueOrNull(values.userEmail)},
+                          {"user_phone", valueOrNull(values.userPhone)},
+                          {"is_active", valueOrNull(values.isActive)}};
+    co_await writeAndEnqueue([&](storage::Transaction &tx) -> QCoro::Task<> {
+        co_await tx.insert(database->staff(), values);
+    }, QStringLiteral("staff"), QStringLiteral("INSERT"), id, payload);
+    co_return id;
+}
+
+QCoro::Task<> LocalRepository::updateStaff(QString id, StaffCompanion values)
+{
+    Payload payload;
+    setIfPresent(payload, QStringLiteral("role"), values.role);
+    setIfPresent(payload, QStringLiteral("permissions"), values.permissions);
+    setIfPresent(payload, QStringLiteral("is_active"), values.isActive);
+    setIfPresent(payload, QStringLiteral("user_name"), values.userName);
+    setIfPresent(payload, QStringLiteral("user_email"), values.userEmail);
+    setIfPresent(payload, QStringLiteral("user_phone"), values.userPhone);
+    values.updatedAt = now();
+    const auto &t = database->staff();
+    co_await writeAndEnqueue([&](storage::Transaction &tx) -> QCoro::Task<> {
+        co_await tx.update(t, values, t.id == id);
+    }, QStringLiteral("staff"), QStringLiteral("UPDATE"), id, payload);
+}
+
+QCoro::Task<> LocalRepository::deleteStaff(QString id)
+{
+    co_await softDelete(database->staff(), id);
+}
+
+// ---- branches ----
+
+namespace {
+
+void addLocationExtras(Payload &payload, const LocationExtras &extras)
+{
+    if (extras.countryId)
+        payload.set(QStringLiteral("country_id"), *extras.countryId);
+    if (extras.stateId)
+        payload.set(QStringLiteral("state_id"), *extras.stateId);
+    if (extras.cityId)
+        payload.set(QStringLiteral("city_id"), *extras.cityId);
+    if (extras.latitude)
+        payload.set(QStringLiteral("latitude"), *extras.latitude);
+    if (extras.longitude)
+        payload.set(QStringLiteral("longitude"), *extras.longitude);
+    // The backend reads either name for the one primary-branch flag.
+    payload.set(QStringLiteral("is_primary"), extras.isPrimary);
+    payload.set(QStringLiteral("is_default"), extras.isPrimary);
+}
+
+} // namespace
+
+QCoro::Task<QString> LocalRepository::createLocation(LocationsCompanion values, LocationExtras extras)
+{
+    const QString id = _ensureUuid(values.id.isPresent() ? std::optional(values.id.value()) : std::nullopt);
+    values.id = id;
+    values.createdAt = now();
+    values.updatedAt = now();
+    Payload payload{{"business_id", valueOrNull(values.businessId)},
+                    {"name", valueOrNull(values.name)},
+                    {"address", valueOrNull(values.address)},
+                    {"phone", valueOrNull(values.phone)}};
+    addLocationExtras(payload, extras);
+    co_await writeAndEnqueue([&](storage::Transaction &tx) -> QCoro::Task<> {
+        co_await tx.insert(database->locations(), values);
+    }, QStringLiteral("locations"), QStringLiteral("INSERT"), id, payload);
+    co_return id;
+}
+
+QCoro::Task<> LocalRepository::updateLocation(QString id, LocationsCompanion values, LocationExtras extras)
+{
+    Payload payload;
+    setIfPresent(payload, QStringLiteral("name"), values.name);
+    setIfPresent(payload, QStringLiteral("address"), values.address);
+    setIfPresent(payload, QStringLiteral("phone"), values.phone);
+    addLocationExtras(payload, extras);
+    values.updatedAt = now();
+    const auto &t = database->locations();
+    co_await writeAndEnqueue([&](storage::Transaction &tx) -> QCoro::Task<> {
+        co_await tx.update(t, values, t.id == id);
+    }, QStringLiteral("locations"), QStringLiteral("UPDATE"), id, payload);
+}
+
+QCoro::Task<> LocalRepository::deleteLocation(QString id)
+{
+    co_await softDelete(database->locations(), id);
+}
+
+// ---- stock ledger ----
+
+QCoro::Task<QString> LocalRepository::createLedgerEntry(InventoryLedgerCompanion values,
+                                                         std::optional<QString> locationId)
+{
+    const QString id = _ensureUuid(values.id.isPresent() ? std::optional(values.id.value()) : std::nullopt);
+    values.id = id;
+    values.createdAt = now();
+    const auto present = [](const auto &slot) { return slot.isPresent() && slot.value().has_value(); };
+    Payload payload;
+    payload.set(QStringLiteral("business_id"), valueOrNull(values.businessId));
+    payload.set(QStringLiteral("listing_id"), valueOrNull(values.listingId));
+    if (present(values.supplierId))
+        payload.set(QStringLiteral("supplier_id"), *values.supplierId.value());
+    if (present(values.staffId))
+        payload.set(QStringLiteral("staff_id"), *values.staffId.value());
+    if (locationId && !locationId->isEmpty())
+        payload.set(QStringLiteral("location_id"), *locationId);
+    payload.set(QStringLiteral("quantity"), valueOrNull(values.quantityDelta));
+    if (present(values.unitCostPrice))
+        payload.set(QStringLiteral("unit_cost_price"), *values.unitCostPrice.value());
+    payload.set(QStringLiteral("type"), valueOrNull(values.type));
+    if (present(values.reasonCode))
+        payload.set(QStringLiteral("reason_code"), storage::enumName(*values.reasonCode.value()));
+    if (present(values.notes))
+        payload.set(QStringLiteral("notes"), *values.notes.value());
+    // The entry's id is its idempotency key: a resent entry is applied once.
+    payload.set(QStringLiteral("idempotency_key"), present(values.idempotencyKey) ? *values.idempotencyKey.value() : id);
+    co_await writeAndEnqueue([&](storage::Transaction &tx) -> QCoro::Task<> {
+        co_await tx.insert(database->inventoryLedger(), values);
+    }, QStringLiteral("inventory_ledger"), QStringLiteral("INSERT"), id, payload);
+    co_return id;
+}
+
+// ---- business customers ----
+
+QCoro::Task<QList<LocalBusinessCustomer>> LocalRepository::getBusinessCustomers(QString businessId)
+{
+    const auto &t = database->businessCustomers();
+    co_return co_await database->get(t.select().where(t.businessId == businessId));
+}
+
+QCoro::Task<std::optional<LocalBusinessCustomer>> LocalRepository::getBusinessCustomerById(QString id)
+{
+    const auto &t = database->businessCustomers();
+    co_return co_await database->getFirst(t.select().where(t.id == id));
+}
+
+namespace {
+
+Payload customerFields(const LocalBusinessCustomer &row)
+{
+    return {{"name", row.name},
+            {"phone_number", toJson(row.phone)},
+            {"email", toJson(row.email)},
+            {"address", toJson(row.address)}};
+}
+
+} // namespace
+
+QCoro::Task<> LocalRepository::insertBusinessCustomer(LocalBusinessCustomer row)
+{
+    Payload payload{{"id", row.id}};
+    const Payload fields = customerFields(row);
+    for (const auto &[key, value] : fields.entries())
+        payload.set(key, value);
+    payload.set(QStringLiteral("total_spent"), row.totalSpent);
+    payload.set(QStringLiteral("created_at"), syncutil::wireTime(row.createdAt));
+    co_await writeAndEnqueue([&](storage::Transaction &tx) -> QCoro::Task<> {
+        co_await tx.insertOrReplace(database->businessCustomers(), row);
+    }, QStringLiteral("business_customers"), QStringLiteral("INSERT"), row.id, payload);
+}
+
+QCoro::Task<> LocalRepository::updateBusinessCustomer(LocalBusinessCustomer row)
+{
+    co_await writeAndEnqueue([&](storage::Transaction &tx) -> QCoro::Task<> {
+        co_await tx.replace(database->businessCustomers(), row);
+    }, QStringLiteral("business_customers"), QStringLiteral("UPDATE"), row.id, customerFields(row));
+}

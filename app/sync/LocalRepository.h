@@ -1,0 +1,115 @@
+#pragma once
+
+#include "storage/AppDatabase.h"
+#include "storage/BusinessCustomersTable.h"
+#include "storage/CategoryTables.h"
+#include "storage/InventoryLedgerTable.h"
+#include "storage/ListingsTable.h"
+#include "storage/LocationsTable.h"
+#include "storage/OrderTables.h"
+#include "storage/StaffTable.h"
+#include "storage/SuppliersTable.h"
+#include "sync/Payload.h"
+
+#include <QJsonArray>
+#include <QString>
+
+#include <QCoroTask>
+
+#include <functional>
+#include <optional>
+
+// Values of a branch that the local table does not hold; they travel in the
+// queued change only.
+struct LocationExtras
+{
+    std::optional<qint64> countryId;
+    std::optional<qint64> stateId;
+    std::optional<qint64> cityId;
+    std::optional<double> latitude;
+    std::optional<double> longitude;
+    bool isPrimary = false;
+};
+
+// The write path of the offline business data. Every write changes the local
+// row and appends its change-queue row in one transaction, then asks for a
+// push once that has committed: a change is never stored without its queued
+// change, nor queued without being stored.
+//
+// Instances hold no state of their own: any number of them over one database
+// behave as one.
+class LocalRepository
+{
+public:
+    explicit LocalRepository(AppDatabase *database)
+        : database(database)
+    {
+    }
+
+    AppDatabase *database;
+
+    // The given id unchanged unless it is absent or blank; a new random UUID
+    // otherwise.
+    static QString _ensureUuid(const std::optional<QString> &id);
+
+    // Queues one change in its own transaction and asks for a push.
+    QCoro::Task<> _enqueue(QString targetTable, QString action, QString recordId, Payload data);
+    // Queues one change inside a caller's transaction (the caller asks for the
+    // push after it has committed). Gives the queue row's id.
+    static QCoro::Task<qint64> _enqueueIn(storage::Transaction &tx, QString targetTable, QString action,
+                                          QString recordId, Payload data);
+    // Starts a push without waiting, when a sync engine is registered.
+    static void _triggerSync();
+    // The payload as it is stored: top-level texts trimmed, a blank one null
+    // (business settings and branches keep it as ""), every key kept in order.
+    static Payload cleanForQueue(const QString &targetTable, const Payload &data);
+
+    // A queue row written as is, without asking for a push (the invitation
+    // resend, which the settings screen sends on its own).
+    QCoro::Task<> writeQueueRowOnly(QString targetTable, QString action, QString recordId, Payload data);
+
+    QCoro::Task<> enqueueSync(Payload data, QString id);
+    QCoro::Task<> saveCheckoutLocally(QList<LocalOrderItem> items, LocalOrder order, QList<LocalSubOrder> subOrders);
+
+    QCoro::Task<QString> createCategory(CategoriesCompanion values);
+    QCoro::Task<> updateCategory(QString id, CategoriesCompanion values);
+    QCoro::Task<> deleteCategory(QString id);
+    QCoro::Task<QString> createSubcategory(SubcategoriesCompanion values);
+    QCoro::Task<> updateSubcategory(QString id, SubcategoriesCompanion values);
+    QCoro::Task<> deleteSubcategory(QString id);
+    // storeStocks, when given, is written to the row and queued as an array.
+    QCoro::Task<QString> createListing(ListingsCompanion values, std::optional<QJsonArray> storeStocks = std::nullopt);
+    QCoro::Task<> updateListing(QString id, ListingsCompanion values,
+                                std::optional<QJsonArray> storeStocks = std::nullopt);
+    QCoro::Task<> deleteListing(QString id);
+    // Replaces the marketplace category tree as a whole; the old tree stays
+    // when any entry is malformed or an id repeats.
+    QCoro::Task<> syncGlobalCategories(QJsonArray categories);
+
+    QCoro::Task<QString> createSupplier(SuppliersCompanion values);
+    QCoro::Task<> updateSupplier(QString id, SuppliersCompanion values);
+    QCoro::Task<> deleteSupplier(QString id);
+    QCoro::Task<QString> createStaff(StaffCompanion values);
+    QCoro::Task<> updateStaff(QString id, StaffCompanion values);
+    QCoro::Task<> deleteStaff(QString id);
+    QCoro::Task<QString> createLocation(LocationsCompanion values, LocationExtras extras);
+    QCoro::Task<> updateLocation(QString id, LocationsCompanion values, LocationExtras extras);
+    QCoro::Task<> deleteLocation(QString id);
+    QCoro::Task<QString> createLedgerEntry(InventoryLedgerCompanion values,
+                                           std::optional<QString> locationId = std::nullopt);
+
+    QCoro::Task<QList<LocalBusinessCustomer>> getBusinessCustomers(QString businessId);
+    QCoro::Task<std::optional<LocalBusinessCustomer>> getBusinessCustomerById(QString id);
+    QCoro::Task<> insertBusinessCustomer(LocalBusinessCustomer row);
+    QCoro::Task<> updateBusinessCustomer(LocalBusinessCustomer row);
+
+    using Write = std::function<QCoro::Task<>(storage::Transaction &)>;
+
+private:
+    // Runs the local write and queues its change in one transaction, then
+    // asks for a push.
+    QCoro::Task<> writeAndEnqueue(Write write, QString targetTable, QString action, QString recordId,
+                                  Payload payload);
+    template<class T>
+    QCoro::Task<> softDelete(const T &table, QString id);
+};

@@ -1,0 +1,80 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Shapes
+import Tradvale
+
+// The merged sync state in the business home's coloured app bar: a spinner or
+// a progress ring with the current message while anything syncs, a cloud with
+// "Synced" otherwise. Without a sync manager it takes no room.
+Item {
+    id: root
+
+    SyncStatusPresenter {
+        id: status
+    }
+
+    visible: status.available
+    implicitWidth: status.available ? row.implicitWidth : 0
+    implicitHeight: status.available ? row.implicitHeight : 0
+
+    Accessible.role: Accessible.StatusBar
+    Accessible.name: status.text
+
+    Row {
+        id: row
+        spacing: 6
+
+        BusyIndicator {
+            objectName: "syncSpinner"
+            visible: status.busy && !status.determinate
+            running: visible
+            width: 18
+            height: 18
+            padding: 0
+            anchors.verticalCenter: parent.verticalCenter
+            Material.accent: Theme.onPrimary
+        }
+
+        Shape {
+            objectName: "syncProgress"
+            visible: status.determinate
+            width: 18
+            height: 18
+            anchors.verticalCenter: parent.verticalCenter
+            ShapePath {
+                strokeColor: Theme.onPrimary
+                strokeWidth: 2
+                fillColor: "transparent"
+                capStyle: ShapePath.RoundCap
+                PathAngleArc {
+                    centerX: 9
+                    centerY: 9
+                    radiusX: 8
+                    radiusY: 8
+                    startAngle: -90
+                    sweepAngle: 360 * Math.min(1, status.progress)
+                }
+            }
+        }
+
+        Label {
+            objectName: "syncedIcon"
+            visible: !status.busy
+            text: "cloud_done"
+            font.family: IconMapper.fontFamily
+            font.pixelSize: 18
+            color: Theme.onPrimary
+            anchors.verticalCenter: parent.verticalCenter
+        }
+
+        Label {
+            objectName: "syncText"
+            text: status.text
+            color: Theme.onPrimary
+            font.pointSize: 12
+            elide: Text.ElideRight
+            anchors.verticalCenter: parent.verticalCenter
+        }
+    }
+}

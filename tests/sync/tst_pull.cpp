@@ -1,0 +1,336 @@
+#include "SyncFixture.h"
+
+#include "core/Async.h"
+
+#include <QSignalSpy>
+
+// The delta pull: the last-writer rule, cursors, one transaction per entity,
+// the throttle, what a caller is told, and the sales window.
+class PullTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<SyncFixture> f;
+
+    static const QStringList &entities()
+    {
+        static const QStringList list{"categories", "subcategories", "listings", "locations", "staff",
+                                      "suppliers",  "inventory/ledger", "business/settings/sync"};
+        return list;
+    }
+
+    static FakeReply delta(const QJsonArray &rows, const QString &syncedAt = "2024-05-01T10:00:00.000Z")
+    {
+        return FakeReply::json(QJsonObject{{"status", "success"}, {"data", rows}, {"synced_at", syncedAt}});
+    }
+
+    // Every pull endpoint answers an empty success; tests add their own
+    // routes afterwards, which win.
+    void emptyBackend()
+    {
+        for (const QString &entity : entities())
+            f->backend.on("GET", "/" + entity, delta({}));
+        f->backend.on("GET", "/business-customers", FakeReply::json(QJsonArray()));
+        f->backend.on("GET", "/business-orders/sales",
+                      FakeReply::json(QJsonObject{{"status", "success"}, {"data", QJsonObject{{"items", QJsonArray()}}}}));
+    }
+
+    static QJsonObject category(const QString &id, const QString &name, const QString &updatedAt)
+    {
+        return {{"id", id},
+                {"business_id", "biz-1"},
+                {"name", name},
+                {"slug", name.toLower()},
+                {"created_at", "2024-01-01T00:00:00Z"},
+                {"updated_at", updatedAt}};
+    }
+
+    void storeCategory(const QString &id, const QString &name, const QDateTime &updatedAt)
+    {
+        LocalCategory row;
+        row.id = id;
+        row.businessId = "biz-1";
+        row.name = name;
+        row.slug = name.toLower();
+        row.createdAt = updatedAt;
+        row.updatedAt = updatedAt;
+        syncAwait(f->db.insert(f->db.categories(), row));
+    }
+
+    QString categoryName(const QString &id)
+    {
+        const auto &t = f->db.categories();
+        const auto row = syncAwait(f->db.getFirst(t.select().where(t.id == id)));
+        return row ? row->name : QString();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        f = std::make_unique<SyncFixture>();
+        emptyBackend();
+    }
+    void cleanup() { f.reset(); }
+
+    void lastWriterRule_data()
+    {
+        // The device runs at UTC+1 (see CMakeLists.txt); the local copy was
+        // updated at 10:00:05 UTC.
+        QTest::addColumn<QString>("remote");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("same instant") << "2024-05-01T10:00:05Z" << false;
+        QTest::newRow("one second later") << "2024-05-01T10:00:06Z" << true;
+        QTest::newRow("earlier") << "2024-05-01T10:00:04.999Z" << false;
+        QTest::newRow("no zone is UTC, later") << "2024-05-01T10:00:06" << true;
+        QTest::newRow("no zone is UTC, same") << "2024-05-01T10:00:05" << false;
+        QTest::newRow("offset, later") << "2024-05-01T12:00:06+02:00" << true;
+        QTest::newRow("offset, same") << "2024-05-01T11:00:05+01:00" << false;
+        QTest::newRow("fraction is newer than whole seconds") << "2024-05-01T10:00:05.500Z" << true;
+    }
+
+    void lastWriterRule()
+    {
+        QFETCH(QString, remote);
+        QFETCH(bool, written);
+        QCOMPARE(QDateTime::currentDateTime().offsetFromUtc(), 3600);
+        storeCategory("c1", "Local", QDateTime::fromString("2024-05-01T10:00:05Z", Qt::ISODate));
+        f->backend.on("GET", "/categories", delta({category("c1", "Remote", remote)}));
+        if (!written)
+            QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^Conflict: keeping local version for c1 on categories"));
+        QVERIFY(f->pull());
+        QCOMPARE(categoryName("c1"), written ? QStringLiteral("Remote") : QStringLiteral("Local"));
+    }
+
+    void aRemoteDeletionRemovesTheRowWhateverItsAge()
+    {
+        storeCategory("c1", "Local", QDateTime::fromString("2030-01-01T00:00:00Z", Qt::ISODate));
+        QJsonObject gone = category("c1", "Gone", "2024-01-01T00:00:00Z");
+        gone.insert("deleted_at", "2024-01-01T00:00:00Z");
+        f->backend.on("GET", "/categories", delta({gone}));
+        QVERIFY(f->pull());
+        QCOMPARE(categoryName("c1"), QString());
+    }
+
+    void cursorsAreStoredPerBusinessAfterACommitOfRows()
+    {
+        f->backend.on("GET", "/categories", delta({category("c1", "A", "2024-05-01T10:00:00Z")}, "2024-05-02T08:00:00.000+01:00"));
+        f->backend.on("GET", "/subcategories", delta({}, "2024-05-09T00:00:00.000Z"));
+        QVERIFY(f->pull());
+        const auto &prefs = f->platform.preferences.values;
+        QCOMPARE(prefs.value("last_synced_biz-1_categories").toString(), QStringLiteral("2024-05-02T08:00:00.000+01:00"));
+        QVERIFY(!prefs.contains("last_synced_biz-1_subcategories")); // an empty list moves nothing
+        QVERIFY(!prefs.contains("last_synced_categories"));
+
+        // The next pull sends it back exactly, ":" and "+" encoded.
+        f->backend.clear();
+        emptyBackend();
+        QVERIFY(f->pull());
+        const auto sent = f->backend.requests("GET", "/categories");
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent[0].query.queryItemValue("last_synced_at", QUrl::FullyDecoded),
+                 QStringLiteral("2024-05-02T08:00:00.000+01:00"));
+        QVERIFY(f->backend.requests("GET", "/subcategories")[0].query.isEmpty());
+    }
+
+    void aFailingEntityRollsBackAloneAndKeepsItsCursor()
+    {
+        f->platform.preferences.values.insert("last_synced_biz-1_listings", "old");
+        QJsonObject good{{"id", "l1"}, {"business_id", "biz-1"}, {"item_type", "PRODUCT"}, {"pricing_model", "FIXED"},
+                         {"name", "Lamp"}, {"selling_price", 1200}, {"created_at", "2024-01-01T00:00:00Z"},
+                         {"updated_at", "2024-01-01T00:00:00Z"}};
+        QJsonObject bad = good;
+        bad.insert("id", "l2");
+        bad.remove("selling_price");
+        f->backend.on("GET", "/listings", delta({good, bad}));
+        f->backend.on("GET", "/locations",
+                      delta({QJsonObject{{"id", "loc1"}, {"business_id", "biz-1"}, {"name", "Main"},
+                                         {"created_at", "2024-01-01T00:00:00Z"}, {"updated_at", "2024-01-01T00:00:00Z"}}}));
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^Error syncing entity listings: \"selling_price\""));
+        QVERIFY(!f->pull());
+        QVERIFY(syncAwait(f->db.get(f->db.listings().select())).isEmpty());
+        QCOMPARE(f->platform.preferences.values.value("last_synced_biz-1_listings").toString(), QStringLiteral("old"));
+        QCOMPARE(syncAwait(f->db.get(f->db.locations().select())).size(), 1);
+        QVERIFY(f->platform.preferences.values.contains("last_synced_biz-1_locations"));
+    }
+
+    void pulledListingDefaultsAndJsonColumns()
+    {
+        f->backend.on("GET", "/listings",
+                      delta({QJsonObject{{"id", "l1"}, {"business_id", "biz-1"}, {"item_type", "PRODUCT"},
+                                         {"pricing_model", "FIXED"}, {"name", "Lamp"}, {"selling_price", 1200},
+                                         {"media_urls", QJsonArray{"https://cdn/a.jpg"}},
+                                         {"created_at", "2024-01-01T00:00:00Z"}, {"updated_at", "2024-01-01T00:00:00Z"}}}));
+        f->backend.on("GET", "/staff",
+                      delta({QJsonObject{{"id", "st1"}, {"user_id", "u9"}, {"business_id", "biz-1"}, {"role", "CASHIER"},
+                                         {"created_at", "2024-01-01T00:00:00Z"}, {"updated_at", "2024-01-01T00:00:00Z"}}}));
+        QVERIFY(f->pull());
+        const auto listing = syncAwait(f->db.getFirst(f->db.listings().select()));
+        QCOMPARE(listing->mediaUrls, QStringLiteral("[\"https://cdn/a.jpg\"]"));
+        QVERIFY(listing->isPublic);
+        QCOMPARE(listing->approvalStatus, std::optional<QString>("PENDING"));
+        QCOMPARE(listing->totalQuantityBought, 0);
+        QVERIFY(!listing->storeStocks);
+        const auto staff = syncAwait(f->db.getFirst(f->db.staff().select()));
+        QCOMPARE(staff->permissions, QStringLiteral("[]"));
+        QCOMPARE(staff->inviteStatus, QStringLiteral("PENDING"));
+        QVERIFY(staff->isActive);
+    }
+
+    void progressCountsNineSteps()
+    {
+        QList<double> seen;
+        connect(f->engine, &SyncStatusSource::progressChanged, f->engine,
+                [&seen, this] { seen << f->engine->progress(); });
+        QVERIFY(f->pull());
+        QList<double> expected{0.0};
+        for (int step = 1; step <= 9; ++step)
+            expected << step / 9.0;
+        // The first value is the initial 0.0, which does not change.
+        QCOMPARE(seen, expected.mid(1));
+        QVERIFY(!f->engine->isSyncing());
+        QCOMPARE(f->engine->progress(), 1.0);
+    }
+
+    void unforcedPullsAreThrottledForAMinute()
+    {
+        QVERIFY(f->pull(false));
+        const int requests = int(f->backend.requests().size());
+        f->clock.advance(30'000);
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^Skipping syncFromRemote: rate limit active"));
+        QVERIFY(f->pull(false));
+        QCOMPARE(int(f->backend.requests().size()), requests);
+        QCOMPARE(f->engine->progress(), 1.0);
+        QCOMPARE(f->engine->message(), QString());
+        QVERIFY(!f->engine->isSyncing());
+
+        QVERIFY(f->pull(true));
+        QCOMPARE(int(f->backend.requests().size()), 2 * requests);
+        f->clock.advance(59'000);
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^Skipping syncFromRemote: rate limit active"));
+        QVERIFY(f->pull(false)); // the forced pull started a window too
+        f->clock.advance(1'000);
+        QVERIFY(f->pull(false));
+        QCOMPARE(int(f->backend.requests().size()), 3 * requests);
+    }
+
+    void theOutcomeTellsWhetherEveryStepReachedTheBackend()
+    {
+        f->backend.on("GET", "/business-customers", FakeReply::json(QJsonObject{{"status", "error"}}, 500));
+        QVERIFY(!f->pull());
+        SessionManager::clearSession();
+        QTest::ignoreMessage(QtDebugMsg, "Skipping remote sync: User is not logged in.");
+        QVERIFY(!f->pull());
+    }
+
+    void aCallDuringAPullWaitsForItsOutcome()
+    {
+        FakeReply slow = delta({});
+        slow.delayMs = 100;
+        f->backend.on("GET", "/categories", slow);
+        f->backend.on("GET", "/business-customers", FakeReply::json(QJsonObject{}, 503));
+        std::optional<bool> first;
+        runDetached([](SyncEngineService *e, std::optional<bool> *out) -> QCoro::Task<> {
+            *out = co_await e->syncFromRemote(true);
+        }(f->engine, &first),
+                    "pull");
+        QVERIFY(f->engine->isSyncing());
+        QVERIFY(!f->pull(true)); // waits, and is told the running pull failed
+        QCOMPARE(first, std::optional<bool>(false));
+        QCOMPARE(f->backend.count("GET", "/categories"), 1);
+    }
+
+    void aSwitchDuringAPullEndsItAndPullsTheNewBusiness()
+    {
+        FakeReply slow = delta({category("c1", "Of A", "2024-05-01T10:00:00Z")});
+        slow.delayMs = 100;
+        f->backend.on("GET", "/categories", slow);
+        std::optional<bool> first;
+        runDetached([](SyncEngineService *e, std::optional<bool> *out) -> QCoro::Task<> {
+            *out = co_await e->syncFromRemote(true);
+        }(f->engine, &first),
+                    "pull");
+        QTRY_COMPARE(f->backend.count("GET", "/categories"), 1);
+        f->signIn("biz-2", "user-1");
+        f->backend.on("GET", "/categories", delta({category("c2", "Of B", "2024-05-01T10:00:00Z")}));
+        QTest::ignoreMessage(QtDebugMsg, "Ending syncFromRemote: the business changed during the pull");
+        QVERIFY(f->pull(true));
+        QCOMPARE(first, std::optional<bool>(false));
+        // A's rows never landed after the switch; B's pull ran with B's cursors.
+        QCOMPARE(categoryName("c1"), QString());
+        QCOMPARE(categoryName("c2"), QStringLiteral("Of B"));
+        QVERIFY(f->platform.preferences.values.contains("last_synced_biz-2_categories"));
+        QVERIFY(!f->platform.preferences.values.contains("last_synced_biz-1_categories"));
+        QCOMPARE(f->backend.count("GET", "/categories"), 2);
+    }
+
+    void salesWindowReplacesSalesAndKeepsAQueuedOne()
+    {
+        const QDateTime now = f->clock.nowUtc();
+        const auto sale = [](const QString &id, const QDateTime &created, const QJsonValue &price) {
+            return QJsonObject{{"id", "s-" + id}, {"order_id", "o-" + id}, {"status", "COMPLETED"},
+                               {"subtotal", "3000"}, {"created_at", created.toString(Qt::ISODateWithMs)},
+                               {"order", QJsonObject{{"id", "o-" + id}, {"status", "COMPLETED"}, {"total_amount", 3000},
+                                                     {"created_at", created.toString(Qt::ISODateWithMs)}}},
+                               {"items", QJsonArray{QJsonObject{{"id", "i-" + id}, {"sub_order_id", "s-" + id},
+                                                                {"listing_id", "l1"}, {"unit_price", price},
+                                                                {"quantity", 2}}}}};
+        };
+        f->backend.on("GET", "/business-orders/sales",
+                      FakeReply::json(QJsonObject{
+                              {"status", "success"},
+                              {"data", QJsonObject{{"items", QJsonArray{sale("new", now.addDays(-1), 1500),
+                                                                        sale("text", now.addDays(-2), "1500"),
+                                                                        sale("frac", now.addDays(-3), 1500.5)}}}}}));
+        // Two old counter sales: one already pushed, one still queued.
+        LocalRepository repo(&f->db);
+        for (const QString id : {"old", "queued"}) {
+            LocalOrder order;
+            order.id = "o-" + id;
+            order.orderNum = id;
+            order.status = "COMPLETED";
+            order.createdAt = now.addDays(-31);
+            syncAwait(repo.saveCheckoutLocally({}, order, {}));
+        }
+        syncAwait(f->db.deleteWhere(f->db.syncQueue(), f->db.syncQueue().recordId == QStringLiteral("o-old")));
+
+        QVERIFY(f->pull());
+        const auto sent = f->backend.requests("GET", "/business-orders/sales");
+        QCOMPARE(sent[0].query.queryItemValue("limit"), QStringLiteral("1000"));
+        QCOMPARE(sent[0].query.queryItemValue("start_date", QUrl::FullyDecoded),
+                 now.addSecs(-2'592'000).toString("yyyy-MM-ddTHH:mm:ss.zzzZ"));
+        QStringList orders;
+        for (const auto &o : syncAwait(f->db.get(f->db.orders().select())))
+            orders << o.id;
+        orders.sort();
+        QCOMPARE(orders, QStringList({"o-frac", "o-new", "o-queued", "o-text"}));
+        QMap<QString, qint64> prices;
+        for (const auto &item : syncAwait(f->db.get(f->db.orderItems().select())))
+            prices.insert(item.id, item.price);
+        QCOMPARE(prices.value("i-new"), 1500);
+        QCOMPARE(prices.value("i-text"), 1500);
+        QCOMPARE(prices.value("i-frac"), 0);
+        const auto subs = syncAwait(f->db.get(f->db.subOrders().select()));
+        QCOMPARE(subs.value(0).businessId, QStringLiteral("biz-1"));
+        QCOMPARE(subs.value(0).subtotal, 3000);
+    }
+
+    void customersAreStoredWithoutQueueing()
+    {
+        f->backend.on("GET", "/business-customers",
+                      FakeReply::json(QJsonObject{{"status", "success"},
+                                                  {"data", QJsonArray{QJsonObject{{"id", "k1"}, {"business_id", "biz-1"},
+                                                                                  {"name", "Ada"}, {"phone_number", "+1"},
+                                                                                  {"created_at", "2024-01-01T00:00:00Z"},
+                                                                                  {"updated_at", "2024-01-01T00:00:00Z"}}}}}));
+        QVERIFY(f->pull());
+        const auto customers = syncAwait(f->db.get(f->db.businessCustomers().select()));
+        QCOMPARE(customers.size(), 1);
+        QCOMPARE(customers[0].phone, std::optional<QString>("+1"));
+        QCOMPARE(customers[0].userId, QString());
+        QVERIFY(f->queue().isEmpty());
+    }
+};
+
+TRADVALE_TEST_MAIN(PullTest)
+#include "tst_pull.moc"

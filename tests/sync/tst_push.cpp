@@ -1,0 +1,504 @@
+#include "SyncFixture.h"
+
+#include "core/Async.h"
+
+#include <QSet>
+#include <QSignalSpy>
+
+// The push: order, refusals, overlapping triggers, the request each queued
+// change becomes, and whose rows go out under which session.
+class PushTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<SyncFixture> f;
+
+    static QByteArray body(const RecordedRequest &request) { return request.body; }
+
+private Q_SLOTS:
+    void init() { f = std::make_unique<SyncFixture>(false); }
+    void cleanup() { f.reset(); }
+
+    void signedOutSendsNothingAndKeepsTheLastFailures()
+    {
+        f->queueRaw("categories", "INSERT", "c1", R"({"name":"A"})");
+        f->backend.on("POST", "/categories", SyncFixture::refused("Slug taken"));
+        QVERIFY(!f->push());
+        QCOMPARE(f->engine->failures().size(), 1);
+
+        SessionManager::clearSession();
+        const int before = int(f->backend.requests().size());
+        QVERIFY(f->push());
+        QCOMPARE(int(f->backend.requests().size()), before);
+        QCOMPARE(f->engine->failures().size(), 1);
+    }
+
+    void stopsAtTheFirstRefusalAndStartsThereNextTime()
+    {
+        f->queueRaw("categories", "INSERT", "c5", R"({"name":"Five"})");
+        f->queueRaw("categories", "INSERT", "c6", R"({"name":"Six"})");
+        f->queueRaw("categories", "INSERT", "c7", R"({"name":"Seven"})");
+        f->backend.on("POST", "/categories", [](const RecordedRequest &r) {
+            return r.json().toObject().value("id").toString() == "c6" ? SyncFixture::refused("Name taken")
+                                                                      : SyncFixture::ok();
+        });
+        QVERIFY(!f->push());
+        QStringList left;
+        for (const auto &row : f->queue())
+            left << row.recordId;
+        QCOMPARE(left, QStringList({"c6", "c7"}));
+        const auto failures = f->engine->failures();
+        QCOMPARE(failures.size(), 1);
+        QCOMPARE(failures[0].recordId, QStringLiteral("c6"));
+        QCOMPARE(failures[0].error, QStringLiteral("Name taken"));
+        QCOMPARE(failures[0].toString(), QStringLiteral("categories (INSERT): Name taken"));
+
+        f->backend.clear();
+        f->backend.on("POST", "/categories", SyncFixture::ok());
+        QVERIFY(f->push());
+        QCOMPARE(f->backend.requests().first().json().toObject().value("id").toString(), QStringLiteral("c6"));
+        QVERIFY(f->queue().isEmpty());
+        QVERIFY(f->engine->failures().isEmpty());
+    }
+
+    void overlappingTriggersSendEachRowOnce()
+    {
+        for (int i = 0; i < 4; ++i)
+            f->queueRaw("suppliers", "INSERT", QStringLiteral("s%1").arg(i), R"({"name":"S"})");
+        FakeReply slow = SyncFixture::ok();
+        slow.delayMs = 30;
+        f->backend.on("POST", "/suppliers", slow);
+
+        int finished = 0;
+        QList<bool> results;
+        for (int i = 0; i < 10; ++i) {
+            runDetached([](SyncEngineService *e, int *done, QList<bool> *out) -> QCoro::Task<> {
+                out->append(co_await e->processSyncQueue());
+                ++*done;
+            }(f->engine, &finished, &results),
+                        "push");
+        }
+        QTRY_COMPARE(finished, 10);
+        QCOMPARE(results, QList<bool>(10, true));
+        QMap<QString, int> sends;
+        for (const auto &r : f->backend.requests("POST", "/suppliers"))
+            ++sends[r.json().toObject().value("id").toString()];
+        QCOMPARE(sends.size(), 4);
+        for (int count : sends)
+            QCOMPARE(count, 1);
+    }
+
+    void aWaitingCallerSeesARowQueuedBeforeItsCall()
+    {
+        f->queueRaw("suppliers", "INSERT", "first", R"({"name":"S"})");
+        FakeReply slow = SyncFixture::ok();
+        slow.delayMs = 50;
+        f->backend.on("POST", "/suppliers", slow);
+        bool firstDone = false;
+        runDetached([](SyncEngineService *e, bool *done) -> QCoro::Task<> {
+            co_await e->processSyncQueue();
+            *done = true;
+        }(f->engine, &firstDone),
+                    "push");
+        QTRY_COMPARE(f->backend.count("POST", "/suppliers"), 1);
+        // Queued while the first pass is waiting for its reply.
+        f->queueRaw("suppliers", "INSERT", "second", R"({"name":"S"})");
+        QVERIFY(f->push());
+        QVERIFY(firstDone);
+        QVERIFY(f->queue().isEmpty());
+        QCOMPARE(f->backend.count("POST", "/suppliers"), 2);
+    }
+
+    void genericRequests_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("recordId");
+        QTest::addColumn<QByteArray>("payload");
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("sent");
+
+        QTest::newRow("insert adds id last") << "categories" << "INSERT" << "c1"
+                                            << QByteArray(R"({"business_id":"biz-1","name":" Shoes ","slug":null,"notes":"  "})")
+                                            << "POST" << "/categories"
+                                            << QByteArray(R"({"business_id":"biz-1","name":"Shoes","id":"c1"})");
+        QTest::newRow("insert keeps its own id") << "business_customers" << "INSERT" << "k1"
+                                                 << QByteArray(R"({"id":"k1","name":"Ada"})") << "POST"
+                                                 << "/business-customers" << QByteArray(R"({"id":"k1","name":"Ada"})");
+        QTest::newRow("update sends cleared keys as null") << "suppliers" << "UPDATE" << "s1"
+                                                           << QByteArray(R"({"name":"Acme","email":null})") << "PUT"
+                                                           << "/suppliers/s1"
+                                                           << QByteArray(R"({"name":"Acme","email":null})");
+        // The fake shows the path decoded: a "?" still in it was sent encoded.
+        QTest::newRow("update id is one path segment") << "categories" << "UPDATE" << "a/b?c"
+                                                       << QByteArray(R"({"name":"X"})") << "PUT"
+                                                       << "/categories/a/b?c" << QByteArray(R"({"name":"X"})");
+        QTest::newRow("delete has no body") << "listings" << "DELETE" << "l1"
+                                            << QByteArray(R"({"deleted_at":"2024-01-01T00:00:00.000Z"})") << "DELETE"
+                                            << "/listings/l1" << QByteArray();
+        QTest::newRow("branch keeps a blank text") << "locations" << "INSERT" << "loc1"
+                                                   << QByteArray(R"({"name":"Main","address":"","phone":null})")
+                                                   << "POST" << "/locations"
+                                                   << QByteArray(R"({"name":"Main","address":"","id":"loc1"})");
+        QTest::newRow("settings go through PUT") << "business_settings" << "UPDATE" << "biz-1"
+                                                 << QByteArray(R"({"name":"Shop","description":""})") << "PUT"
+                                                 << "/business/settings"
+                                                 << QByteArray(R"({"name":"Shop","description":""})");
+        QTest::newRow("invitation resend keeps its path") << "staff/resend" << "INSERT" << "r1"
+                                                          << QByteArray(R"({"staff_id":"st1"})") << "POST"
+                                                          << "/staff/resend"
+                                                          << QByteArray(R"({"staff_id":"st1","id":"r1"})");
+    }
+
+    void genericRequests()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, action);
+        QFETCH(QString, recordId);
+        QFETCH(QByteArray, payload);
+        QFETCH(QString, method);
+        QFETCH(QString, path);
+        QFETCH(QByteArray, sent);
+        f->backend.on(method, path, SyncFixture::ok());
+        f->queueRaw(target, action, recordId, payload);
+        QVERIFY(f->push());
+        const auto requests = f->backend.requests();
+        QCOMPARE(requests.size(), 1);
+        QCOMPARE(requests[0].method, method);
+        QCOMPARE(requests[0].path, path);
+        QCOMPARE(requests[0].body, sent);
+        QVERIFY(f->queue().isEmpty());
+    }
+
+    void refusedLocally_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("action");
+        QTest::newRow("ledger update") << "inventory_ledger" << "UPDATE";
+        QTest::newRow("settings insert") << "business_settings" << "INSERT";
+        QTest::newRow("checkout delete") << "marketplace_checkout" << "DELETE";
+        QTest::newRow("unknown action") << "categories" << "MERGE";
+    }
+
+    void refusedLocally()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, action);
+        f->queueRaw(target, action, "x1");
+        QVERIFY(!f->push());
+        QVERIFY(f->backend.requests().isEmpty());
+        QCOMPARE(f->engine->failures().value(0).error, QStringLiteral("Unknown sync error"));
+    }
+
+    void replyErrors_data()
+    {
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("bare list") << FakeReply::json(QJsonArray()) << true << QString();
+        QTest::newRow("boolean success") << FakeReply::json(QJsonObject{{"success", true}}, 201) << true << QString();
+        QTest::newRow("message") << SyncFixture::refused("Nope", 500) << false << "Nope";
+        QTest::newRow("error key") << FakeReply::json(QJsonObject{{"error", "Bad"}}, 400) << false << "Bad";
+        QTest::newRow("neither") << FakeReply::json(QJsonObject{{"status", "fail"}}, 400) << false
+                                 << R"({"status":"fail"})";
+        QTest::newRow("empty body") << FakeReply::raw("", 200) << false << "Invalid response format";
+    }
+
+    void replyErrors()
+    {
+        QFETCH(FakeReply, reply);
+        QFETCH(bool, accepted);
+        QFETCH(QString, error);
+        f->backend.on("POST", "/suppliers", reply);
+        f->queueRaw("suppliers", "INSERT", "s1", R"({"name":"S"})");
+        QCOMPARE(f->push(), accepted);
+        QCOMPARE(f->queue().isEmpty(), accepted);
+        QCOMPARE(f->engine->failures().value(0).error, error);
+    }
+
+    void aDeleteAnswered404IsDone()
+    {
+        f->queueRaw("suppliers", "DELETE", "gone");
+        QVERIFY(f->push()); // the fake answers every unknown route 404
+        QVERIFY(f->queue().isEmpty());
+    }
+
+    void unsentRequestKeepsTheRow()
+    {
+        QVERIFY(FakeBackend::useClosedPortAsAppBackend());
+        f->queueRaw("suppliers", "INSERT", "s1", R"({"name":"S"})");
+        QVERIFY(!f->push());
+        QCOMPARE(f->queue().size(), 1);
+        QVERIFY(!f->engine->failures().value(0).error.isEmpty());
+    }
+
+    void ledgerAcceptance_data()
+    {
+        QTest::addColumn<QJsonObject>("reply");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QString>("error");
+        const QJsonArray failedEntries{QJsonObject{{"error", "Unknown listing"}}};
+        const QJsonArray results{QJsonObject{{"status", "ok"}}, QJsonObject{{"status", "error"}, {"error", "Stale"}}};
+        QTest::newRow("success, failed absent") << QJsonObject{{"status", "success"}} << true << QString();
+        QTest::newRow("success, failed 0") << QJsonObject{{"status", "success"}, {"failed", 0}} << true << QString();
+        QTest::newRow("failed entries first")
+                << QJsonObject{{"status", "success"}, {"failed", 1}, {"failed_entries", failedEntries},
+                               {"results", results}, {"message", "M"}}
+                << false << "Unknown listing";
+        QTest::newRow("then results") << QJsonObject{{"status", "success"}, {"failed", 1}, {"failed_entries", QJsonArray()},
+                                                     {"results", results}, {"message", "M"}}
+                                      << false << "Stale";
+        QTest::newRow("then message") << QJsonObject{{"status", "error"}, {"message", "Closed"}} << false << "Closed";
+        QTest::newRow("then fixed text") << QJsonObject{{"status", "error"}} << false
+                                         << "Failed to sync inventory ledger entry.";
+        QTest::newRow("failed not an integer") << QJsonObject{{"status", "success"}, {"failed", "1"}} << false
+                                               << R"("failed" is not an integer)";
+    }
+
+    void ledgerAcceptance()
+    {
+        QFETCH(QJsonObject, reply);
+        QFETCH(bool, accepted);
+        QFETCH(QString, error);
+        f->backend.on("POST", "/sync/push", FakeReply::json(reply));
+        f->queueRaw("inventory_ledger", "INSERT", "e1",
+                    R"({"business_id":"biz-1","listing_id":"l1","quantity":5,"type":"RESTOCK","idempotency_key":"e1"})");
+        QCOMPARE(f->push(), accepted);
+        QCOMPARE(f->engine->failures().value(0).error, error);
+        if (!accepted)
+            QCOMPARE(f->engine->failures()[0].readableTitle(), QStringLiteral("RESTOCK (Qty: 5)"));
+        const auto sent = f->backend.requests("POST", "/sync/push");
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent[0].body, QByteArray(R"({"entries":[{"business_id":"biz-1","listing_id":"l1","quantity":5,)"
+                                          R"("type":"RESTOCK","idempotency_key":"e1"}]})"));
+    }
+
+    void checkoutIsRebuiltFromTheStoredSale()
+    {
+        LocalOrder order;
+        order.id = "o-1";
+        order.orderNum = "POS-1";
+        order.totalAmount = 5000;
+        order.status = "COMPLETED";
+        order.paymentMethod = "CASH";
+        order.paymentStatus = "PAID";
+        order.createdAt = QDateTime::currentDateTime();
+        LocalSubOrder sub;
+        sub.id = "s-1";
+        sub.orderId = "o-1";
+        sub.businessId = "biz-1";
+        sub.orderNum = "POS-1";
+        sub.status = "COMPLETED";
+        sub.subtotal = 5000;
+        sub.locationId = "loc-1";
+        sub.appliedVoucher = "V10";
+        sub.affiliateCode = "AFF";
+        sub.createdAt = order.createdAt;
+        QList<LocalOrderItem> items;
+        for (int i = 1; i <= 2; ++i) {
+            LocalOrderItem item;
+            item.id = QStringLiteral("i-%1").arg(i);
+            item.orderId = "o-1";
+            item.subOrderId = "s-1";
+            item.listingId = QStringLiteral("l-%1").arg(i);
+            item.businessId = "biz-1";
+            item.name = "Thing";
+            item.price = 1000 * i;
+            item.quantity = i;
+            item.createdAt = order.createdAt;
+            items << item;
+        }
+        f->backend.on("POST", "/marketplace/checkout", SyncFixture::ok());
+        syncAwait(LocalRepository(&f->db).saveCheckoutLocally(items, order, {sub}));
+        QCOMPARE(f->queue().value(0).payload, QStringLiteral("{}"));
+        QVERIFY(f->push());
+        const QByteArray expected =
+                R"({"id":"o-1","order_num":"POS-1","total_amount":5000,"status":"COMPLETED","payment_method":"CASH",)"
+                R"("payment_status":"PAID","checkout_currency":"NGN","business_customer_id":null,"location_id":"loc-1",)"
+                R"("pricing_mode":null,"is_pos":true,"cart_items":[)"
+                R"({"id":"i-1","sub_order_id":"s-1","listing_id":"l-1","business_id":"biz-1","quantity":1,"price":1000,"affiliate_code":"AFF"},)"
+                R"({"id":"i-2","sub_order_id":"s-1","listing_id":"l-2","business_id":"biz-1","quantity":2,"price":2000,"affiliate_code":"AFF"}],)"
+                R"("applied_vouchers":{"biz-1":"V10"}})";
+        QCOMPARE(f->backend.requests("POST", "/marketplace/checkout").value(0).body, expected);
+        QVERIFY(f->queue().isEmpty());
+    }
+
+    void aCheckoutWithoutSubOrdersSellsAtSellingPrice()
+    {
+        LocalOrder order;
+        order.id = "o-2";
+        order.orderNum = "POS-2";
+        order.status = "COMPLETED";
+        order.checkoutCurrency = "CAD";
+        order.createdAt = QDateTime::currentDateTime();
+        syncAwait(LocalRepository(&f->db).saveCheckoutLocally({}, order, {}));
+        const auto body = syncAwait(f->engine->checkoutBody("o-2"));
+        QVERIFY(body);
+        QCOMPARE(body->toJson(),
+                 QByteArray(R"({"id":"o-2","order_num":"POS-2","total_amount":0,"status":"COMPLETED","payment_method":null,)"
+                            R"("payment_status":null,"checkout_currency":"CAD","business_customer_id":null,"location_id":null,)"
+                            R"("pricing_mode":"selling","is_pos":true,"cart_items":[]})"));
+    }
+
+    void aMissingOrderIsReportedAndSetAside()
+    {
+        f->queueRaw("marketplace_checkout", "INSERT", "o-gone");
+        f->queueRaw("suppliers", "INSERT", "s1", R"({"name":"S"})");
+        f->backend.on("POST", "/suppliers", SyncFixture::ok());
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("Order o-gone is missing on this device"));
+        QVERIFY(!f->push());
+        const auto failures = f->engine->failures();
+        QCOMPARE(failures.size(), 1);
+        QCOMPARE(failures[0].error, QStringLiteral("Order o-gone is missing on this device"));
+        QCOMPARE(failures[0].readableTitle(), QStringLiteral("Order Checkout (o-gone)"));
+        QCOMPARE(f->backend.count("POST", "/suppliers"), 1);
+        QVERIFY(f->backend.requests("POST", "/marketplace/checkout").isEmpty());
+        // Kept on the device, but never again in the way of later changes.
+        QCOMPARE(f->queue().size(), 1);
+        QVERIFY(f->push());
+        QVERIFY(f->engine->failures().isEmpty());
+    }
+
+    void aLostAcknowledgementIsAppliedOnce()
+    {
+        // The fake applies by id, as the backend does, and loses the first reply.
+        QSet<QString> applied;
+        int appliedTimes = 0;
+        bool dropNext = true;
+        f->backend.on("POST", "/suppliers", [&](const RecordedRequest &r) {
+            const QString id = r.json().toObject().value("id").toString();
+            if (!applied.contains(id)) {
+                applied.insert(id);
+                ++appliedTimes;
+            }
+            if (std::exchange(dropNext, false))
+                return FakeReply::dropped();
+            return SyncFixture::ok();
+        });
+        const QString id = syncAwait(LocalRepository(&f->db).createSupplier(
+                [] {
+                    SuppliersCompanion s;
+                    s.businessId = QStringLiteral("biz-1");
+                    s.name = QStringLiteral("Acme");
+                    return s;
+                }()));
+        // Applied, but the reply is lost: whether the network layer resends at
+        // once or the next pass does, the same id goes out again.
+        f->push();
+        QVERIFY(f->push());
+        const auto sent = f->backend.requests("POST", "/suppliers");
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(sent[0].json().toObject().value("id").toString(), id);
+        QCOMPARE(sent[1].json().toObject().value("id").toString(), id);
+        QCOMPARE(appliedTimes, 1);
+        QVERIFY(f->queue().isEmpty());
+    }
+
+    void rowsGoOutOnlyUnderTheSessionTheyWereWrittenIn()
+    {
+        f->backend.on("POST", "/suppliers", SyncFixture::ok());
+        LocalRepository repo(&f->db);
+        SuppliersCompanion s;
+        s.businessId = QStringLiteral("biz-1");
+        s.name = QStringLiteral("Written under A");
+        const QString ownA = syncAwait(repo.createSupplier(s));
+        f->queueRaw("suppliers", "INSERT", "legacy", R"({"name":"No owner"})");
+
+        // Signed in to business B before the push runs.
+        f->signIn("biz-2", "user-1");
+        QVERIFY(f->push());
+        QCOMPARE(f->backend.count("POST", "/suppliers"), 1);
+        QCOMPARE(f->backend.requests().first().json().toObject().value("id").toString(), QStringLiteral("legacy"));
+        QCOMPARE(f->queue().size(), 1);
+        QCOMPARE(f->queue().first().recordId, ownA);
+
+        // Another user of business A does not send it either.
+        f->signIn("biz-1", "user-2");
+        QVERIFY(f->push());
+        QCOMPARE(f->backend.count("POST", "/suppliers"), 1);
+
+        f->signIn("biz-1", "user-1");
+        QVERIFY(f->push());
+        QCOMPARE(f->backend.count("POST", "/suppliers"), 2);
+        QVERIFY(f->queue().isEmpty());
+    }
+
+    void listingMediaUploadsOnlyFilesOfTheMediaFolder()
+    {
+        const QString inFolder = f->mediaFile("a.jpg");
+        QTemporaryDir elsewhere;
+        const QString outside = elsewhere.path() + "/secret.jpg";
+        QFile file(outside);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("x");
+        file.close();
+        const QString media = QString::fromUtf8(QJsonDocument(QJsonArray{inFolder, outside, "https://cdn/x.jpg"})
+                                                        .toJson(QJsonDocument::Compact));
+        LocalListing listing;
+        listing.id = "l1";
+        listing.businessId = "biz-1";
+        listing.itemType = "PRODUCT";
+        listing.pricingModel = "FIXED";
+        listing.name = "Lamp";
+        listing.sellingPrice = 100;
+        listing.isPublic = true;
+        listing.mediaUrls = media;
+        listing.createdAt = QDateTime::fromSecsSinceEpoch(1'600'000'000);
+        listing.updatedAt = listing.createdAt;
+        syncAwait(f->db.insert(f->db.listings(), listing));
+        f->queueRaw("listings", "UPDATE", "l1",
+                    QJsonDocument(QJsonObject{{"media_urls", media}}).toJson(QJsonDocument::Compact));
+        f->backend.on("POST", "/business/media/upload", SyncFixture::ok({{"url", "https://cdn/a.jpg"}}));
+        f->backend.on("PUT", "/listings/l1", SyncFixture::refused("Listing locked"));
+
+        QVERIFY(!f->push());
+        QCOMPARE(f->backend.count("POST", "/business/media/upload"), 1);
+        QVERIFY(!f->backend.requests("POST", "/business/media/upload")[0].body.contains("secret"));
+        const QString expected = QString::fromUtf8(
+                QJsonDocument(QJsonArray{"https://cdn/a.jpg", outside, "https://cdn/x.jpg"}).toJson(QJsonDocument::Compact));
+        QCOMPARE(f->backend.requests("PUT", "/listings/l1")[0].json().toObject().value("media_urls").toString(), expected);
+        // The local row holds the new list even though the backend refused the
+        // listing; updated_at stays, and the queued payload is not rewritten.
+        const auto stored = syncAwait(f->db.getFirst(f->db.listings().select()));
+        QCOMPARE(stored->mediaUrls, expected);
+        QCOMPARE(stored->updatedAt, listing.updatedAt);
+        QCOMPARE(f->payloadOf(f->queue().first()).value("media_urls").toString(), media);
+        QCOMPARE(f->engine->failures()[0].readableTitle(), QStringLiteral("Product/Service (l1)"));
+    }
+
+    void aFailedUploadFailsTheListingRow()
+    {
+        const QString inFolder = f->mediaFile("b.jpg");
+        f->queueRaw("listings", "INSERT", "l2",
+                    QJsonDocument(QJsonObject{{"name", "Lamp"},
+                                              {"media_urls", QString::fromUtf8(QJsonDocument(QJsonArray{inFolder})
+                                                                                       .toJson(QJsonDocument::Compact))}})
+                            .toJson(QJsonDocument::Compact));
+        f->backend.on("POST", "/business/media/upload", FakeReply::json(QJsonObject{{"status", "success"}}, 201));
+        QVERIFY(!f->push());
+        QCOMPARE(f->engine->failures()[0].error, QStringLiteral("Media upload failed for ") + inFolder);
+        QCOMPARE(f->backend.count("POST", "/listings"), 0);
+    }
+
+    void theConnectivityListenerPushesWhatIsQueuedAtStart()
+    {
+        f->backend.on("POST", "/suppliers", SyncFixture::ok());
+        f->queueRaw("suppliers", "INSERT", "s1", R"({"name":"S"})");
+        f->engine->initializeConnectivityListener();
+        QTRY_VERIFY(f->queue().isEmpty());
+        QTRY_VERIFY(!f->engine->isSyncing());
+
+        f->queueRaw("suppliers", "INSERT", "s2", R"({"name":"S"})");
+        f->platform.connectivity.report({ConnectionKind::None});
+        QTest::qWait(50);
+        QCOMPARE(f->queue().size(), 1);
+        f->platform.connectivity.report({ConnectionKind::Wifi});
+        QTRY_VERIFY(f->queue().isEmpty());
+        QTRY_VERIFY(!f->engine->isSyncing());
+    }
+};
+
+TRADVALE_TEST_MAIN(PushTest)
+#include "tst_push.moc"
