@@ -10,7 +10,8 @@
 
 #include <optional>
 
-struct ApiResponse;
+struct HttpReply;
+using ApiResponse = HttpReply;
 
 // What the create-business form sends. Optional values left empty are left
 // out of the body, not sent as null.

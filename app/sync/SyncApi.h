@@ -10,7 +10,8 @@
 
 #include <optional>
 
-struct ApiResponse;
+struct HttpReply;
+using ApiResponse = HttpReply;
 
 // The REST requests of the sync engine: one queued record, the ledger push,
 // the delta of one entity and one media upload. Every request is

@@ -2,7 +2,11 @@
 
 #include <QObject>
 #include <QString>
+#include <QUrl>
 #include <QVariantList>
+#include <QVariantMap>
+
+#include <QCoroTask>
 
 // What the other folders may know of the open business, and ask of the
 // user's memberships, without including the business home's screens.
@@ -63,3 +67,30 @@ Q_SIGNALS:
     void membershipsChanged();
     void isLoadingChanged();
 };
+
+// The dashboard figures' request. The orders folder owns the request and the
+// business home shows the figures; neither includes the other, so the shell
+// registers the orders folder's implementation here at start-up.
+class BusinessDashboardSource : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    // The decoded envelope; raises when the request cannot be sent.
+    virtual QCoro::Task<QVariantMap> getDashboardStats() = 0;
+};
+
+// The view each business-home tab shows, by tab key. Every folder adds its
+// own tabs from its registerRoutes, so the business home names no other
+// folder's screens. A view's root item gets the business home's controller
+// in a property named "controller" when it declares one.
+namespace BusinessTabViews {
+
+void add(const QString &key, const QUrl &page);
+// The registered view, or an empty address when nobody registered the key.
+QUrl find(const QString &key);
+// Tests: forgets every registration.
+void clear();
+
+} // namespace BusinessTabViews

@@ -1,0 +1,184 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tradvale
+
+// The business dashboard: greeting, the day's figures for the role, quick
+// actions and the role chip. Wide above 800 pixels.
+Item {
+    id: root
+    property BusinessHomeController controller
+    readonly property bool wide: root.width > 800
+    readonly property var cards: root.controller ? (root.wide ? root.controller.wideCards : root.controller.narrowCards) : []
+
+    function tint(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
+
+    Flickable {
+        anchors.fill: parent
+        contentHeight: column.implicitHeight + 48
+        clip: true
+        ScrollBar.vertical: ScrollBar {}
+
+        ColumnLayout {
+            id: column
+            x: 24
+            y: 24
+            width: parent.width - 48
+            spacing: 16
+            visible: root.controller !== null
+
+            Label {
+                Layout.fillWidth: true
+                textFormat: Text.StyledText
+                text: root.controller ? "Welcome back, <font color=\"" + AppColor.primary + "\">"
+                                        + root.controller.greetingName.replace(/&/g, "&amp;").replace(/</g, "&lt;")
+                                        + "</font>!" : ""
+                font.pixelSize: 22
+                font.weight: Font.ExtraBold
+                color: AppColor.label
+                wrapMode: Text.Wrap
+                Accessible.role: Accessible.Heading
+                Accessible.name: root.controller ? "Welcome back, " + root.controller.greetingName + "!" : ""
+            }
+            Label {
+                Layout.fillWidth: true
+                Layout.topMargin: -10
+                text: root.controller ? root.controller.businessLine : ""
+                font.pixelSize: 14
+                color: AppColor.textSecondary
+                elide: Text.ElideRight
+            }
+
+            GridLayout {
+                Layout.fillWidth: true
+                Layout.topMargin: 8
+                visible: root.cards.length > 0
+                columns: root.wide ? Math.max(1, root.cards.length) : 1
+                columnSpacing: 16
+                rowSpacing: 12
+
+                Repeater {
+                    model: root.cards
+                    delegate: AbstractButton {
+                        id: cardButton
+                        required property var modelData
+                        Layout.fillWidth: true
+                        Layout.preferredWidth: 1
+                        implicitHeight: 84
+                        Accessible.role: Accessible.Button
+                        Accessible.name: cardButton.modelData.title + ": " + cardButton.modelData.value
+                        onClicked: root.controller.navigateToTabKey(cardButton.modelData.target)
+                        background: Rectangle {
+                            radius: 14
+                            color: AppColor.surface
+                            border.color: cardButton.hovered ? root.tint(cardButton.modelData.accent, 0.5) : AppColor.border
+                        }
+                        contentItem: RowLayout {
+                            spacing: 12
+                            Item { Layout.preferredWidth: 2 }
+                            Rectangle {
+                                width: 48; height: 48; radius: 12
+                                color: root.tint(cardButton.modelData.accent, 0.14)
+                                AppIcon { anchors.centerIn: parent; name: cardButton.modelData.icon; color: cardButton.modelData.accent; size: 24 }
+                            }
+                            ColumnLayout {
+                                Layout.fillWidth: true
+                                spacing: 2
+                                Label {
+                                    Layout.fillWidth: true
+                                    text: cardButton.modelData.value
+                                    font.pixelSize: 19
+                                    font.weight: Font.Black
+                                    color: cardButton.modelData.accent
+                                    elide: Text.ElideRight
+                                    maximumLineCount: 1
+                                }
+                                Label {
+                                    Layout.fillWidth: true
+                                    text: cardButton.modelData.title
+                                    font.pixelSize: 12
+                                    color: AppColor.textSecondary
+                                    elide: Text.ElideRight
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+
+            Label {
+                Layout.topMargin: 8
+                visible: root.controller && root.controller.quickActions.length > 0
+                text: "Quick Actions"
+                font.pixelSize: 16
+                font.bold: true
+                color: AppColor.label
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
+            }
+
+            Flow {
+                Layout.fillWidth: true
+                spacing: 12
+                Repeater {
+                    model: root.controller ? root.controller.quickActions : []
+                    delegate: AbstractButton {
+                        id: tileButton
+                        required property var modelData
+                        width: 110
+                        height: 100
+                        Accessible.role: Accessible.Button
+                        Accessible.name: tileButton.modelData.label
+                        onClicked: root.controller.navigateToTabKey(tileButton.modelData.target)
+                        background: Rectangle {
+                            radius: 14
+                            color: AppColor.surface
+                            border.color: tileButton.hovered ? root.tint(tileButton.modelData.accent, 0.5) : AppColor.border
+                        }
+                        contentItem: Column {
+                            spacing: 8
+                            topPadding: 12
+                            Rectangle {
+                                anchors.horizontalCenter: parent.horizontalCenter
+                                width: 40; height: 40; radius: 10
+                                color: root.tint(tileButton.modelData.accent, 0.14)
+                                AppIcon { anchors.centerIn: parent; name: tileButton.modelData.icon; color: tileButton.modelData.accent; size: 22 }
+                            }
+                            Label {
+                                width: parent.width
+                                horizontalAlignment: Text.AlignHCenter
+                                text: tileButton.modelData.label
+                                font.pixelSize: 11
+                                color: AppColor.label
+                                wrapMode: Text.Wrap
+                                maximumLineCount: 2
+                                elide: Text.ElideRight
+                            }
+                        }
+                    }
+                }
+            }
+
+            Rectangle {
+                Layout.topMargin: 8
+                radius: 16
+                implicitWidth: chipRow.implicitWidth + 24
+                implicitHeight: chipRow.implicitHeight + 12
+                color: root.controller ? root.tint(root.controller.roleColor, 0.12) : "transparent"
+                border.color: root.controller ? root.tint(root.controller.roleColor, 0.4) : "transparent"
+                RowLayout {
+                    id: chipRow
+                    anchors.centerIn: parent
+                    spacing: 6
+                    AppIcon { name: "verified_user"; color: root.controller ? root.controller.roleColor : AppColor.label; size: 16 }
+                    Label {
+                        text: root.controller ? "Role: " + root.controller.roleLabel : ""
+                        font.bold: true
+                        color: root.controller ? root.controller.roleColor : AppColor.label
+                        Accessible.name: text
+                    }
+                }
+            }
+        }
+    }
+}
