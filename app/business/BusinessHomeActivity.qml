@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Tradvale
 
 // The business home: the role's navigation around the open tab's view.

@@ -14,8 +14,6 @@ Item {
     readonly property bool wide: root.width >= 600
     readonly property int selectedIndex: root.controller.currentIndex
 
-    function tint(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
-
     // App bar
     Rectangle {
         id: appBar
@@ -53,16 +51,14 @@ Item {
                 id: avatarButton
                 objectName: "avatarButton"
                 Layout.preferredHeight: 44
-                implicitWidth: avatarRow.implicitWidth + 8
                 Accessible.role: Accessible.ButtonMenu
                 Accessible.name: "Account menu, " + root.controller.shownUserName
                 onClicked: avatarMenu.popup(avatarButton, 0, 48)
                 background: Rectangle {
                     radius: 8
-                    color: avatarButton.hovered ? root.tint(Theme.onPrimary, 0.08) : "transparent"
+                    color: avatarButton.hovered ? AppColor.alpha(Theme.onPrimary, 0.08) : "transparent"
                 }
                 contentItem: RowLayout {
-                    id: avatarRow
                     spacing: 8
                     Rectangle {
                         width: 34; height: 34; radius: 17
@@ -84,7 +80,7 @@ Item {
                         }
                         Label {
                             text: root.controller.roleLabel
-                            color: root.tint(Theme.onPrimary, 0.6)
+                            color: AppColor.alpha(Theme.onPrimary, 0.6)
                             font.pixelSize: 12
                         }
                     }
@@ -135,6 +131,7 @@ Item {
             delegate: MenuItem {
                 id: entry
                 required property var modelData
+                property string roleLabel
                 readonly property bool active: entry.modelData.is_active !== false
                 readonly property string businessName: entry.modelData.name !== undefined && entry.modelData.name !== null
                                                         ? String(entry.modelData.name) : "Unknown"
@@ -150,17 +147,16 @@ Item {
                         RowLayout {
                             spacing: 6
                             Label {
-                                text: root.controller.membershipRoleLabel(entry.modelData.role ? String(entry.modelData.role) : "")
+                                text: entry.roleLabel
                                 color: AppColor.textSecondary
                                 font.pixelSize: 12
                             }
                             Rectangle {
                                 radius: 8
-                                implicitWidth: pill.implicitWidth + 12
-                                implicitHeight: pill.implicitHeight + 2
-                                color: root.tint(entry.active ? AppColor.success : AppColor.textSecondary, 0.15)
+                                implicitWidth: children[0].implicitWidth + 12
+                                implicitHeight: children[0].implicitHeight + 2
+                                color: AppColor.alpha(entry.active ? AppColor.success : AppColor.textSecondary, 0.15)
                                 Label {
-                                    id: pill
                                     anchors.centerIn: parent
                                     text: entry.active ? "Active" : "Inactive"
                                     color: entry.active ? AppColor.success : AppColor.textSecondary
@@ -171,9 +167,13 @@ Item {
                         }
                     }
                 }
-                onTriggered: root.controller.switchBusiness(String(entry.modelData.business_id))
             }
-            onObjectAdded: (index, object) => avatarMenu.insertItem(4 + index, object)
+            onObjectAdded: (index, object) => {
+                const membership = object.modelData
+                object.roleLabel = root.controller.membershipRoleLabel(membership.role ? String(membership.role) : "")
+                object.triggered.connect(() => root.controller.switchBusiness(String(membership.business_id)))
+                avatarMenu.insertItem(4 + index, object)
+            }
             onObjectRemoved: (index, object) => avatarMenu.removeItem(object)
         }
         MenuSeparator {}
@@ -230,8 +230,8 @@ Item {
                         radius: 10
                         implicitWidth: drawerRole.implicitWidth + 16
                         implicitHeight: drawerRole.implicitHeight + 6
-                        color: root.tint(AppColor.primary, 0.2)
-                        border.color: root.tint(AppColor.primary, 0.4)
+                        color: AppColor.alpha(AppColor.primary, 0.2)
+                        border.color: AppColor.alpha(AppColor.primary, 0.4)
                         Label { id: drawerRole; anchors.centerIn: parent; text: root.controller.roleLabel; color: AppColor.label; font.pixelSize: 12 }
                     }
                 }
@@ -242,14 +242,14 @@ Item {
                         id: drawerEntry
                         required property var modelData
                         required property int index
-                        readonly property bool selected: drawerEntry.index === root.selectedIndex
+                        property bool selected: false
                         Layout.fillWidth: true
                         Layout.leftMargin: 8
                         Layout.rightMargin: 8
                         Accessible.name: drawerEntry.modelData.label
                         background: Rectangle {
                             radius: 8
-                            color: drawerEntry.selected ? root.tint(AppColor.primary, 0.12) : "transparent"
+                            color: drawerEntry.selected ? AppColor.alpha(AppColor.primary, 0.12) : "transparent"
                         }
                         contentItem: RowLayout {
                             spacing: 14
@@ -264,10 +264,14 @@ Item {
                                 font.bold: drawerEntry.selected
                             }
                         }
-                        onClicked: {
+                    }
+                    // Entries close the drawer first, then open their tab.
+                    onItemAdded: (index, item) => {
+                        item.selected = Qt.binding(() => index === root.selectedIndex)
+                        item.clicked.connect(() => {
                             drawer.close()
-                            root.controller.onTabTapped(drawerEntry.index)
-                        }
+                            root.controller.onTabTapped(index)
+                        })
                     }
                 }
 
@@ -333,19 +337,18 @@ Item {
                             id: railEntry
                             required property var modelData
                             required property int index
-                            readonly property bool selected: railEntry.index === root.selectedIndex
-                            width: railColumn.width
+                            property bool selected: false
+                            width: parent ? parent.width : 0
                             height: 60
                             Accessible.role: Accessible.PageTab
                             Accessible.name: railEntry.modelData.label
                             Accessible.selected: railEntry.selected
-                            onClicked: root.controller.onTabTapped(railEntry.index)
                             contentItem: Column {
                                 spacing: 4
                                 Rectangle {
                                     anchors.horizontalCenter: parent.horizontalCenter
                                     width: 56; height: 30; radius: 15
-                                    color: railEntry.selected ? root.tint(AppColor.primary, 0.12) : "transparent"
+                                    color: railEntry.selected ? AppColor.alpha(AppColor.primary, 0.12) : "transparent"
                                     AppIcon {
                                         anchors.centerIn: parent
                                         name: railEntry.modelData.icon
@@ -362,6 +365,10 @@ Item {
                                     elide: Text.ElideRight
                                 }
                             }
+                        }
+                        onItemAdded: (index, item) => {
+                            item.selected = Qt.binding(() => index === root.selectedIndex)
+                            item.clicked.connect(() => root.controller.onTabTapped(index))
                         }
                     }
                 }
@@ -400,7 +407,7 @@ Item {
                 visible: root.controller.isSyncing
                 Layout.fillWidth: true
                 Layout.preferredHeight: visible ? 40 : 0
-                color: root.tint(AppColor.primary, 0.1)
+                color: AppColor.alpha(AppColor.primary, 0.1)
                 RowLayout {
                     anchors.fill: parent
                     anchors.leftMargin: 16

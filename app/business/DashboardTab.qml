@@ -11,8 +11,6 @@ Item {
     readonly property bool wide: root.width > 800
     readonly property var cards: root.controller ? (root.wide ? root.controller.wideCards : root.controller.narrowCards) : []
 
-    function tint(c, a) { return Qt.rgba(c.r, c.g, c.b, a) }
-
     Flickable {
         anchors.fill: parent
         contentHeight: column.implicitHeight + 48
@@ -58,6 +56,7 @@ Item {
                 rowSpacing: 12
 
                 Repeater {
+                    onItemAdded: (index, item) => item.clicked.connect(() => root.controller.navigateToTabKey(item.modelData.target))
                     model: root.cards
                     delegate: AbstractButton {
                         id: cardButton
@@ -67,18 +66,17 @@ Item {
                         implicitHeight: 84
                         Accessible.role: Accessible.Button
                         Accessible.name: cardButton.modelData.title + ": " + cardButton.modelData.value
-                        onClicked: root.controller.navigateToTabKey(cardButton.modelData.target)
                         background: Rectangle {
                             radius: 14
                             color: AppColor.surface
-                            border.color: cardButton.hovered ? root.tint(cardButton.modelData.accent, 0.5) : AppColor.border
+                            border.color: cardButton.hovered ? AppColor.alpha(cardButton.modelData.accent, 0.5) : AppColor.border
                         }
                         contentItem: RowLayout {
                             spacing: 12
                             Item { Layout.preferredWidth: 2 }
                             Rectangle {
                                 width: 48; height: 48; radius: 12
-                                color: root.tint(cardButton.modelData.accent, 0.14)
+                                color: AppColor.alpha(cardButton.modelData.accent, 0.14)
                                 AppIcon { anchors.centerIn: parent; name: cardButton.modelData.icon; color: cardButton.modelData.accent; size: 24 }
                             }
                             ColumnLayout {
@@ -121,6 +119,7 @@ Item {
                 Layout.fillWidth: true
                 spacing: 12
                 Repeater {
+                    onItemAdded: (index, item) => item.clicked.connect(() => root.controller.navigateToTabKey(item.modelData.target))
                     model: root.controller ? root.controller.quickActions : []
                     delegate: AbstractButton {
                         id: tileButton
@@ -129,11 +128,10 @@ Item {
                         height: 100
                         Accessible.role: Accessible.Button
                         Accessible.name: tileButton.modelData.label
-                        onClicked: root.controller.navigateToTabKey(tileButton.modelData.target)
                         background: Rectangle {
                             radius: 14
                             color: AppColor.surface
-                            border.color: tileButton.hovered ? root.tint(tileButton.modelData.accent, 0.5) : AppColor.border
+                            border.color: tileButton.hovered ? AppColor.alpha(tileButton.modelData.accent, 0.5) : AppColor.border
                         }
                         contentItem: Column {
                             spacing: 8
@@ -141,7 +139,7 @@ Item {
                             Rectangle {
                                 anchors.horizontalCenter: parent.horizontalCenter
                                 width: 40; height: 40; radius: 10
-                                color: root.tint(tileButton.modelData.accent, 0.14)
+                                color: AppColor.alpha(tileButton.modelData.accent, 0.14)
                                 AppIcon { anchors.centerIn: parent; name: tileButton.modelData.icon; color: tileButton.modelData.accent; size: 22 }
                             }
                             Label {
@@ -164,8 +162,8 @@ Item {
                 radius: 16
                 implicitWidth: chipRow.implicitWidth + 24
                 implicitHeight: chipRow.implicitHeight + 12
-                color: root.controller ? root.tint(root.controller.roleColor, 0.12) : "transparent"
-                border.color: root.controller ? root.tint(root.controller.roleColor, 0.4) : "transparent"
+                color: root.controller ? AppColor.alpha(root.controller.roleColor, 0.12) : "transparent"
+                border.color: root.controller ? AppColor.alpha(root.controller.roleColor, 0.4) : "transparent"
                 RowLayout {
                     id: chipRow
                     anchors.centerIn: parent
