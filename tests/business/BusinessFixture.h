@@ -84,6 +84,7 @@ struct BusinessFixture : ScreenEnvironment
                                                        QStringLiteral("s-%1").arg(queue().size() + 1),
                                                        QStringLiteral(R"({"name":"Kola Ltd"})"),
                                                        QDateTime::currentDateTime())));
+        syncAwait(SyncQueueOwners::ensureTable(db));
         syncAwait(SyncQueueOwners::record(db, id, business, user));
         return id;
     }
