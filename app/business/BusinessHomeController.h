@@ -74,6 +74,10 @@ class BusinessHomeController : public Controller
     Q_PROPERTY(QUrl currentTabView READ currentTabView NOTIFY currentTabChanged)
     Q_PROPERTY(QString roleLabel READ roleLabel NOTIFY userRoleChanged)
     Q_PROPERTY(QColor roleColor READ roleColor NOTIFY userRoleChanged)
+    // The business home's own dark slate bar, the same in both schemes, with
+    // white on it.
+    Q_PROPERTY(QColor appBarColor READ appBarColor CONSTANT)
+    Q_PROPERTY(QColor onAppBarColor READ onAppBarColor CONSTANT)
     Q_PROPERTY(QString initials READ initials NOTIFY namesChanged)
     Q_PROPERTY(QString shownUserName READ shownUserName NOTIFY namesChanged)
     Q_PROPERTY(QString appBarTitle READ appBarTitle NOTIFY namesChanged)
@@ -137,6 +141,8 @@ public:
 
     QString roleLabel() const { return RoleLabel::of(m_userRole); }
     QColor roleColor() const { return RoleLabel::colorOf(m_userRole); }
+    static QColor appBarColor() { return QColor(0x38, 0x40, 0x50); }
+    static QColor onAppBarColor() { return QColor(Qt::white); }
     QString initials() const { return _initials(m_userName); }
     static QString _initials(const QString &name);
     QString shownUserName() const;

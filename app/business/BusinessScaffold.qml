@@ -19,7 +19,7 @@ Item {
         id: appBar
         anchors { left: parent.left; right: parent.right; top: parent.top }
         height: 56
-        color: Theme.appBar
+        color: root.controller.appBarColor
 
         RowLayout {
             anchors.fill: parent
@@ -31,7 +31,7 @@ Item {
                 objectName: "drawerButton"
                 visible: !root.wide
                 iconName: "menu"
-                iconColor: Theme.onPrimary
+                iconColor: root.controller.onAppBarColor
                 accessibleName: "Open navigation menu"
                 onClicked: drawer.open()
             }
@@ -39,7 +39,7 @@ Item {
             Label {
                 Layout.fillWidth: true
                 text: root.controller.appBarTitle
-                color: Theme.onPrimary
+                color: root.controller.onAppBarColor
                 font.pixelSize: 18
                 font.weight: Font.ExtraBold
                 elide: Text.ElideRight
@@ -56,7 +56,7 @@ Item {
                 onClicked: avatarMenu.popup(avatarButton, 0, 48)
                 background: Rectangle {
                     radius: 8
-                    color: avatarButton.hovered ? AppColor.alpha(Theme.onPrimary, 0.08) : "transparent"
+                    color: avatarButton.hovered ? AppColor.alpha(root.controller.onAppBarColor, 0.08) : "transparent"
                 }
                 contentItem: RowLayout {
                     spacing: 8
@@ -66,7 +66,7 @@ Item {
                         Label {
                             anchors.centerIn: parent
                             text: root.controller.initials
-                            color: Theme.onPrimary
+                            color: root.controller.onAppBarColor
                             font.bold: true
                         }
                     }
@@ -75,16 +75,16 @@ Item {
                         spacing: 0
                         Label {
                             text: root.controller.shownUserName
-                            color: Theme.onPrimary
+                            color: root.controller.onAppBarColor
                             font.bold: true
                         }
                         Label {
                             text: root.controller.roleLabel
-                            color: AppColor.alpha(Theme.onPrimary, 0.6)
+                            color: AppColor.alpha(root.controller.onAppBarColor, 0.6)
                             font.pixelSize: 12
                         }
                     }
-                    AppIcon { name: "arrow_drop_down"; color: Theme.onPrimary }
+                    AppIcon { name: "arrow_drop_down"; color: root.controller.onAppBarColor }
                 }
             }
         }
