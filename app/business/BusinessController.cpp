@@ -10,7 +10,7 @@
 #include "net/SessionManager.h"
 #include "sync/SyncEngineService.h"
 #include "ui/Navigator.h"
-#include "ui/ToastHelper.h"
+#include "business/BusinessNotices.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -51,12 +51,12 @@ std::optional<QString> idText(const QJsonValue &value)
 
 void showError(const QString &message)
 {
-    ToastHelper::showNotice(ToastHelper::Kind::Error, QStringLiteral("Error"), message);
+    showBusinessNotice(ToastHelper::Kind::Error, QStringLiteral("Error"), message);
 }
 
 void showCreated()
 {
-    ToastHelper::showNotice(ToastHelper::Kind::Success, QStringLiteral("Success"),
+    showBusinessNotice(ToastHelper::Kind::Success, QStringLiteral("Success"),
                             QStringLiteral("Business created successfully"));
 }
 
@@ -207,7 +207,7 @@ QCoro::Task<bool> BusinessController::switchBusinessAsync(std::optional<QString>
                 Navigator::instance().replaceAll(QString::fromLatin1(businessId ? BusinessRoutes::businessHome
                                                                                 : MarketplaceRoutes::marketplaceHome));
                 if (kept > 0 && announceKept)
-                    ToastHelper::showNotice(ToastHelper::Kind::Info, QStringLiteral("Changes Kept"),
+                    showBusinessNotice(ToastHelper::Kind::Info, QStringLiteral("Changes Kept"),
                                             keptChangesMessage(kept, leavingName));
                 switched = true;
             }

@@ -193,6 +193,9 @@ BusinessHomeController::BusinessHomeController(QObject *parent) : Controller(par
     connect(this, &BusinessHomeController::userRoleChanged, this, &BusinessHomeController::currentTabChanged);
     connect(this, &BusinessHomeController::selectedIndexChanged, this, &BusinessHomeController::currentTabChanged);
 
+    connect(m_businessController, &BusinessMemberships::membershipsChanged, this,
+            &BusinessHomeController::membershipEntriesChanged);
+
     if (auto *engine = Services::find<SyncEngineService>()) {
         m_sync = engine;
         connect(engine, &SyncStatusSource::isSyncingChanged, this, &BusinessHomeController::syncChanged);
@@ -387,6 +390,35 @@ QString BusinessHomeController::bannerText(double progress)
 {
     const int percent = static_cast<int>(std::trunc(progress * 100.0));
     return QStringLiteral("Syncing business data... ") + QString::number(percent) + QStringLiteral("%");
+}
+
+QVariantMap BusinessHomeController::membershipEntry(const QVariantMap &membership)
+{
+    const QVariant name = membership.value(QStringLiteral("name"));
+    const QVariant active = membership.value(QStringLiteral("is_active"));
+    return {{QStringLiteral("value"), QStringLiteral("biz_") + membership.value(QStringLiteral("business_id")).toString()},
+            {QStringLiteral("title"), name.isValid() && !name.isNull() ? name.toString() : QStringLiteral("Unknown")},
+            {QStringLiteral("roleLabel"), RoleLabel::of(membership.value(QStringLiteral("role")).toString())},
+            // Only an explicit false reads as inactive.
+            {QStringLiteral("active"), !(active.typeId() == QMetaType::Bool && !active.toBool())}};
+}
+
+QVariantList BusinessHomeController::membershipEntries() const
+{
+    QVariantList entries;
+    for (const QVariant &membership : m_businessController->memberships())
+        entries << membershipEntry(membership.toMap());
+    return entries;
+}
+
+void BusinessHomeController::chooseMenuValue(const QString &value)
+{
+    if (value == QLatin1String("marketplace"))
+        goToMarketplace();
+    else if (value == QLatin1String("logout"))
+        logout();
+    else if (value.startsWith(QLatin1String("biz_")))
+        switchBusiness(value.mid(4));
 }
 
 void BusinessHomeController::onTabTapped(int index)

@@ -87,6 +87,9 @@ class BusinessHomeController : public Controller
     Q_PROPERTY(QVariantList wideCards READ wideCards NOTIFY cardsChanged)
     Q_PROPERTY(QVariantList narrowCards READ narrowCards NOTIFY cardsChanged)
     Q_PROPERTY(QVariantList quickActions READ quickActions NOTIFY userRoleChanged)
+    // The avatar menu's membership entries: {"value": "biz_" + id, "title",
+    // "roleLabel", "active"}, every membership the open business included.
+    Q_PROPERTY(QVariantList membershipEntries READ membershipEntries NOTIFY membershipEntriesChanged)
     Q_PROPERTY(bool isSyncing READ isSyncing NOTIFY syncChanged)
     Q_PROPERTY(double syncProgress READ syncProgress NOTIFY syncChanged)
     Q_PROPERTY(QString syncBannerText READ syncBannerText NOTIFY syncChanged)
@@ -163,6 +166,11 @@ public:
     QString syncBannerText() const { return bannerText(syncProgress()); }
     static QString bannerText(double progress);
 
+    QVariantList membershipEntries() const;
+    static QVariantMap membershipEntry(const QVariantMap &membership);
+    // An avatar menu choice: "marketplace", "logout" or "biz_" + a business id.
+    Q_INVOKABLE void chooseMenuValue(const QString &value);
+
     Q_INVOKABLE void onTabTapped(int index);
     Q_INVOKABLE void navigateToTabKey(const QString &key);
     Q_INVOKABLE void goToMarketplace();
@@ -180,6 +188,7 @@ Q_SIGNALS:
     void cardsChanged();
     void currentTabChanged();
     void syncChanged();
+    void membershipEntriesChanged();
 
 private:
     QCoro::Task<> loadSettingsCurrency(QString businessId);

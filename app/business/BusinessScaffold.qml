@@ -62,11 +62,11 @@ Item {
                     spacing: 8
                     Rectangle {
                         width: 34; height: 34; radius: 17
-                        color: AppColor.primary
+                        color: AppColor.accent
                         Label {
                             anchors.centerIn: parent
                             text: root.controller.initials
-                            color: root.controller.onAppBarColor
+                            color: AppColor.onAccent
                             font.bold: true
                         }
                     }
@@ -121,33 +121,29 @@ Item {
             icon.color: AppColor.primary
             contentItem: RowLayout {
                 spacing: 10
-                AppIcon { name: "storefront"; color: AppColor.primary }
+                AppIcon { name: "storefront"; color: AppColor.link }
                 Label { text: "Tradvale Marketplace"; color: AppColor.label; Layout.fillWidth: true }
             }
-            onTriggered: root.controller.goToMarketplace()
+            onTriggered: root.controller.chooseMenuValue("marketplace")
         }
         Instantiator {
-            model: root.controller.businessController.memberships
+            model: root.controller.membershipEntries
             delegate: MenuItem {
                 id: entry
                 required property var modelData
-                property string roleLabel
-                readonly property bool active: entry.modelData.is_active !== false
-                readonly property string businessName: entry.modelData.name !== undefined && entry.modelData.name !== null
-                                                        ? String(entry.modelData.name) : "Unknown"
-                text: entry.businessName
-                Accessible.name: entry.businessName
+                text: entry.modelData.title
+                Accessible.name: entry.modelData.title
                 contentItem: RowLayout {
                     spacing: 10
                     AppIcon { name: "business"; color: AppColor.textSecondary }
                     ColumnLayout {
                         Layout.fillWidth: true
                         spacing: 2
-                        Label { text: entry.businessName; color: AppColor.label; elide: Text.ElideRight; Layout.fillWidth: true }
+                        Label { text: entry.modelData.title; color: AppColor.label; elide: Text.ElideRight; Layout.fillWidth: true }
                         RowLayout {
                             spacing: 6
                             Label {
-                                text: entry.roleLabel
+                                text: entry.modelData.roleLabel
                                 color: AppColor.textSecondary
                                 font.pixelSize: 12
                             }
@@ -155,11 +151,11 @@ Item {
                                 radius: 8
                                 implicitWidth: children[0].implicitWidth + 12
                                 implicitHeight: children[0].implicitHeight + 2
-                                color: AppColor.alpha(entry.active ? AppColor.success : AppColor.textSecondary, 0.15)
+                                color: AppColor.alpha(entry.modelData.active ? AppColor.success : AppColor.textSecondary, 0.15)
                                 Label {
                                     anchors.centerIn: parent
-                                    text: entry.active ? "Active" : "Inactive"
-                                    color: entry.active ? AppColor.success : AppColor.textSecondary
+                                    text: entry.modelData.active ? "Active" : "Inactive"
+                                    color: entry.modelData.active ? AppColor.success : AppColor.textSecondary
                                     font.pixelSize: 10
                                     font.bold: true
                                 }
@@ -169,9 +165,8 @@ Item {
                 }
             }
             onObjectAdded: (index, object) => {
-                const membership = object.modelData
-                object.roleLabel = root.controller.membershipRoleLabel(membership.role ? String(membership.role) : "")
-                object.triggered.connect(() => root.controller.switchBusiness(String(membership.business_id)))
+                const value = object.modelData.value
+                object.triggered.connect(() => root.controller.chooseMenuValue(value))
                 avatarMenu.insertItem(4 + index, object)
             }
             onObjectRemoved: (index, object) => avatarMenu.removeItem(object)
@@ -186,7 +181,7 @@ Item {
                 AppIcon { name: "logout"; color: AppColor.danger }
                 Label { text: "Logout"; color: AppColor.danger; Layout.fillWidth: true }
             }
-            onTriggered: root.controller.logout()
+            onTriggered: root.controller.chooseMenuValue("logout")
         }
     }
 
@@ -197,7 +192,7 @@ Item {
         width: Math.min(300, root.width * 0.85)
         height: root.height
         interactive: !root.wide
-        Material.background: AppColor.surface
+        background: Rectangle { color: AppColor.surface }
 
         Flickable {
             anchors.fill: parent
@@ -255,12 +250,12 @@ Item {
                             spacing: 14
                             AppIcon {
                                 name: drawerEntry.modelData.icon
-                                color: drawerEntry.selected ? AppColor.primary : AppColor.textSecondary
+                                color: drawerEntry.selected ? AppColor.link : AppColor.textSecondary
                             }
                             Label {
                                 Layout.fillWidth: true
                                 text: drawerEntry.modelData.label
-                                color: drawerEntry.selected ? AppColor.primary : AppColor.label
+                                color: drawerEntry.selected ? AppColor.link : AppColor.label
                                 font.bold: drawerEntry.selected
                             }
                         }
@@ -284,7 +279,7 @@ Item {
                     Accessible.name: "Return to Tradvale Marketplace"
                     contentItem: RowLayout {
                         spacing: 14
-                        AppIcon { name: "storefront"; color: AppColor.primary }
+                        AppIcon { name: "storefront"; color: AppColor.link }
                         Label { Layout.fillWidth: true; text: "Return to Tradvale Marketplace"; color: AppColor.label; wrapMode: Text.Wrap }
                     }
                     onClicked: {
@@ -352,7 +347,7 @@ Item {
                                     AppIcon {
                                         anchors.centerIn: parent
                                         name: railEntry.modelData.icon
-                                        color: railEntry.selected ? AppColor.primary : AppColor.textSecondary
+                                        color: railEntry.selected ? AppColor.link : AppColor.textSecondary
                                     }
                                 }
                                 Label {
@@ -361,7 +356,7 @@ Item {
                                     text: railEntry.modelData.label
                                     font.pixelSize: 11
                                     font.bold: railEntry.selected
-                                    color: railEntry.selected ? AppColor.primary : AppColor.textSecondary
+                                    color: railEntry.selected ? AppColor.link : AppColor.textSecondary
                                     elide: Text.ElideRight
                                 }
                             }
@@ -381,7 +376,7 @@ Item {
                 AppIconButton {
                     anchors.horizontalCenter: parent.horizontalCenter
                     iconName: "storefront"
-                    iconColor: AppColor.primary
+                    iconColor: AppColor.link
                     accessibleName: "Back to Marketplace"
                     ToolTip.visible: hovered
                     ToolTip.text: "Back to Marketplace"

@@ -48,7 +48,7 @@ AppPage {
             SectionCard {
                 Layout.fillWidth: true
 
-                Label { text: "1. Store Identity"; color: AppColor.primary; font.pixelSize: 15; font.bold: true }
+                Label { text: "1. Store Identity"; color: AppColor.link; font.pixelSize: 15; font.bold: true }
                 AppTextField {
                     id: nameField
                     Layout.fillWidth: true
@@ -69,7 +69,7 @@ AppPage {
                     onTextEdited: page.controller.subdomain = subdomainField.text
                     Label {
                         text: page.controller.storefrontSuffix
-                        color: AppColor.primary
+                        color: AppColor.link
                         font.bold: true
                     }
                 }
@@ -89,7 +89,7 @@ AppPage {
                     Label {
                         Layout.fillWidth: true
                         text: "2. Physical Store Location"
-                        color: AppColor.primary
+                        color: AppColor.link
                         font.pixelSize: 15
                         font.bold: true
                         wrapMode: Text.Wrap

@@ -7,7 +7,7 @@
 #include "platform/Geolocation.h"
 #include "platform/Platform.h"
 #include "sync/BusinessApi.h"
-#include "ui/ToastHelper.h"
+#include "business/BusinessNotices.h"
 
 #include <QColor>
 #include <QDebug>
@@ -376,6 +376,7 @@ QCoro::Task<> CreateBusinessController::_captureCurrentLocation()
         ToastHelper::Options options = ToastHelper::preset(ToastHelper::Kind::Error);
         options.background = QColor(0xE6, 0x51, 0x00);
         options.textColor = Qt::white;
+        options.placement = ToastHelper::Placement::Top;
         ToastHelper::show(QStringLiteral("Location Notice"),
                           QStringLiteral("Could not detect exact GPS coordinates. Please select your country, "
                                          "state, and city below."),
@@ -416,11 +417,9 @@ QCoro::Task<> CreateBusinessController::_captureCurrentLocation()
         }
     }
 
-    ToastHelper::Options options = ToastHelper::preset(ToastHelper::Kind::Info);
-    ToastHelper::show(QStringLiteral("Location Captured"),
-                      QStringLiteral("Coordinates: ") + QString::number(*latitude, 'f', 4) + QStringLiteral(", ")
-                          + QString::number(*longitude, 'f', 4),
-                      options);
+    showBusinessNotice(ToastHelper::Kind::Info, QStringLiteral("Location Captured"),
+                       QStringLiteral("Coordinates: ") + QString::number(*latitude, 'f', 4) + QStringLiteral(", ")
+                           + QString::number(*longitude, 'f', 4));
 }
 
 CreateTenantRequest CreateBusinessController::request() const
@@ -452,7 +451,7 @@ QCoro::Task<> CreateBusinessController::_onCreate()
 {
     const CreateTenantRequest body = request();
     if (body.businessName.isEmpty() || body.subdomain.isEmpty()) {
-        ToastHelper::showNotice(ToastHelper::Kind::Error, QStringLiteral("Error"),
+        showBusinessNotice(ToastHelper::Kind::Error, QStringLiteral("Error"),
                                 QStringLiteral("Please enter business name and subdomain"));
         co_return;
     }

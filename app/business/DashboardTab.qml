@@ -9,6 +9,10 @@ Item {
     id: root
     property BusinessHomeController controller
     readonly property bool wide: root.width > 800
+    // The role's colour as ink: deeper on light pages, brighter on dark ones.
+    readonly property color roleInk: root.controller ? (Theme.dark ? Qt.lighter(root.controller.roleColor, 1.3)
+                                                                   : Qt.darker(root.controller.roleColor, 1.5))
+                                                     : AppColor.label
     readonly property var cards: root.controller ? (root.wide ? root.controller.wideCards : root.controller.narrowCards) : []
 
     Flickable {
@@ -28,7 +32,7 @@ Item {
             Label {
                 Layout.fillWidth: true
                 textFormat: Text.StyledText
-                text: root.controller ? "Welcome back, <font color=\"" + AppColor.primary + "\">"
+                text: root.controller ? "Welcome back, <font color=\"" + AppColor.link + "\">"
                                         + root.controller.greetingName.replace(/&/g, "&amp;").replace(/</g, "&lt;")
                                         + "</font>!" : ""
                 font.pixelSize: 22
@@ -77,7 +81,7 @@ Item {
                             Rectangle {
                                 width: 48; height: 48; radius: 12
                                 color: AppColor.alpha(cardButton.modelData.accent, 0.14)
-                                AppIcon { anchors.centerIn: parent; name: cardButton.modelData.icon; color: cardButton.modelData.accent; size: 24 }
+                                AppIcon { anchors.centerIn: parent; name: cardButton.modelData.icon; color: Theme.dark ? Qt.lighter(cardButton.modelData.accent, 1.25) : Qt.darker(cardButton.modelData.accent, 1.5); size: 24 }
                             }
                             ColumnLayout {
                                 Layout.fillWidth: true
@@ -87,7 +91,7 @@ Item {
                                     text: cardButton.modelData.value
                                     font.pixelSize: 19
                                     font.weight: Font.Black
-                                    color: cardButton.modelData.accent
+                                    color: Theme.dark ? Qt.lighter(cardButton.modelData.accent, 1.25) : Qt.darker(cardButton.modelData.accent, 1.5)
                                     elide: Text.ElideRight
                                     maximumLineCount: 1
                                 }
@@ -140,7 +144,7 @@ Item {
                                 anchors.horizontalCenter: parent.horizontalCenter
                                 width: 40; height: 40; radius: 10
                                 color: AppColor.alpha(tileButton.modelData.accent, 0.14)
-                                AppIcon { anchors.centerIn: parent; name: tileButton.modelData.icon; color: tileButton.modelData.accent; size: 22 }
+                                AppIcon { anchors.centerIn: parent; name: tileButton.modelData.icon; color: Theme.dark ? Qt.lighter(tileButton.modelData.accent, 1.25) : Qt.darker(tileButton.modelData.accent, 1.5); size: 22 }
                             }
                             Label {
                                 width: parent.width
@@ -168,11 +172,11 @@ Item {
                     id: chipRow
                     anchors.centerIn: parent
                     spacing: 6
-                    AppIcon { name: "verified_user"; color: root.controller ? root.controller.roleColor : AppColor.label; size: 16 }
+                    AppIcon { name: "verified_user"; color: root.roleInk; size: 16 }
                     Label {
                         text: root.controller ? "Role: " + root.controller.roleLabel : ""
                         font.bold: true
-                        color: root.controller ? root.controller.roleColor : AppColor.label
+                        color: root.roleInk
                         Accessible.name: text
                     }
                 }

@@ -3,6 +3,7 @@ list(APPEND TRADVALE_SOURCES
     business/BusinessController.h
     business/BusinessHomeController.cpp
     business/BusinessHomeController.h
+    business/BusinessNotices.h
     business/BusinessRoutes.cpp
     business/BusinessRoutes.h
     business/BusinessSettingsController.h business/BusinessSettingsController.cpp

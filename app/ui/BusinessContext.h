@@ -45,8 +45,8 @@ Q_SIGNALS:
 class BusinessMemberships : public QObject
 {
     Q_OBJECT
-    // Each entry is the backend's membership map ("business_id",
-    // "business_name", "role", "is_active", ...).
+    // Each entry is the backend's membership map ("business_id", "name",
+    // "role", "is_active", ...).
     Q_PROPERTY(QVariantList memberships READ memberships NOTIFY membershipsChanged)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
 

@@ -72,6 +72,29 @@ private Q_SLOTS:
         QVERIFY(f->notices.isEmpty());
     }
 
+    void theAvatarMenuListsEveryMembershipAndSwitchesByItsValue()
+    {
+        f->backend.on("GET", "/business/memberships",
+                      FakeReply::json(QJsonArray{QJsonObject{{"business_id", "biz-1"}, {"name", "Apex"}, {"role", "ADMIN"}},
+                                                 QJsonObject{{"business_id", "b-17"}, {"is_active", false}}}));
+        f->backend.on("POST", "/business/switch", switchAnswer);
+        BusinessHomeController *home = f->openHome();
+        QTRY_COMPARE(home->membershipEntries().size(), 2);
+        const QVariantMap open = home->membershipEntries().at(0).toMap();
+        const QVariantMap other = home->membershipEntries().at(1).toMap();
+        QCOMPARE(open.value("value").toString(), QStringLiteral("biz_biz-1")); // the open business is listed too
+        QCOMPARE(open.value("roleLabel").toString(), QStringLiteral("Admin"));
+        QVERIFY(open.value("active").toBool());
+        QCOMPARE(other.value("title").toString(), QStringLiteral("Unknown"));
+        QCOMPARE(other.value("roleLabel").toString(), QString());
+        QVERIFY(!other.value("active").toBool());
+
+        home->chooseMenuValue(other.value("value").toString());
+        QTRY_COMPARE(f->backend.requests("POST", "/business/switch").value(0).body, QByteArray(R"({"business_id":"b-17"})"));
+        QTRY_VERIFY(Navigator::instance().currentController() != home);
+        QCOMPARE(SessionManager::getBusinessId(), QStringLiteral("b-17"));
+    }
+
     void switchingSendsTheIdStoresTheTokenAndReplacesTheStack_data()
     {
         QTest::addColumn<QString>("id");
