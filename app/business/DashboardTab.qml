@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Window
 import QtQuick.Controls
 import QtQuick.Layouts
 import Tradvale
@@ -8,7 +9,8 @@ import Tradvale
 Item {
     id: root
     property BusinessHomeController controller
-    readonly property bool wide: root.width > 800
+    // Wide is a matter of the window, not of the room left beside the rail.
+    readonly property bool wide: root.Window.width > 800
     // The role's colour as ink: deeper on light pages, brighter on dark ones.
     readonly property color roleInk: root.controller ? (Theme.dark ? Qt.lighter(root.controller.roleColor, 1.3)
                                                                    : Qt.darker(root.controller.roleColor, 1.5))
