@@ -71,6 +71,7 @@ Item {
                         }
                     }
                     ColumnLayout {
+                        objectName: "avatarName"
                         visible: root.wide
                         spacing: 0
                         Label {
@@ -312,6 +313,7 @@ Item {
 
         // Navigation rail (wide windows)
         Rectangle {
+            objectName: "navigationRail"
             visible: root.wide
             Layout.fillHeight: true
             Layout.preferredWidth: 96
