@@ -2,6 +2,7 @@
 
 #include "net/ApiClient.h"
 #include "net/AppConfig.h"
+#include "net/ReplyDecoder.h"
 #include "sync/SyncSupport.h"
 
 #include <QJsonArray>
@@ -16,21 +17,39 @@ QString url(const char *path)
 
 } // namespace
 
+namespace {
+
+// The business family: the decoded body whatever the status, without
+// "statusCode"; an undecodable body is the fixed error object; JSON that is
+// not an object is handed on (memberships) or refused by the operation.
+const ReplyPolicy &businessPolicy()
+{
+    static const ReplyPolicy policy{
+            .family = QStringLiteral("business"),
+            .undecodable = ReplyPolicy::Undecodable::ErrorMap,
+            .undecodableText = QStringLiteral("Invalid response format"),
+            .nonObject = ReplyPolicy::NonObject::PassThrough,
+            .addStatusCode = false,
+            .success = ReplyPolicy::Success::StatusText,
+    };
+    return policy;
+}
+
+} // namespace
+
 QJsonValue BusinessApi::_processResponse(const ApiResponse &response)
 {
-    QJsonParseError error{};
-    // Wrapped so that a bare number or text decodes too.
-    const QJsonDocument document = QJsonDocument::fromJson("[" + response.body + "]", &error);
-    if (error.error != QJsonParseError::NoError || document.array().size() != 1)
-        return QJsonObject{{"status", "error"}, {"message", "Invalid response format"}};
-    return document.array().at(0);
+    const DecodedReply decoded = ReplyDecoder::decode(businessPolicy(), response);
+    if (decoded.decoded && decoded.value.isValid())
+        return QJsonValue::fromVariant(decoded.value);
+    return QJsonObject::fromVariantMap(decoded.map);
 }
 
 QJsonObject BusinessApi::objectOf(const ApiResponse &response)
 {
     const QJsonValue value = _processResponse(response);
     if (!value.isObject())
-        throw syncutil::ReplyFormatError("The business reply is not a JSON object");
+        ReplyDecoder::raise(businessPolicy(), QStringLiteral("The business reply is not a JSON object"));
     return value.toObject();
 }
 

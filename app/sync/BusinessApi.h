@@ -10,8 +10,7 @@
 
 #include <optional>
 
-struct HttpReply;
-using ApiResponse = HttpReply;
+#include "net/ApiClient.h"
 
 // What the create-business form sends. Optional values left empty are left
 // out of the body, not sent as null.
@@ -36,7 +35,7 @@ struct CreateTenantRequest
 // inventory, checkout and finance screens. Replies are the decoded body
 // whatever the HTTP status; an undecodable body gives {"status": "error",
 // "message": "Invalid response format"}. Every operation but getMemberships
-// raises syncutil::ReplyFormatError when the body is JSON but not an object, and
+// raises ReplyFormatError when the body is JSON but not an object, and
 // every operation raises NetworkError when its request cannot be sent.
 class BusinessApi
 {

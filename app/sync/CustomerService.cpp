@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/Services.h"
+#include "net/ReplyDecoder.h"
 #include "net/SessionManager.h"
 #include "storage/AppDatabase.h"
 #include "sync/CustomerApi.h"
@@ -16,17 +17,27 @@ using namespace syncutil;
 
 namespace {
 
-// The reply object of a 200/201 answer whose "success" must be a boolean.
+// The customer family: a JSON object with a boolean "success"; anything else
+// is an error the operation catches and logs.
+const ReplyPolicy &customerPolicy()
+{
+    static const ReplyPolicy policy{
+            .family = QStringLiteral("business customer"),
+            .undecodable = ReplyPolicy::Undecodable::Raise,
+            .undecodableText = QStringLiteral("Invalid response format"),
+            .nonObject = ReplyPolicy::NonObject::AsUndecodable,
+            .addStatusCode = false,
+            .success = ReplyPolicy::Success::SuccessFlag,
+    };
+    return policy;
+}
+
 QJsonObject customerReply(const ApiResponse &response)
 {
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(response.body, &error);
-    if (error.error != QJsonParseError::NoError)
-        throw ReplyFormatError(error.errorString().toStdString());
-    const QJsonObject reply = document.object();
-    if (!document.isObject() || !reply.value(QStringLiteral("success")).isBool())
-        throw ReplyFormatError("\"success\" is not a boolean");
-    return reply;
+    const DecodedReply decoded = ReplyDecoder::decode(customerPolicy(), response);
+    if (decoded.map.value(QStringLiteral("success")).typeId() != QMetaType::Bool)
+        ReplyDecoder::raise(customerPolicy(), QStringLiteral("\"success\" is not a boolean"));
+    return QJsonObject::fromVariantMap(decoded.map);
 }
 
 LocalBusinessCustomer customerFromReply(const QJsonObject &o)

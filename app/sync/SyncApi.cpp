@@ -2,6 +2,7 @@
 
 #include "net/ApiClient.h"
 #include "net/AppConfig.h"
+#include "net/ReplyDecoder.h"
 
 #include <QJsonDocument>
 #include <QUrl>
@@ -11,32 +12,67 @@ QString SyncApi::endpointUrl(const QString &endpoint)
     return AppConfig::apiUrl() + u'/' + endpoint;
 }
 
+namespace {
+
+// The sync family: an object is handed on as the backend wrote it, whatever
+// the status; the maps made here (another JSON value wrapped as a success, an
+// undecodable body as an error) carry "statusCode". The push accepts either
+// success test.
+const ReplyPolicy &syncPolicy()
+{
+    static const ReplyPolicy policy{
+            .family = QStringLiteral("sync"),
+            .undecodable = ReplyPolicy::Undecodable::ErrorMap,
+            .undecodableText = QStringLiteral("Invalid response format"),
+            .nonObject = ReplyPolicy::NonObject::PassThrough,
+            .addStatusCode = false,
+            .success = ReplyPolicy::Success::Either,
+    };
+    return policy;
+}
+
+} // namespace
+
+HttpOptions SyncApi::requestOptions()
+{
+    HttpOptions options;
+    options.idleTimeout = std::chrono::seconds(60);
+    options.totalTimeout = std::nullopt;
+    options.maxBodyBytes = Http::fileBodyLimit;
+    return options;
+}
+
+QCoro::Task<ApiResponse> SyncApi::send(QByteArray verb, QString url, std::optional<JsonBody> body)
+{
+    co_return co_await ApiClient::send(verb, url, true, std::move(body), requestOptions());
+}
+
 QJsonObject SyncApi::_processResponse(const ApiResponse &response)
 {
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(response.body, &error);
-    if (error.error != QJsonParseError::NoError) {
-        // A bare scalar is valid JSON but not a document: read it wrapped.
-        const QJsonDocument wrapped = QJsonDocument::fromJson("[" + response.body + "]", &error);
-        if (error.error != QJsonParseError::NoError || wrapped.array().size() != 1 || response.body.trimmed().isEmpty())
-            return {{"status", "error"}, {"message", "Invalid response format"}, {"statusCode", response.statusCode}};
-        return {{"status", "success"}, {"data", wrapped.array().at(0)}, {"statusCode", response.statusCode}};
+    const DecodedReply decoded = ReplyDecoder::decode(syncPolicy(), response);
+    if (!decoded.decoded) {
+        QJsonObject map = QJsonObject::fromVariantMap(decoded.map);
+        map.insert(QStringLiteral("statusCode"), response.statusCode);
+        return map;
     }
-    if (document.isObject())
-        return document.object();
-    return {{"status", "success"}, {"data", document.array()}, {"statusCode", response.statusCode}};
+    if (decoded.value.isValid()) {
+        return {{"status", "success"},
+                {"data", QJsonValue::fromVariant(decoded.value)},
+                {"statusCode", response.statusCode}};
+    }
+    return QJsonObject::fromVariantMap(decoded.map);
 }
 
 QCoro::Task<QJsonObject> SyncApi::postRecord(QString endpoint, OrderedJson body)
 {
-    const ApiResponse response = co_await ApiClient::post(endpointUrl(endpoint), true, JsonBody(body));
+    const ApiResponse response = co_await send("POST", endpointUrl(endpoint), JsonBody(body));
     co_return _processResponse(response);
 }
 
 QCoro::Task<QJsonObject> SyncApi::putRecord(QString endpoint, QString id, OrderedJson body)
 {
     const ApiResponse response =
-            co_await ApiClient::put(endpointUrl(endpoint) + u'/' + ApiClient::pathSegment(id), JsonBody(body));
+            co_await send("PUT", endpointUrl(endpoint) + u'/' + ApiClient::pathSegment(id), JsonBody(body));
     co_return _processResponse(response);
 }
 
@@ -47,7 +83,7 @@ QCoro::Task<QJsonObject> SyncApi::deleteRecord(QString endpoint, QString id)
 
 QCoro::Task<std::pair<int, QJsonObject>> SyncApi::deleteRecordWithStatus(QString endpoint, QString id)
 {
-    const ApiResponse response = co_await ApiClient::del(endpointUrl(endpoint) + u'/' + ApiClient::pathSegment(id));
+    const ApiResponse response = co_await send("DELETE", endpointUrl(endpoint) + u'/' + ApiClient::pathSegment(id));
     co_return std::pair{response.statusCode, _processResponse(response)};
 }
 
@@ -58,7 +94,7 @@ QCoro::Task<QJsonObject> SyncApi::pushLedger(QList<Payload> entries)
         list.append(entry.toOrderedJson());
     OrderedJson body;
     body.add(QStringLiteral("entries"), list);
-    const ApiResponse response = co_await ApiClient::post(endpointUrl(QStringLiteral("sync/push")), true, JsonBody(body));
+    const ApiResponse response = co_await send("POST", endpointUrl(QStringLiteral("sync/push")), JsonBody(body));
     co_return _processResponse(response);
 }
 
@@ -69,7 +105,7 @@ QCoro::Task<QJsonObject> SyncApi::getDelta(QString endpoint, std::optional<QStri
     // "+" as "%2B", which a query builder would leave as they are.
     if (cursor && !cursor->isEmpty())
         url += QStringLiteral("?last_synced_at=") + QString::fromLatin1(QUrl::toPercentEncoding(*cursor));
-    const ApiResponse response = co_await ApiClient::get(url);
+    const ApiResponse response = co_await send("GET", url);
     co_return _processResponse(response);
 }
 

@@ -10,8 +10,7 @@
 
 #include <optional>
 
-struct HttpReply;
-using ApiResponse = HttpReply;
+#include "net/ApiClient.h"
 
 // The REST requests of the sync engine: one queued record, the ledger push,
 // the delta of one entity and one media upload. Every request is
@@ -39,4 +38,9 @@ public:
 
     // The address of an endpoint path (which may hold "/", as "staff/resend").
     static QString endpointUrl(const QString &endpoint);
+    // Sync requests give up after 60 s without progress (a failed send: the
+    // row or the cursor stays), however long a large page takes in all.
+    static HttpOptions requestOptions();
+    // A JSON request of the sync family, with its limits.
+    static QCoro::Task<ApiResponse> send(QByteArray verb, QString url, std::optional<JsonBody> body = std::nullopt);
 };

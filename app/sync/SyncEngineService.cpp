@@ -19,7 +19,7 @@
 #include <QTimer>
 #include <QUrl>
 
-#include <QCoroSignal>
+#include <QCoroFuture>
 
 using namespace syncutil;
 
@@ -138,12 +138,9 @@ QCoro::Task<bool> SyncEngineService::processSyncQueue()
     const std::shared_ptr<PushPass> pass = m_nextPass;
     if (!m_pushRunning)
         runDetached(_runPushes(), QStringLiteral("Failed to process sync queue"));
-    while (!pass->done) {
-        co_await qCoro(this, &SyncEngineService::pushPassFinished);
-        if (!alive)
-            co_return false;
-    }
-    co_return pass->result;
+    QFuture<bool> outcome = pass->future;
+    const bool result = co_await outcome;
+    co_return alive && result;
 }
 
 QCoro::Task<> SyncEngineService::_runPushes()
@@ -160,8 +157,7 @@ QCoro::Task<> SyncEngineService::_runPushes()
         }
         if (!alive)
             co_return;
-        pass->result = result;
-        pass->done = true;
+        pass->finish(result);
         Q_EMIT pushPassFinished();
     }
     m_pushRunning = false;
@@ -196,6 +192,7 @@ QCoro::Task<bool> SyncEngineService::_pushPass()
     Q_EMIT failuresChanged();
 
     co_await SyncQueueOwners::ensureTable(*m_database);
+    co_await SyncQueueOwners::forgetSent(*m_database);
     const QList<LocalSyncQueueItem> rows = co_await m_database->get(m_database->syncQueue().inQueueOrder());
     const QHash<qint64, SyncQueueOwners::Owner> owners = co_await SyncQueueOwners::all(*m_database);
     bool result = true;
@@ -239,11 +236,9 @@ QCoro::Task<bool> SyncEngineService::_pushPass()
             continue;
         }
         if (outcome.accepted) {
-            const qint64 id = row.id;
-            co_await m_database->transaction([&](storage::Transaction &tx) -> QCoro::Task<> {
-                co_await tx.deleteWhere(m_database->syncQueue(), m_database->syncQueue().id == id);
-                co_await SyncQueueOwners::forget(tx, id);
-            });
+            // One statement per accepted row; its owner row is dropped by the
+            // next pass (queue ids are never reused).
+            co_await m_database->deleteWhere(m_database->syncQueue(), m_database->syncQueue().id == row.id);
             continue;
         }
         QString error = outcome.error;
@@ -314,12 +309,12 @@ QCoro::Task<SyncEngineService::Outcome> SyncEngineService::_send(const LocalSync
     if (target == QLatin1StringView("business_settings")) {
         if (!isUpdate)
             co_return Outcome{};
-        const ApiResponse response = co_await ApiClient::put(AppConfig::apiUrl() + QStringLiteral("/business/settings"),
-                                                             JsonBody(cleaned.toOrderedJson()));
+        const ApiResponse response = co_await SyncApi::send("PUT", AppConfig::apiUrl() + QStringLiteral("/business/settings"),
+                                                            JsonBody(cleaned.toOrderedJson()));
         QJsonParseError parseError{};
         const QJsonDocument document = QJsonDocument::fromJson(response.body, &parseError);
         if (parseError.error != QJsonParseError::NoError)
-            throw ReplyFormatError(parseError.errorString().toStdString());
+            throw ReplyFormatError(parseError.errorString());
         if (!document.isObject())
             throw ReplyFormatError("The settings reply is not a JSON object");
         const QJsonObject reply = document.object();
@@ -374,7 +369,7 @@ QCoro::Task<> SyncEngineService::_uploadListingMedia(QString listingId, Payload 
             QJsonParseError error{};
             const QJsonDocument document = QJsonDocument::fromJson(media.toString().toUtf8(), &error);
             if (error.error != QJsonParseError::NoError)
-                throw ReplyFormatError(error.errorString().toStdString());
+                throw ReplyFormatError(error.errorString());
             if (!document.isArray())
                 throw ReplyFormatError("\"media_urls\" is not a list");
             entries = document.array();
@@ -648,39 +643,112 @@ std::optional<QDateTime> localUpdatedAt(const std::optional<QDateTime> &value)
     return value;
 }
 
+std::optional<QDateTime> slotTime(const storage::Value<QDateTime> &slot)
+{
+    return slot.isPresent() ? std::optional(slot.value()) : std::nullopt;
+}
+
+std::optional<QDateTime> slotTime(const storage::Value<std::optional<QDateTime>> &slot)
+{
+    return slot.isPresent() ? slot.value() : std::nullopt;
+}
+
 // Applies one delta list in the caller's transaction under the last-writer
 // rule: a local row updated at the same instant or later stays.
+//
+// The local update times are read first, in a few queries. Then the list is
+// mapped and written in slices: each slice's writes go to the database worker
+// as one batch without waiting for it, so the worker writes one slice while
+// the next is mapped. Any failure (a malformed element, a write) fails the
+// whole transaction.
 template<class T, class Mapper>
 QCoro::Task<> applyDelta(storage::Transaction &tx, const T &table, const QString &entityPath, QJsonArray list,
                          Mapper mapper)
 {
+    using Changes = typename T::Changes;
+    constexpr bool hasUpdatedAt = requires(typename T::Row row) { row.updatedAt; };
+
+    QStringList ids;
+    ids.reserve(list.size());
     for (const QJsonValue &element : list) {
         if (!element.isObject())
             throw ReplyFormatError("A changed row is not a JSON object");
-        const QJsonObject object = element.toObject();
-        const QString id = readText(object, QStringLiteral("id"));
-        const QJsonValue deletedAt = object.value(QStringLiteral("deleted_at"));
-        if (!deletedAt.isUndefined() && !deletedAt.isNull()) {
-            co_await tx.deleteWhere(table, table.id == id);
-            continue;
-        }
-        const auto changes = mapper(object);
-        const auto local = co_await tx.getFirst(table.select().where(table.id == id));
-        if constexpr (requires { local->updatedAt; }) {
-            const QJsonValue remoteText = object.value(QStringLiteral("updated_at"));
-            if (local && !remoteText.isUndefined() && !remoteText.isNull()) {
-                const QDateTime remote = readTime(object, QStringLiteral("updated_at"));
-                const std::optional<QDateTime> localTime = localUpdatedAt(local->updatedAt);
-                if (localTime && *localTime >= remote) {
-                    qDebug().noquote() << QStringLiteral("Conflict: keeping local version for %1 on %2 (local: %3, remote: %4)")
-                                                  .arg(id, entityPath, localTime->toString(Qt::ISODate),
-                                                       remote.toLocalTime().toString(Qt::ISODate));
-                    continue;
-                }
+        ids.append(readText(element.toObject(), QStringLiteral("id")));
+    }
+    // Which rows exist here, and when each was last updated.
+    QHash<QString, std::optional<QDateTime>> local;
+    {
+        QStringList unique = ids;
+        unique.removeDuplicates();
+        constexpr qsizetype readChunk = 500;
+        for (qsizetype start = 0; start < unique.size(); start += readChunk) {
+            const auto rows = co_await tx.get(table.select().where(table.id.isIn(unique.mid(start, readChunk))));
+            for (const auto &row : rows) {
+                if constexpr (hasUpdatedAt)
+                    local.insert(row.id, localUpdatedAt(row.updatedAt));
+                else
+                    local.insert(row.id, std::nullopt);
             }
         }
-        co_await tx.insertOnConflictUpdate(table, changes);
     }
+
+    std::vector<QCoro::Task<>> writes;
+    constexpr qsizetype slice = 1000;
+    // A slice that fails to map ends the list, but the slices already handed
+    // to the worker are waited for before the error goes on.
+    std::exception_ptr failure;
+    try {
+        for (qsizetype start = 0; start < list.size(); start += slice) {
+            QList<std::pair<QString, std::optional<Changes>>> entries; // none: deleted on the backend
+            const qsizetype end = std::min(list.size(), start + slice);
+            entries.reserve(end - start);
+            for (qsizetype i = start; i < end; ++i) {
+                const QJsonObject object = list.at(i).toObject();
+                const QJsonValue deletedAt = object.value(QStringLiteral("deleted_at"));
+                if (!deletedAt.isUndefined() && !deletedAt.isNull())
+                    entries.append({ids.at(i), std::nullopt});
+                else
+                    entries.append({ids.at(i), mapper(object)});
+            }
+            // Started now, awaited below: the batch is built here and run by the
+            // worker in order, behind the slices before it.
+            writes.push_back(tx.batch([&](storage::Batch &batch) {
+                for (const auto &[id, changes] : entries) {
+                    if (!changes) {
+                        batch.deleteWhere(table, table.id == id);
+                        local.remove(id);
+                        continue;
+                    }
+                    if constexpr (hasUpdatedAt) {
+                        const std::optional<QDateTime> remote = slotTime(changes->updatedAt);
+                        const auto found = local.constFind(id);
+                        if (found != local.constEnd() && remote && *found && **found >= *remote) {
+                            qDebug().noquote() << QStringLiteral("Conflict: keeping local version for %1 on %2 (local: %3, remote: %4)")
+                                                          .arg(id, entityPath, (*found)->toString(Qt::ISODate),
+                                                               remote->toLocalTime().toString(Qt::ISODate));
+                            continue;
+                        }
+                        local.insert(id, remote);
+                    } else {
+                        local.insert(id, std::nullopt);
+                    }
+                    batch.insertOnConflictUpdate(table, *changes);
+                }
+            }));
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    for (QCoro::Task<> &write : writes) {
+        try {
+            co_await std::move(write);
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 } // namespace
@@ -695,13 +763,12 @@ QCoro::Task<bool> SyncEngineService::syncFromRemote(bool force)
     while (m_currentPull) {
         const std::shared_ptr<PullRun> running = m_currentPull;
         const bool sameBusiness = running->businessId == SessionManager::getBusinessId();
-        while (!running->done) {
-            co_await qCoro(this, &SyncEngineService::pullFinished);
-            if (!alive)
-                co_return false;
-        }
+        QFuture<bool> outcome = running->future;
+        const bool result = co_await outcome;
+        if (!alive)
+            co_return false;
         if (sameBusiness)
-            co_return running->result;
+            co_return result;
         // Asked for another business while the old one's pull ran: it runs
         // now, unless another caller has already started it.
         if (m_currentPull == running)
@@ -719,10 +786,9 @@ QCoro::Task<bool> SyncEngineService::syncFromRemote(bool force)
     if (!alive)
         co_return false;
     setSyncing(false);
-    run->result = result;
-    run->done = true;
     if (m_currentPull == run)
         m_currentPull.reset();
+    run->finish(result);
     Q_EMIT pullFinished();
     co_return result;
 }
@@ -835,19 +901,19 @@ QCoro::Task<> SyncEngineService::applyDeltaList(QString entityPath, QJsonArray l
         else if (entityPath == QLatin1StringView("business/settings/sync"))
             co_await applyDelta(tx, db->businessSettings(), entityPath, list, mapSettings);
         else
-            throw ReplyFormatError(("No table is pulled from " + entityPath).toStdString());
+            throw ReplyFormatError(("No table is pulled from " + entityPath));
     });
 }
 
 QCoro::Task<bool> SyncEngineService::_pullCustomers(QString businessId)
 {
-    const ApiResponse response = co_await ApiClient::get(AppConfig::apiUrl() + QStringLiteral("/business-customers"));
+    const ApiResponse response = co_await SyncApi::send("GET", AppConfig::apiUrl() + QStringLiteral("/business-customers"));
     if (response.statusCode != 200)
         co_return false;
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(response.body, &error);
     if (error.error != QJsonParseError::NoError)
-        throw ReplyFormatError(error.errorString().toStdString());
+        throw ReplyFormatError(error.errorString());
     QJsonArray list;
     if (document.isArray()) {
         list = document.array();
@@ -874,15 +940,15 @@ QCoro::Task<bool> SyncEngineService::_pullCustomers(QString businessId)
 QCoro::Task<bool> SyncEngineService::_pullSales(QString businessId)
 {
     const QDateTime cutoff = now().addSecs(-2'592'000);
-    const ApiResponse response = co_await ApiClient::get(
-            AppConfig::apiUrl() + QStringLiteral("/business-orders/sales?limit=1000&start_date=")
+    const ApiResponse response = co_await SyncApi::send(
+            "GET", AppConfig::apiUrl() + QStringLiteral("/business-orders/sales?limit=1000&start_date=")
             + QString::fromLatin1(QUrl::toPercentEncoding(wireTime(cutoff))));
     if (response.statusCode != 200)
         co_return false;
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(response.body, &error);
     if (error.error != QJsonParseError::NoError)
-        throw ReplyFormatError(error.errorString().toStdString());
+        throw ReplyFormatError(error.errorString());
     const QJsonArray elements =
             document.object().value(QStringLiteral("data")).toObject().value(QStringLiteral("items")).toArray();
     QList<LocalOrder> orders;

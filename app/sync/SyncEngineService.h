@@ -4,6 +4,8 @@
 #include "sync/SyncStatusSource.h"
 
 #include <QDateTime>
+#include <QFuture>
+#include <QPromise>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
@@ -79,16 +81,31 @@ Q_SIGNALS:
     void pullFinished();
 
 private:
-    struct PushPass
+    // A pass or a pull that callers wait for through its future. (Waiting on
+    // a signal instead is unsafe in QCoro 0.8 when it fires twice quickly.)
+    struct Outcome_
     {
+        Outcome_()
+        {
+            promise.start();
+            future = promise.future();
+        }
+        void finish(bool result)
+        {
+            done = true;
+            promise.addResult(result);
+            promise.finish();
+        }
+        QPromise<bool> promise;
+        QFuture<bool> future;
         bool done = false;
-        bool result = true;
     };
-    struct PullRun
+    struct PushPass : Outcome_
+    {
+    };
+    struct PullRun : Outcome_
     {
         QString businessId;
-        bool done = false;
-        bool result = false;
     };
     struct Outcome
     {

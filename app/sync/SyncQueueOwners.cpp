@@ -81,4 +81,11 @@ QCoro::Task<> forget(storage::SqlExecutor &db, qint64 queueId)
             {QStringLiteral("DELETE FROM sync_queue_owner WHERE queue_id = ?"), {queueId}, tableName}});
 }
 
+QCoro::Task<> forgetSent(storage::SqlExecutor &db)
+{
+    co_await db.get(RawWrite{{QStringLiteral("DELETE FROM sync_queue_owner WHERE queue_id NOT IN (SELECT id FROM sync_queue)"),
+                              {},
+                              tableName}});
+}
+
 } // namespace SyncQueueOwners

@@ -35,5 +35,7 @@ QCoro::Task<> record(storage::SqlExecutor &db, qint64 queueId, QString businessI
 QCoro::Task<QHash<qint64, Owner>> all(storage::SqlExecutor &db);
 QCoro::Task<> setAside(storage::SqlExecutor &db, qint64 queueId, QString reason);
 QCoro::Task<> forget(storage::SqlExecutor &db, qint64 queueId);
+// Drops the owners of rows that have left the queue.
+QCoro::Task<> forgetSent(storage::SqlExecutor &db);
 
 } // namespace SyncQueueOwners

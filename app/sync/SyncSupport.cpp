@@ -19,9 +19,83 @@ QString wireTime(const QDateTime &time)
     return time.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + u'Z';
 }
 
+namespace {
+
+bool readDigits(QStringView text, qsizetype pos, int count, int &out)
+{
+    if (pos + count > text.size())
+        return false;
+    int value = 0;
+    for (qsizetype i = pos; i < pos + count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return false;
+        value = value * 10 + (c - u'0');
+    }
+    out = value;
+    return true;
+}
+
+// The common form "yyyy-MM-ddTHH:mm:ss[.fff][Z|+hh:mm]" read by hand: the pull
+// reads two of these per row, and the general parser is several times slower.
+std::optional<QDateTime> parseCommonForm(QStringView text)
+{
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, millis = 0;
+    if (!readDigits(text, 0, 4, year) || text.size() < 19 || text[4] != u'-' || !readDigits(text, 5, 2, month)
+        || text[7] != u'-' || !readDigits(text, 8, 2, day) || text[10] != u'T' || !readDigits(text, 11, 2, hour)
+        || text[13] != u':' || !readDigits(text, 14, 2, minute) || text[16] != u':' || !readDigits(text, 17, 2, second))
+        return std::nullopt;
+    qsizetype pos = 19;
+    if (pos < text.size() && text[pos] == u'.') {
+        ++pos;
+        int digits = 0;
+        while (pos < text.size() && text[pos].isDigit()) {
+            if (digits < 3)
+                millis = millis * 10 + text[pos].digitValue();
+            ++digits;
+            ++pos;
+        }
+        if (digits == 0)
+            return std::nullopt;
+        for (int i = digits; i < 3; ++i)
+            millis *= 10;
+    }
+    int offsetSeconds = 0;
+    if (pos < text.size()) {
+        const QChar zone = text[pos];
+        if ((zone == u'Z' || zone == u'z') && pos + 1 == text.size()) {
+            ++pos;
+        } else if (zone == u'+' || zone == u'-') {
+            int hours = 0, minutes = 0;
+            if (!readDigits(text, pos + 1, 2, hours))
+                return std::nullopt;
+            pos += 3;
+            if (pos < text.size() && text[pos] == u':')
+                ++pos;
+            if (pos < text.size()) {
+                if (!readDigits(text, pos, 2, minutes))
+                    return std::nullopt;
+                pos += 2;
+            }
+            offsetSeconds = (hours * 3600 + minutes * 60) * (zone == u'-' ? -1 : 1);
+        }
+        if (pos != text.size())
+            return std::nullopt;
+    }
+    const QDate date(year, month, day);
+    const QTime time(hour, minute, second, millis);
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    return QDateTime(date, time, Qt::UTC).addSecs(-offsetSeconds);
+}
+
+} // namespace
+
 std::optional<QDateTime> parseServerTime(const QString &text)
 {
     const QString trimmed = text.trimmed();
+    if (const auto common = parseCommonForm(trimmed))
+        return common;
     const qsizetype t = trimmed.indexOf(u'T');
     if (t < 0)
         return std::nullopt;
@@ -39,7 +113,7 @@ namespace {
 
 [[noreturn]] void wrongKind(const QString &key, const char *expected)
 {
-    throw ReplyFormatError(QStringLiteral("\"%1\" is not %2").arg(key, QLatin1StringView(expected)).toStdString());
+    throw ReplyFormatError(QStringLiteral("\"%1\" is not %2").arg(key, QLatin1StringView(expected)));
 }
 
 bool isAbsent(const QJsonValue &value)
@@ -69,7 +143,7 @@ QDateTime readTime(const QJsonObject &object, const QString &key)
     const QString text = readText(object, key);
     const auto time = parseServerTime(text);
     if (!time)
-        throw ReplyFormatError(QStringLiteral("\"%1\" is not a time: %2").arg(key, text).toStdString());
+        throw ReplyFormatError(QStringLiteral("\"%1\" is not a time: %2").arg(key, text));
     return *time;
 }
 
@@ -128,6 +202,10 @@ std::optional<QString> readJsonText(const QJsonObject &object, const QString &ke
         return std::nullopt;
     if (value.isString())
         return value.toString();
+    if (value.isArray())
+        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
+    if (value.isObject())
+        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
     const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
     return QString::fromUtf8(wrapped.mid(1, wrapped.size() - 2));
 }

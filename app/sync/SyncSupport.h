@@ -5,6 +5,8 @@
 #include <QJsonValue>
 #include <QString>
 
+#include "net/ReplyDecoder.h"
+
 #include <optional>
 #include <stdexcept>
 
@@ -12,12 +14,9 @@
 // services.
 namespace syncutil {
 
-// A value of the wrong kind, or a required one that is missing, in a reply.
-class ReplyFormatError : public std::runtime_error
-{
-public:
-    using std::runtime_error::runtime_error;
-};
+// A value of the wrong kind, or a required one that is missing, in a reply:
+// the reply decoder's error.
+using ::ReplyFormatError;
 
 // A device time as the backend takes it: UTC, "yyyy-MM-ddTHH:mm:ss.zzzZ".
 QString wireTime(const QDateTime &time);

@@ -154,6 +154,21 @@ private Q_SLOTS:
         QVERIFY(f->platform.preferences.values.contains("last_synced_biz-1_locations"));
     }
 
+    void aBadRowLateInALongListRollsBackTheWholeList()
+    {
+        QJsonArray rows;
+        for (int i = 0; i < 1500; ++i)
+            rows.append(category(QStringLiteral("c%1").arg(i), "Cat", "2024-05-01T10:00:00Z"));
+        QJsonObject bad = category("bad", "Bad", "2024-05-01T10:00:00Z");
+        bad.insert("updated_at", "half past ten");
+        rows.append(bad);
+        f->backend.on("GET", "/categories", delta(rows));
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^Error syncing entity categories: "));
+        QVERIFY(!f->pull());
+        QVERIFY(syncAwait(f->db.get(f->db.categories().select())).isEmpty());
+        QVERIFY(!f->platform.preferences.values.contains("last_synced_biz-1_categories"));
+    }
+
     void pulledListingDefaultsAndJsonColumns()
     {
         f->backend.on("GET", "/listings",

@@ -234,6 +234,28 @@ private Q_SLOTS:
         QVERIFY(!f->engine->failures().value(0).error.isEmpty());
     }
 
+    void aReplyHeldPastTheTimeOutKeepsTheRow()
+    {
+        FakeReply held = SyncFixture::ok();
+        held.delayMs = 3000;
+        f->backend.on("POST", "/suppliers", held);
+        f->queueRaw("suppliers", "INSERT", "s1", R"({"name":"S"})");
+        std::optional<bool> result;
+        runDetached([](SyncEngineService *e, std::optional<bool> *out) -> QCoro::Task<> {
+            *out = co_await e->processSyncQueue();
+        }(f->engine, &result),
+                    "push");
+        QTRY_COMPARE(f->backend.count("POST", "/suppliers"), 1);
+        f->clock.advance(59'000);
+        QTest::qWait(20);
+        QVERIFY(!result);
+        f->clock.advance(1'000);
+        QTRY_VERIFY(result);
+        QVERIFY(!*result);
+        QCOMPARE(f->queue().size(), 1);
+        QVERIFY(!f->engine->failures().value(0).error.isEmpty());
+    }
+
     void ledgerAcceptance_data()
     {
         QTest::addColumn<QJsonObject>("reply");
