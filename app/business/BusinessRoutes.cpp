@@ -1,13 +1,18 @@
 #include "business/BusinessRoutes.h"
 
+#include "business/BusinessHomeController.h"
+#include "business/CreateBusinessController.h"
 #include "ui/RouteTable.h"
 
 namespace BusinessRoutes {
 
-// The business home opens a placeholder page until its screen exists.
 void registerRoutes(RouteTable &table)
 {
-    table.add(placeholderRoute(businessHome, Navigator::Transition::Fade));
+    table.add(screenRoute<BusinessHomeController>(businessHome, QStringLiteral("business/BusinessHomeActivity.qml"),
+                                                  Navigator::Transition::Fade));
+    table.add(screenRoute<CreateBusinessController>(createBusiness,
+                                                    QStringLiteral("business/CreateBusinessActivity.qml"),
+                                                    Navigator::Transition::Slide));
 }
 
 } // namespace BusinessRoutes

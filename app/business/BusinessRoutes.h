@@ -8,6 +8,7 @@ class RouteTable;
 namespace BusinessRoutes {
 
 inline constexpr auto businessHome = "/business-home";
+inline constexpr auto createBusiness = "/create-business";
 
 // Adds one record per route above.
 void registerRoutes(RouteTable &table);

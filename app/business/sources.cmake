@@ -1,5 +1,23 @@
 list(APPEND TRADVALE_SOURCES
+    business/BusinessController.cpp
+    business/BusinessController.h
+    business/BusinessHomeController.cpp
+    business/BusinessHomeController.h
+    business/BusinessNotices.h
     business/BusinessRoutes.cpp
     business/BusinessRoutes.h
     business/BusinessSettingsController.h business/BusinessSettingsController.cpp
+    business/ChangeQueueFlush.cpp
+    business/ChangeQueueFlush.h
+    business/CreateBusinessController.cpp
+    business/CreateBusinessController.h
+    business/SignOutService.cpp
+    business/SignOutService.h
+)
+list(APPEND TRADVALE_QML_FILES
+    business/BusinessHomeActivity.qml
+    business/BusinessScaffold.qml
+    business/BusinessTabPlaceholder.qml
+    business/CreateBusinessActivity.qml
+    business/DashboardTab.qml
 )

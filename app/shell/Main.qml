@@ -106,6 +106,7 @@ ApplicationWindow {
 
     // The app-wide dialog that screens raise when the account needs verifying.
     VerificationRequiredDialogView {}
+    UnsentChangesDialogView {}
 
     // Notices float above every page, sheet and dialog.
     Toast {

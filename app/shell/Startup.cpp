@@ -2,6 +2,8 @@
 
 #include "core/Async.h"
 #include "business/BusinessSettingsController.h"
+#include "business/SignOutService.h"
+#include "finance/BusinessOrdersDashboard.h"
 #include "core/Services.h"
 #include "net/AppConfig.h"
 #include "launch/DeepLinkService.h"
@@ -80,6 +82,8 @@ QList<StartupStep> StartupRunner::standardSteps()
         {QStringLiteral("deep links"),
          []() -> QCoro::Task<> {
              Services::put(new DeepLinkService);
+             Services::put<SignOutAction>(new SignOutService);
+             Services::put<BusinessDashboardSource>(new BusinessOrdersDashboard);
              co_return;
          }},
         {QStringLiteral("referral check"),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "net/SessionManager.h"
 #include "ui/Controller.h"
 
 #include <QtQml/qqmlregistration.h>
@@ -13,6 +14,9 @@ class PlaceholderController : public Controller
     QML_UNCREATABLE("Made by the navigator")
     Q_PROPERTY(QString route READ route CONSTANT)
     Q_PROPERTY(QString details READ details CONSTANT)
+    // Until the marketplace home exists, its placeholder is where a signed-in
+    // user starts a new store.
+    Q_PROPERTY(bool offersCreateStore READ offersCreateStore CONSTANT)
 
 public:
     PlaceholderController(QString route, QString details, QObject *parent = nullptr)
@@ -22,6 +26,10 @@ public:
 
     QString route() const { return m_route; }
     QString details() const { return m_details; }
+    bool offersCreateStore() const
+    {
+        return m_route == QLatin1String("/marketplace-home") && SessionManager::isLoggedIn();
+    }
 
 private:
     QString m_route;

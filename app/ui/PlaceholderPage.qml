@@ -18,4 +18,16 @@ AppPage {
         title: "Coming soon"
         message: page.controller.details
     }
+
+    AppButton {
+        objectName: "createStoreButton"
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 32
+        visible: page.controller.offersCreateStore
+        iconName: "storefront"
+        text: "Create store"
+        Accessible.name: text
+        onClicked: Navigator.push("/create-business")
+    }
 }

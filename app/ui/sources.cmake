@@ -1,6 +1,11 @@
 list(APPEND TRADVALE_SOURCES
     ui/AppColor.cpp
     ui/AppColor.h
+    ui/BusinessContext.cpp
+    ui/BusinessContext.h
+    ui/UnsentChangesDialog.cpp
+    ui/UnsentChangesDialog.h
+    ui/SignOutAction.h
     ui/Controller.cpp
     ui/Controller.h
     ui/RouteTable.cpp
@@ -46,6 +51,7 @@ list(APPEND TRADVALE_SOURCES
 list(APPEND TRADVALE_QML_FILES
     ui/AppButton.qml
     ui/AppDialog.qml
+    ui/UnsentChangesDialogView.qml
     ui/AppIcon.qml
     ui/AppIconButton.qml
     ui/AppPage.qml

@@ -34,6 +34,8 @@ private Q_SLOTS:
                                         QStringLiteral("SyncManagerService"),
                                         QStringLiteral("SocketService"),
                                         QStringLiteral("DeepLinkService"),
+                                        QStringLiteral("SignOutAction"),
+                                        QStringLiteral("BusinessDashboardSource"),
                                         QStringLiteral("SplashController"),
                                     }));
         QCOMPARE(Navigator::instance().stack(), QStringList{QStringLiteral("/splash")});

@@ -40,11 +40,13 @@ int main(int argc, char **argv)
     platform.systemAppearance.dark = dark;
     FakeBackend backend;
     backend.useAsAppBackend();
-    // A signed-in merchant, so that pages which need a session stay open.
+    // A signed-in merchant (or the role in TRADVALE_SCREENSHOT_ROLE), so that
+    // pages which need a session stay open.
     syncAwait(SessionManager::initSharedPrefrence());
     const qint64 now = Clock::instance().nowMs();
+    const QString role = qEnvironmentVariable("TRADVALE_SCREENSHOT_ROLE", QStringLiteral("merchant"));
     SessionManager::startSession(
-        makeJwtExpiringIn(now, 3600, {{"sub", "u1"}, {"role", "merchant"}, {"user_name", "Ada Obi"},
+        makeJwtExpiringIn(now, 3600, {{"sub", "u1"}, {"role", role}, {"user_name", "Ada Obi"},
                                       {"user_email", "ada@example.com"}, {"business_name", "Ada Stores"}}),
         makeJwtExpiringIn(now, 86400));
     MyApp::loadFonts();

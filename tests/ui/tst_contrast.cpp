@@ -236,6 +236,10 @@ private Q_SLOTS:
     {
         QFETCH(QString, route);
         QFETCH(bool, dark);
+        // The in-app web page draws someone else's page with Qt WebEngine,
+        // which cannot run on the software scene graph this test reads back.
+        if (route == QLatin1String("/web-page"))
+            QSKIP("web content is not drawn from the palette");
         ToastHelper::instance().clear();
         Theme::instance().setMode(dark ? Theme::Mode::Dark : Theme::Mode::Light);
         Navigator &nav = Navigator::instance();

@@ -109,17 +109,19 @@ private Q_SLOTS:
             names << route.name;
             transitions << route.transition;
         }
-        // The documented 24 in their order, then the in-app web page.
-        QCOMPARE(names.size(), 25);
+        // The documented 24 in their order, then the in-app web page and the
+        // create-business form.
+        QCOMPARE(names.size(), 26);
         QCOMPARE(names.first(), QStringLiteral("/splash"));
         QCOMPARE(names.at(23), QStringLiteral("/update-required"));
-        QCOMPARE(names.last(), QStringLiteral("/web-page"));
+        QCOMPARE(names.at(24), QStringLiteral("/web-page"));
+        QCOMPARE(names.last(), QStringLiteral("/create-business"));
         QCOMPARE(names.indexOf(QStringLiteral("/marketplace-listing-detail")), 10);
         using T = Navigator::Transition;
         const QList<T> expected{T::Fade,  T::Fade,  T::Fade,  T::Fade,  T::Fade,  T::Fade,  T::Fade,
                                 T::Fade,  T::Fade,  T::Fade,  T::Slide, T::Slide, T::Slide, T::Slide,
                                 T::Slide, T::Slide, T::Slide, T::Slide, T::Slide, T::Slide, T::Slide,
-                                T::Slide, T::Slide, T::Fade,  T::Slide};
+                                T::Slide, T::Slide, T::Fade,  T::Slide, T::Slide};
         QCOMPARE(transitions, expected);
         for (const QString &name : names)
             QVERIFY2(Navigator::instance().hasRoute(name), qPrintable(name));

@@ -1,0 +1,281 @@
+#include "business/BusinessController.h"
+
+#include "account/AccountRoutes.h"
+#include "account/VerificationRequiredDialog.h"
+#include "business/BusinessRoutes.h"
+#include "business/ChangeQueueFlush.h"
+#include "core/Async.h"
+#include "core/Services.h"
+#include "marketplace/MarketplaceRoutes.h"
+#include "net/SessionManager.h"
+#include "sync/SyncEngineService.h"
+#include "ui/Navigator.h"
+#include "business/BusinessNotices.h"
+
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <stdexcept>
+
+namespace {
+
+const QString kSuccess = QStringLiteral("success");
+
+bool isSuccess(const QJsonObject &reply)
+{
+    return reply.value(QLatin1String("status")).toString() == kSuccess;
+}
+
+// An optional text field: absent and null read as none; another kind raises.
+std::optional<QString> optionalText(const QJsonObject &object, const QString &key)
+{
+    const QJsonValue value = object.value(key);
+    if (value.isUndefined() || value.isNull())
+        return std::nullopt;
+    if (!value.isString())
+        throw std::runtime_error(QStringLiteral("\"%1\" is not a text").arg(key).toStdString());
+    return value.toString();
+}
+
+// A business id as text, whether the backend sent it as a text or a number.
+std::optional<QString> idText(const QJsonValue &value)
+{
+    if (value.isString())
+        return value.toString().isEmpty() ? std::nullopt : std::optional<QString>(value.toString());
+    if (value.isDouble())
+        return QString::number(value.toInteger());
+    return std::nullopt;
+}
+
+void showError(const QString &message)
+{
+    showBusinessNotice(ToastHelper::Kind::Error, QStringLiteral("Error"), message);
+}
+
+void showCreated()
+{
+    showBusinessNotice(ToastHelper::Kind::Success, QStringLiteral("Success"),
+                            QStringLiteral("Business created successfully"));
+}
+
+} // namespace
+
+void startForcedPull(const QString &logPrefix)
+{
+    try {
+        auto *engine = Services::find<SyncEngineService>();
+        if (!engine)
+            throw std::runtime_error("SyncEngineService is not registered");
+        runDetached(
+            [](SyncEngineService *service) -> QCoro::Task<> { co_await service->syncFromRemote(true); }(engine),
+            QStringLiteral("Forced pull"));
+    } catch (const std::exception &e) {
+        qDebug().noquote() << logPrefix + QString::fromUtf8(e.what());
+    }
+}
+
+BusinessController *BusinessController::acquire(QObject *owner)
+{
+    if (auto *held = Services::find<BusinessController>())
+        return held;
+    auto *controller = new BusinessController(owner);
+    Services::add<BusinessController>(controller);
+    Services::add<BusinessMemberships>(controller);
+    return controller;
+}
+
+void BusinessController::release(QObject *owner)
+{
+    auto *held = Services::find<BusinessController>();
+    if (!held || held->parent() != owner)
+        return;
+    Services::remove<BusinessController>({}, held);
+    Services::remove<BusinessMemberships>({}, held);
+}
+
+QString BusinessController::keptChangesMessage(int count, const QString &businessName)
+{
+    const QString changes = count == 1 ? QStringLiteral("1 unsent change") : QStringLiteral("%1 unsent changes").arg(count);
+    const QString business = businessName.isEmpty() ? QStringLiteral("this business") : businessName;
+    return changes + QStringLiteral(" of %1 stay on this device until its next session here.").arg(business);
+}
+
+void BusinessController::begin()
+{
+    if (++m_running == 1)
+        Q_EMIT isLoadingChanged();
+    setErrorMessage(QString());
+}
+
+void BusinessController::end()
+{
+    if (--m_running == 0)
+        Q_EMIT isLoadingChanged();
+}
+
+void BusinessController::setErrorMessage(const QString &message)
+{
+    if (m_errorMessage != message) {
+        m_errorMessage = message;
+        Q_EMIT errorMessageChanged();
+    }
+}
+
+void BusinessController::setMemberships(const QVariantList &list)
+{
+    if (m_memberships != list) {
+        m_memberships = list;
+        Q_EMIT membershipsChanged();
+    }
+}
+
+void BusinessController::fetchMemberships()
+{
+    runDetached(fetchMembershipsAsync(), QStringLiteral("Fetching memberships"));
+}
+
+void BusinessController::switchBusiness(const QString &businessId)
+{
+    runDetached(
+        [](QPointer<BusinessController> self, std::optional<QString> id) -> QCoro::Task<> {
+            if (self)
+                co_await self->switchBusinessAsync(id);
+        }(this, businessId.isEmpty() ? std::nullopt : std::optional<QString>(businessId)),
+        QStringLiteral("Switching business"));
+}
+
+QCoro::Task<> BusinessController::fetchMembershipsAsync()
+{
+    auto alive = guard(this);
+    begin();
+    try {
+        const QJsonValue reply = co_await BusinessApi::getMemberships();
+        if (!alive)
+            co_return;
+        qDebug().noquote() << "Memberships:" << QJsonDocument::fromVariant(reply.toVariant()).toJson(QJsonDocument::Compact);
+        if (reply.isArray()) {
+            setMemberships(reply.toArray().toVariantList());
+        } else if (reply.isObject() && isSuccess(reply.toObject())
+                   && !reply.toObject().value(QLatin1String("data")).isNull()
+                   && !reply.toObject().value(QLatin1String("data")).isUndefined()) {
+            const QJsonValue data = reply.toObject().value(QLatin1String("data"));
+            if (!data.isArray())
+                throw std::runtime_error("\"data\" is not a list");
+            setMemberships(data.toArray().toVariantList());
+        } else {
+            setErrorMessage(QStringLiteral("Failed to fetch memberships"));
+        }
+    } catch (const std::exception &e) {
+        if (alive)
+            setErrorMessage(QString::fromUtf8(e.what()));
+    }
+    if (alive)
+        end();
+}
+
+QCoro::Task<bool> BusinessController::switchBusinessAsync(std::optional<QString> businessId, bool announceKept)
+{
+    auto alive = guard(this);
+    begin();
+    bool switched = false;
+    try {
+        const QString leavingName = SessionManager::getBusinessName();
+        // Whatever the open session queued goes out under its own token first;
+        // what cannot go out stays queued under its owner.
+        const int kept = co_await ChangeQueueFlush::instance().sendAndCount();
+        const QJsonObject reply = co_await BusinessApi::switchBusiness(businessId);
+        if (!alive)
+            co_return false;
+        const std::optional<QString> message = optionalText(reply, QStringLiteral("message"));
+        if (!isSuccess(reply)) {
+            setErrorMessage(message.value_or(QString()).isEmpty() ? QStringLiteral("Failed to switch business") : *message);
+            showError(m_errorMessage);
+        } else {
+            const std::optional<QString> token = optionalText(reply, QStringLiteral("access_token"));
+            // Without a new token the home would open on the old one: only
+            // acceptable when the stored token already names that business.
+            if ((!token || token->isEmpty()) && SessionManager::getBusinessId() != businessId.value_or(QString())) {
+                setErrorMessage(QStringLiteral("Failed to switch business"));
+                showError(m_errorMessage);
+            } else {
+                if (token && !token->isEmpty())
+                    SessionManager::setAuth(*token);
+                if (businessId)
+                    startForcedPull(QStringLiteral("Failed to trigger background sync: "));
+                Navigator::instance().replaceAll(QString::fromLatin1(businessId ? BusinessRoutes::businessHome
+                                                                                : MarketplaceRoutes::marketplaceHome));
+                if (kept > 0 && announceKept)
+                    showBusinessNotice(ToastHelper::Kind::Info, QStringLiteral("Changes Kept"),
+                                            keptChangesMessage(kept, leavingName));
+                switched = true;
+            }
+        }
+    } catch (const std::exception &e) {
+        if (!alive)
+            co_return false;
+        setErrorMessage(QString::fromUtf8(e.what()));
+        showError(QStringLiteral("An unexpected error occurred"));
+    }
+    if (alive)
+        end();
+    co_return switched;
+}
+
+QCoro::Task<bool> BusinessController::createBusiness(CreateTenantRequest request)
+{
+    auto alive = guard(this);
+    begin();
+    bool created = false;
+    try {
+        const QJsonObject reply = co_await BusinessApi::createTenant(request);
+        if (!alive)
+            co_return false;
+        if (isSuccess(reply)) {
+            const QJsonValue dataValue = reply.value(QLatin1String("data"));
+            const QJsonObject data = dataValue.toObject();
+            const std::optional<QString> businessId = idText(data.value(QLatin1String("business_id")));
+            std::optional<QString> token = optionalText(data, QStringLiteral("access_token"));
+            if (!token)
+                token = optionalText(reply, QStringLiteral("access_token"));
+            if (token && !token->isEmpty()) {
+                SessionManager::setAuth(*token);
+                if (businessId)
+                    startForcedPull(QStringLiteral("Failed to trigger background sync: "));
+                fetchMemberships();
+                showCreated();
+                Navigator::instance().replaceAll(QString::fromLatin1(BusinessRoutes::businessHome));
+                created = true;
+            } else if (businessId) {
+                showCreated();
+                created = co_await switchBusinessAsync(businessId, false);
+            } else {
+                // Neither a token nor an id: the business exists, but nothing
+                // here can open it; its home on the old token would show
+                // another business (or none). The memberships list it.
+                co_await fetchMembershipsAsync();
+                if (!alive)
+                    co_return false;
+                showCreated();
+                Navigator::instance().replaceAll(QString::fromLatin1(MarketplaceRoutes::marketplaceHome));
+                created = true;
+            }
+        } else if (reply.value(QLatin1String("code")).toString() == QLatin1String("EMAIL_NOT_VERIFIED")) {
+            showVerificationRequiredDialog(QStringLiteral("Email Verification Required"),
+                                           QStringLiteral("You must verify your email address before creating a business."));
+        } else {
+            const std::optional<QString> message = optionalText(reply, QStringLiteral("message"));
+            setErrorMessage(message.value_or(QString()).isEmpty() ? QStringLiteral("Failed to create business") : *message);
+            showError(m_errorMessage);
+        }
+    } catch (const std::exception &e) {
+        if (!alive)
+            co_return false;
+        setErrorMessage(QString::fromUtf8(e.what()));
+        showError(QStringLiteral("An unexpected error occurred"));
+    }
+    if (alive)
+        end();
+    co_return created;
+}

@@ -1,0 +1,531 @@
+#include "business/BusinessHomeController.h"
+
+#include "business/BusinessController.h"
+#include "core/Observable.h"
+#include "core/Services.h"
+#include "net/SessionManager.h"
+#include "storage/AppDatabase.h"
+#include "storage/BusinessSettingsTable.h"
+#include "sync/SyncEngineService.h"
+#include "ui/CurrencyFormatter.h"
+#include "ui/RouteTable.h"
+#include "ui/SignOutAction.h"
+
+#include <QDebug>
+
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+
+struct TabSpec
+{
+    const char *key;
+    const char *label;
+    const char *icon;
+};
+
+// Every tab key the business home knows, with its label and icon.
+constexpr TabSpec kTabs[] = {
+    {"dashboard", "Dashboard", "dashboard"},
+    {"inbox", "Inbox", "chat_bubble_outline"},
+    {"pos", "POS", "point_of_sale"},
+    {"inventory", "Inventory", "inventory_2"},
+    {"suppliers", "Suppliers", "local_shipping"},
+    {"sales", "Sales", "bar_chart"},
+    {"salesrep", "Sales Rep", "campaign"},
+    {"quotes", "Quotes", "request_quote"},
+    {"customers", "Customers", "people_outline"},
+    {"campaigns", "Ad Campaigns", "campaign"},
+    {"orders", "Orders", "shopping_bag"},
+    {"billing", "Revenue", "account_balance_wallet"},
+    {"settings", "Settings", "settings"},
+};
+
+const TabSpec *tabSpec(const QString &key)
+{
+    for (const TabSpec &spec : kTabs) {
+        if (key == QLatin1String(spec.key))
+            return &spec;
+    }
+    return nullptr;
+}
+
+QVariantMap tab(const QString &key, const QString &label = {})
+{
+    const TabSpec *spec = tabSpec(key);
+    return {{QStringLiteral("key"), key},
+            {QStringLiteral("label"), label.isEmpty() ? QString::fromLatin1(spec->label) : label},
+            {QStringLiteral("icon"), QString::fromLatin1(spec->icon)}};
+}
+
+// The accents of the dashboard's cards and tiles, one per card or tile.
+const QColor kBlue = QColor(0x2F, 0x65, 0xF6);
+const QColor kTeal = QColor(0x35, 0xA7, 0x9C);
+const QColor kOrange = QColor(0xE6, 0x7E, 0x22);
+const QColor kPurple = QColor(0x8E, 0x44, 0xAD);
+const QColor kRed = QColor(0xE7, 0x4C, 0x3C);
+const QColor kGreen = QColor(0x27, 0xAE, 0x60);
+const QColor kIndigo = QColor(0x5C, 0x6B, 0xC0);
+const QColor kSlate = QColor(0x60, 0x7D, 0x8B);
+
+QVariantMap card(const QString &title, const QString &value, const QString &icon, const QString &target,
+                 const QColor &accent)
+{
+    return {{QStringLiteral("title"), title},
+            {QStringLiteral("value"), value},
+            {QStringLiteral("icon"), icon},
+            {QStringLiteral("target"), target},
+            {QStringLiteral("accent"), accent}};
+}
+
+QVariantMap tile(const QString &label, const QString &icon, const QString &target, const QColor &accent)
+{
+    return {{QStringLiteral("label"), label},
+            {QStringLiteral("icon"), icon},
+            {QStringLiteral("target"), target},
+            {QStringLiteral("accent"), accent}};
+}
+
+bool isNumber(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isAbsent(const QVariantMap &map, const QString &key)
+{
+    const QVariant value = map.value(key);
+    return !value.isValid() || value.isNull();
+}
+
+[[noreturn]] void wrongKind(const QString &key, const char *expected)
+{
+    throw std::runtime_error(QStringLiteral("\"%1\" is not %2").arg(key, QLatin1String(expected)).toStdString());
+}
+
+double readReal(const QVariantMap &map, const QString &key)
+{
+    if (isAbsent(map, key))
+        return 0;
+    const QVariant value = map.value(key);
+    if (!isNumber(value))
+        wrongKind(key, "a number");
+    return value.toDouble();
+}
+
+int readInteger(const QVariantMap &map, const QString &key)
+{
+    if (isAbsent(map, key))
+        return 0;
+    const QVariant value = map.value(key);
+    if (!isNumber(value))
+        wrongKind(key, "a number");
+    // A real given for a count is cut toward zero.
+    return static_cast<int>(std::trunc(value.toDouble()));
+}
+
+std::optional<QString> readText(const QVariantMap &map, const QString &key)
+{
+    if (isAbsent(map, key))
+        return std::nullopt;
+    const QVariant value = map.value(key);
+    if (value.typeId() != QMetaType::QString)
+        wrongKind(key, "a text");
+    return value.toString();
+}
+
+} // namespace
+
+namespace RoleLabel {
+
+QString of(const QString &role)
+{
+    if (role == StaffRole::admin)
+        return QStringLiteral("Admin");
+    if (role == StaffRole::cashier)
+        return QStringLiteral("Cashier");
+    if (role == StaffRole::inventoryManager)
+        return QStringLiteral("Inventory Manager");
+    if (role == StaffRole::salesRep)
+        return QStringLiteral("Sales Rep");
+    return role;
+}
+
+QColor colorOf(const QString &role)
+{
+    if (role == StaffRole::admin)
+        return kBlue;
+    if (role == StaffRole::cashier)
+        return kTeal;
+    if (role == StaffRole::inventoryManager)
+        return kOrange;
+    if (role == StaffRole::salesRep)
+        return kPurple;
+    return QColor(0x72, 0x79, 0x86);
+}
+
+} // namespace RoleLabel
+
+BusinessHomeContext::BusinessHomeContext(BusinessHomeController *home) : BusinessContext(home), m_home(home)
+{
+    connect(home, &BusinessHomeController::userRoleChanged, this, &BusinessContext::contextChanged);
+    connect(home, &BusinessHomeController::figuresChanged, this, &BusinessContext::contextChanged);
+}
+
+BusinessHomeController::BusinessHomeController(QObject *parent) : Controller(parent)
+{
+    m_businessController = BusinessController::acquire(this);
+    m_context = new BusinessHomeContext(this);
+    Services::add<BusinessContext>(m_context);
+
+    connect(this, &BusinessHomeController::userRoleChanged, this, &BusinessHomeController::cardsChanged);
+    connect(this, &BusinessHomeController::figuresChanged, this, &BusinessHomeController::cardsChanged);
+    connect(this, &BusinessHomeController::userRoleChanged, this, &BusinessHomeController::currentTabChanged);
+    connect(this, &BusinessHomeController::selectedIndexChanged, this, &BusinessHomeController::currentTabChanged);
+
+    connect(m_businessController, &BusinessMemberships::membershipsChanged, this,
+            &BusinessHomeController::membershipEntriesChanged);
+
+    if (auto *engine = Services::find<SyncEngineService>()) {
+        m_sync = engine;
+        connect(engine, &SyncStatusSource::isSyncingChanged, this, &BusinessHomeController::syncChanged);
+        connect(engine, &SyncStatusSource::progressChanged, this, &BusinessHomeController::syncChanged);
+    }
+}
+
+BusinessHomeController::~BusinessHomeController()
+{
+    Services::remove<BusinessContext>({}, m_context);
+}
+
+void BusinessHomeController::init()
+{
+    assignAndNotify(this, m_businessName, SessionManager::getBusinessName(), &BusinessHomeController::namesChanged);
+    assignAndNotify(this, m_userRole, SessionManager::getUserRole(), &BusinessHomeController::userRoleChanged);
+    assignAndNotify(this, m_userName, SessionManager::getUserName(), &BusinessHomeController::namesChanged);
+
+    m_businessController->fetchMemberships();
+    launch(loadSettingsCurrency(SessionManager::getBusinessId()), QStringLiteral("Reading the business currency"));
+    launch(fetchDashboardStats(), QStringLiteral("Fetching dashboard stats"));
+    startForcedPull(QStringLiteral("Failed to trigger background sync onInit: "));
+}
+
+void BusinessHomeController::close()
+{
+    Services::remove<BusinessContext>({}, m_context);
+    BusinessController::release(this);
+}
+
+QVariantList BusinessHomeController::visibleTabs() const
+{
+    return tabsFor(m_userRole);
+}
+
+QVariantList BusinessHomeController::tabsFor(const QString &role)
+{
+    if (role == StaffRole::salesRep)
+        return {tab(QStringLiteral("dashboard")), tab(QStringLiteral("inventory"), QStringLiteral("Listings")),
+                tab(QStringLiteral("sales")), tab(QStringLiteral("billing"))};
+    QStringList keys;
+    if (role == StaffRole::cashier)
+        keys = {"dashboard", "inbox", "pos", "orders", "quotes"};
+    else if (role == StaffRole::inventoryManager)
+        keys = {"dashboard", "inbox", "pos", "inventory", "suppliers", "customers", "orders", "quotes"};
+    else
+        keys = {"dashboard", "inbox",     "pos",    "inventory", "suppliers", "sales",   "salesrep",
+                "quotes",    "customers", "campaigns", "orders", "billing",   "settings"};
+    QVariantList tabs;
+    for (const QString &key : keys)
+        tabs << tab(key);
+    return tabs;
+}
+
+int BusinessHomeController::clampIndex(int index, int count)
+{
+    if (count <= 0)
+        return 0;
+    return std::clamp(index, 0, count - 1);
+}
+
+int BusinessHomeController::currentIndex() const
+{
+    return clampIndex(m_selectedIndex, static_cast<int>(visibleTabs().size()));
+}
+
+QString BusinessHomeController::currentTabKey() const
+{
+    const QVariantList tabs = visibleTabs();
+    if (tabs.isEmpty())
+        return QStringLiteral("dashboard");
+    return tabs.at(currentIndex()).toMap().value(QStringLiteral("key")).toString();
+}
+
+QUrl BusinessHomeController::viewFor(const QString &key)
+{
+    if (key == QLatin1String("dashboard"))
+        return modulePage(QStringLiteral("business/DashboardTab.qml"));
+    if (!tabSpec(key))
+        return {};
+    const QUrl registered = BusinessTabViews::find(key);
+    return registered.isEmpty() ? modulePage(QStringLiteral("business/BusinessTabPlaceholder.qml")) : registered;
+}
+
+QString BusinessHomeController::_initials(const QString &name)
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty())
+        return QStringLiteral("?");
+    const QStringList parts = trimmed.split(QLatin1Char(' '));
+    QString letters = parts.first().left(1);
+    if (parts.size() > 1)
+        letters += parts.last().left(1);
+    return letters.toUpper();
+}
+
+QString BusinessHomeController::shownUserName() const
+{
+    return m_userName.isEmpty() ? QStringLiteral("User") : m_userName;
+}
+
+QString BusinessHomeController::appBarTitle() const
+{
+    return m_businessName.isEmpty() ? QStringLiteral("Business") : m_businessName;
+}
+
+QString BusinessHomeController::drawerTitle() const
+{
+    return m_businessName.isEmpty() ? QStringLiteral("Business Portal") : m_businessName;
+}
+
+QString BusinessHomeController::greetingName() const
+{
+    if (m_userName.isEmpty())
+        return QStringLiteral("there");
+    return m_userName.section(QLatin1Char(' '), 0, 0);
+}
+
+QString BusinessHomeController::businessLine() const
+{
+    return m_businessName.isEmpty() ? QStringLiteral("Your business dashboard") : m_businessName;
+}
+
+QVariantList BusinessHomeController::cards(bool wide) const
+{
+    const auto money = [this](double amount) { return CurrencyFormatter::formatPrice(m_businessCurrency, amount); };
+    if (isSalesRep())
+        return {card(QStringLiteral("Today's Affiliate Earnings"), money(m_todaysAffiliateEarnings),
+                     QStringLiteral("monetization_on"), QStringLiteral("billing"), kGreen),
+                card(QStringLiteral("Affiliate Sales"), QString::number(m_affiliateSalesCount),
+                     QStringLiteral("bar_chart"), QStringLiteral("sales"), kBlue),
+                card(QStringLiteral("Affiliate Listings"), QString::number(m_affiliateListingsCount),
+                     QStringLiteral("inventory_2"), QStringLiteral("inventory"), kPurple)};
+    QVariantList list;
+    if (canAccessSales() || isCashier())
+        list << card(QStringLiteral("Today's Sales"), money(m_todaysSales), QStringLiteral("receipt_long"),
+                     QStringLiteral("sales"), kGreen);
+    if (isAdmin() || isInventoryManager() || isCashier())
+        list << card(QStringLiteral("Active Orders"), QString::number(m_activeOrders), QStringLiteral("shopping_bag"),
+                     QStringLiteral("orders"), kBlue);
+    if (canAccessInventory())
+        list << card(QStringLiteral("Inventory Items"), QString::number(m_inventoryCount),
+                     QStringLiteral("inventory_2"), QStringLiteral("inventory"), kPurple);
+    if (canAccessPOS())
+        list << card(QStringLiteral("Pending Quotes"), QString::number(m_pendingQuotes),
+                     QStringLiteral("request_quote"), QStringLiteral("quotes"), kOrange);
+    if (isAdmin() && !wide)
+        list << card(QStringLiteral("Active Staff"), QString::number(m_activeStaff), QStringLiteral("people_outline"),
+                     QStringLiteral("salesrep"), kTeal);
+    return list;
+}
+
+QVariantList BusinessHomeController::quickActions() const
+{
+    if (isSalesRep())
+        return {tile(QStringLiteral("Affiliate Listings"), QStringLiteral("inventory_2"), QStringLiteral("inventory"),
+                     kPurple),
+                tile(QStringLiteral("Revenue & Commissions"), QStringLiteral("account_balance_wallet"),
+                     QStringLiteral("billing"), kGreen),
+                tile(QStringLiteral("Sales History"), QStringLiteral("bar_chart"), QStringLiteral("sales"), kBlue)};
+    QVariantList list;
+    if (canAccessPOS())
+        list << tile(QStringLiteral("Open POS"), QStringLiteral("point_of_sale"), QStringLiteral("pos"), kTeal);
+    if (canAccessInventory())
+        list << tile(QStringLiteral("Add Listing"), QStringLiteral("add_box"), QStringLiteral("inventory"), kPurple);
+    if (canAccessPOS())
+        list << tile(QStringLiteral("Orders"), QStringLiteral("shopping_bag"), QStringLiteral("orders"), kBlue);
+    if (canAccessPOS())
+        list << tile(QStringLiteral("View Quotes"), QStringLiteral("request_quote"), QStringLiteral("quotes"), kOrange);
+    if (canAccessSuppliers())
+        list << tile(QStringLiteral("Restock"), QStringLiteral("local_shipping"), QStringLiteral("suppliers"), kRed);
+    if (canAccessSales())
+        list << tile(QStringLiteral("Sales Report"), QStringLiteral("bar_chart"), QStringLiteral("sales"), kGreen);
+    if (canAccessSales())
+        list << tile(QStringLiteral("Sales Rep"), QStringLiteral("campaign"), QStringLiteral("salesrep"), kIndigo);
+    if (isAdmin())
+        list << tile(QStringLiteral("Settings"), QStringLiteral("settings"), QStringLiteral("settings"), kSlate);
+    return list;
+}
+
+bool BusinessHomeController::isSyncing() const
+{
+    return m_sync && m_sync->isSyncing();
+}
+
+double BusinessHomeController::syncProgress() const
+{
+    return m_sync ? m_sync->progress() : 0.0;
+}
+
+QString BusinessHomeController::bannerText(double progress)
+{
+    const int percent = static_cast<int>(std::trunc(progress * 100.0));
+    return QStringLiteral("Syncing business data... ") + QString::number(percent) + QStringLiteral("%");
+}
+
+QVariantMap BusinessHomeController::membershipEntry(const QVariantMap &membership)
+{
+    const QVariant name = membership.value(QStringLiteral("name"));
+    const QVariant active = membership.value(QStringLiteral("is_active"));
+    return {{QStringLiteral("value"), QStringLiteral("biz_") + membership.value(QStringLiteral("business_id")).toString()},
+            {QStringLiteral("title"), name.isValid() && !name.isNull() ? name.toString() : QStringLiteral("Unknown")},
+            {QStringLiteral("roleLabel"), RoleLabel::of(membership.value(QStringLiteral("role")).toString())},
+            // Only an explicit false reads as inactive.
+            {QStringLiteral("active"), !(active.typeId() == QMetaType::Bool && !active.toBool())}};
+}
+
+QVariantList BusinessHomeController::membershipEntries() const
+{
+    QVariantList entries;
+    for (const QVariant &membership : m_businessController->memberships())
+        entries << membershipEntry(membership.toMap());
+    return entries;
+}
+
+void BusinessHomeController::chooseMenuValue(const QString &value)
+{
+    if (value == QLatin1String("marketplace"))
+        goToMarketplace();
+    else if (value == QLatin1String("logout"))
+        logout();
+    else if (value.startsWith(QLatin1String("biz_")))
+        switchBusiness(value.mid(4));
+}
+
+void BusinessHomeController::onTabTapped(int index)
+{
+    if (index < 0 || index >= visibleTabs().size())
+        return;
+    assignAndNotify(this, m_selectedIndex, index, &BusinessHomeController::selectedIndexChanged);
+}
+
+void BusinessHomeController::navigateToTabKey(const QString &key)
+{
+    const QVariantList tabs = visibleTabs();
+    for (int i = 0; i < tabs.size(); ++i) {
+        if (tabs.at(i).toMap().value(QStringLiteral("key")).toString() == key) {
+            assignAndNotify(this, m_selectedIndex, i, &BusinessHomeController::selectedIndexChanged);
+            return;
+        }
+    }
+}
+
+void BusinessHomeController::goToMarketplace()
+{
+    launch(
+        [](BusinessHomeController *self) -> QCoro::Task<> {
+            co_await self->guarded(self->m_businessController->switchBusinessAsync(std::nullopt));
+        }(this),
+        QStringLiteral("Going to the marketplace"));
+}
+
+void BusinessHomeController::switchBusiness(const QString &businessId)
+{
+    launch(
+        [](BusinessHomeController *self, QString id) -> QCoro::Task<> {
+            co_await self->guarded(self->m_businessController->switchBusinessAsync(id));
+            // Still here: the switch failed; the figures are asked for again.
+            self->launch(self->fetchDashboardStats(), QStringLiteral("Fetching dashboard stats"));
+        }(this, businessId),
+        QStringLiteral("Switching business"));
+}
+
+void BusinessHomeController::logout()
+{
+    if (auto *signOut = Services::find<SignOutAction>())
+        signOut->signOut();
+    else
+        qWarning() << "No sign-out is registered";
+}
+
+QCoro::Task<> BusinessHomeController::fetchDashboardStats()
+{
+    try {
+        auto *source = Services::find<BusinessDashboardSource>();
+        if (!source)
+            throw std::runtime_error("no dashboard source is registered");
+        const QVariantMap reply = co_await guarded(source->getDashboardStats());
+        if (reply.value(QStringLiteral("status")).toString() != QLatin1String("success"))
+            co_return;
+        const QVariant data = reply.value(QStringLiteral("data"));
+        if (!data.isValid() || data.isNull())
+            co_return;
+        if (data.typeId() != QMetaType::QVariantMap)
+            throw std::runtime_error("\"data\" is not an object");
+        applyDashboard(data.toMap());
+    } catch (const std::exception &e) {
+        qDebug().noquote() << QStringLiteral("Error fetching dashboard stats: ") + QString::fromUtf8(e.what());
+    }
+}
+
+void BusinessHomeController::applyDashboard(const QVariantMap &data)
+{
+    // Each figure is set as soon as it is read: a value of the wrong kind
+    // stops the update there and leaves the later figures as they were.
+    setFigure(m_todaysSales, readReal(data, QStringLiteral("todays_sales")));
+    setFigure(m_inventoryCount, readInteger(data, QStringLiteral("inventory_count")));
+    setFigure(m_pendingQuotes, readInteger(data, QStringLiteral("pending_quotes")));
+    setFigure(m_activeOrders, readInteger(data, QStringLiteral("active_orders")));
+    setFigure(m_activeStaff, readInteger(data, QStringLiteral("active_staff")));
+    const std::optional<QString> currency = readText(data, QStringLiteral("business_currency"));
+    m_dashboardGaveCurrency = currency.has_value();
+    setFigure(m_businessCurrency, currency.value_or(fallbackCurrency()));
+    setFigure(m_businessSubdomain, readText(data, QStringLiteral("business_subdomain")).value_or(QString()));
+    setFigure(m_todaysAffiliateEarnings, readReal(data, QStringLiteral("todays_affiliate_earnings")));
+    setFigure(m_affiliateSalesCount, readInteger(data, QStringLiteral("total_affiliate_sales_count")));
+    setFigure(m_affiliateListingsCount, readInteger(data, QStringLiteral("affiliate_listings_count")));
+    setFigure(m_affiliateCode, readText(data, QStringLiteral("affiliate_code")).value_or(QString()));
+    setFigure(m_staffId, readText(data, QStringLiteral("staff_id")).value_or(QString()));
+}
+
+QString BusinessHomeController::fallbackCurrency() const
+{
+    return m_settingsCurrency.value_or(QStringLiteral("USD"));
+}
+
+QCoro::Task<> BusinessHomeController::loadSettingsCurrency(QString businessId)
+{
+    auto *db = Services::find<AppDatabase>();
+    if (!db || businessId.isEmpty())
+        co_return;
+    try {
+        const BusinessSettingsTable &t = db->businessSettings();
+        const QList<LocalBusinessSetting> rows = co_await guarded(db->get(t.select().where(t.id == businessId)));
+        if (rows.isEmpty() || !rows.first().defaultCurrency || rows.first().defaultCurrency->isEmpty())
+            co_return;
+        m_settingsCurrency = *rows.first().defaultCurrency;
+        if (!m_dashboardGaveCurrency)
+            setFigure(m_businessCurrency, *m_settingsCurrency);
+    } catch (const storage::DatabaseError &e) {
+        qDebug().noquote() << "Reading the business settings failed:" << e.what();
+    }
+}
