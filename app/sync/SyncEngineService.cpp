@@ -18,6 +18,7 @@
 #include <QJsonDocument>
 #include <QTimer>
 #include <QUrl>
+#include <QUuid>
 
 #include <QCoroFuture>
 
@@ -85,9 +86,23 @@ QString SyncFailureItem::readableTitle() const
     return table + QStringLiteral(" (") + action + u')';
 }
 
+namespace {
+// Changes whenever the store file is made anew; each business's cursors
+// remember the generation they were stored under.
+const QString kStoreGeneration = QStringLiteral("sync_store_generation");
+} // namespace
+
 SyncEngineService::SyncEngineService(AppDatabase *database, PreferencesStore *preferences, QObject *parent)
     : SyncStatusSource(parent), m_database(database), m_preferences(preferences)
 {
+    // A damaged store is replaced by an empty one: the cursors of every
+    // business describe rows it no longer holds. A new generation makes each
+    // business's next pull start from the beginning.
+    if (m_database && m_preferences) {
+        connect(m_database, &AppDatabase::damagedFileKeptAside, this, [this] {
+            m_preferences->setValue(kStoreGeneration, QUuid::createUuid().toString(QUuid::WithoutBraces));
+        });
+    }
 }
 
 void SyncEngineService::initializeConnectivityListener()
@@ -815,14 +830,7 @@ QCoro::Task<bool> SyncEngineService::_pull(bool force, QString businessId)
                                       QStringLiteral("listings"),   QStringLiteral("locations"),
                                       QStringLiteral("staff"),      QStringLiteral("suppliers"),
                                       QStringLiteral("inventory/ledger"), QStringLiteral("business/settings/sync")};
-    try {
-        co_await forgetCursorsOfAnotherStore(businessId, entities);
-    } catch (const std::exception &e) {
-        qDebug().noquote() << QStringLiteral("Failed to read the store identity: ") + QString::fromUtf8(e.what());
-        co_return false;
-    }
-    if (!alive)
-        co_return false;
+    forgetCursorsOfAnotherStore(businessId, entities);
     bool ok = true;
     int step = 0;
     for (int i = 0; i < entities.size(); ++i) {
@@ -854,19 +862,19 @@ QCoro::Task<bool> SyncEngineService::_pull(bool force, QString businessId)
     co_return ok;
 }
 
-QCoro::Task<> SyncEngineService::forgetCursorsOfAnotherStore(QString businessId, QStringList entities)
+void SyncEngineService::forgetCursorsOfAnotherStore(const QString &businessId, const QStringList &entities)
 {
-    if (!m_preferences || !m_database)
-        co_return;
-    const QString identity = co_await SyncStoreIdentity::get(*m_database);
+    if (!m_preferences)
+        return;
+    const QString generation = m_preferences->value(kStoreGeneration).toString();
     const QString key = cursorKey(businessId, QStringLiteral("store"));
-    if (m_preferences->value(key).toString() == identity)
-        co_return;
-    // Cursors stored under another store file (or before stores had an
-    // identity) would skip every row this store has never seen.
+    if (m_preferences->value(key).toString() == generation)
+        return;
+    // Cursors stored under an earlier store would skip every row this one has
+    // never seen.
     for (const QString &entity : entities)
         m_preferences->remove(cursorKey(businessId, entity));
-    m_preferences->setValue(key, identity);
+    m_preferences->setValue(key, generation);
 }
 
 QCoro::Task<bool> SyncEngineService::syncEntity(QString entityPath, QString businessId)

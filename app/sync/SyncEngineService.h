@@ -73,7 +73,7 @@ public:
     QCoro::Task<> applyDeltaList(QString entityPath, QJsonArray list);
     // Drops the business's pull cursors when they were stored under another
     // store file than the one open now.
-    QCoro::Task<> forgetCursorsOfAnotherStore(QString businessId, QStringList entities);
+    void forgetCursorsOfAnotherStore(const QString &businessId, const QStringList &entities);
     // The counter-sale request, rebuilt from the stored order rows; nothing
     // when the order is not on this device.
     QCoro::Task<std::optional<OrderedJson>> checkoutBody(QString orderId);

@@ -3,8 +3,6 @@
 #include "storage/Connection.h"
 #include "storage/SqlExecutor.h"
 
-#include <QUuid>
-
 namespace {
 
 // A statement of the side table, run through the database's query path.
@@ -91,24 +89,3 @@ QCoro::Task<> forgetSent(storage::SqlExecutor &db)
 }
 
 } // namespace SyncQueueOwners
-
-namespace SyncStoreIdentity {
-
-QCoro::Task<QString> get(storage::SqlExecutor &db)
-{
-    static const QString table = QStringLiteral("sync_store_identity");
-    co_await db.get(RawWrite{{QStringLiteral("CREATE TABLE IF NOT EXISTS sync_store_identity ("
-                                             "id TEXT NOT NULL PRIMARY KEY)"),
-                              {},
-                              {}}});
-    // INSERT OR IGNORE on an empty table only: the first id made stays.
-    co_await db.get(RawWrite{{QStringLiteral("INSERT INTO sync_store_identity (id) SELECT ? "
-                                             "WHERE NOT EXISTS (SELECT 1 FROM sync_store_identity)"),
-                              {QUuid::createUuid().toString(QUuid::WithoutBraces)},
-                              table}});
-    const auto rows = co_await db.get(
-            RawRows{{QStringLiteral("SELECT id FROM sync_store_identity LIMIT 1"), {}, {}}});
-    co_return rows.isEmpty() ? QString() : rows.first().value(0).toString();
-}
-
-} // namespace SyncStoreIdentity

@@ -40,13 +40,3 @@ QCoro::Task<> forgetSent(storage::SqlExecutor &db);
 
 } // namespace SyncQueueOwners
 
-// The identity of this store file: a random id made the first time a pull
-// asks for it. Pull cursors remember the identity they were stored under, so
-// a store that was replaced (a damaged file kept aside, a file deleted by
-// hand) is filled again from the start instead of from cursors that describe
-// rows it no longer holds.
-namespace SyncStoreIdentity {
-
-QCoro::Task<QString> get(storage::SqlExecutor &db);
-
-} // namespace SyncStoreIdentity

@@ -18,7 +18,7 @@ def first_launch_through_onboarding_to_the_marketplace():
             s.click(s.wait_for("push button", "Next"))
             s.wait_for("label", title)
         s.click(s.wait_for("push button", "Get started"))
-        s.wait_for("label", "/marketplace-home")
+        s.wait_for_marketplace_home()
         assert not s.shows(SKIP, "Skip"), "onboarding is still on screen"
         assert s.read_preferences().get("onboardingCompleted") == "true"
 
@@ -35,7 +35,7 @@ def first_launch_through_onboarding_to_the_marketplace():
 
         # The second launch skips onboarding.
         s.launch()
-        s.wait_for("label", "/marketplace-home")
+        s.wait_for_marketplace_home()
         assert not s.shows("label", SLIDES[0])
         assert s.quit_app() == 0
 
@@ -44,7 +44,7 @@ def skip_leaves_onboarding_at_once():
     with Session("skip") as s:
         s.launch()
         s.click(s.wait_for(SKIP, "Skip"))
-        s.wait_for("label", "/marketplace-home")
+        s.wait_for_marketplace_home()
         assert s.read_preferences().get("onboardingCompleted") == "true"
 
 

@@ -425,6 +425,22 @@ class Session:
     def shows(self, role, name):
         return bool(self.find_all(role, name))
 
+    # What tells the two homes apart on screen, in one place for every path.
+    BUSINESS_HOME = ("push button", "Back to Marketplace")
+    MARKETPLACE_HOME = ("label", "/marketplace-home")
+
+    def wait_for_business_home(self, timeout=SLOW):
+        return self.wait_for(*self.BUSINESS_HOME, timeout=timeout)
+
+    def wait_for_marketplace_home(self, timeout=SLOW):
+        return self.wait_for(*self.MARKETPLACE_HOME, timeout=timeout)
+
+    def shows_business_home(self):
+        return self.shows(*self.BUSINESS_HOME)
+
+    def shows_marketplace_home(self):
+        return self.shows(*self.MARKETPLACE_HOME)
+
     def click(self, node):
         """A real mouse click at the middle of the control, once it has
         stopped moving: the window is resized and centred as the splash ends,

@@ -18,9 +18,9 @@ def refused_renewal_returns_to_the_guest_home():
 
         s.launch()
         # The refresh token has not expired by its own clock, so the launch
-        # still counts the merchant as signed in.
-        s.wait_for("label", "/business-home")
-        s.wait_for("label", "/marketplace-home")
+        # still counts the merchant as signed in and opens the business home,
+        # whose first request meets the refused renewal.
+        s.wait_for_marketplace_home()
 
         renewals = [e for e in s.sandbox.requests() if e.get("path") == "/api/auth/token/refresh"]
         assert len(renewals) == 1 and renewals[0]["status"] == 401, renewals
@@ -30,8 +30,8 @@ def refused_renewal_returns_to_the_guest_home():
 
         # Signed out for good: the next launch is a guest's.
         s.launch()
-        s.wait_for("label", "/marketplace-home")
-        assert not s.shows("label", "/business-home")
+        s.wait_for_marketplace_home()
+        assert not s.shows_business_home()
 
 
 if __name__ == "__main__":

@@ -13,8 +13,8 @@ def merchant_session_opens_the_business_home():
     with Session("merchant-session") as s:
         s.store_signed_in_session(s.sandbox.login(*MERCHANT))
         s.launch()
-        s.wait_for("label", "/business-home")
-        assert not s.shows("label", "/marketplace-home")
+        s.wait_for_business_home()
+        assert not s.shows_marketplace_home()
 
         # The session store moved the tokens out of the preferences into the
         # keyring; the role's copy stays a preference.
@@ -30,7 +30,7 @@ def merchant_session_opens_the_business_home():
 
         # A restart finds the session where the first run left it.
         s.launch()
-        s.wait_for("label", "/business-home")
+        s.wait_for_business_home()
         assert s.quit_app() == 0
 
 
@@ -41,8 +41,8 @@ def other_sessions_open_the_marketplace():
         with Session("session-" + account[0].split("@")[0]) as s:
             s.store_signed_in_session(s.sandbox.login(*account))
             s.launch()
-            s.wait_for("label", "/marketplace-home")
-            assert not s.shows("label", "/business-home"), account[0]
+            s.wait_for_marketplace_home()
+            assert not s.shows_business_home(), account[0]
 
 
 if __name__ == "__main__":

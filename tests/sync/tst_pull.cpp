@@ -140,12 +140,10 @@ private Q_SLOTS:
         emptyBackend();
         auto &prefs = f->platform.preferences.values;
         prefs.insert("last_synced_biz-1_listings", "2024-01-01T00:00:00.000Z");
-        prefs.insert("last_synced_biz-1_store", "the-store-that-was-kept-aside");
+        Q_EMIT f->db.damagedFileKeptAside(QStringLiteral("tradvale.db.damaged-test"));
         QVERIFY(f->pull());
         QVERIFY(f->backend.requests("GET", "/listings")[0].query.isEmpty());
         QVERIFY(!prefs.contains("last_synced_biz-1_listings"));
-        const QString identity = syncAwait(SyncStoreIdentity::get(f->db));
-        QCOMPARE(prefs.value("last_synced_biz-1_store").toString(), identity);
 
         // The same store keeps its cursors.
         prefs.insert("last_synced_biz-1_listings", "2024-01-01T00:00:00.000Z");
@@ -158,7 +156,6 @@ private Q_SLOTS:
 
     void aFailingEntityRollsBackAloneAndKeepsItsCursor()
     {
-        f->platform.preferences.values.insert("last_synced_biz-1_store", syncAwait(SyncStoreIdentity::get(f->db)));
         f->platform.preferences.values.insert("last_synced_biz-1_listings", "old");
         QJsonObject good{{"id", "l1"}, {"business_id", "biz-1"}, {"item_type", "PRODUCT"}, {"pricing_model", "FIXED"},
                          {"name", "Lamp"}, {"selling_price", 1200}, {"created_at", "2024-01-01T00:00:00Z"},
