@@ -2,6 +2,9 @@ list(APPEND TRADVALE_SOURCES
     ui/AppColor.cpp
     ui/AppColor.h
     ui/BusinessContext.h
+    ui/MarketplaceHeader.h
+    ui/MasonryLayout.cpp
+    ui/MasonryLayout.h
     ui/SignOutAction.h
     ui/Controller.cpp
     ui/Controller.h
@@ -47,6 +50,7 @@ list(APPEND TRADVALE_SOURCES
 )
 list(APPEND TRADVALE_QML_FILES
     ui/AppButton.qml
+    ui/MasonryGrid.qml
     ui/AppDialog.qml
     ui/AppIcon.qml
     ui/AppIconButton.qml
