@@ -7,6 +7,7 @@
 #include "core/Observable.h"
 #include "core/Services.h"
 #include "marketplace/AdMixer.h"
+#include "marketplace/ListingCard.h"
 #include "marketplace/MarketplaceRoutes.h"
 #include "net/AppConfig.h"
 #include "net/SessionManager.h"
@@ -75,19 +76,34 @@ const QList<std::pair<QString, QString>> &sortTable()
 // ---- ListingListModel
 
 ListingListModel::ListingListModel(QObject *parent)
-    : KeyedListModel(rowKey, {QStringLiteral("id"), QStringLiteral("is_favorite"), QStringLiteral("name")}, parent)
+    : KeyedListModel(rowKey,
+                     {QStringLiteral("id"), QStringLiteral("is_favorite"), QStringLiteral("name"), staggeredHeightKey},
+                     parent)
 {
 }
+
+namespace {
+
+QVariantMap rowOf(const QVariant &record, quint64 row)
+{
+    QVariantMap map = record.toMap();
+    map.insert(ListingListModel::rowKey, QString::number(row));
+    // Known before drawing, so the grid places the card without measuring it.
+    QString cardId = AdMixer::idOf(map);
+    if (cardId.isEmpty())
+        cardId = map.value(QStringLiteral("name")).toString();
+    map.insert(ListingListModel::staggeredHeightKey, ListingCard::staggeredHeight(cardId));
+    return map;
+}
+
+} // namespace
 
 void ListingListModel::appendPage(const QVariantList &records)
 {
     QList<QVariantMap> rows;
     rows.reserve(records.size());
-    for (const QVariant &record : records) {
-        QVariantMap row = record.toMap();
-        row.insert(rowKey, QString::number(m_nextRow++));
-        rows.append(row);
-    }
+    for (const QVariant &record : records)
+        rows.append(rowOf(record, m_nextRow++));
     append(rows);
 }
 
@@ -95,11 +111,8 @@ void ListingListModel::replacePage(const QVariantList &records)
 {
     QList<QVariantMap> rows;
     rows.reserve(records.size());
-    for (const QVariant &record : records) {
-        QVariantMap row = record.toMap();
-        row.insert(rowKey, QString::number(m_nextRow++));
-        rows.append(row);
-    }
+    for (const QVariant &record : records)
+        rows.append(rowOf(record, m_nextRow++));
     replaceAll(rows);
 }
 
@@ -110,6 +123,7 @@ QVariantList ListingListModel::records() const
     for (int row = 0; row < count(); ++row) {
         QVariantMap record = at(row);
         record.remove(rowKey);
+        record.remove(staggeredHeightKey);
         all.append(record);
     }
     return all;

@@ -37,6 +37,7 @@ public:
     std::optional<QVariantMap> firstWithId(const QString &listingId) const;
 
     static inline const QString rowKey = QStringLiteral("row_key");
+    static inline const QString staggeredHeightKey = QStringLiteral("staggered_height");
 
 private:
     quint64 m_nextRow = 0;
