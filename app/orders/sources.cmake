@@ -1,4 +1,6 @@
 list(APPEND TRADVALE_SOURCES
+    orders/BuyerOrdersApi.cpp
+    orders/BuyerOrdersApi.h
     orders/OrdersArguments.cpp
     orders/OrdersArguments.h
     orders/OrdersRoutes.cpp
