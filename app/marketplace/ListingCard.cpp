@@ -6,6 +6,8 @@
 #include "marketplace/MarketplaceRoutes.h"
 #include "ui/CurrencyFormatter.h"
 #include "ui/Navigator.h"
+#include "ui/ShoppingCart.h"
+#include "core/Services.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -158,4 +160,14 @@ void ListingCard::openListing(const QVariantMap &listing)
         return;
     Navigator::instance().push(QString::fromLatin1(MarketplaceRoutes::marketplaceListingDetail),
                                QVariantMap{{QStringLiteral("listing_id"), id}});
+}
+
+void ListingCard::addToCart(const QVariantMap &listing)
+{
+    QVariantMap record = listing;
+    // Rows of a list model carry their own keys; the cart keeps the listing alone.
+    record.remove(QStringLiteral("row_key"));
+    record.remove(QStringLiteral("staggered_height"));
+    if (auto *cart = Services::find<ShoppingCart>())
+        cart->addToCart(record);
 }

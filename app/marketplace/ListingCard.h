@@ -34,4 +34,6 @@ public:
     // A tap on the card: reports a sponsored click without waiting for it, then
     // opens the listing's detail page when the record has an id.
     Q_INVOKABLE static void openListing(const QVariantMap &listing);
+    // The cart button: one unit into the shared cart (which shows its notice).
+    Q_INVOKABLE static void addToCart(const QVariantMap &listing);
 };

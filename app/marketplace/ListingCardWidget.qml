@@ -64,6 +64,16 @@ Rectangle {
                 color: AppColor.textSecondary
             }
             FavoriteButton { favorite: card.d.isFavorite; onClicked: card.favoriteToggled(card.d.cardId) }
+            AppIconButton {
+                objectName: "addToCartButton"
+                implicitWidth: 32
+                implicitHeight: 32
+                iconSize: 18
+                iconName: "add_shopping_cart"
+                iconColor: AppColor.link
+                accessibleName: "Add to cart"
+                onClicked: ListingCard.addToCart(card.listing)
+            }
         }
         Label {
             Layout.fillWidth: true; Layout.leftMargin: 8; Layout.rightMargin: 8; Layout.bottomMargin: 8
@@ -96,6 +106,12 @@ Rectangle {
                 Label { Layout.fillWidth: true; text: card.d.priceText; font.bold: true; elide: Text.ElideRight; color: AppColor.link }
                 Label { visible: card.d.reviewCount > 0; text: "★ " + card.d.ratingText; font.pixelSize: 12; color: AppColor.textSecondary }
                 FavoriteButton { favorite: card.d.isFavorite; onClicked: card.favoriteToggled(card.d.cardId) }
+                AppButton {
+                    variant: "text"
+                    iconName: "add_shopping_cart"
+                    text: "Add"
+                    onClicked: ListingCard.addToCart(card.listing)
+                }
             }
         }
     }

@@ -81,6 +81,23 @@ AppPage {
                 text: "Create store"
                 onClicked: page.c.createStore()
             }
+            AppIconButton {
+                objectName: "cartButton"
+                iconName: "shopping_cart"
+                accessibleName: page.c.cartCount > 0 ? "Cart, " + page.c.cartCount + " items" : "Cart"
+                onClicked: page.c.openCart()
+                Rectangle {
+                    visible: page.c.cartCount > 0
+                    anchors.right: parent.right
+                    anchors.top: parent.top
+                    anchors.margins: 2
+                    width: 18
+                    height: 18
+                    radius: 9
+                    color: AppColor.danger
+                    Label { anchors.centerIn: parent; text: page.c.cartCount; font.pixelSize: 10; font.bold: true; color: AppColor.onDanger }
+                }
+            }
             AppButton {
                 objectName: "signInButton"
                 visible: !page.c.isLoggedIn

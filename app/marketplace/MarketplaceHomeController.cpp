@@ -13,6 +13,8 @@
 #include "net/SessionManager.h"
 #include "ui/BusinessContext.h"
 #include "ui/Navigator.h"
+#include "orders/OrdersRoutes.h"
+#include "ui/ShoppingCart.h"
 #include "ui/SignOutAction.h"
 #include "ui/Theme.h"
 #include "ui/ToastHelper.h"
@@ -180,6 +182,8 @@ void MarketplaceHomeController::init()
     Services::add<MarketplaceHeader>(&m_header);
 
     connect(&Theme::instance(), &Theme::changed, this, &MarketplaceHomeController::appearanceChanged);
+    if (auto *cart = Services::find<ShoppingCart>())
+        connect(cart, &ShoppingCart::cartChanged, this, &MarketplaceHomeController::cartCountChanged);
     if (auto *memberships = Services::find<BusinessMemberships>())
         connect(memberships, &BusinessMemberships::membershipsChanged, this,
                 &MarketplaceHomeController::membershipsChanged);
@@ -717,6 +721,17 @@ void MarketplaceHomeController::toggleAppearance()
     Theme::instance().setMode(dark ? Theme::Mode::Light : Theme::Mode::Dark);
     runDetached(SessionManager::saveThemeMode(dark ? QStringLiteral("light") : QStringLiteral("dark")),
                 QStringLiteral("Error saving the theme mode"));
+}
+
+int MarketplaceHomeController::cartCount() const
+{
+    auto *cart = Services::find<ShoppingCart>();
+    return cart ? cart->lineCount() : 0;
+}
+
+void MarketplaceHomeController::openCart()
+{
+    Navigator::instance().push(QString::fromLatin1(OrdersRoutes::marketplaceCart));
 }
 
 QString MarketplaceHomeController::appearanceText() const

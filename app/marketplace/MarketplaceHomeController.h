@@ -110,6 +110,7 @@ class MarketplaceHomeController : public Controller, public FavoriteStatusListen
     Q_PROPERTY(QVariantList memberships READ memberships NOTIFY membershipsChanged)
     Q_PROPERTY(bool hasBusiness READ hasBusiness NOTIFY membershipsChanged)
     Q_PROPERTY(QString appearanceText READ appearanceText NOTIFY appearanceChanged)
+    Q_PROPERTY(int cartCount READ cartCount NOTIFY cartCountChanged)
 
 public:
     static constexpr int pageSize = 12;
@@ -156,6 +157,7 @@ public:
     Q_INVOKABLE void switchBusiness(const QString &value);
     // The appearance entry: the other scheme, at once, and remembered.
     Q_INVOKABLE void toggleAppearance();
+    Q_INVOKABLE void openCart();
 
     // The sort choices, in the menu's order, as {"key", "label"}.
     Q_INVOKABLE static QVariantList sortChoices();
@@ -208,6 +210,8 @@ public:
     QVariantList memberships() const;
     bool hasBusiness() const { return !memberships().isEmpty(); }
     QString appearanceText() const;
+    // Lines in the shared cart: the cart icon's badge, hidden at 0.
+    int cartCount() const;
 
     void setUserName(const QString &name);
     void setUserAvatarUrl(const QString &url);
@@ -244,6 +248,7 @@ Q_SIGNALS:
     void locationChanged();
     void membershipsChanged();
     void appearanceChanged();
+    void cartCountChanged();
 
 private:
     FeedQuery feedQuery(bool forSearch) const;

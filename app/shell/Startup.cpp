@@ -9,6 +9,7 @@
 #include "ui/MainWindow.h"
 #include "shell/MyApp.h"
 #include "net/SessionManager.h"
+#include "orders/MarketplaceCartController.h"
 #include "net/SocketService.h"
 #include "platform/BackendPlatformClient.h"
 #include "platform/CrashReporter.h"
@@ -74,6 +75,7 @@ QList<StartupStep> StartupRunner::standardSteps()
         {QStringLiteral("deep links"),
          []() -> QCoro::Task<> {
              Services::put(new DeepLinkService);
+             Services::put<ShoppingCart>(new MarketplaceCartController);
              co_return;
          }},
         {QStringLiteral("referral check"),

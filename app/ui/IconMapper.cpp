@@ -39,6 +39,7 @@ constexpr Icon interfaceIcons[] = {
     {"account_circle", 0xe853},
     {"add", 0xe145},
     {"add_business", 0xe729},
+    {"add_shopping_cart", 0xe854},
     {"alternate_email", 0xe0e6},
     {"arrow_back", 0xe5c4},
     {"arrow_drop_down", 0xe5c5},

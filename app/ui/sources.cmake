@@ -5,6 +5,7 @@ list(APPEND TRADVALE_SOURCES
     ui/MarketplaceHeader.h
     ui/MasonryLayout.cpp
     ui/MasonryLayout.h
+    ui/ShoppingCart.h
     ui/SignOutAction.h
     ui/Controller.cpp
     ui/Controller.h

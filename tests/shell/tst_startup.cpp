@@ -34,6 +34,7 @@ private Q_SLOTS:
                                         QStringLiteral("SyncManagerService"),
                                         QStringLiteral("SocketService"),
                                         QStringLiteral("DeepLinkService"),
+                                        QStringLiteral("ShoppingCart"),
                                         QStringLiteral("SplashController"),
                                     }));
         QCOMPARE(Navigator::instance().stack(), QStringList{QStringLiteral("/splash")});
