@@ -14,6 +14,7 @@ AppSheet {
     objectName: "locationFilterSheet"
     onCancelled: sheet.shown = false
     onAboutToShow: filter.load()
+    onClosed: filter.closed()
 
     LocationFilterSheetState { id: filter }
 
@@ -42,9 +43,39 @@ AppSheet {
         onMoved: filter.moveSlider(Math.round(value))
     }
     Label { text: "Filter by Administrative Region"; font.bold: true; color: AppColor.label }
-    AppTextField { Layout.fillWidth: true; label: "Country"; text: filter.selectedCountry; onTextEdited: filter.selectedCountry = text }
-    AppTextField { Layout.fillWidth: true; label: "State / Region"; text: filter.selectedState; onTextEdited: filter.selectedState = text }
-    AppTextField { Layout.fillWidth: true; label: "City / Municipality"; text: filter.selectedCity; onTextEdited: filter.selectedCity = text }
+    Label { text: "Country"; font.pixelSize: 12; color: AppColor.textSecondary }
+    ComboBox {
+        id: selectedCountryBox
+        Layout.fillWidth: true
+        model: filter.countryNames
+        enabled: filter.countryNames.length > 0
+        currentIndex: filter.countryIndex
+        displayText: filter.selectedCountry.length > 0 ? filter.selectedCountry : (filter.isLoading && filter.countryNames.length === 0 ? "Loading countries..." : "Select Country")
+        Accessible.name: "Country: " + selectedCountryBox.displayText
+        onActivated: index => filter.selectedCountry = filter.countryNames[index]
+    }
+    Label { text: "State / Region"; font.pixelSize: 12; color: AppColor.textSecondary }
+    ComboBox {
+        id: selectedStateBox
+        Layout.fillWidth: true
+        model: filter.stateNames
+        enabled: filter.stateNames.length > 0
+        currentIndex: filter.stateIndex
+        displayText: filter.selectedState.length > 0 ? filter.selectedState : (filter.stateNames.length === 0 ? (filter.selectedCountry.length === 0 ? "Select Country first" : "No states available") : "Select State")
+        Accessible.name: "State / Region: " + selectedStateBox.displayText
+        onActivated: index => filter.selectedState = filter.stateNames[index]
+    }
+    Label { text: "City / Municipality"; font.pixelSize: 12; color: AppColor.textSecondary }
+    ComboBox {
+        id: selectedCityBox
+        Layout.fillWidth: true
+        model: filter.cityNames
+        enabled: filter.cityNames.length > 0
+        currentIndex: filter.cityIndex
+        displayText: filter.selectedCity.length > 0 ? filter.selectedCity : (filter.cityNames.length === 0 && filter.selectedState.length === 0 ? "Select State first" : "Select City")
+        Accessible.name: "City / Municipality: " + selectedCityBox.displayText
+        onActivated: index => filter.selectedCity = filter.cityNames[index]
+    }
     Label { text: "Sort Listings By"; font.bold: true; color: AppColor.label }
     Flow {
         Layout.fillWidth: true

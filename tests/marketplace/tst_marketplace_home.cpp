@@ -14,6 +14,7 @@
 #include "ui/Navigator.h"
 #include "ui/SignOutAction.h"
 #include "ui/ToastHelper.h"
+#include "platform/Geolocation.h"
 
 #include <QAbstractItemModelTester>
 #include <QJsonArray>
@@ -238,6 +239,52 @@ private Q_SLOTS:
         // An unapplied Reset All leaves the service as it was.
         QCOMPARE(location->selectedCity().value_or(QString()), QStringLiteral("Ikeja"));
         QCOMPARE(location->sortBy(), QStringLiteral("price_asc"));
+    }
+
+    // The region lists: a list for an earlier country that arrives after a
+    // newer choice is dropped, and so is one arriving after the sheet closed.
+    void sheetGeographyLists()
+    {
+        auto ok = [](const QJsonArray &data) { return QJsonObject{{"status", "success"}, {"data", data}}; };
+        env->backend.on("GET", "/geo/countries", FakeReply::json(ok({QJsonObject{{"id", "1"}, {"name", "Ghana"}, {"iso2", "GH"}},
+                                                                     QJsonObject{{"id", "2"}, {"name", "Nigeria"}, {"iso2", "NG"}}})));
+        env->backend.on("GET", "/geo/states", [ok](const RecordedRequest &r) {
+            const bool ghana = r.query.queryItemValue("country_id") == QLatin1String("1");
+            FakeReply reply = FakeReply::json(ok({QJsonObject{{"id", ghana ? "g" : "n"}, {"name", ghana ? "Ashanti" : "Lagos"}}}));
+            reply.delayMs = ghana ? 300 : 0; // the earlier choice answers last
+            return reply;
+        });
+        env->backend.on("GET", "/geo/cities", FakeReply::json(ok({QJsonObject{{"id", "c"}, {"name", "Ikeja"}}})));
+        LocationFilterSheetState sheet;
+        sheet.load();
+        QTRY_COMPARE(sheet.countryNames(), (QStringList{"Ghana", "Nigeria"}));
+        sheet.setSelectedCountry("Ghana");
+        sheet.setSelectedCountry("Nigeria");
+        QTRY_COMPARE(sheet.stateNames(), QStringList{"Lagos"});
+        QTest::qWait(400);
+        QCOMPARE(sheet.stateNames(), QStringList{"Lagos"});
+        QVERIFY(!sheet.isLoading());
+        sheet.setSelectedState("Lagos");
+        QTRY_COMPARE(sheet.cityNames(), QStringList{"Ikeja"});
+
+        sheet.setSelectedCountry("Ghana");
+        sheet.closed();
+        QTest::qWait(400);
+        QVERIFY(sheet.stateNames().isEmpty());
+    }
+
+    // The GPS tile: a found position sorts by distance and says where.
+    void sheetGpsTile()
+    {
+        env->platform.geolocation.position = GeoPosition{6.6, 3.35, 10, QDateTime::currentDateTimeUtc()};
+        LocationFilterSheetState sheet;
+        sheet.load();
+        sheet.setSortBy("newest");
+        QVERIFY(syncAwait(sheet.detect()));
+        QCOMPARE(sheet.sortBy(), QStringLiteral("distance_asc"));
+        QTRY_VERIFY(env->notices.filter("Location Updated / Using: ").size() == 1);
+        QVERIFY(env->notices.filter("(Nearest to Me)").size() == 1);
+        QCOMPARE(UserLocationService::ensureRegistered()->latitude().value_or(0), 6.6);
     }
 
     // A sort change with a search in force: one search, no feed reload.
