@@ -183,10 +183,30 @@ AppPage {
         width: Math.min(300, page.width * 0.8)
         height: page.height
         background: Rectangle { color: AppColor.surface }
-        MarketplaceNavEntries {
+        ColumnLayout {
             anchors { left: parent.left; right: parent.right; top: parent.top; topMargin: 16 }
-            controller: page.c
-            onChosen: drawer.close()
+            spacing: 8
+            ColumnLayout {
+                Layout.leftMargin: 16
+                Layout.bottomMargin: 8
+                spacing: 2
+                Rectangle {
+                    implicitWidth: 56
+                    implicitHeight: 56
+                    radius: 28
+                    color: AppColor.accent
+                    clip: true
+                    Label { anchors.centerIn: parent; visible: page.c.userAvatarUrl.length === 0; text: page.c.avatarInitial; font.bold: true; font.pixelSize: 20; color: AppColor.onAccent }
+                    Image { anchors.fill: parent; visible: page.c.userAvatarUrl.length > 0; source: page.c.userAvatarUrl; fillMode: Image.PreserveAspectCrop; asynchronous: true }
+                }
+                Label { text: page.c.displayName; font.bold: true; color: AppColor.label }
+                Label { text: page.c.userEmail.length > 0 ? page.c.userEmail : "Welcome to Tradvale"; font.pixelSize: 12; color: AppColor.textSecondary }
+            }
+            MarketplaceNavEntries {
+                Layout.fillWidth: true
+                controller: page.c
+                onChosen: drawer.close()
+            }
         }
     }
 

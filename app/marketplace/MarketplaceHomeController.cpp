@@ -1,6 +1,7 @@
 #include "marketplace/MarketplaceHomeController.h"
 
 #include "account/AccountRoutes.h"
+#include "account/CustomWebviewController.h"
 #include "account/UserLocationService.h"
 #include "business/BusinessRoutes.h"
 #include "core/Async.h"
@@ -727,6 +728,21 @@ int MarketplaceHomeController::cartCount() const
 {
     auto *cart = Services::find<ShoppingCart>();
     return cart ? cart->lineCount() : 0;
+}
+
+void MarketplaceHomeController::openMenuEntry(const QString &key)
+{
+    Navigator &navigator = Navigator::instance();
+    if (key == QLatin1String("voucher"))
+        navigator.push(QString::fromLatin1(OrdersRoutes::voucherWallets));
+    else if (key == QLatin1String("favorites"))
+        navigator.push(QString::fromLatin1(MarketplaceRoutes::favorites));
+    else if (key == QLatin1String("privacy"))
+        CustomWebviewController::open(QStringLiteral("Privacy Policy"), AppConfig::privacyPolicyUrl());
+    else if (key == QLatin1String("terms"))
+        CustomWebviewController::open(QStringLiteral("Terms of Service"), AppConfig::termsUrl());
+    else if (key == QLatin1String("signup"))
+        navigator.push(QString::fromLatin1(AccountRoutes::registration));
 }
 
 void MarketplaceHomeController::openCart()

@@ -158,6 +158,10 @@ public:
     // The appearance entry: the other scheme, at once, and remembered.
     Q_INVOKABLE void toggleAppearance();
     Q_INVOKABLE void openCart();
+    // The drawer's and sidebar's entries by key: "voucher", "favorites",
+    // "privacy", "terms", "signup" (the tabs, profile, settings, sign-in and
+    // logout have their own operations).
+    Q_INVOKABLE void openMenuEntry(const QString &key);
 
     // The sort choices, in the menu's order, as {"key", "label"}.
     Q_INVOKABLE static QVariantList sortChoices();

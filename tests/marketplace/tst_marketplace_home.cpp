@@ -396,6 +396,27 @@ private Q_SLOTS:
         QCOMPARE(memberships->fetches, 1);
     }
 
+    void menuEntries_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("route");
+        QTest::newRow("voucher") << "voucher" << "/voucher-wallets";
+        QTest::newRow("favorites") << "favorites" << "/favorites";
+        QTest::newRow("sign up") << "signup" << "/register";
+        QTest::newRow("privacy in the in-app page") << "privacy" << "/web-page";
+        QTest::newRow("terms in the in-app page") << "terms" << "/web-page";
+    }
+
+    void menuEntries()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, route);
+        env->backend.on("GET", "/marketplace/feed", FakeReply::json(feedPage({}, 1)));
+        MarketplaceHomeController *home = openHome();
+        home->openMenuEntry(key);
+        QCOMPARE(Navigator::instance().stack(), (QStringList{"/marketplace-home", route}));
+    }
+
     void switcherAndLogout()
     {
         signIn();
