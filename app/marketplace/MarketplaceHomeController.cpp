@@ -24,6 +24,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <cmath>
 #include <exception>
 
 namespace {
@@ -852,7 +853,7 @@ QString MarketplaceHomeController::locationButtonText() const
     if (label.isEmpty() || label == UserLocationService::detectingLabel)
         label = QStringLiteral("Current Location");
     if (m_location && m_location->maxDistanceKm())
-        label += QStringLiteral(" • %1km").arg(qRound(*m_location->maxDistanceKm()));
+        label += QStringLiteral(" • %1km").arg(qint64(std::trunc(*m_location->maxDistanceKm()))); // fraction dropped
     return label;
 }
 

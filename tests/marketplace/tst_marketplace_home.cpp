@@ -220,6 +220,32 @@ private Q_SLOTS:
         QVERIFY(home->hasActiveFilter());
     }
 
+    // What the location button shows: the place, the radius and the
+    // "Filtered" badge only while a place, a radius or another sort narrows the feed.
+    void locationButton()
+    {
+        env->backend.on("GET", "/marketplace/feed", FakeReply::json(feedPage({}, 1)));
+        MarketplaceHomeController *home = openHome();
+        auto *location = UserLocationService::ensureRegistered();
+        QSignalSpy changed(home, &MarketplaceHomeController::locationChanged);
+        QVERIFY(!home->hasActiveFilter());
+        QCOMPARE(home->locationMenuText().left(10), QStringLiteral("Location: "));
+        location->setSelectedCountry(QStringLiteral("Ghana"));
+        QCOMPARE(home->locationButtonText(), QStringLiteral("Ghana"));
+        location->setSelectedState(QStringLiteral("Ashanti"));
+        location->setMaxDistanceKm(12.7);
+        QCOMPARE(home->locationButtonText(), QStringLiteral("Ashanti • 12km"));
+        QCOMPARE(home->locationMenuText(), QStringLiteral("Location: Ashanti"));
+        QVERIFY(home->hasActiveFilter());
+        QVERIFY(changed.size() >= 3);
+        location->setSelectedCountry(std::nullopt);
+        location->setSelectedState(std::nullopt);
+        location->setMaxDistanceKm(std::nullopt);
+        QVERIFY(!home->hasActiveFilter());
+        location->setSortBy(QStringLiteral("newest"));
+        QVERIFY(home->hasActiveFilter());
+    }
+
     void sheetResetAndSlider()
     {
         auto *location = UserLocationService::ensureRegistered();
