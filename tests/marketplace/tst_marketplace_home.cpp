@@ -490,6 +490,57 @@ private Q_SLOTS:
         QCOMPARE(show.currentIndex(), 0);
     }
 
+    // The slides' buttons: sign in for a guest, the business home for a
+    // member, creating a business otherwise; an ad counts its click without a
+    // token and opens its listing when it has one; Learn More opens the web site.
+    void carouselButtons_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<bool>("member");
+        QTest::addColumn<QVariantList>("ads");
+        QTest::addColumn<int>("slide");
+        QTest::addColumn<QStringList>("stack");
+        QTest::addColumn<int>("clicks");
+        QTest::newRow("guest") << false << false << QVariantList{} << 0 << QStringList{"/marketplace-home", "/login"} << 0;
+        QTest::newRow("member") << true << true << QVariantList{} << 0 << QStringList{"/business-home"} << 0;
+        QTest::newRow("learn more") << false << false << QVariantList{} << 1 << QStringList{"/marketplace-home", "/web-page"} << 0;
+        QTest::newRow("ad with campaign") << false << false << QVariantList{QVariantMap{{"id", "L1"}, {"campaign_id", "c1"}}} << 0
+                                          << QStringList{"/marketplace-home", "/marketplace-listing-detail"} << 1;
+        QTest::newRow("ad without id") << false << false << QVariantList{QVariantMap{{"campaign_id", "c1"}}} << 0
+                                       << QStringList{"/marketplace-home"} << 1;
+        QTest::newRow("ad without campaign") << false << false << QVariantList{QVariantMap{{"id", "L1"}}} << 0
+                                             << QStringList{"/marketplace-home", "/marketplace-listing-detail"} << 0;
+    }
+
+    void carouselButtons()
+    {
+        QFETCH(bool, signedIn);
+        QFETCH(bool, member);
+        QFETCH(QVariantList, ads);
+        QFETCH(int, slide);
+        QFETCH(QStringList, stack);
+        QFETCH(int, clicks);
+        if (signedIn)
+            signIn();
+        if (member)
+            memberships->list = {QVariantMap{{"business_id", "b1"}, {"business_name", "Shop"}}};
+        env->backend.on("GET", "/marketplace/feed", FakeReply::json(feedPage({}, 1)));
+        env->backend.on("GET", "/marketplace/featured-ads", FakeReply::json(QJsonObject{{"status", "success"}, {"data", QJsonArray::fromVariantList(ads)}}));
+        env->backend.on("POST", "/ad-campaigns/c1/click", FakeReply::json(QJsonObject{{"status", "success"}}));
+        MarketplaceHomeController *home = openHome();
+        QTRY_COMPARE(home->featuredAds().size(), ads.size());
+        FeaturedCarouselState show;
+        show.setController(home);
+        if (ads.isEmpty())
+            QCOMPARE(show.slides().first().toMap().value("buttonText").toString(),
+                     member ? QStringLiteral("Create Ad") : QStringLiteral("Start Selling"));
+        show.activate(slide);
+        QCOMPARE(Navigator::instance().stack(), stack);
+        QTRY_COMPARE(env->backend.count("POST", "/ad-campaigns/c1/click"), clicks);
+        if (clicks)
+            QVERIFY(env->backend.requests("POST", "/ad-campaigns/c1/click").first().header("authorization").isEmpty());
+    }
+
     void carouselSlides()
     {
         QVariantMap ad{{"id", "L7"}, {"name", "Lamp"}, {"business_currency", "USD"}, {"media_urls", "[\"http://x/1.png\"]"}};
