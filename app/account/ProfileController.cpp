@@ -1,6 +1,8 @@
 #include "account/ProfileController.h"
 
 #include "core/Observable.h"
+#include "core/Services.h"
+#include "ui/MarketplaceHeader.h"
 #include "account/AuthApi.h"
 #include "account/UserProfile.h"
 #include "account/ProfileNotices.h"
@@ -33,6 +35,8 @@ ProfileController::ProfileController(QObject *parent)
     connect(&m_avatar, &AvatarUpload::uploaded, this, [this](const QString &url) {
         setAvatarUrl(url);
         SessionManager::setUserAvatarUrl(url);
+        if (auto *header = Services::find<MarketplaceHeader>())
+            header->setUserAvatarUrl(url);
     });
     connect(this, &ProfileController::firstNameChanged, this, &ProfileController::initialsChanged);
     connect(this, &ProfileController::lastNameChanged, this, &ProfileController::initialsChanged);
@@ -172,6 +176,10 @@ void ProfileController::applyProfile(const QVariantMap &data)
         SessionManager::setUserAvatarUrl(*avatarUrl);
     if (emailVerified)
         SessionManager::setIsEmailVerified(*emailVerified);
+    if (auto *header = Services::find<MarketplaceHeader>()) {
+        header->setUserName(SessionManager::getUserName());
+        header->setUserAvatarUrl(SessionManager::getUserAvatarUrl());
+    }
 }
 
 void ProfileController::toggleEditMode()
@@ -212,6 +220,8 @@ QCoro::Task<> ProfileController::runSave()
     SessionManager::setUserFirstName(firstName);
     SessionManager::setUserLastName(lastName);
     SessionManager::setUserName(displayName(firstName, lastName));
+    if (auto *header = Services::find<MarketplaceHeader>())
+        header->setUserName(SessionManager::getUserName());
     SessionManager::setUserPhone(phone);
     SessionManager::setUserPhoneCountryCode(dialCode);
     setEditing(false);

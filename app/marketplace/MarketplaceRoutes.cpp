@@ -1,16 +1,18 @@
 #include "marketplace/MarketplaceRoutes.h"
 
 #include "marketplace/MarketplaceArguments.h"
+#include "marketplace/MarketplaceHomeController.h"
 #include "ui/RouteTable.h"
 
 namespace MarketplaceRoutes {
 
-// Until the marketplace screens exist, their routes open placeholder pages
-// that show what each screen will read of its arguments.
+// Screens not built yet open placeholder pages that show what each will read
+// of its arguments.
 void registerRoutes(RouteTable &table)
 {
     using T = Navigator::Transition;
-    table.add(placeholderRoute(marketplaceHome, T::Fade));
+    table.add(screenRoute<MarketplaceHomeController>(
+        marketplaceHome, QStringLiteral("marketplace/MarketplaceHomeActivity.qml"), T::Fade));
     table.add(placeholderRoute(businessStorefront, T::Fade, [](const QVariant &argument, const QUrlQuery &) {
         return QStringLiteral("Store: %1").arg(MarketplaceArguments::storefrontKey(argument));
     }));

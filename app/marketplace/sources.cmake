@@ -3,4 +3,33 @@ list(APPEND TRADVALE_SOURCES
     marketplace/MarketplaceArguments.h
     marketplace/MarketplaceRoutes.cpp
     marketplace/MarketplaceRoutes.h
+    marketplace/AdMixer.cpp
+    marketplace/AdMixer.h
+    marketplace/FavoritesSyncManager.cpp
+    marketplace/FavoritesSyncManager.h
+    marketplace/FeaturedCarouselState.cpp
+    marketplace/FeaturedCarouselState.h
+    marketplace/LocationFilterSheetState.cpp
+    marketplace/LocationFilterSheetState.h
+    marketplace/ListingCard.cpp
+    marketplace/ListingCard.h
+    marketplace/MarketplaceApi.cpp
+    marketplace/MarketplaceApi.h
+    marketplace/MarketplaceHomeController.cpp
+    marketplace/MarketplaceHomeController.h
+)
+list(APPEND TRADVALE_QML_FILES
+    marketplace/FavoriteButton.qml
+    marketplace/FeaturedCarousel.qml
+    marketplace/ListingGrid.qml
+    marketplace/ListingPicture.qml
+    marketplace/LocationFilterButton.qml
+    marketplace/MarketplaceNavEntries.qml
+    marketplace/MarketplaceNavEntry.qml
+    marketplace/StoreAvatar.qml
+    marketplace/ListingCardWidget.qml
+    marketplace/LocationFilterSheet.qml
+    marketplace/MarketplaceHomeActivity.qml
+    marketplace/SearchResultsView.qml
+    marketplace/ViewModeToggleWidget.qml
 )

@@ -10,6 +10,7 @@
 #include <QHttpMultiPart>
 #include <QJsonDocument>
 #include <QNetworkRequest>
+#include <QStringList>
 #include <QUrl>
 
 #include <memory>
@@ -55,6 +56,18 @@ JsonBody::JsonBody(const OrderedJson &object)
 ApiResponse ApiClient::sessionExpiredResponse()
 {
     return ApiResponse{401, QByteArrayLiteral(R"({"status":"error","message":"Session expired"})")};
+}
+
+QString ApiClient::formQuery(const QList<std::pair<QString, QString>> &items)
+{
+    const auto encode = [](const QString &text) {
+        return QString::fromLatin1(QUrl::toPercentEncoding(text).replace("%20", "+"));
+    };
+    QStringList parts;
+    parts.reserve(items.size());
+    for (const auto &[key, value] : items)
+        parts << encode(key) + u'=' + encode(value);
+    return parts.join(u'&');
 }
 
 QString ApiClient::pathSegment(const QString &value)

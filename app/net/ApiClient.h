@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QJsonObject>
 #include <QString>
 #include <QVariantMap>
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <utility>
 
 class OrderedJson;
 class QNetworkReply;
@@ -76,6 +78,11 @@ public:
     // One segment of a URL path, percent-encoded so that an id or a text can
     // neither end the segment ("/", "?", "#") nor climb out of it ("..").
     static QString pathSegment(const QString &value);
+
+    // A query in form encoding, keys in the given order: a blank becomes "+",
+    // and "+", "&", "=" and everything outside the unreserved set are
+    // percent-encoded, so a value can never start another parameter.
+    static QString formQuery(const QList<std::pair<QString, QString>> &items);
 
     // What an expired session is answered with, nothing having been sent.
     static ApiResponse sessionExpiredResponse();

@@ -12,6 +12,7 @@
 #include "ui/ToastHelper.h"
 #include "shell/MyApp.h"
 #include "net/SessionManager.h"
+#include "orders/MarketplaceCartController.h"
 #include "net/SocketService.h"
 #include "platform/BackendPlatformClient.h"
 #include "platform/CrashReporter.h"
@@ -84,6 +85,7 @@ QList<StartupStep> StartupRunner::standardSteps()
              Services::put(new DeepLinkService);
              Services::put<SignOutAction>(new SignOutService);
              Services::put<BusinessDashboardSource>(new BusinessOrdersDashboard);
+             Services::put<ShoppingCart>(new MarketplaceCartController);
              co_return;
          }},
         {QStringLiteral("referral check"),

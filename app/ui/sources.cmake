@@ -5,6 +5,10 @@ list(APPEND TRADVALE_SOURCES
     ui/BusinessContext.h
     ui/UnsentChangesDialog.cpp
     ui/UnsentChangesDialog.h
+    ui/MarketplaceHeader.h
+    ui/MasonryLayout.cpp
+    ui/MasonryLayout.h
+    ui/ShoppingCart.h
     ui/SignOutAction.h
     ui/Controller.cpp
     ui/Controller.h
@@ -50,6 +54,7 @@ list(APPEND TRADVALE_SOURCES
 )
 list(APPEND TRADVALE_QML_FILES
     ui/AppButton.qml
+    ui/MasonryGrid.qml
     ui/AppDialog.qml
     ui/UnsentChangesDialogView.qml
     ui/AppIcon.qml

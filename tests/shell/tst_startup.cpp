@@ -36,6 +36,7 @@ private Q_SLOTS:
                                         QStringLiteral("DeepLinkService"),
                                         QStringLiteral("SignOutAction"),
                                         QStringLiteral("BusinessDashboardSource"),
+                                        QStringLiteral("ShoppingCart"),
                                         QStringLiteral("SplashController"),
                                     }));
         QCOMPARE(Navigator::instance().stack(), QStringList{QStringLiteral("/splash")});

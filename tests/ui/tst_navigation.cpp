@@ -222,12 +222,12 @@ private Q_SLOTS:
 
         nav.pop();
         QCOMPARE(nav.stack(), (QStringList{"/splash", "/login"}));
-        nav.replaceAll(QStringLiteral("/marketplace-home"));
-        QCOMPARE(nav.stack(), QStringList{"/marketplace-home"});
-        QCOMPARE(Services::order(), QStringList{"PlaceholderController#/marketplace-home"});
+        nav.replaceAll(QStringLiteral("/favorites"));
+        QCOMPARE(nav.stack(), QStringList{"/favorites"});
+        QCOMPARE(Services::order(), QStringList{"PlaceholderController#/favorites"});
         // The last page is never popped.
         nav.pop();
-        QCOMPARE(nav.stack(), QStringList{"/marketplace-home"});
+        QCOMPARE(nav.stack(), QStringList{"/favorites"});
     }
 
     void initMayNavigateAway()

@@ -1,0 +1,39 @@
+import QtQuick
+import QtQuick.Layouts
+import Tradvale
+
+// The listings of a feed or a search in the chosen layout: a list, a grid or
+// a staggered grid, columns by the window's width.
+MasonryGrid {
+    id: grid
+
+    property MarketplaceHomeController controller
+    property string mode: "grid"
+    property int gridColumns: 2
+
+    Layout.fillWidth: true
+    Layout.preferredHeight: grid.implicitHeight
+    columns: grid.mode === "list" ? 1 : grid.gridColumns
+    spacing: 10
+    heightRole: grid.mode === "grid" ? "" : "staggered_height"
+    fixedHeight: grid.mode === "list" ? 120 : 135
+    extraHeight: grid.mode === "list" ? 4 : 124
+    delegate: ListingCardWidget {
+        id: cardDelegate
+        required property int index
+        required property var record
+        // A Repeater's delegate lives in the grid item itself.
+        readonly property ListingGrid owner: cardDelegate.parent as ListingGrid
+        readonly property rect place: cardDelegate.owner ? cardDelegate.owner.rectAt(cardDelegate.index) : Qt.rect(0, 0, 0, 0)
+        x: cardDelegate.place.x
+        y: cardDelegate.place.y
+        width: cardDelegate.place.width
+        height: cardDelegate.place.height
+        visible: cardDelegate.owner !== null && cardDelegate.owner.isNearView(cardDelegate.index)
+        listing: cardDelegate.record
+        viewMode: cardDelegate.owner ? cardDelegate.owner.mode : "grid"
+        preferStaggeredHeight: cardDelegate.viewMode !== "grid"
+        onFavoriteToggled: listingId => cardDelegate.owner.controller.tapFavorite(listingId)
+        Component.onCompleted: if (cardDelegate.owner) cardDelegate.owner.createdCount += 1
+    }
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+#include <QVariantMap>
+
+#include <QCoroTask>
+
+#include <optional>
+
+// The filters of one feed request. Absent values are not sent; the two
+// category ids and the item type are sent whenever given, even when empty.
+struct FeedQuery
+{
+    std::optional<QString> search;
+    std::optional<QString> itemType;
+    QString sortBy = QStringLiteral("distance_asc");
+    std::optional<double> latitude;
+    std::optional<double> longitude;
+    std::optional<QString> country;
+    std::optional<QString> state;
+    std::optional<QString> city;
+    std::optional<double> maxDistanceKm;
+    std::optional<QString> globalCategoryId;
+    std::optional<QString> globalSubcategoryId;
+    std::optional<int> page;
+    std::optional<int> limit;
+
+    // The query text in the backend's key order, form-encoded.
+    QString encoded() const;
+};
+
+// The marketplace's browsing and favourite operations. Browsing replies hand
+// on any JSON value that is not an object as {"status": "success", "data":
+// value}; the favourite toggle accepts only an object. Browsing requests carry
+// the token only for a signed-in user, so a guest is never signed out or
+// asked to renew; the favourites always ask for one.
+class MarketplaceApi
+{
+public:
+    static QCoro::Task<QVariantMap> getGlobalFeed(FeedQuery query);
+    static QCoro::Task<QVariantMap> getSponsoredFeed();
+    static QCoro::Task<QVariantMap> getFeaturedAds();
+    static QCoro::Task<QVariantMap> getGlobalCategories();
+    static QCoro::Task<QVariantMap> searchBusinesses(QString query);
+    static QCoro::Task<QVariantMap> getListingDetails(QString listingId);
+    static QCoro::Task<QVariantMap> getStorefrontDetails(QString slug, int page);
+    static QCoro::Task<QVariantMap> getFavorites();
+    static QCoro::Task<QVariantMap> toggleFavorite(QString listingId);
+    // Counts a tap on a sponsored item for its campaign. Sent without a token
+    // and never read: the tap's navigation does not wait for it.
+    static QCoro::Task<> registerAdClick(QString campaignId);
+
+    // Shortest text that reads back as the same number, whole numbers with
+    // one decimal place ("50.0").
+    static QString decimalText(double value);
+};

@@ -1,0 +1,436 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tradvale
+
+// The buyer's home: app bar, the drawer (narrow) or sidebar (wide), and the
+// tabs. The Home tab scrolls one area holding the carousel, the categories
+// and the feed, or the search results while a search text is entered.
+AppPage {
+    id: page
+
+    required property MarketplaceHomeController controller
+    readonly property MarketplaceHomeController c: controller
+    readonly property bool narrow: page.width < 600
+    readonly property int columns: page.controller.columnsForWidth(page.width)
+    property bool sidebarExpanded: false
+
+    showAppBar: false
+    objectName: "marketplaceHome"
+
+    // ---- App bar
+
+    Rectangle {
+        id: appBar
+        anchors { left: parent.left; right: parent.right; top: parent.top }
+        height: page.narrow ? 50 : 70
+        color: AppColor.background
+        z: 2
+
+        RowLayout {
+            anchors.fill: parent
+            anchors.leftMargin: 4
+            anchors.rightMargin: 8
+            spacing: 6
+            AppIconButton {
+                objectName: "menuButton"
+                iconName: "menu"
+                accessibleName: "Menu"
+                onClicked: page.narrow ? drawer.open() : (page.sidebarExpanded = !page.sidebarExpanded)
+            }
+            Label {
+                Layout.maximumWidth: page.narrow ? 160 : 220
+                fontSizeMode: Text.HorizontalFit
+                font.pixelSize: 22
+                font.weight: Font.Black
+                textFormat: Text.StyledText
+                text: page.c.currentTabIndex === 1 ? "Inbox" : page.c.currentTabIndex === 2 ? "My orders"
+                    : page.c.currentTabIndex === 3 ? "Wallets"
+                    : "<font color='" + AppColor.label + "'>Trad</font><font color='" + AppColor.link + "'>vale</font>"
+                Accessible.role: Accessible.Heading
+                Accessible.name: page.c.currentTabIndex === 0 ? "Tradvale" : text
+            }
+            Item {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                RowLayout {
+                    visible: !page.narrow
+                    anchors.centerIn: parent
+                    width: Math.min(parent.width, 600)
+                    AppTextField {
+                        id: wideSearch
+                        objectName: "wideSearchField"
+                        Layout.fillWidth: true
+                        placeholderText: "What are you looking for?"
+                        leadingIcon: "search"
+                        onTextEdited: page.c.search(wideSearch.text)
+                    }
+                    LocationFilterButton { controller: page.c; Layout.maximumWidth: 220; onClicked: locationSheet.shown = true }
+                }
+            }
+            AppIconButton {
+                visible: page.narrow
+                iconName: "add_business"
+                accessibleName: "Create store"
+                onClicked: page.c.createStore()
+            }
+            AppButton {
+                visible: !page.narrow
+                variant: "text"
+                iconName: "add_business"
+                text: "Create store"
+                onClicked: page.c.createStore()
+            }
+            AppIconButton {
+                objectName: "cartButton"
+                iconName: "shopping_cart"
+                accessibleName: page.c.cartCount > 0 ? "Cart, " + page.c.cartCount + " items" : "Cart"
+                onClicked: page.c.openCart()
+                Rectangle {
+                    visible: page.c.cartCount > 0
+                    anchors.right: parent.right
+                    anchors.top: parent.top
+                    anchors.margins: 2
+                    width: 18
+                    height: 18
+                    radius: 9
+                    color: AppColor.danger
+                    Label { anchors.centerIn: parent; text: page.c.cartCount; font.pixelSize: 10; font.bold: true; color: AppColor.onDanger }
+                }
+            }
+            AppButton {
+                objectName: "signInButton"
+                visible: !page.c.isLoggedIn
+                variant: "outlined"
+                Layout.fillWidth: false
+                text: "Sign In"
+                onClicked: page.c.openSignIn()
+            }
+            AbstractButton {
+                id: avatarButton
+                objectName: "accountMenuButton"
+                visible: page.c.isLoggedIn
+                implicitWidth: 40
+                implicitHeight: 40
+                Accessible.role: Accessible.Button
+                Accessible.name: "Account menu"
+                activeFocusOnTab: true
+                // The user's own picture, else the generated one drawn here
+                // (initial, white and bold on the brand teal) without a
+                // request to an outside service.
+                contentItem: Rectangle {
+                    radius: 20
+                    color: AppColor.accent
+                    clip: true
+                    Label {
+                        anchors.centerIn: parent
+                        visible: page.c.userAvatarUrl.length === 0
+                        text: page.c.avatarInitial
+                        font.bold: true
+                        color: AppColor.onAccent
+                    }
+                    Image {
+                        anchors.fill: parent
+                        visible: page.c.userAvatarUrl.length > 0
+                        source: page.c.userAvatarUrl
+                        fillMode: Image.PreserveAspectCrop
+                        asynchronous: true
+                    }
+                }
+                onClicked: accountMenu.open()
+                Menu {
+                    id: accountMenu
+                    background: Rectangle { implicitWidth: 240; radius: 8; color: AppColor.surface; border.width: 1; border.color: AppColor.divider }
+                    y: avatarButton.height
+                    MenuItem { enabled: false; text: page.c.displayName + (page.c.userEmail.length > 0 ? "\n" + page.c.userEmail : "") }
+                    MenuSeparator {}
+                    MenuItem { text: "Switch Business  ›"; onTriggered: switchTimer.restart() }
+                    MenuItem { text: page.c.appearanceText; onTriggered: page.c.toggleAppearance() }
+                    MenuItem { text: page.c.locationMenuText; onTriggered: locationSheet.shown = true }
+                    MenuSeparator {}
+                    MenuItem { text: "Profile"; onTriggered: page.c.openProfile() }
+                    MenuItem { text: "Settings"; onTriggered: page.c.openSettings() }
+                    MenuItem { text: "Logout"; onTriggered: page.c.logout() }
+                }
+                // The switcher opens once the account menu has closed, at the avatar.
+                Timer { id: switchTimer; interval: 100; onTriggered: switcher.open() }
+                Menu {
+                    id: switcher
+                    background: Rectangle { implicitWidth: 240; radius: 8; color: AppColor.surface; border.width: 1; border.color: AppColor.divider }
+                    y: 45
+                    MenuItem { text: "‹ Back"; onTriggered: reopenTimer.restart() }
+                    MenuItem { text: "Personal marketplace"; onTriggered: page.c.switchBusiness("personal") }
+                    Repeater {
+                        model: page.c.memberships
+                        delegate: MenuItem {
+                            id: membershipItem
+                            required property var modelData
+                            text: membershipItem.modelData.business_name || "Business"
+                        }
+                        onItemAdded: (index, item) => (item as MenuItem).triggered.connect(
+                            () => page.c.switchBusiness("business_" + page.c.memberships[index].business_id))
+                    }
+                }
+                Timer { id: reopenTimer; interval: 100; onTriggered: accountMenu.open() }
+            }
+        }
+    }
+
+    // ---- Drawer (narrow) and sidebar (wide)
+
+    Drawer {
+        id: drawer
+        width: Math.min(300, page.width * 0.8)
+        height: page.height
+        background: Rectangle { color: AppColor.surface }
+        ColumnLayout {
+            anchors { left: parent.left; right: parent.right; top: parent.top; topMargin: 16 }
+            spacing: 8
+            ColumnLayout {
+                Layout.leftMargin: 16
+                Layout.bottomMargin: 8
+                spacing: 2
+                Rectangle {
+                    implicitWidth: 56
+                    implicitHeight: 56
+                    radius: 28
+                    color: AppColor.accent
+                    clip: true
+                    Label { anchors.centerIn: parent; visible: page.c.userAvatarUrl.length === 0; text: page.c.avatarInitial; font.bold: true; font.pixelSize: 20; color: AppColor.onAccent }
+                    Image { anchors.fill: parent; visible: page.c.userAvatarUrl.length > 0; source: page.c.userAvatarUrl; fillMode: Image.PreserveAspectCrop; asynchronous: true }
+                }
+                Label { text: page.c.displayName; font.bold: true; color: AppColor.label }
+                Label { text: page.c.userEmail.length > 0 ? page.c.userEmail : "Welcome to Tradvale"; font.pixelSize: 12; color: AppColor.textSecondary }
+            }
+            MarketplaceNavEntries {
+                Layout.fillWidth: true
+                controller: page.c
+                onChosen: drawer.close()
+            }
+        }
+    }
+
+    Rectangle {
+        id: sidebar
+        visible: !page.narrow
+        anchors { left: parent.left; top: appBar.bottom; bottom: parent.bottom }
+        width: page.narrow ? 0 : page.sidebarExpanded ? 250 : 70
+        Behavior on width { NumberAnimation { duration: 200 } }
+        color: AppColor.surface
+        clip: true
+        MarketplaceNavEntries {
+            anchors { left: parent.left; right: parent.right; top: parent.top; topMargin: 8 }
+            controller: page.c
+            compact: !page.sidebarExpanded
+        }
+    }
+
+    // ---- Tabs
+
+    Item {
+        id: tabArea
+        anchors { left: sidebar.visible ? sidebar.right : parent.left; right: parent.right; top: appBar.bottom; bottom: bottomTabs.top }
+
+        StateView {
+            anchors.fill: parent
+            visible: page.c.currentTabIndex !== 0
+            state: "empty"
+            iconName: page.c.currentTabIndex === 1 ? "chat" : page.c.currentTabIndex === 2 ? "receipt_long" : "account_balance_wallet"
+            title: page.c.currentTabIndex === 1 ? "Inbox" : page.c.currentTabIndex === 2 ? "My orders" : "Wallets"
+            message: "Nothing here yet."
+        }
+
+        ColumnLayout {
+            anchors.fill: parent
+            visible: page.c.currentTabIndex === 0
+            spacing: 0
+
+            ColumnLayout {
+                visible: page.narrow
+                Layout.fillWidth: true
+                Layout.margins: 12
+                spacing: 8
+                AppTextField {
+                    id: narrowSearch
+                    objectName: "narrowSearchField"
+                    Layout.fillWidth: true
+                    placeholderText: "What are you looking for?"
+                    leadingIcon: "search"
+                    onTextEdited: page.c.search(narrowSearch.text)
+                }
+                LocationFilterButton { controller: page.c; Layout.fillWidth: true; onClicked: locationSheet.shown = true }
+            }
+
+            Flickable {
+                id: body
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                contentWidth: width
+                contentHeight: bodyColumn.implicitHeight + 32
+                clip: true
+                ScrollBar.vertical: ScrollBar {}
+                onContentYChanged: page.c.onScroll(contentY, Math.max(0, contentHeight - height))
+                onContentHeightChanged: page.c.onScroll(contentY, Math.max(0, contentHeight - height))
+
+                ColumnLayout {
+                    id: bodyColumn
+                    x: 16
+                    y: 8
+                    width: body.width - 32
+                    spacing: 12
+
+                    // -- Home content
+                    FeaturedCarousel {
+                        visible: !page.c.isSearchMode
+                        Layout.fillWidth: true
+                        controller: page.c
+                    }
+                    RowLayout {
+                        visible: !page.c.isSearchMode
+                        Layout.fillWidth: true
+                        Label { text: "Categories"; Layout.fillWidth: true; font.bold: true; font.pixelSize: 17; color: AppColor.label; Accessible.role: Accessible.Heading }
+                        AppButton {
+                            visible: page.c.seeAllText.length > 0
+                            variant: "text"
+                            text: page.c.seeAllText
+                            onClicked: page.c.openAllCategories()
+                        }
+                    }
+                    Label {
+                        visible: !page.c.isSearchMode && page.c.categories.length === 0
+                        text: "No categories available"
+                        color: AppColor.textSecondary
+                    }
+                    Flickable {
+                        visible: !page.c.isSearchMode && page.c.categories.length > 0
+                        Layout.fillWidth: true
+                        Layout.preferredHeight: 104
+                        contentWidth: categoryRow.implicitWidth
+                        flickableDirection: Flickable.HorizontalFlick
+                        clip: true
+                        Row {
+                            id: categoryRow
+                            spacing: 8
+                            Repeater {
+                                model: page.c.shownCategories
+                                delegate: AbstractButton {
+                                    id: tile
+                                    required property var modelData
+                                    width: 88
+                                    height: 104
+                                    Accessible.role: Accessible.Button
+                                    Accessible.name: tile.modelData.name || "Category"
+                                    contentItem: ColumnLayout {
+                                        spacing: 4
+                                        Rectangle {
+                                            Layout.alignment: Qt.AlignHCenter
+                                            implicitWidth: 52
+                                            implicitHeight: 52
+                                            radius: 26
+                                            color: AppColor.alpha(AppColor.primary, 0.15)
+                                            AppIcon { anchors.centerIn: parent; size: 26; color: AppColor.link; name: IconMapper.getIcon(tile.modelData.material_icon_name || "") }
+                                        }
+                                        Label {
+                                            Layout.fillWidth: true
+                                            horizontalAlignment: Text.AlignHCenter
+                                            text: tile.modelData.name || "Category"
+                                            wrapMode: Text.Wrap
+                                            maximumLineCount: 3
+                                            elide: Text.ElideRight
+                                            font.pixelSize: 12
+                                            color: AppColor.label
+                                        }
+                                    }
+                                }
+                                onItemAdded: (index, item) => (item as AbstractButton).clicked.connect(
+                                    () => page.c.openCategory(page.c.shownCategories[index]))
+                            }
+                        }
+                    }
+                    RowLayout {
+                        visible: !page.c.isSearchMode
+                        Layout.fillWidth: true
+                        Label { text: "Listings"; Layout.fillWidth: true; font.bold: true; font.pixelSize: 17; color: AppColor.label; Accessible.role: Accessible.Heading }
+                        ViewModeToggleWidget { currentMode: page.c.viewMode; onModePicked: mode => page.c.setViewMode(mode) }
+                        AppButton { variant: "text"; text: "Refresh"; onClicked: page.c.refresh() }
+                    }
+                    BusyIndicator {
+                        visible: !page.c.isSearchMode && page.c.isLoading
+                        running: visible
+                        Layout.alignment: Qt.AlignHCenter
+                    }
+                    Label {
+                        visible: !page.c.isSearchMode && !page.c.isLoading && page.c.publicListings.count === 0
+                        text: "No public listings found."
+                        color: AppColor.textSecondary
+                    }
+                    ListingGrid {
+                        id: feedGrid
+                        objectName: "feedGrid"
+                        visible: !page.c.isSearchMode
+                        controller: page.c
+                        model: page.c.publicListings
+                        mode: page.c.viewMode
+                        gridColumns: page.columns
+                        viewTop: body.contentY - feedGrid.y - bodyColumn.y
+                        viewBottom: feedGrid.viewTop + body.height
+                    }
+                    BusyIndicator {
+                        visible: !page.c.isSearchMode && page.c.isLoadingMore
+                        running: visible
+                        Layout.alignment: Qt.AlignHCenter
+                    }
+
+                    // -- Search results
+                    SearchResultsView {
+                        visible: page.c.isSearchMode
+                        Layout.fillWidth: true
+                        controller: page.c
+                    }
+                    ListingGrid {
+                        id: resultsGrid
+                        objectName: "resultsGrid"
+                        visible: page.c.isSearchMode && page.c.selectedItemType !== "STORE" && !page.c.isSearching
+                        controller: page.c
+                        model: page.c.listingResults
+                        mode: page.c.viewMode
+                        gridColumns: page.columns
+                        viewTop: body.contentY - resultsGrid.y - bodyColumn.y
+                        viewBottom: resultsGrid.viewTop + body.height
+                    }
+                    RowLayout {
+                        visible: page.c.isSearchMode && page.c.isLoadingMoreSearch
+                        Layout.alignment: Qt.AlignHCenter
+                        BusyIndicator { running: parent.visible; implicitWidth: 24; implicitHeight: 24 }
+                        Label { text: "Loading more results..."; color: AppColor.textSecondary }
+                    }
+                    Label {
+                        visible: page.c.isSearchMode && !page.c.isLoadingMoreSearch && page.c.showsEndOfResults && page.c.selectedItemType !== "STORE"
+                        Layout.alignment: Qt.AlignHCenter
+                        text: "— You've reached the end of the results —"
+                        font.italic: true
+                        color: AppColor.textSecondary
+                    }
+                }
+            }
+        }
+    }
+
+    // Bottom tabs: narrow windows, signed in only.
+    TabBar {
+        id: bottomTabs
+        visible: page.narrow && page.c.isLoggedIn
+        height: visible ? implicitHeight : 0
+        anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+        currentIndex: page.c.currentTabIndex
+        TabButton { text: "Home"; Accessible.name: "Home"; onClicked: page.c.onTabTapped(0) }
+        TabButton { text: "Inbox"; Accessible.name: "Inbox"; onClicked: page.c.onTabTapped(1) }
+        TabButton { text: "Orders"; Accessible.name: "Orders"; onClicked: page.c.onTabTapped(2) }
+        TabButton { text: "Wallets"; Accessible.name: "Wallets"; onClicked: page.c.onTabTapped(3) }
+    }
+
+    LocationFilterSheet {
+        id: locationSheet
+        onApplied: page.c.reloadAfterFilter()
+    }
+}

@@ -1,0 +1,197 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Tradvale
+
+// The heading, filter row and stores of a search; the listings follow it in
+// the page's own grid.
+ColumnLayout {
+    id: results
+
+    property MarketplaceHomeController controller
+    readonly property MarketplaceHomeController c: controller
+    readonly property string type: c ? c.selectedItemType : ""
+    readonly property int storeCount: c ? c.storeResults.length : 0
+    readonly property int listingCount: c ? c.listingResults.count : 0
+
+    spacing: 10
+
+    RowLayout {
+        Layout.fillWidth: true
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 2
+            Label { text: "Search & Filter Results"; font.bold: true; font.pixelSize: 17; color: AppColor.label }
+            Label { Layout.fillWidth: true; text: results.c ? results.c.searchHeading : ""; elide: Text.ElideRight; font.pixelSize: 12; color: AppColor.textSecondary }
+        }
+        AppIconButton { iconName: "close"; accessibleName: "Clear search"; onClicked: results.c.search("") }
+    }
+
+    Flickable {
+        Layout.fillWidth: true
+        Layout.preferredHeight: 44
+        contentWidth: chipRow.implicitWidth
+        clip: true
+        RowLayout {
+            id: chipRow
+            height: parent.height
+            spacing: 8
+            Button {
+                id: chip_all
+                objectName: "chip_all"
+                checkable: true
+                checked: results.type === ""
+                text: "All Listings"
+                Accessible.name: chip_all.text
+                onClicked: {
+                    chip_all.checked = Qt.binding(() => results.type === "")
+                    results.c.selectItemType("")
+                }
+            }
+            Button {
+                id: chip_store
+                objectName: "chip_store"
+                checkable: true
+                checked: results.type === "STORE"
+                text: "Stores (" + results.storeCount + ")"
+                Accessible.name: chip_store.text
+                onClicked: {
+                    chip_store.checked = Qt.binding(() => results.type === "STORE")
+                    results.c.selectItemType("STORE")
+                }
+            }
+            Button {
+                id: chip_product
+                objectName: "chip_product"
+                checkable: true
+                checked: results.type === "PRODUCT"
+                text: "Products"
+                Accessible.name: chip_product.text
+                onClicked: {
+                    chip_product.checked = Qt.binding(() => results.type === "PRODUCT")
+                    results.c.selectItemType("PRODUCT")
+                }
+            }
+            Button {
+                id: chip_service
+                objectName: "chip_service"
+                checkable: true
+                checked: results.type === "SERVICE"
+                text: "Services"
+                Accessible.name: chip_service.text
+                onClicked: {
+                    chip_service.checked = Qt.binding(() => results.type === "SERVICE")
+                    results.c.selectItemType("SERVICE")
+                }
+            }
+            ComboBox {
+                id: sortBox
+                implicitWidth: 190
+                model: results.c ? results.c.sortChoices() : []
+                textRole: "label"
+                displayText: results.c ? results.c.sortLabel : ""
+                Accessible.name: "Sort: " + displayText
+                onActivated: index => results.c.selectSort(sortBox.model[index].key)
+            }
+            ViewModeToggleWidget { currentMode: results.c ? results.c.viewMode : "grid"; onModePicked: mode => results.c.setViewMode(mode) }
+        }
+    }
+
+    // Stores as cards when only stores are asked for.
+    Label {
+        visible: results.type === "STORE" && results.storeCount > 0
+        text: "Matching Stores (" + results.storeCount + ")"
+        font.bold: true
+        color: AppColor.label
+    }
+    Repeater {
+        model: results.c && results.type === "STORE" ? results.c.storeResults : []
+        delegate: SectionCard {
+            id: storeCard
+            required property var modelData
+            readonly property SearchResultsView owner: storeCard.parent as SearchResultsView
+            RowLayout {
+                Layout.fillWidth: true
+                StoreAvatar { store: storeCard.modelData }
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 2
+                    Label { Layout.fillWidth: true; text: storeCard.modelData.name || "Store"; font.bold: true; elide: Text.ElideRight; color: AppColor.label }
+                    Label { visible: (storeCard.modelData.subdomain || "").length > 0; text: "@" + (storeCard.modelData.subdomain || ""); font.pixelSize: 12; color: AppColor.textSecondary }
+                    Label { Layout.fillWidth: true; visible: (storeCard.modelData.description || "").length > 0; text: storeCard.modelData.description || ""; wrapMode: Text.Wrap; maximumLineCount: 2; elide: Text.ElideRight; font.pixelSize: 12; color: AppColor.textSecondary }
+                }
+                AppIconButton { iconName: "arrow_forward"; accessibleName: "Open " + (storeCard.modelData.name || "Store"); onClicked: storeCard.owner.controller.openStore(storeCard.modelData) }
+            }
+        }
+    }
+
+    // A strip of stores above the listings of every kind.
+    Rectangle {
+        visible: results.type === "" && results.storeCount > 0
+        Layout.fillWidth: true
+        implicitHeight: stripColumn.implicitHeight + 20
+        radius: 12
+        color: AppColor.alpha(AppColor.primary, 0.08)
+        ColumnLayout {
+            id: stripColumn
+            anchors.fill: parent
+            anchors.margins: 10
+            RowLayout {
+                Layout.fillWidth: true
+                AppIcon { name: "storefront"; color: AppColor.link }
+                Label { Layout.fillWidth: true; text: "MATCHING STORES (" + results.storeCount + ")"; font.bold: true; font.pixelSize: 12; color: AppColor.label }
+                AppButton { variant: "text"; text: "View All Stores →"; onClicked: results.c.selectItemType("STORE") }
+            }
+            ListView {
+                Layout.fillWidth: true
+                Layout.preferredHeight: 48
+                orientation: ListView.Horizontal
+                spacing: 10
+                clip: true
+                model: results.c ? results.c.storeResults : []
+                delegate: AbstractButton {
+                    id: chip
+                    required property var modelData
+                    width: 200
+                    height: 48
+                    Accessible.role: Accessible.Button
+                    Accessible.name: chip.modelData.name || "Store"
+                    onClicked: (chip.ListView.view.parent.parent.parent as SearchResultsView).controller.openStore(chip.modelData)
+                    contentItem: RowLayout {
+                        StoreAvatar { store: chip.modelData; size: 32 }
+                        ColumnLayout {
+                            spacing: 0
+                            Label { text: chip.modelData.name || "Store"; font.pixelSize: 13; color: AppColor.label }
+                            Label { visible: (chip.modelData.subdomain || "").length > 0; text: "@" + (chip.modelData.subdomain || ""); font.pixelSize: 11; color: AppColor.textSecondary }
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    ColumnLayout {
+        visible: results.c !== null && results.c.isSearching
+        Layout.alignment: Qt.AlignHCenter
+        BusyIndicator { running: parent.visible; Layout.alignment: Qt.AlignHCenter }
+        Label { text: "Searching marketplace..."; color: AppColor.textSecondary }
+    }
+    StateView {
+        visible: results.c !== null && !results.c.isSearching && results.type === "STORE" && results.storeCount === 0
+        Layout.fillWidth: true
+        Layout.preferredHeight: 200
+        state: "empty"
+        iconName: "store"
+        title: "No stores found"
+        message: "No stores matching \"" + (results.c ? results.c.searchQuery : "") + "\" were found."
+    }
+    StateView {
+        visible: results.c !== null && !results.c.isSearching && results.type !== "STORE" && results.storeCount === 0 && results.listingCount === 0
+        Layout.fillWidth: true
+        Layout.preferredHeight: 200
+        state: "empty"
+        iconName: "search_off"
+        title: "No listings found"
+        message: "Try adjusting your search terms or filter constraints for \"" + (results.c ? results.c.searchQuery : "") + "\"."
+    }
+}

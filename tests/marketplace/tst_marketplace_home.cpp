@@ -1,0 +1,586 @@
+#include "AppFixtures.h"
+#include "TestSupport.h"
+#include "TestTokens.h"
+
+#include "account/AccountRoutes.h"
+#include "account/UserLocationService.h"
+#include "core/Services.h"
+#include "marketplace/AdMixer.h"
+#include "marketplace/FeaturedCarouselState.h"
+#include "marketplace/LocationFilterSheetState.h"
+#include "marketplace/MarketplaceHomeController.h"
+#include "net/SessionManager.h"
+#include "ui/BusinessContext.h"
+#include "ui/Navigator.h"
+#include "ui/SignOutAction.h"
+#include "ui/ToastHelper.h"
+#include "platform/Geolocation.h"
+
+#include <QAbstractItemModelTester>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QSignalSpy>
+
+#include <memory>
+
+namespace {
+
+QJsonArray listings(const QString &prefix, int count, bool favorite = false)
+{
+    QJsonArray page;
+    for (int i = 1; i <= count; ++i)
+        page.append(QJsonObject{{"id", prefix + QString::number(i)}, {"name", prefix}, {"is_favorite", favorite}});
+    return page;
+}
+
+QJsonObject feedPage(const QJsonArray &data, std::optional<int> pages = std::nullopt)
+{
+    QJsonObject reply{{"status", "success"}, {"data", data}};
+    if (pages)
+        reply.insert("pages", *pages);
+    return reply;
+}
+
+class FakeMemberships : public BusinessMemberships
+{
+public:
+    QVariantList list;
+    QStringList switched;
+    int fetches = 0;
+    QVariantList memberships() const override { return list; }
+    bool isLoading() const override { return false; }
+    void fetchMemberships() override { ++fetches; }
+    void switchBusiness(const QString &businessId) override { switched << businessId; }
+};
+
+class FakeSignOut : public SignOutAction
+{
+public:
+    int calls = 0;
+    void signOut() override { ++calls; }
+};
+
+} // namespace
+
+class TestMarketplaceHome : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ScreenEnvironment> env;
+    FakeMemberships *memberships = nullptr;
+
+    void signIn()
+    {
+        SessionManager::startSession(makeLongLivedJwt({{"sub", "u1"}, {"name", "Ada"}}),
+                                     makeLongLivedJwt({{"sub", "u1"}}));
+    }
+
+    // The home with the backend's defaults: empty sponsored list, no ads or categories.
+    MarketplaceHomeController *openHome()
+    {
+        Navigator::instance().replaceAll(QStringLiteral("/marketplace-home"));
+        return qobject_cast<MarketplaceHomeController *>(Navigator::instance().currentController());
+    }
+
+    int feedRequests(const QString &search = {}) const
+    {
+        int n = 0;
+        for (const RecordedRequest &r : env->backend.requests("GET", "/marketplace/feed"))
+            n += r.query.queryItemValue("search", QUrl::FullyDecoded) == search ? 1 : 0;
+        return n;
+    }
+
+    static QStringList shownIds(const ListingListModel &model)
+    {
+        QStringList out;
+        for (const QVariant &r : model.records())
+            out << AdMixer::idOf(r);
+        return out;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        env = std::make_unique<ScreenEnvironment>();
+        syncAwait(SessionManager::initSharedPrefrence());
+        memberships = new FakeMemberships;
+        Services::put<BusinessMemberships>(memberships);
+        env->backend.on("GET", "/marketplace/feed/sponsored", FakeReply::json(QJsonObject{{"status", "success"}, {"data", QJsonArray{}}}));
+        env->backend.on("GET", "/marketplace/featured-ads", FakeReply::json(QJsonObject{{"status", "success"}, {"data", QJsonArray{}}}));
+        env->backend.on("GET", "/marketplace/global-categories", FakeReply::json(QJsonObject{{"status", "success"}, {"data", QJsonArray{}}}));
+        env->backend.on("GET", "/marketplace/business/search", FakeReply::json(QJsonObject{{"status", "success"}, {"data", QJsonArray{}}}));
+    }
+
+    void cleanup()
+    {
+        Navigator::instance().reset();
+        SessionManager::clearSession();
+        env.reset();
+        delete memberships;
+        memberships = nullptr;
+    }
+
+    // Pages of 12 while page < pages; the page count from the last reply
+    // that had one.
+    void feedPaging()
+    {
+        env->backend.on("GET", "/marketplace/feed", [](const RecordedRequest &r) {
+            const int page = r.query.queryItemValue("page").toInt();
+            if (page == 1)
+                return FakeReply::json(feedPage(listings("p1-", 12), 3));
+            return FakeReply::json(feedPage(listings(QStringLiteral("p%1-").arg(page), 12))); // no "pages"
+        });
+        MarketplaceHomeController *home = openHome();
+        QTRY_COMPARE(home->publicListings()->count(), 12);
+        QCOMPARE(home->totalPages(), 3);
+        QVERIFY(home->hasMore());
+
+        home->onScroll(100, 1000); // far from the end: nothing
+        QTest::qWait(50);
+        QCOMPARE(feedRequests(), 1);
+        home->onScroll(701, 1000);
+        QTRY_COMPARE(home->currentPage(), 2);
+        const RecordedRequest second = env->backend.requests("GET", "/marketplace/feed").last();
+        QCOMPARE(second.query.queryItemValue("page"), QStringLiteral("2"));
+        QCOMPARE(second.query.queryItemValue("limit"), QStringLiteral("12"));
+        QCOMPARE(home->totalPages(), 3); // kept: page 2 carried no count
+        QVERIFY(home->hasMore());
+        home->onScroll(1000, 1000);
+        QTRY_COMPARE(home->currentPage(), 3);
+        QVERIFY(!home->hasMore());
+        QCOMPARE(home->publicListings()->count(), 36);
+    }
+
+    void feedPagingEnds_data()
+    {
+        QTest::addColumn<FakeReply>("first");
+        QTest::addColumn<FakeReply>("second");
+        QTest::addColumn<bool>("moreAfterFirst");
+        QTest::addColumn<bool>("moreAfterSecond");
+        QTest::addColumn<int>("pageAfterSecond");
+        QTest::newRow("no page count: one page") << FakeReply::json(feedPage(listings("a", 12))) << FakeReply{} << false << false << 1;
+        QTest::newRow("failed first page keeps paging") << FakeReply::json(QJsonObject{{"status", "error"}}, 500)
+                                                        << FakeReply::json(feedPage(listings("b", 12), 3)) << true << true << 2;
+        QTest::newRow("failed later page ends it") << FakeReply::json(feedPage(listings("a", 12), 3))
+                                                   << FakeReply::json(QJsonObject{{"status", "error"}}, 500) << true << false << 1;
+        QTest::newRow("unsent later page ends it") << FakeReply::json(feedPage(listings("a", 12), 3))
+                                                   << FakeReply::dropped() << true << false << 1;
+        QTest::newRow("empty next page ends it") << FakeReply::json(feedPage(listings("a", 12), 3))
+                                                 << FakeReply::json(feedPage({}, 3)) << true << false << 1;
+    }
+
+    void feedPagingEnds()
+    {
+        QFETCH(FakeReply, first);
+        QFETCH(FakeReply, second);
+        QFETCH(bool, moreAfterFirst);
+        QFETCH(bool, moreAfterSecond);
+        QFETCH(int, pageAfterSecond);
+        env->backend.on("GET", "/marketplace/feed", [first, second](const RecordedRequest &r) {
+            return r.query.queryItemValue("page") == QLatin1String("1") ? first : second;
+        });
+        MarketplaceHomeController *home = openHome();
+        QTRY_VERIFY(feedRequests() == 1 && !home->isLoading());
+        QCOMPARE(home->hasMore(), moreAfterFirst);
+        if (!moreAfterFirst)
+            return;
+        home->onScroll(1000, 1000);
+        QTRY_VERIFY(feedRequests() >= 2 && !home->isLoadingMore());
+        QCOMPARE(home->hasMore(), moreAfterSecond);
+        QCOMPARE(home->currentPage(), pageAfterSecond);
+    }
+
+    // An Apply changes five values of the location service and asks for its
+    // own reload: one feed request goes out, with the new place and radius.
+    void applySendsOneRequest()
+    {
+        env->backend.on("GET", "/marketplace/feed", FakeReply::json(feedPage(listings("a", 3), 1)));
+        MarketplaceHomeController *home = openHome();
+        QTRY_COMPARE(feedRequests(), 1);
+        QTRY_VERIFY(!home->isLoading());
+
+        LocationFilterSheetState sheet;
+        sheet.load();
+        sheet.setSelectedCountry("Nigeria");
+        sheet.setSelectedState("Lagos");
+        sheet.setSelectedCity("Ikeja");
+        sheet.moveSlider(25);
+        sheet.setSortBy("newest");
+        QCOMPARE(feedRequests(), 1); // a working copy: nothing applied yet
+        sheet.apply();
+        home->reloadAfterFilter();
+        QTRY_COMPARE(feedRequests(), 2);
+        QTest::qWait(100);
+        QCOMPARE(feedRequests(), 2);
+        const RecordedRequest sent = env->backend.requests("GET", "/marketplace/feed").last();
+        QCOMPARE(sent.query.queryItemValue("city"), QStringLiteral("Ikeja"));
+        QCOMPARE(sent.query.queryItemValue("max_distance_km"), QStringLiteral("25.0"));
+        QCOMPARE(sent.query.queryItemValue("sort_by"), QStringLiteral("newest"));
+        QCOMPARE(home->locationButtonText(), QStringLiteral("Ikeja • 25km"));
+        QVERIFY(home->hasActiveFilter());
+    }
+
+    // What the location button shows: the place, the radius and the
+    // "Filtered" badge only while a place, a radius or another sort narrows the feed.
+    void locationButton()
+    {
+        env->backend.on("GET", "/marketplace/feed", FakeReply::json(feedPage({}, 1)));
+        MarketplaceHomeController *home = openHome();
+        auto *location = UserLocationService::ensureRegistered();
+        QSignalSpy changed(home, &MarketplaceHomeController::locationChanged);
+        QVERIFY(!home->hasActiveFilter());
+        QCOMPARE(home->locationMenuText().left(10), QStringLiteral("Location: "));
+        location->setSelectedCountry(QStringLiteral("Ghana"));
+        QCOMPARE(home->locationButtonText(), QStringLiteral("Ghana"));
+        location->setSelectedState(QStringLiteral("Ashanti"));
+        location->setMaxDistanceKm(12.7);
+        QCOMPARE(home->locationButtonText(), QStringLiteral("Ashanti • 12km"));
+        QCOMPARE(home->locationMenuText(), QStringLiteral("Location: Ashanti"));
+        QVERIFY(home->hasActiveFilter());
+        QVERIFY(changed.size() >= 3);
+        location->setSelectedCountry(std::nullopt);
+        location->setSelectedState(std::nullopt);
+        location->setMaxDistanceKm(std::nullopt);
+        QVERIFY(!home->hasActiveFilter());
+        location->setSortBy(QStringLiteral("newest"));
+        QVERIFY(home->hasActiveFilter());
+    }
+
+    void sheetResetAndSlider()
+    {
+        auto *location = UserLocationService::ensureRegistered();
+        location->setSelectedCity(QStringLiteral("Ikeja"));
+        location->setSortBy(QStringLiteral("price_asc"));
+        LocationFilterSheetState sheet;
+        sheet.load();
+        QCOMPARE(sheet.selectedCity(), QStringLiteral("Ikeja"));
+        QCOMPARE(sheet.radiusText(), QStringLiteral("Any"));
+        sheet.moveSlider(40);
+        QCOMPARE(sheet.radiusText(), QStringLiteral("40 km"));
+        QCOMPARE(sheet.sortBy(), QStringLiteral("distance_asc")); // every move sorts by distance
+        sheet.moveSlider(100);
+        QVERIFY(!sheet.radiusKm()); // 100 means any distance
+        sheet.resetAll();
+        QVERIFY(sheet.selectedCity().isEmpty());
+        // An unapplied Reset All leaves the service as it was.
+        QCOMPARE(location->selectedCity().value_or(QString()), QStringLiteral("Ikeja"));
+        QCOMPARE(location->sortBy(), QStringLiteral("price_asc"));
+    }
+
+    // The region lists: a list for an earlier country that arrives after a
+    // newer choice is dropped, and so is one arriving after the sheet closed.
+    void sheetGeographyLists()
+    {
+        auto ok = [](const QJsonArray &data) { return QJsonObject{{"status", "success"}, {"data", data}}; };
+        env->backend.on("GET", "/geo/countries", FakeReply::json(ok({QJsonObject{{"id", "1"}, {"name", "Ghana"}, {"iso2", "GH"}},
+                                                                     QJsonObject{{"id", "2"}, {"name", "Nigeria"}, {"iso2", "NG"}}})));
+        env->backend.on("GET", "/geo/states", [ok](const RecordedRequest &r) {
+            const bool ghana = r.query.queryItemValue("country_id") == QLatin1String("1");
+            FakeReply reply = FakeReply::json(ok({QJsonObject{{"id", ghana ? "g" : "n"}, {"name", ghana ? "Ashanti" : "Lagos"}}}));
+            reply.delayMs = ghana ? 300 : 0; // the earlier choice answers last
+            return reply;
+        });
+        env->backend.on("GET", "/geo/cities", FakeReply::json(ok({QJsonObject{{"id", "c"}, {"name", "Ikeja"}}})));
+        LocationFilterSheetState sheet;
+        sheet.load();
+        QTRY_COMPARE(sheet.countryNames(), (QStringList{"Ghana", "Nigeria"}));
+        sheet.setSelectedCountry("Ghana");
+        sheet.setSelectedCountry("Nigeria");
+        QTRY_COMPARE(sheet.stateNames(), QStringList{"Lagos"});
+        QTest::qWait(400);
+        QCOMPARE(sheet.stateNames(), QStringList{"Lagos"});
+        QVERIFY(!sheet.isLoading());
+        sheet.setSelectedState("Lagos");
+        QTRY_COMPARE(sheet.cityNames(), QStringList{"Ikeja"});
+
+        sheet.setSelectedCountry("Ghana");
+        sheet.closed();
+        QTest::qWait(400);
+        QVERIFY(sheet.stateNames().isEmpty());
+    }
+
+    // The GPS tile: a found position sorts by distance and says where.
+    void sheetGpsTile()
+    {
+        env->platform.geolocation.position = GeoPosition{6.6, 3.35, 10, QDateTime::currentDateTimeUtc()};
+        LocationFilterSheetState sheet;
+        sheet.load();
+        sheet.setSortBy("newest");
+        QVERIFY(syncAwait(sheet.detect()));
+        QCOMPARE(sheet.sortBy(), QStringLiteral("distance_asc"));
+        QTRY_VERIFY(env->notices.filter("Location Updated / Using: ").size() == 1);
+        QVERIFY(env->notices.filter("(Nearest to Me)").size() == 1);
+        QCOMPARE(UserLocationService::ensureRegistered()->latitude().value_or(0), 6.6);
+    }
+
+    // A sort change with a search in force: one search, no feed reload.
+    void sortChangeSearchesOnce()
+    {
+        env->backend.on("GET", "/marketplace/feed", FakeReply::json(feedPage(listings("a", 3), 1)));
+        MarketplaceHomeController *home = openHome();
+        QTRY_VERIFY(!home->isLoading());
+        home->search("shoes");
+        QTRY_COMPARE(feedRequests("shoes"), 1);
+        QTRY_VERIFY(!home->isSearching());
+        home->selectSort("price_desc");
+        QTRY_COMPARE(feedRequests("shoes"), 2);
+        QTest::qWait(100);
+        QCOMPARE(feedRequests("shoes"), 2);
+        QCOMPARE(feedRequests(), 1);
+        QCOMPARE(env->backend.requests("GET", "/marketplace/feed").last().query.queryItemValue("sort_by"),
+                 QStringLiteral("price_desc"));
+        // The chip already chosen does nothing.
+        home->selectItemType("");
+        QTest::qWait(50);
+        QCOMPARE(feedRequests("shoes"), 2);
+    }
+
+    // The reply for an older text arrives last and is dropped; an old
+    // load-more never appends to a feed loaded afresh.
+    void staleRepliesAreDropped()
+    {
+        env->backend.on("GET", "/marketplace/feed", [](const RecordedRequest &r) {
+            const QString search = r.query.queryItemValue("search", QUrl::FullyDecoded);
+            FakeReply reply = FakeReply::json(QJsonObject{{"status", "success"}, {"data", listings(search.isEmpty() ? "f" : search, 2)}, {"pages", 5}, {"total", 2}});
+            if (search == QLatin1String("sh") || r.query.queryItemValue("page") == QLatin1String("2"))
+                reply.delayMs = 300;
+            return reply;
+        });
+        MarketplaceHomeController *home = openHome();
+        QTRY_COMPARE(home->publicListings()->count(), 2);
+
+        home->search("sh");
+        home->search("shoes");
+        QTRY_COMPARE(home->listingResults()->count(), 2);
+        QTest::qWait(450);
+        QCOMPARE(shownIds(*home->listingResults()), (QStringList{"shoes1", "shoes2"}));
+        QVERIFY(!home->isSearching());
+
+        home->search("");
+        QCOMPARE(home->listingResults()->count(), 0);
+        home->onScroll(1000, 1000); // page 2 on its way
+        QTRY_VERIFY(home->isLoadingMore());
+        home->refresh();
+        QTest::qWait(450);
+        QCOMPARE(shownIds(*home->publicListings()), (QStringList{"f1", "f2"}));
+        QVERIFY(!home->isLoadingMore());
+    }
+
+    void hearts_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<bool>("finalState");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("guest") << false << FakeReply{} << false
+                               << "Authentication Required / Please login to save items to your favorites.";
+        QTest::newRow("saved") << true << FakeReply::json(QJsonObject{{"status", "success"}, {"data", QJsonObject{{"is_favorite", true}}}})
+                               << true << "Added to Favorites / Item saved to your wishlist.";
+        QTest::newRow("backend says unsaved") << true << FakeReply::json(QJsonObject{{"status", "success"}, {"data", QJsonObject{{"is_favorite", false}}}})
+                                              << false << "Removed from Favorites / Item removed from your wishlist.";
+        QTest::newRow("refused") << true << FakeReply::json(QJsonObject{{"status", "error"}, {"message", "Listing gone"}}, 404)
+                                 << false << "Error / Listing gone";
+        QTest::newRow("unreadable") << true << FakeReply::raw("<html>") << false << "Error / Failed to toggle favorite";
+        QTest::newRow("not sent") << true << FakeReply::dropped() << false << "Error / Failed to update favorite status";
+    }
+
+    void hearts()
+    {
+        QFETCH(bool, signedIn);
+        QFETCH(FakeReply, reply);
+        QFETCH(bool, finalState);
+        QFETCH(QString, notice);
+        if (signedIn)
+            signIn();
+        env->backend.on("GET", "/marketplace/feed", FakeReply::json(feedPage(listings("a", 3), 1)));
+        env->backend.on("POST", "/marketplace/favorites", reply);
+        MarketplaceHomeController *home = openHome();
+        QTRY_COMPARE(home->publicListings()->count(), 3);
+        home->tapFavorite("a2");
+        if (signedIn)
+            QVERIFY(home->publicListings()->at(1).value("is_favorite").toBool()); // shown at once
+        QTRY_COMPARE(env->notices.value(env->notices.size() - 1), notice);
+        QCOMPARE(home->publicListings()->at(1).value("is_favorite").toBool(), finalState);
+        QCOMPARE(env->backend.count("POST", "/marketplace/favorites") > 0, signedIn);
+        if (signedIn && !reply.drop)
+            QCOMPARE(env->backend.requests("POST", "/marketplace/favorites").first().json().toObject(),
+                     (QJsonObject{{"listing_id", "a2"}}));
+    }
+
+    void profileUpdatesTheOpenHeader()
+    {
+        signIn();
+        env->backend.on("GET", "/marketplace/feed", FakeReply::json(feedPage({}, 1)));
+        env->backend.on("GET", "/auth/profile", FakeReply::json(QJsonObject{
+            {"status", "success"},
+            {"data", QJsonObject{{"first_name", "Grace"}, {"last_name", "Hopper"}, {"avatar_url", "http://127.0.0.1:1/a.png"}}}}));
+        MarketplaceHomeController *home = openHome();
+        QPointer<MarketplaceHomeController> guard(home);
+        Navigator::instance().push(QString::fromLatin1(AccountRoutes::profile));
+        QTRY_COMPARE(home->userName(), QStringLiteral("Grace Hopper"));
+        QCOMPARE(home->userAvatarUrl(), QStringLiteral("http://127.0.0.1:1/a.png"));
+        QCOMPARE(memberships->fetches, 1);
+    }
+
+    void menuEntries_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("route");
+        QTest::newRow("voucher") << "voucher" << "/voucher-wallets";
+        QTest::newRow("favorites") << "favorites" << "/favorites";
+        QTest::newRow("sign up") << "signup" << "/register";
+        QTest::newRow("privacy in the in-app page") << "privacy" << "/web-page";
+        QTest::newRow("terms in the in-app page") << "terms" << "/web-page";
+    }
+
+    void menuEntries()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, route);
+        env->backend.on("GET", "/marketplace/feed", FakeReply::json(feedPage({}, 1)));
+        MarketplaceHomeController *home = openHome();
+        home->openMenuEntry(key);
+        QCOMPARE(Navigator::instance().stack(), (QStringList{"/marketplace-home", route}));
+    }
+
+    void switcherAndLogout()
+    {
+        signIn();
+        env->backend.on("GET", "/marketplace/feed", FakeReply::json(feedPage({}, 1)));
+        auto *signOut = new FakeSignOut;
+        Services::put<SignOutAction>(signOut);
+        MarketplaceHomeController *home = openHome();
+        home->switchBusiness("business_ab_cd_1");
+        home->switchBusiness("personal");
+        QCOMPARE(memberships->switched, (QStringList{"ab_cd_1", ""}));
+        home->logout();
+        QCOMPARE(signOut->calls, 1);
+        delete signOut;
+    }
+
+    // 0, 1, 0, 1 on the clock; a swipe moves without restarting the period;
+    // a list that shrinks under the index wraps to the first slide.
+    void carouselTurns()
+    {
+        env->backend.on("GET", "/marketplace/feed", FakeReply::json(feedPage({}, 1)));
+        MarketplaceHomeController *home = openHome();
+        QTRY_VERIFY(!home->isLoadingFeaturedAds());
+        FeaturedCarouselState show;
+        show.setController(home);
+        QCOMPARE(show.slides().size(), 2);
+        show.setRunning(true);
+        QList<int> seen;
+        for (int i = 0; i < 3; ++i) {
+            env->clock.advance(FeaturedCarouselState::periodMs);
+            QTRY_COMPARE(show.currentIndex(), (i + 1) % 2);
+            seen << show.currentIndex();
+        }
+        QCOMPARE(seen, (QList<int>{1, 0, 1}));
+        env->clock.advance(1000);
+        show.setCurrentIndex(0); // the user swipes back
+        env->clock.advance(3000); // the period was not restarted
+        QTRY_COMPARE(show.currentIndex(), 1);
+
+        show.setCurrentIndex(5); // beyond the last slide of a shrunken list
+        show.tick();
+        QCOMPARE(show.currentIndex(), 0);
+        show.setRunning(false);
+        env->clock.advance(FeaturedCarouselState::periodMs * 2);
+        QTest::qWait(20);
+        QCOMPARE(show.currentIndex(), 0);
+    }
+
+    // The slides' buttons: sign in for a guest, the business home for a
+    // member, creating a business otherwise; an ad counts its click without a
+    // token and opens its listing when it has one; Learn More opens the web site.
+    void carouselButtons_data()
+    {
+        QTest::addColumn<bool>("signedIn");
+        QTest::addColumn<bool>("member");
+        QTest::addColumn<QVariantList>("ads");
+        QTest::addColumn<int>("slide");
+        QTest::addColumn<QStringList>("stack");
+        QTest::addColumn<int>("clicks");
+        QTest::newRow("guest") << false << false << QVariantList{} << 0 << QStringList{"/marketplace-home", "/login"} << 0;
+        QTest::newRow("member") << true << true << QVariantList{} << 0 << QStringList{"/business-home"} << 0;
+        QTest::newRow("learn more") << false << false << QVariantList{} << 1 << QStringList{"/marketplace-home", "/web-page"} << 0;
+        QTest::newRow("ad with campaign") << false << false << QVariantList{QVariantMap{{"id", "L1"}, {"campaign_id", "c1"}}} << 0
+                                          << QStringList{"/marketplace-home", "/marketplace-listing-detail"} << 1;
+        QTest::newRow("ad without id") << false << false << QVariantList{QVariantMap{{"campaign_id", "c1"}}} << 0
+                                       << QStringList{"/marketplace-home"} << 1;
+        QTest::newRow("ad without campaign") << false << false << QVariantList{QVariantMap{{"id", "L1"}}} << 0
+                                             << QStringList{"/marketplace-home", "/marketplace-listing-detail"} << 0;
+    }
+
+    void carouselButtons()
+    {
+        QFETCH(bool, signedIn);
+        QFETCH(bool, member);
+        QFETCH(QVariantList, ads);
+        QFETCH(int, slide);
+        QFETCH(QStringList, stack);
+        QFETCH(int, clicks);
+        if (signedIn)
+            signIn();
+        if (member)
+            memberships->list = {QVariantMap{{"business_id", "b1"}, {"business_name", "Shop"}}};
+        env->backend.on("GET", "/marketplace/feed", FakeReply::json(feedPage({}, 1)));
+        env->backend.on("GET", "/marketplace/featured-ads", FakeReply::json(QJsonObject{{"status", "success"}, {"data", QJsonArray::fromVariantList(ads)}}));
+        env->backend.on("POST", "/ad-campaigns/c1/click", FakeReply::json(QJsonObject{{"status", "success"}}));
+        MarketplaceHomeController *home = openHome();
+        QTRY_COMPARE(home->featuredAds().size(), ads.size());
+        FeaturedCarouselState show;
+        show.setController(home);
+        if (ads.isEmpty())
+            QCOMPARE(show.slides().first().toMap().value("buttonText").toString(),
+                     member ? QStringLiteral("Create Ad") : QStringLiteral("Start Selling"));
+        show.activate(slide);
+        QCOMPARE(Navigator::instance().stack(), stack);
+        QTRY_COMPARE(env->backend.count("POST", "/ad-campaigns/c1/click"), clicks);
+        if (clicks)
+            QVERIFY(env->backend.requests("POST", "/ad-campaigns/c1/click").first().header("authorization").isEmpty());
+    }
+
+    void carouselSlides()
+    {
+        QVariantMap ad{{"id", "L7"}, {"name", "Lamp"}, {"business_currency", "USD"}, {"media_urls", "[\"http://x/1.png\"]"}};
+        QVariantMap slide = FeaturedCarouselState::adSlide(ad);
+        QCOMPARE(slide.value("priceLine").toString(), QStringLiteral("$0.00 • "));
+        QCOMPARE(slide.value("imageUrl").toString(), QStringLiteral("http://x/1.png"));
+        ad.insert("media_urls", "http://x/plain.png"); // one reader of pictures for cards and slides
+        QCOMPARE(FeaturedCarouselState::adSlide(ad).value("imageUrl").toString(), QStringLiteral("http://x/plain.png"));
+        ad.insert("media_urls", "not a picture");
+        QCOMPARE(FeaturedCarouselState::adSlide(ad).value("imageUrl").toString(), QString());
+        ad.insert("banner_image_url", "http://x/banner.png");
+        QCOMPARE(FeaturedCarouselState::adSlide(ad).value("imageUrl").toString(), QStringLiteral("http://x/banner.png"));
+    }
+
+    // A mixed page appended to a feed of 5,000 cards: one insertion of that
+    // page's rows, no reset.
+    void feedAtScale()
+    {
+        ListingListModel model;
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QVariantList big;
+        for (int i = 0; i < 5000; ++i)
+            big.append(QVariantMap{{"id", QStringLiteral("o%1").arg(i)}});
+        model.replacePage(big);
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+        QVariantList page;
+        for (int i = 0; i < 12; ++i)
+            page.append(QVariantMap{{"id", QStringLiteral("n%1").arg(i)}});
+        // The sponsored item is already in the feed from an earlier page: it
+        // is placed again, as its own row.
+        const QVariantList mixed = AdMixer::mixSponsoredIntoFeed(page, {QVariantMap{{"id", "o3"}}, QVariantMap{{"id", "s1"}}});
+        model.appendPage(mixed);
+        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(inserted.first().at(1).toInt(), 5000);
+        QCOMPARE(inserted.first().at(2).toInt(), 5000 + int(mixed.size()) - 1);
+        QCOMPARE(reset.size(), 0);
+        QCOMPARE(model.count(), 5000 + 14);
+    }
+};
+
+TRADVALE_TEST_MAIN(TestMarketplaceHome)
+#include "tst_marketplace_home.moc"
