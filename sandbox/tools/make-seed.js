@@ -303,7 +303,8 @@ for (let day = 29; day >= 0; day--) {
     const seq = sales.length + 1;
     const orderId = `ord-gl-${pad(seq)}`;
     const subId = `sub-gl-${pad(seq)}`;
-    const at = `@-${day}d ${pad(9 + k * 3, 2)}:${pad((seq * 13) % 60, 2)}`;
+    // Today's sales lie minutes before the state is built, never later.
+    const at = day === 0 ? `@now-${5 + k * 10}m` : `@-${day}d ${pad(9 + k * 3, 2)}:${pad((seq * 13) % 60, 2)}`;
     const lines = [glProducts[seq % glProducts.length], glProducts[(seq * 3 + 1) % glProducts.length]].map((l, j) => ({
       id: `itm-gl-${pad(seq)}-${j + 1}`, sub_order_id: subId, listing_id: l.id, package_name: l.name, unit_price: l.selling_price, quantity: 1 + ((seq + j) % 3),
     }));
