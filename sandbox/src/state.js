@@ -135,7 +135,14 @@ class Store {
     if (!reset && fs.existsSync(this.file)) {
       try {
         loaded = JSON.parse(fs.readFileSync(this.file, 'utf8'));
-        if (loaded.version !== STATE_VERSION) loaded = null;
+        if (loaded.version !== STATE_VERSION) {
+          // A state of an older sandbox lacks collections this one serves:
+          // it starts again from the seed, keeping the old file beside it.
+          const aside = `${this.file}.v${loaded.version}-${Date.now()}`;
+          fs.renameSync(this.file, aside);
+          process.stderr.write(`sandbox: ${this.file} was written by an older sandbox; moved to ${aside}, starting from the seed\n`);
+          loaded = null;
+        }
       } catch (err) {
         // A damaged file is set aside rather than overwritten, so nothing the
         // user did is silently lost.
