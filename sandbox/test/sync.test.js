@@ -70,6 +70,16 @@ test('an INSERT of an existing id is answered success and stored once', async ()
   assert.equal((await applied())['sup-client-0001'], 1);
 });
 
+test('an UPDATE sent again unchanged is applied once; a different one is applied', async () => {
+  const update = { name: 'Kano Grains', phone: '+2348000000001' };
+  await call('PUT', '/suppliers/sup-gl-0004', update);
+  assert.equal((await call('PUT', '/suppliers/sup-gl-0004', update)).json.status, 'success');
+  assert.equal((await applied())['sup-gl-0004'], 1);
+  await call('PUT', '/suppliers/sup-gl-0004', { ...update, phone: '+2348000000002' });
+  assert.equal((await applied())['sup-gl-0004'], 2);
+  assert.equal((await rows('suppliers')).find((r) => r.id === 'sup-gl-0004').phone, '+2348000000002');
+});
+
 test('refusals: unknown ids 404, invalid rows 422, each with a message', async () => {
   const cases = [
     ['PUT', '/categories/cat-nope', { name: 'X' }, 404],

@@ -163,7 +163,8 @@ module.exports = function businessRoutes(api, ctx) {
 
   api.get('/business/settings/sync', requireBusiness, (req, res) => {
     const settings = settingsOf(req.business.id);
-    return ctx.entityDelta(req, res, settings ? [settings] : []);
+    // The wholesale link's token stays out of the pulled copy.
+    return ctx.entityDelta(req, res, settings ? [{ ...settings, wholesale_token: undefined }] : []);
   });
 
   api.put('/business/settings', requireBusiness, saved((req, res) => {

@@ -242,6 +242,12 @@ module.exports = function syncRoutes(api, ctx) {
       if (!body) return undefined;
       const row = findIn(req, spec.collection, req.params.id);
       if (!row || row.deleted_at) return fail(res, 404, `${spec.label} not found`);
+      // The same update sent again after a lost reply changes nothing and
+      // is not counted as a second application.
+      const fingerprint = JSON.stringify(body);
+      if (row._last_put === fingerprint) {
+        return res.json({ status: 'success', message: `${spec.label} updated`, data: publicRow(req, row) });
+      }
       const next = { ...row };
       const listError = takeBody(spec, body, next);
       if (listError) return fail(res, 422, listError);
@@ -249,6 +255,7 @@ module.exports = function syncRoutes(api, ctx) {
       if (invalid) return fail(res, 422, invalid);
       if (spec.prepare) spec.prepare(next, false, store);
       Object.assign(row, next);
+      row._last_put = fingerprint;
       touch(row);
       applied(row.id);
       return res.json({ status: 'success', message: `${spec.label} updated`, data: publicRow(req, row) });
