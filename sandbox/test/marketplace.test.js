@@ -122,3 +122,17 @@ test('ad clicks are counted', async () => {
   assert.equal(campaigns.find((c) => c.id === 'cmp-0101').clicks, 2);
   assert.equal((await s.call('POST', '/api/ad-campaigns/cmp-nope/click')).status, 404);
 });
+
+test('listing detail and storefront show public listings only', async () => {
+  const detail = await s.call('GET', '/api/marketplace/listing/lst-gl-0001');
+  assert.deepEqual([detail.json.data.id, detail.json.data.reviews], ['lst-gl-0001', []]);
+  for (const id of ['lst-gl-0025', 'lst-gl-0033', 'lst-gl-0038', 'lst-nope']) { // pending, private, deleted, unknown
+    assert.equal((await s.call('GET', `/api/marketplace/listing/${id}`)).status, 404, id);
+  }
+  const store = (await s.call('GET', '/api/marketplace/business/greenleaf?page=1&limit=20')).json;
+  assert.equal(store.status, 'success');
+  assert.deepEqual([store.business.name, store.listings.length, store.pagination.pages], ['Greenleaf Grocers', 20, 1]);
+  assert.ok(store.categories.every((c) => c.id && Array.isArray(c.subcategories)));
+  assert.ok(store.business.settings.social_links);
+  assert.equal((await s.call('GET', '/api/marketplace/business/no-such-store')).status, 404);
+});
