@@ -177,10 +177,10 @@ module.exports = function syncRoutes(api, ctx) {
 
   // Copies the body's keys the client may write, turning the list keys into
   // lists; gives an error text for a malformed list.
-  function takeBody(spec, body, target) {
+  function takeBody(entity, body, target) {
     for (const [key, value] of Object.entries(body)) {
       if (key === 'id' || SERVER_OWNED.includes(key) || key.startsWith('_')) continue;
-      if ((spec.lists || []).includes(key)) {
+      if ((entity.lists || []).includes(key)) {
         const list = asList(key, value);
         if (list.error) return list.error;
         target[key] = list.value;
@@ -199,10 +199,10 @@ module.exports = function syncRoutes(api, ctx) {
     return req.body;
   }
 
-  for (const [endpoint, spec] of Object.entries(ENTITIES)) {
+  for (const [endpoint, entity] of Object.entries(ENTITIES)) {
     const base = `/${endpoint}`;
     if (endpoint !== 'business-customers') {
-      api.get(base, requireBusiness, (req, res) => delta(req, res, ofBusiness(req, spec.collection)));
+      api.get(base, requireBusiness, (req, res) => delta(req, res, ofBusiness(req, entity.collection)));
     }
 
     api.post(base, requireBusiness, saved((req, res) => {
@@ -210,65 +210,65 @@ module.exports = function syncRoutes(api, ctx) {
       if (!body) return undefined;
       if (body.id !== undefined && (!isText(body.id) || body.id.trim() === '')) return fail(res, 422, 'id must be a non-empty text');
       const id = body.id || crypto.randomUUID();
-      const existing = rows(spec.collection).find((row) => row.id === id);
+      const existing = rows(entity.collection).find((row) => row.id === id);
       if (existing) {
-        if (existing.business_id !== req.business.id) return fail(res, 409, `${spec.label} id ${id} is already used`);
+        if (existing.business_id !== req.business.id) return fail(res, 409, `${entity.label} id ${id} is already used`);
         // Sent again after a lost reply: already applied, answered alike.
-        return res.json({ status: 'success', message: `${spec.label} already exists`, data: publicRow(req, existing) });
+        return res.json({ status: 'success', message: `${entity.label} already exists`, data: publicRow(req, existing) });
       }
       const row = { id };
-      const listError = takeBody(spec, body, row);
+      const listError = takeBody(entity, body, row);
       if (listError) return fail(res, 422, listError);
-      const invalid = spec.validate(row);
+      const invalid = entity.validate(row);
       if (invalid) return fail(res, 422, invalid);
       if (endpoint === 'staff' && isText(row.user_email)) {
         const email = row.user_email.trim().toLowerCase();
         const taken = ofBusiness(req, 'staff').some((s) => !s.deleted_at && String(s.user_email || store.userById(s.user_id)?.email || '').toLowerCase() === email);
         if (taken) return fail(res, 409, 'This person is already a member of the business');
       }
-      if (spec.prepare) spec.prepare(row, true, store);
+      if (entity.prepare) entity.prepare(row, true, store);
       const now = nowIso();
       Object.assign(row, { business_id: req.business.id, deleted_at: null, created_at: now, updated_at: now, _changed: store.stamp() });
-      rows(spec.collection).push(row);
+      rows(entity.collection).push(row);
       applied(id);
       if (endpoint === 'staff' && isText(row.user_email)) {
         ctx.sendMail(row.user_email, `You are invited to join ${req.business.name} on Tradvale`, `${ctx.originOf(req)}/download`);
       }
-      return res.status(201).json({ status: 'success', message: `${spec.label} created`, data: publicRow(req, row) });
+      return res.status(201).json({ status: 'success', message: `${entity.label} created`, data: publicRow(req, row) });
     }));
 
     api.put(`${base}/:id`, requireBusiness, saved((req, res) => {
       const body = bodyObject(req, res);
       if (!body) return undefined;
-      const row = findIn(req, spec.collection, req.params.id);
-      if (!row || row.deleted_at) return fail(res, 404, `${spec.label} not found`);
+      const row = findIn(req, entity.collection, req.params.id);
+      if (!row || row.deleted_at) return fail(res, 404, `${entity.label} not found`);
       // The same update sent again after a lost reply changes nothing and
       // is not counted as a second application.
       const fingerprint = JSON.stringify(body);
       if (row._last_put === fingerprint) {
-        return res.json({ status: 'success', message: `${spec.label} updated`, data: publicRow(req, row) });
+        return res.json({ status: 'success', message: `${entity.label} updated`, data: publicRow(req, row) });
       }
       const next = { ...row };
-      const listError = takeBody(spec, body, next);
+      const listError = takeBody(entity, body, next);
       if (listError) return fail(res, 422, listError);
-      const invalid = spec.validate(next);
+      const invalid = entity.validate(next);
       if (invalid) return fail(res, 422, invalid);
-      if (spec.prepare) spec.prepare(next, false, store);
+      if (entity.prepare) entity.prepare(next, false, store);
       Object.assign(row, next);
       row._last_put = fingerprint;
       touch(row);
       applied(row.id);
-      return res.json({ status: 'success', message: `${spec.label} updated`, data: publicRow(req, row) });
+      return res.json({ status: 'success', message: `${entity.label} updated`, data: publicRow(req, row) });
     }));
 
     if (endpoint === 'business-customers') continue;
     api.delete(`${base}/:id`, requireBusiness, saved((req, res) => {
-      const row = findIn(req, spec.collection, req.params.id);
-      if (!row || row.deleted_at) return fail(res, 404, `${spec.label} not found`);
+      const row = findIn(req, entity.collection, req.params.id);
+      if (!row || row.deleted_at) return fail(res, 404, `${entity.label} not found`);
       row.deleted_at = nowIso();
       touch(row);
       applied(row.id);
-      return res.json({ status: 'success', message: `${spec.label} deleted` });
+      return res.json({ status: 'success', message: `${entity.label} deleted` });
     }));
   }
 
