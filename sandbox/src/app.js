@@ -16,6 +16,10 @@ const accountRoutes = require('./routes/account');
 const publicRoutes = require('./routes/public');
 const mediaRoutes = require('./routes/media');
 const sandboxRoutes = require('./routes/sandbox');
+const marketplaceRoutes = require('./routes/marketplace');
+const businessRoutes = require('./routes/business');
+const syncRoutes = require('./routes/sync');
+const { Controls } = require('./controls');
 
 function fail(res, status, message, extra = {}) {
   return res.status(status).json({ status: 'error', message, ...extra });
@@ -35,6 +39,12 @@ function createSandbox(options = {}) {
   const store = new Store({ dataDir: options.dataDir, reset: options.reset, seedDir: options.seedDir });
   const tokens = new Tokens(store, { accessTtl: options.accessTtl, refreshTtl: options.refreshTtl });
   const log = new RequestLog(path.join(store.dataDir, 'requests.log'), { quiet: options.quiet });
+  const controls = new Controls();
+
+  function bearerPayload(req) {
+    const match = /^Bearer (.+)$/.exec(req.get('authorization') || '');
+    return match ? tokens.verify(match[1], 'access') : null;
+  }
 
   const ctx = {
     store,
@@ -59,6 +69,39 @@ function createSandbox(options = {}) {
       req.user = user;
       return next();
     },
+    // The signed-in user when the request carries a valid token, else a
+    // guest: browsing works either way, only "is_favorite" differs.
+    optionalUser(req, res, next) {
+      const payload = bearerPayload(req);
+      req.user = payload ? store.userById(payload.sub) : null;
+      return next();
+    },
+    // The business is the one the access token was issued for (the switch
+    // exchanges the token), and only while the membership is still active.
+    requireBusiness(req, res, next) {
+      const payload = bearerPayload(req);
+      const user = payload ? store.userById(payload.sub) : null;
+      if (!user) return fail(res, 401, 'Unauthorized');
+      if (!payload.business_id) return fail(res, 403, 'No business selected: switch to a business first');
+      const membership = store.membershipIn(user, payload.business_id);
+      if (!membership) return fail(res, 403, 'You are not an active member of this business');
+      req.user = user;
+      req.business = membership.business;
+      req.membership = membership;
+      return next();
+    },
+    // A stored row as the API hands it out: hidden keys dropped, sandbox
+    // picture paths made absolute.
+    publicRow(req, row) {
+      const out = {};
+      for (const [key, value] of Object.entries(row)) {
+        if (key.startsWith('_')) continue;
+        if (key === 'media_urls' && Array.isArray(value)) out[key] = value.map((u) => absolute(req, u));
+        else if (/_url$/.test(key)) out[key] = absolute(req, value);
+        else out[key] = value;
+      }
+      return out;
+    },
     // Saved after each change a route makes.
     saved(handler) {
       return (req, res, next) => {
@@ -76,10 +119,15 @@ function createSandbox(options = {}) {
   app.use(log.middleware());
   app.use(express.json({ limit: '1mb' }));
 
+  ctx.controls = controls;
   const api = express.Router();
+  api.use(controls.middleware(ctx));
   authRoutes(api, ctx);
   accountRoutes(api, ctx);
   publicRoutes.api(api, ctx);
+  marketplaceRoutes(api, ctx);
+  businessRoutes(api, ctx);
+  syncRoutes(api, ctx);
   api.use((req, res) => fail(res, 404, `No route for ${req.method} ${req.baseUrl}${req.path}`));
   app.use('/api', api);
 
@@ -110,6 +158,7 @@ function createSandbox(options = {}) {
     store,
     tokens,
     log,
+    controls,
     listen(port = 8000, host = '127.0.0.1') {
       return new Promise((resolve, reject) => {
         server.once('error', reject);

@@ -13,6 +13,9 @@ const ACCOUNTS = {
   merchant: { email: 'merchant@tradvale.test', password: 'Merchant#2024' },
   cashier: { email: 'cashier@tradvale.test', password: 'Cashier#2024' },
   salesrep: { email: 'salesrep@tradvale.test', password: 'SalesRep#2024' },
+  owner: { email: 'owner@tradvale.test', password: 'Owner#2024' },
+  stock: { email: 'stock@tradvale.test', password: 'Stock#2024' },
+  newbie: { email: 'newbie@tradvale.test', password: 'Newbie#2024' },
   twofactor: { email: 'twofactor@tradvale.test', password: 'TwoFactor#2024', secret: 'KVKFKRCPNZQUYMLXOVYDSQKJKZDTSRLD' },
 };
 
@@ -54,9 +57,20 @@ async function startSandbox(options = {}) {
     return reply.json;
   }
 
+  // Signs in and, when a business id is given, switches to it: the token
+  // the business routes need.
+  async function tokenFor(account, businessId) {
+    const session = await login(account);
+    if (!businessId) return session.access_token;
+    const reply = await call('POST', '/api/business/switch', { token: session.access_token, body: { business_id: businessId } });
+    if (reply.status !== 200) throw new Error(`switch failed: ${reply.text}`);
+    return reply.json.access_token;
+  }
+
   return {
     sandbox,
     dataDir,
+    tokenFor,
     port,
     base,
     call,

@@ -198,3 +198,4 @@ module.exports = function accountRoutes(api, ctx) {
 };
 
 module.exports.imageExtension = imageExtension;
+module.exports.imageExtension = imageExtension;

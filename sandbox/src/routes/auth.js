@@ -164,6 +164,8 @@ module.exports = function authRoutes(api, ctx) {
   api.post('/auth/logout', ctx.requireUser, saved((req, res) => {
     const { refresh_token: refreshToken } = req.body || {};
     if (isText(refreshToken) && refreshToken !== '') tokens.revoke(refreshToken, req.user.id);
+    store.data.logouts = store.data.logouts || [];
+    store.data.logouts.push({ user_id: req.user.id, email: req.user.email, at: new Date().toISOString() });
     return res.json({ status: 'success', message: 'Logged out successfully' });
   }));
 

@@ -32,5 +32,51 @@ module.exports = function sandboxRoutes(app, ctx) {
     return res.json({ status: 'success', data: store.data.settings.app_version });
   }));
 
+  // Faults for the tests (see controls.js).
+  const { controls } = ctx;
+  admin.post('/controls/offline', (req, res) => {
+    controls.offline = req.body?.offline !== false;
+    res.json({ status: 'success', data: { offline: controls.offline } });
+  });
+  admin.post('/controls/rules', (req, res) => {
+    const rule = req.body || {};
+    if (!['hold', 'drop', 'refuse'].includes(rule.action)) return fail(res, 400, 'action must be hold, drop or refuse');
+    if (typeof rule.path !== 'string' || rule.path === '') return fail(res, 400, 'path is required');
+    if (rule.action === 'refuse' && !(Number.isInteger(rule.status) && rule.status >= 400 && rule.status <= 599)) {
+      return fail(res, 400, 'a refusal needs a status from 400 to 599');
+    }
+    const added = controls.add(rule);
+    return res.json({ status: 'success', data: { method: added.method, path: added.path, action: added.action } });
+  });
+  admin.get('/controls/held', (req, res) => {
+    res.json({ status: 'success', data: controls.held.map((h) => ({ method: h.method, path: h.path })) });
+  });
+  admin.post('/controls/held/release', (req, res) => res.json({ status: 'success', data: { released: controls.releaseAll() } }));
+  admin.post('/controls/held/drop', (req, res) => res.json({ status: 'success', data: { dropped: controls.dropHeld() } }));
+  admin.delete('/controls', (req, res) => {
+    controls.dropHeld();
+    controls.reset();
+    res.json({ status: 'success' });
+  });
+  // Memberships as a bare list instead of an envelope.
+  admin.post('/controls/memberships-bare', ctx.saved((req, res) => {
+    store.data.controls_memberships_bare = req.body?.bare !== false;
+    res.json({ status: 'success', data: { bare: store.data.controls_memberships_bare } });
+  }));
+
+  // Rows as stored (tombstones included; hidden keys dropped) and how often
+  // each id was applied by a write.
+  admin.get('/rows/:collection', (req, res) => {
+    const rows = store.data[req.params.collection];
+    if (!Array.isArray(rows)) return fail(res, 404, 'No such collection');
+    const wanted = typeof req.query.business_id === 'string' ? req.query.business_id : null;
+    const data = rows.filter((r) => !wanted || r.business_id === wanted)
+      .map((r) => Object.fromEntries(Object.entries(r).filter(([k]) => !k.startsWith('_'))));
+    return res.json({ status: 'success', data });
+  });
+  admin.get('/applied', (req, res) => res.json({ status: 'success', data: store.data.applied || {} }));
+  admin.get('/logouts', (req, res) => res.json({ status: 'success', data: store.data.logouts || [] }));
+  admin.get('/campaigns', (req, res) => res.json({ status: 'success', data: store.data.ad_campaigns || [] }));
+
   app.use('/__sandbox', admin);
 };

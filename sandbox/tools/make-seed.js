@@ -1,0 +1,360 @@
+'use strict';
+// Writes the marketplace and business sample data into sandbox/seed/, one
+// file per collection. The files are what the sandbox loads; this script only
+// saves typing them: run it again after changing the tables below, then
+// `node tools/draw-pictures.js` for the listing photos.
+//
+// Times are written as "@" tokens that the sandbox turns into real times when
+// it builds its state from the seed, so "today's sales" stay today's:
+//   "@-3d 10:15"         3 days before today at 10:15 UTC, as "...Z"
+//   "@-3d 10:15 local"   the same instant without zone designator
+//   "@-3d 10:15 +01:00"  the same wall time written with an offset
+//   "@now", "@now-2h"    relative to the moment the state is built
+
+const fs = require('fs');
+const path = require('path');
+
+const out = path.join(__dirname, '..', 'seed');
+const write = (name, rows) => fs.writeFileSync(path.join(out, `${name}.json`), `${JSON.stringify(rows, null, 1)}\n`);
+const pad = (n, width = 4) => String(n).padStart(width, '0');
+const pic = (id) => `/media/pictures/listing-${id}.svg`;
+
+// --- Global category tree -------------------------------------------------
+
+const GLOBAL = [
+  ['gcat-groceries', 'Groceries', 'restaurant', ['Fresh Produce', 'Grains & Staples', 'Oils & Spices']],
+  ['gcat-electronics', 'Electronics', 'devices', ['Phones', 'Computers', 'Accessories']],
+  ['gcat-fashion', 'Fashion', 'checkroom', ['Fabrics', 'Clothing', 'Bags']],
+  ['gcat-home', 'Home & Garden', 'house', ['Furniture', 'Garden']],
+  ['gcat-beauty', 'Beauty & Wellness', 'spa', ['Hair', 'Skin Care']],
+  ['gcat-hardware', 'Hardware & Tools', 'electrical_services', ['Power Tools', 'Building Materials']],
+  ['gcat-health', 'Health', 'local_pharmacy', ['Pharmacy', 'First Aid']],
+  ['gcat-logistics', 'Logistics', 'directions_car', ['Delivery', 'Moving']],
+  ['gcat-pro-services', 'Professional Services', 'business_center', ['Design', 'Cleaning']],
+];
+const globalCategories = GLOBAL.map(([id, name, icon, subs]) => ({
+  id,
+  name,
+  material_icon_name: icon,
+  subcategories: subs.map((sub, i) => ({ id: `${id.replace('gcat', 'gsub')}-${i + 1}`, name: sub })),
+}));
+const gsub = (gcat, i) => globalCategories.find((c) => c.id === gcat).subcategories[i].id;
+
+// --- Businesses, branches, settings ----------------------------------------
+
+const BUSINESSES = [
+  { id: 'biz-greenleaf-0001', name: 'Greenleaf Grocers', subdomain: 'greenleaf', code: 'GLG-1001', currency: 'NGN',
+    description: 'Fresh produce and pantry staples from local farms.', owner: 'usr-merchant-0001',
+    branches: [['br-greenleaf-lekki', 'Lekki', '12 Admiralty Way, Lekki, Lagos', 'Lekki', 'Lagos', 6.4412, 3.4719, '+2348030000001'],
+      ['br-greenleaf-ikeja', 'Ikeja', '4 Allen Avenue, Ikeja, Lagos', 'Ikeja', 'Lagos', 6.6018, 3.3515, '+2348030000002']] },
+  { id: 'biz-harbor-0002', name: 'Harbor Hardware', subdomain: 'harbor-hardware', code: 'HBH-2002', currency: 'NGN',
+    description: 'Tools, fittings and building materials.', owner: 'usr-owner-0001',
+    branches: [['br-harbor-surulere', 'Surulere', '21 Adeniran Ogunsanya St, Surulere, Lagos', 'Surulere', 'Lagos', 6.5, 3.35, '+2348030000003']] },
+  { id: 'biz-kente-0003', name: 'Kente Corner', subdomain: 'kente-corner', code: 'KTC-3003', currency: 'NGN',
+    description: 'Hand-woven fabrics, clothing and bags.', owner: 'usr-owner-0001',
+    branches: [['br-kente-wuse', 'Wuse', '5 Aminu Kano Crescent, Wuse II, Abuja', 'Abuja', 'Federal Capital Territory', 9.0765, 7.4762, '+2348030000004']] },
+  { id: 'biz-bloom-0004', name: 'Bloom Beauty Studio', subdomain: 'bloom-beauty', code: 'BBS-4004', currency: 'NGN',
+    description: 'Hair, skin and spa services by appointment.', owner: 'usr-owner-0001',
+    branches: [['br-bloom-garki', 'Garki', '14 Ahmadu Bello Way, Garki, Abuja', 'Abuja', 'Federal Capital Territory', 9.0333, 7.4833, '+2348030000005']] },
+  { id: 'biz-swift-0005', name: 'Swift Movers', subdomain: 'swift-movers', code: 'SWM-5005', currency: 'NGN',
+    description: 'Same-day delivery and home moves across Lagos.', owner: 'usr-owner-0001',
+    branches: [['br-swift-yaba', 'Yaba', '3 Herbert Macaulay Way, Yaba, Lagos', 'Lagos', 'Lagos', 6.5095, 3.3711, '+2348030000006']] },
+];
+
+const businesses = BUSINESSES.map((b) => ({
+  id: b.id,
+  name: b.name,
+  subdomain: b.subdomain,
+  business_code: b.code,
+  description: b.description,
+  owner_id: b.owner,
+  default_currency: b.currency,
+  logo_url: `/media/pictures/logo-${b.subdomain}.svg`,
+  banner_url: `/media/pictures/banner-${b.subdomain}.svg`,
+  kyc_status: 'VERIFIED',
+}));
+
+const locations = BUSINESSES.flatMap((b) => b.branches.map(([id, name, address, city, state, latitude, longitude, phone], i) => ({
+  id, business_id: b.id, name, address, phone, city, state, country: 'Nigeria', latitude, longitude,
+  is_primary: i === 0, deleted_at: null, created_at: '@-90d 08:00', updated_at: '@-30d 08:00',
+})));
+// A branch that was closed: the pull hands it out as a tombstone.
+locations.push({ id: 'br-greenleaf-ajah', business_id: 'biz-greenleaf-0001', name: 'Ajah', address: 'Ajah roundabout, Lagos',
+  phone: '', city: 'Lagos', state: 'Lagos', country: 'Nigeria', latitude: 6.4676, longitude: 3.5714, is_primary: false,
+  deleted_at: '@-2d 09:00', created_at: '@-90d 08:00', updated_at: '@-2d 09:00' });
+
+const businessSettings = BUSINESSES.map((b) => ({
+  id: b.id, name: b.name, subdomain: b.subdomain, description: b.description,
+  logo_url: `/media/pictures/logo-${b.subdomain}.svg`, banner_url: `/media/pictures/banner-${b.subdomain}.svg`,
+  default_currency: b.currency, fee_bearer: 'BUSINESS', vat_percentage: b.id === 'biz-greenleaf-0001' ? 7.5 : 0,
+  label_width_mm: 50.0, label_height_mm: 30.0, label_show_price: true, label_show_name: true, label_print_type: 'qrcode',
+  enable_vouchers: false, voucher_profit_spend_amount: 0, voucher_reward_amount: 0, voucher_max_usage_percentage: 100,
+  operating_hours: 'Mon-Sat 8:00-19:00', address: b.branches[0][2], phone: b.branches[0][7], email: `hello@${b.subdomain}.test`,
+  social_links: { facebook: '', instagram: `https://instagram.com/${b.subdomain}`, twitter: '', linkedin: '' },
+  is_verified: true, wholesale_enabled: false, wholesale_terms: '', wholesale_min_order_amount: 0,
+  wholesale_token: `wh-${b.subdomain}-0001`,
+  created_at: '@-120d 08:00', updated_at: '@-10d 08:00', deleted_at: null,
+}));
+
+// --- Staff (memberships) ---------------------------------------------------
+
+const staff = [
+  ['stf-greenleaf-merchant', 'usr-merchant-0001', 'biz-greenleaf-0001', 'merchant', true],
+  ['stf-greenleaf-cashier', 'usr-cashier-0001', 'biz-greenleaf-0001', 'CASHIER', true],
+  ['stf-greenleaf-salesrep', 'usr-salesrep-0001', 'biz-greenleaf-0001', 'SALES_REP', true],
+  ['stf-greenleaf-stock', 'usr-stock-0001', 'biz-greenleaf-0001', 'INVENTORY_MANAGER', true],
+  ['stf-harbor-owner', 'usr-owner-0001', 'biz-harbor-0002', 'ADMIN', true],
+  ['stf-greenleaf-owner', 'usr-owner-0001', 'biz-greenleaf-0001', 'CASHIER', true],
+  ['stf-kente-owner', 'usr-owner-0001', 'biz-kente-0003', 'ADMIN', true],
+  ['stf-bloom-owner', 'usr-owner-0001', 'biz-bloom-0004', 'ADMIN', true],
+  ['stf-swift-owner', 'usr-owner-0001', 'biz-swift-0005', 'ADMIN', true],
+  ['stf-harbor-buyer', 'usr-buyer-0001', 'biz-harbor-0002', 'SALES_REP', true],
+  ['stf-harbor-salesrep', 'usr-salesrep-0001', 'biz-harbor-0002', 'CASHIER', false],
+].map(([id, userId, businessId, role, active]) => ({
+  id, user_id: userId, business_id: businessId, role, permissions: [], invite_status: 'ACCEPTED', is_active: active,
+  affiliate_code: role === 'SALES_REP' ? `REP-${id.split('-')[1].toUpperCase()}` : null,
+  branch_id: role === 'CASHIER' && businessId === 'biz-greenleaf-0001' ? 'br-greenleaf-lekki' : null,
+  deleted_at: null, created_at: '@-60d 09:00', updated_at: '@-20d 09:00',
+}));
+staff.find((s) => s.id === 'stf-greenleaf-stock').permissions = ['inventory.read', 'inventory.write', 'suppliers.write'];
+// An invitation that was sent and not yet answered, and a removed member.
+staff.push({ id: 'stf-greenleaf-invite', user_id: '', business_id: 'biz-greenleaf-0001', role: 'CASHIER', permissions: [],
+  invite_status: 'PENDING', is_active: true, affiliate_code: null, branch_id: null, user_name: 'Chidi Eze',
+  user_email: 'chidi@tradvale.test', user_phone: '+2348035550000', deleted_at: null, created_at: '@-3d 11:00', updated_at: '@-3d 11:00' });
+staff.push({ id: 'stf-greenleaf-former', user_id: 'usr-former-0001', business_id: 'biz-greenleaf-0001', role: 'CASHIER', permissions: [],
+  invite_status: 'ACCEPTED', is_active: false, affiliate_code: null, branch_id: null, user_name: 'Former Staff',
+  user_email: 'former@tradvale.test', user_phone: '', deleted_at: '@-1d 16:00', created_at: '@-200d 09:00', updated_at: '@-1d 16:00' });
+
+// --- Store categories ------------------------------------------------------
+
+const GREENLEAF_CATS = [['cat-gl-produce', 'Produce', ['Vegetables', 'Fruit']], ['cat-gl-pantry', 'Pantry', ['Grains', 'Oils']],
+  ['cat-gl-drinks', 'Drinks', ['Juice', 'Water']], ['cat-gl-services', 'Services', ['Delivery']]];
+const categories = [];
+const subcategories = [];
+for (const [id, name, subs] of GREENLEAF_CATS) {
+  categories.push({ id, business_id: 'biz-greenleaf-0001', name, slug: name.toLowerCase(), deleted_at: null, created_at: '@-100d 08:00', updated_at: '@-40d 08:00' });
+  subs.forEach((sub, i) => subcategories.push({ id: `${id.replace('cat', 'sub')}-${i + 1}`, business_id: 'biz-greenleaf-0001', category_id: id,
+    name: sub, slug: sub.toLowerCase(), deleted_at: null, created_at: '@-100d 08:00', updated_at: '@-40d 08:00' }));
+}
+categories.push({ id: 'cat-gl-seasonal', business_id: 'biz-greenleaf-0001', name: 'Seasonal', slug: 'seasonal',
+  deleted_at: '@-5d 12:00', created_at: '@-100d 08:00', updated_at: '@-5d 12:00' });
+for (const b of BUSINESSES.slice(1)) {
+  categories.push({ id: `cat-${b.subdomain}-main`, business_id: b.id, name: 'All items', slug: 'all-items', deleted_at: null, created_at: '@-100d 08:00', updated_at: '@-40d 08:00' });
+}
+
+// --- Listings --------------------------------------------------------------
+
+// Greenleaf: 40 listings in every approval state, stock over its two branches.
+const GREENLEAF_ITEMS = [
+  ['Roma Tomatoes (1 kg)', 'cat-gl-produce', 0, 'gcat-groceries', 0, 120000], ['Red Onions (1 kg)', 'cat-gl-produce', 0, 'gcat-groceries', 0, 90000],
+  ['Sweet Peppers (500 g)', 'cat-gl-produce', 0, 'gcat-groceries', 0, 70000], ['Fresh Spinach Bunch', 'cat-gl-produce', 0, 'gcat-groceries', 0, 40000],
+  ['Irish Potatoes (2 kg)', 'cat-gl-produce', 0, 'gcat-groceries', 0, 180000], ['Carrots (1 kg)', 'cat-gl-produce', 0, 'gcat-groceries', 0, 85000],
+  ['Cucumbers (3 pcs)', 'cat-gl-produce', 0, 'gcat-groceries', 0, 60000], ['Green Beans (500 g)', 'cat-gl-produce', 0, 'gcat-groceries', 0, 75000],
+  ['Pineapple', 'cat-gl-produce', 1, 'gcat-groceries', 0, 150000], ['Watermelon', 'cat-gl-produce', 1, 'gcat-groceries', 0, 250000],
+  ['Bananas (bunch)', 'cat-gl-produce', 1, 'gcat-groceries', 0, 80000], ['Oranges (10 pcs)', 'cat-gl-produce', 1, 'gcat-groceries', 0, 100000],
+  ['Pawpaw', 'cat-gl-produce', 1, 'gcat-groceries', 0, 120000], ['Mangoes (6 pcs)', 'cat-gl-produce', 1, 'gcat-groceries', 0, 90000],
+  ['Local Rice (5 kg)', 'cat-gl-pantry', 0, 'gcat-groceries', 1, 850000], ['Parboiled Rice (10 kg)', 'cat-gl-pantry', 0, 'gcat-groceries', 1, 1650000],
+  ['Brown Beans (2 kg)', 'cat-gl-pantry', 0, 'gcat-groceries', 1, 420000], ['Garri (5 kg)', 'cat-gl-pantry', 0, 'gcat-groceries', 1, 380000],
+  ['Yam Flour (2 kg)', 'cat-gl-pantry', 0, 'gcat-groceries', 1, 360000], ['Semolina (1 kg)', 'cat-gl-pantry', 0, 'gcat-groceries', 1, 190000],
+  ['Red Palm Oil (1 L)', 'cat-gl-pantry', 1, 'gcat-groceries', 2, 240000], ['Groundnut Oil (1 L)', 'cat-gl-pantry', 1, 'gcat-groceries', 2, 310000],
+  ['Dried Pepper (250 g)', 'cat-gl-pantry', 1, 'gcat-groceries', 2, 90000], ['Curry Powder', 'cat-gl-pantry', 1, 'gcat-groceries', 2, 50000],
+  ['Thyme', 'cat-gl-pantry', 1, 'gcat-groceries', 2, 45000], ['Stock Cubes (50)', 'cat-gl-pantry', 1, 'gcat-groceries', 2, 110000],
+  ['Orange Juice (1 L)', 'cat-gl-drinks', 0, 'gcat-groceries', 0, 160000], ['Pineapple Juice (1 L)', 'cat-gl-drinks', 0, 'gcat-groceries', 0, 160000],
+  ['Zobo Drink (50 cl)', 'cat-gl-drinks', 0, 'gcat-groceries', 0, 60000], ['Tiger Nut Drink (50 cl)', 'cat-gl-drinks', 0, 'gcat-groceries', 0, 70000],
+  ['Table Water (12 x 75 cl)', 'cat-gl-drinks', 1, 'gcat-groceries', 0, 180000], ['Sparkling Water (6 x 50 cl)', 'cat-gl-drinks', 1, 'gcat-groceries', 0, 210000],
+  ['Coconut Water', 'cat-gl-drinks', 0, 'gcat-groceries', 0, 80000], ['Fresh Lemonade', 'cat-gl-drinks', 0, 'gcat-groceries', 0, 65000],
+  ['Smoothie Bottle', 'cat-gl-drinks', 0, 'gcat-groceries', 0, 120000], ['Malt Drink (6 pack)', 'cat-gl-drinks', 1, 'gcat-groceries', 0, 230000],
+  ['Herbal Tea', 'cat-gl-drinks', 0, 'gcat-groceries', 0, 95000], ['Honey (500 g)', 'cat-gl-pantry', 1, 'gcat-groceries', 2, 350000],
+  ['Plantain (bunch)', 'cat-gl-produce', 1, 'gcat-groceries', 0, 140000], ['Eggs (crate of 30)', 'cat-gl-pantry', 0, 'gcat-groceries', 1, 420000],
+];
+const listings = [];
+GREENLEAF_ITEMS.forEach(([name, categoryId, subIndex, gcat, gsubIndex, price], i) => {
+  const id = `lst-gl-${pad(i + 1)}`;
+  // 1..20 approved and public (on the marketplace), 21..26 pending, 27..30
+  // rejected, 31..40 approved but private, one of them deleted; the stock splits over Lekki and Ikeja.
+  const n = i + 1;
+  const approval = n <= 20 || n > 30 ? 'APPROVED' : n <= 26 ? 'PENDING' : 'REJECTED';
+  const lekki = (n * 7) % 23;
+  const ikeja = (n * 5) % 17;
+  listings.push({
+    id, business_id: 'biz-greenleaf-0001', item_type: 'PRODUCT', pricing_model: 'FIXED', name,
+    description: `${name} from Greenleaf Grocers.`, category_id: categoryId, subcategory_id: `${categoryId.replace('cat', 'sub')}-${subIndex + 1}`,
+    global_category_id: gcat, global_subcategory_id: gsub(gcat, gsubIndex), packages: null, brand: 'Greenleaf', model: null,
+    barcode: `6150000${pad(n, 6)}`, service_location: null, rejection_reason: approval === 'REJECTED' ? 'Photos do not show the product' : null,
+    cost_price: Math.round(price * 0.7), selling_price: price, wholesale_price: Math.round(price * 0.85),
+    affiliate_price: n % 4 === 0 ? Math.round(price * 0.05) : null, duration_minutes: null,
+    total_quantity_bought: lekki + ikeja + (n % 3) * 4, total_sold_so_far: (n % 3) * 4, is_public: n <= 30,
+    approval_status: approval, media_urls: [pic(id)],
+    store_stocks: [{ location_id: 'br-greenleaf-lekki', quantity: lekki, is_available: true },
+      { location_id: 'br-greenleaf-ikeja', quantity: ikeja, is_available: true }],
+    average_rating: n % 5 === 0 ? null : 3.5 + (n % 4) * 0.5, reviews_count: n % 5 === 0 ? 0 : n % 9 + 1,
+    deleted_at: n === 38 ? '@-1d 15:00' : null, created_at: `@-${60 - n}d 09:${pad(n % 60, 2)}`, updated_at: `@-${Math.max(1, 30 - n)}d 10:00`,
+  });
+});
+// A few update times without zone designator, as some backends write them.
+for (const n of [3, 9, 15]) listings[n - 1].updated_at = `@-${30 - n}d 10:00 local`;
+// Two services of Greenleaf, approved and public, so its 20 public listings
+// include both kinds.
+Object.assign(listings[18], { item_type: 'SERVICE', name: 'Same-day Grocery Delivery', category_id: 'cat-gl-services', subcategory_id: 'sub-gl-services-1',
+  global_category_id: 'gcat-logistics', global_subcategory_id: gsub('gcat-logistics', 0), store_stocks: null, duration_minutes: 120,
+  service_location: 'Lekki and Ikeja', total_quantity_bought: 0, description: 'Your order at your door the same day.' });
+Object.assign(listings[19], { item_type: 'SERVICE', pricing_model: 'PACKAGES_TIER', name: 'Weekly Veg Box', category_id: 'cat-gl-services',
+  subcategory_id: 'sub-gl-services-1', global_category_id: 'gcat-groceries', global_subcategory_id: gsub('gcat-groceries', 0), store_stocks: null,
+  duration_minutes: null, total_quantity_bought: 0, service_location: 'Lagos',
+  packages: [{ name: 'Small', description: 'Five kinds of vegetables', price: 500000 }, { name: 'Family', description: 'Ten kinds, double portions', price: 900000 }] });
+
+// Four other stores, ten public listings each.
+const OTHER_ITEMS = {
+  'biz-harbor-0002': [['Cordless Drill 18V', 'gcat-hardware', 0, 4500000], ['Angle Grinder', 'gcat-hardware', 0, 3800000], ['Claw Hammer', 'gcat-hardware', 1, 650000],
+    ['Cement (50 kg)', 'gcat-hardware', 1, 950000], ['PVC Pipe (6 m)', 'gcat-hardware', 1, 420000], ['Extension Socket', 'gcat-electronics', 2, 550000],
+    ['LED Bulb (4 pack)', 'gcat-electronics', 2, 480000], ['Paint Roller Set', 'gcat-home', 1, 300000], ['Garden Hose (20 m)', 'gcat-home', 1, 1200000],
+    ['First Aid Kit', 'gcat-health', 1, 850000]],
+  'biz-kente-0003': [['Kente Cloth (6 yards)', 'gcat-fashion', 0, 6500000], ['Adire Fabric', 'gcat-fashion', 0, 1800000], ['Aso Oke Set', 'gcat-fashion', 0, 9500000],
+    ['Ankara Shirt', 'gcat-fashion', 1, 1500000], ['Kaftan', 'gcat-fashion', 1, 2500000], ['Leather Tote Bag', 'gcat-fashion', 2, 3200000],
+    ['Beaded Clutch', 'gcat-fashion', 2, 1400000], ['Woven Basket', 'gcat-home', 0, 900000], ['Throw Pillow Cover', 'gcat-home', 0, 450000],
+    ['Phone Pouch', 'gcat-electronics', 2, 350000]],
+  'biz-bloom-0004': [['Braiding', 'gcat-beauty', 0, 1500000, 'PACKAGES_TIER'], ['Hair Treatment', 'gcat-beauty', 0, 800000], ['Facial', 'gcat-beauty', 1, 1200000, 'PACKAGES_TIER'],
+    ['Manicure', 'gcat-beauty', 1, 500000], ['Pedicure', 'gcat-beauty', 1, 600000], ['Bridal Make-up', 'gcat-beauty', 1, 0, 'QUOTE_BASED'],
+    ['Shea Butter (250 g)', 'gcat-beauty', 1, 250000, 'PRODUCT'], ['Black Soap', 'gcat-beauty', 1, 150000, 'PRODUCT'],
+    ['Massage (60 min)', 'gcat-health', 1, 2000000], ['Hair Oil', 'gcat-beauty', 0, 300000, 'PRODUCT']],
+  'biz-swift-0005': [['Same-day Parcel Delivery', 'gcat-logistics', 0, 250000], ['Inter-state Delivery', 'gcat-logistics', 0, 900000],
+    ['Home Move (1 bedroom)', 'gcat-logistics', 1, 15000000, 'PACKAGES_TIER'], ['Office Move', 'gcat-logistics', 1, 35000000],
+    ['Furniture Assembly', 'gcat-home', 0, 1000000], ['Deep Cleaning', 'gcat-pro-services', 1, 2500000], ['Logo Design', 'gcat-pro-services', 0, 4000000],
+    ['Packing Boxes (10)', 'gcat-logistics', 1, 400000, 'PRODUCT'], ['Bubble Wrap Roll', 'gcat-logistics', 1, 300000, 'PRODUCT'],
+    ['Van Hire (per day)', 'gcat-logistics', 1, 6000000]],
+};
+for (const [businessId, items] of Object.entries(OTHER_ITEMS)) {
+  const b = BUSINESSES.find((x) => x.id === businessId);
+  const services = businessId === 'biz-bloom-0004' || businessId === 'biz-swift-0005';
+  items.forEach(([name, gcat, gsubIndex, price, kind], i) => {
+    const id = `lst-${b.subdomain.split('-')[0]}-${pad(i + 1)}`;
+    const itemType = kind === 'PRODUCT' || !services ? 'PRODUCT' : 'SERVICE';
+    const pricing = kind === 'PACKAGES_TIER' || kind === 'QUOTE_BASED' ? kind : 'FIXED';
+    listings.push({
+      id, business_id: businessId, item_type: itemType, pricing_model: pricing, name, description: `${name} by ${b.name}.`,
+      category_id: `cat-${b.subdomain}-main`, subcategory_id: null, global_category_id: gcat, global_subcategory_id: gsub(gcat, gsubIndex),
+      packages: pricing === 'PACKAGES_TIER' ? [{ name: 'Basic', description: 'The essentials', price },
+        { name: 'Standard', description: 'The usual choice', price: Math.round(price * 1.6) },
+        { name: 'Premium', description: 'Everything included', price: Math.round(price * 2.5) }] : null,
+      brand: itemType === 'PRODUCT' ? b.name.split(' ')[0] : null, model: null, barcode: null,
+      service_location: itemType === 'SERVICE' ? b.branches[0][3] : null, rejection_reason: null,
+      cost_price: Math.round(price * 0.6), selling_price: price, wholesale_price: null, affiliate_price: i % 3 === 0 ? Math.round(price * 0.05) : null,
+      duration_minutes: itemType === 'SERVICE' ? 60 + 30 * (i % 4) : null,
+      total_quantity_bought: itemType === 'PRODUCT' ? 20 + i * 3 : 0, total_sold_so_far: (i * 7) % 30, is_public: true, approval_status: 'APPROVED',
+      media_urls: [pic(id)],
+      store_stocks: itemType === 'PRODUCT' ? [{ location_id: b.branches[0][0], quantity: 20 + i * 3 - ((i * 7) % 30) > 0 ? 20 + i * 3 - ((i * 7) % 30) : 0, is_available: true }] : null,
+      average_rating: i % 4 === 3 ? null : 4 + (i % 3) * 0.3, reviews_count: i % 4 === 3 ? 0 : i + 2,
+      deleted_at: null, created_at: `@-${50 - i * 3}d 1${i % 10}:00`, updated_at: `@-${20 - i}d 12:00`,
+    });
+  });
+}
+
+// --- Suppliers, ledger, customers, quotes ----------------------------------
+
+const suppliers = [
+  ['sup-gl-0001', null, 'Ogun Farms Cooperative', 'orders@ogunfarms.test', '+2348021110001', 'Abeokuta, Ogun'],
+  ['sup-gl-0002', 'biz-harbor-0002', 'Harbor Hardware', 'hello@harbor-hardware.test', '+2348030000003', 'Surulere, Lagos'],
+  ['sup-gl-0003', null, 'Kano Grains Ltd', 'sales@kanograins.test', '+2348021110003', 'Kano'],
+  ['sup-gl-0004', null, 'Delta Oils', 'info@deltaoils.test', null, null],
+].map(([id, supplierBusinessId, name, email, phone, address], i) => ({
+  id, business_id: 'biz-greenleaf-0001', supplier_business_id: supplierBusinessId, name, email, phone, address,
+  deleted_at: null, created_at: `@-80d 1${i}:00`, updated_at: `@-${15 - i}d 1${i}:00`,
+}));
+// One update time written with an offset.
+suppliers[1].updated_at = '@-14d 11:00 +01:00';
+suppliers.push({ id: 'sup-gl-0005', business_id: 'biz-greenleaf-0001', supplier_business_id: null, name: 'Closed Supplier',
+  email: null, phone: null, address: null, deleted_at: '@-3d 10:00', created_at: '@-80d 10:00', updated_at: '@-3d 10:00' });
+
+const inventoryLedger = [];
+listings.filter((l) => l.business_id === 'biz-greenleaf-0001' && l.item_type === 'PRODUCT').slice(0, 12).forEach((l, i) => {
+  inventoryLedger.push({ id: `led-gl-${pad(i * 2 + 1)}`, business_id: l.business_id, listing_id: l.id, supplier_id: suppliers[i % 3].id,
+    staff_id: 'stf-greenleaf-stock', quantity_delta: 30, unit_cost_price: l.cost_price, type: 'RESTOCK', notes: 'Weekly delivery',
+    idempotency_key: `seed-restock-${l.id}`, created_at: `@-${20 - i}d 07:30` });
+  if (i % 4 === 1) {
+    inventoryLedger.push({ id: `led-gl-${pad(i * 2 + 2)}`, business_id: l.business_id, listing_id: l.id, supplier_id: null,
+      staff_id: 'stf-greenleaf-stock', quantity_delta: -2, unit_cost_price: null, type: 'ADJUSTMENT', notes: 'Damaged in storage',
+      idempotency_key: `seed-adjust-${l.id}`, created_at: `@-${18 - i}d 17:00` });
+  }
+});
+
+const CUSTOMERS = [['Ngozi Adeyemi', '+2348061230001', 'ngozi@example.test'], ['Emeka Obi', '+2348061230002', null],
+  ['Halima Bello', '+2348061230003', 'halima@example.test'], ['Kunle Ajayi', null, 'kunle@example.test'], ['Aisha Musa', '+2348061230005', null]];
+const businessCustomers = CUSTOMERS.map(([name, phone, email], i) => ({
+  id: `cus-gl-${pad(i + 1)}`, business_id: 'biz-greenleaf-0001', user_id: i === 0 ? 'usr-buyer-0001' : '', name, email,
+  phone_number: phone, address: i % 2 ? null : 'Lekki, Lagos', total_spent: 0, voucher_code: i === 2 ? 'GLV-HALIMA' : null,
+  voucher_balance: i === 2 ? 50000 : 0, last_purchase_date: null, created_at: `@-${40 - i * 5}d 12:00`, updated_at: `@-${10 - i}d 12:00`,
+}));
+businessCustomers[0].name = 'Ada Okafor';
+businessCustomers[0].email = 'buyer@tradvale.test';
+
+const quotes = [
+  { id: 'quo-0001', business_id: 'biz-bloom-0004', listing_id: 'lst-bloom-0006', user_id: 'usr-buyer-0001', status: 'PENDING', created_at: '@-1d 10:00' },
+  { id: 'quo-0002', business_id: 'biz-greenleaf-0001', listing_id: 'lst-gl-0019', user_id: 'usr-buyer-0001', status: 'PENDING', created_at: '@-2d 10:00' },
+  { id: 'quo-0003', business_id: 'biz-greenleaf-0001', listing_id: 'lst-gl-0019', user_id: 'usr-buyer-0001', status: 'ANSWERED', created_at: '@-9d 10:00' },
+];
+
+// --- A month of sales (the sales window's sub-orders) ----------------------
+
+const sales = [];
+const glProducts = listings.filter((l) => l.business_id === 'biz-greenleaf-0001' && l.item_type === 'PRODUCT' && l.approval_status === 'APPROVED' && !l.deleted_at);
+for (let day = 29; day >= 0; day--) {
+  const perDay = day === 0 ? 3 : 1 + (day % 2);
+  for (let k = 0; k < perDay; k++) {
+    const seq = sales.length + 1;
+    const orderId = `ord-gl-${pad(seq)}`;
+    const subId = `sub-gl-${pad(seq)}`;
+    // Today's sales lie minutes before the state is built, never later.
+    const at = day === 0 ? `@now-${5 + k * 10}m` : `@-${day}d ${pad(9 + k * 3, 2)}:${pad((seq * 13) % 60, 2)}`;
+    const lines = [glProducts[seq % glProducts.length], glProducts[(seq * 3 + 1) % glProducts.length]].map((l, j) => ({
+      id: `itm-gl-${pad(seq)}-${j + 1}`, sub_order_id: subId, listing_id: l.id, package_name: l.name, unit_price: l.selling_price, quantity: 1 + ((seq + j) % 3),
+    }));
+    const subtotal = lines.reduce((sum, line) => sum + line.unit_price * line.quantity, 0);
+    const isPos = seq % 3 !== 0;
+    const status = day === 0 && k === 2 ? 'PROCESSING' : day < 3 && !isPos ? 'SHIPPED' : 'COMPLETED';
+    sales.push({
+      id: subId, order_id: orderId, business_id: 'biz-greenleaf-0001', order_num: `GL-${pad(seq, 5)}`, status, subtotal,
+      business_customer_id: seq % 4 === 0 ? businessCustomers[seq % 5].id : null, applied_voucher: null,
+      affiliate_code: seq % 5 === 0 ? 'REP-GREENLEAF' : null, location_id: seq % 2 ? 'br-greenleaf-lekki' : 'br-greenleaf-ikeja',
+      created_at: at,
+      order: { id: orderId, order_num: `GL-${pad(seq, 5)}`, user_id: isPos ? '' : 'usr-buyer-0001', total_amount: subtotal, status,
+        payment_method: isPos ? 'CASH' : 'CARD', payment_status: 'PAID', checkout_currency: 'NGN', created_at: at },
+      items: lines,
+    });
+  }
+}
+// One sale older than the window, which a pull of the last 30 days leaves out.
+sales.unshift({ id: 'sub-gl-old', order_id: 'ord-gl-old', business_id: 'biz-greenleaf-0001', order_num: 'GL-00000', status: 'COMPLETED',
+  subtotal: 120000, business_customer_id: null, applied_voucher: null, affiliate_code: null, location_id: 'br-greenleaf-lekki', created_at: '@-45d 10:00',
+  order: { id: 'ord-gl-old', order_num: 'GL-00000', user_id: '', total_amount: 120000, status: 'COMPLETED', payment_method: 'CASH', payment_status: 'PAID', checkout_currency: 'NGN', created_at: '@-45d 10:00' },
+  items: [{ id: 'itm-gl-old-1', sub_order_id: 'sub-gl-old', listing_id: 'lst-gl-0001', package_name: 'Roma Tomatoes (1 kg)', unit_price: 120000, quantity: 1 }] });
+
+// --- Advertising -----------------------------------------------------------
+
+const adCampaigns = [
+  ['cmp-0001', 'lst-gl-0010', 'sponsored'], ['cmp-0002', 'lst-harbor-0001', 'sponsored'], ['cmp-0003', 'lst-kente-0001', 'sponsored'],
+  ['cmp-0004', 'lst-bloom-0001', 'sponsored'], ['cmp-0005', 'lst-swift-0003', 'sponsored'],
+  ['cmp-0101', 'lst-kente-0003', 'featured'], ['cmp-0102', 'lst-swift-0001', 'featured'], ['cmp-0103', 'lst-gl-0015', 'featured'],
+].map(([id, listingId, kind]) => ({
+  id, listing_id: listingId, kind, is_active: true, clicks: 0,
+  banner_image_url: kind === 'featured' ? `/media/pictures/banner-ad-${id}.svg` : null,
+}));
+
+const currencies = [['NGN', 'Nigerian Naira', '₦'], ['GHS', 'Ghanaian Cedi', 'GH₵'], ['KES', 'Kenyan Shilling', 'KSh'],
+  ['USD', 'US Dollar', '$'], ['GBP', 'British Pound', '£'], ['EUR', 'Euro', '€']].map(([code, name, symbol]) => ({ code, name, symbol }));
+
+write('global_categories', globalCategories);
+write('businesses', businesses);
+write('locations', locations);
+write('business_settings', businessSettings);
+write('staff', staff);
+write('categories', categories);
+write('subcategories', subcategories);
+write('listings', listings);
+write('suppliers', suppliers);
+write('inventory_ledger', inventoryLedger);
+write('business_customers', businessCustomers);
+write('quotes', quotes);
+write('sales', sales);
+write('ad_campaigns', adCampaigns);
+write('currencies', currencies);
+process.stdout.write(`wrote ${listings.length} listings, ${sales.length} sales into ${out}\n`);
