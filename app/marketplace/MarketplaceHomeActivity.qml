@@ -142,7 +142,11 @@ AppPage {
                     id: accountMenu
                     background: Rectangle { implicitWidth: 240; radius: 8; color: AppColor.surface; border.width: 1; border.color: AppColor.divider }
                     y: avatarButton.height
-                    MenuItem { enabled: false; text: page.c.displayName + (page.c.userEmail.length > 0 ? "\n" + page.c.userEmail : "") }
+                    MenuItem {
+                        enabled: false
+                        text: page.c.displayName + (page.c.userEmail.length > 0 ? "\n" + page.c.userEmail : "")
+                        Accessible.name: text.length > 0 ? text : "Account"
+                    }
                     MenuSeparator {}
                     MenuItem { text: "Switch Business  ›"; onTriggered: switchTimer.restart() }
                     MenuItem { text: page.c.appearanceText; onTriggered: page.c.toggleAppearance() }
@@ -165,7 +169,7 @@ AppPage {
                         delegate: MenuItem {
                             id: membershipItem
                             required property var modelData
-                            text: membershipItem.modelData.business_name || "Business"
+                            text: membershipItem.modelData.name || "Unknown Business"
                         }
                         onItemAdded: (index, item) => (item as MenuItem).triggered.connect(
                             () => page.c.switchBusiness("business_" + page.c.memberships[index].business_id))
