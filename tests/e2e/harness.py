@@ -427,7 +427,7 @@ class Session:
 
     # What tells the two homes apart on screen, in one place for every path.
     BUSINESS_HOME = ("push button", "Back to Marketplace")
-    MARKETPLACE_HOME = ("push button", "Account menu")
+    MARKETPLACE_HOME = ("text", "What are you looking for?")
 
     def wait_for_business_home(self, timeout=SLOW):
         return self.wait_for(*self.BUSINESS_HOME, timeout=timeout)
