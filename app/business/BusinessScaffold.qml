@@ -46,7 +46,7 @@ Item {
                 Accessible.role: Accessible.Heading
                 Accessible.name: text
             }
-            SyncStatusWidget {}
+            SyncStatusWidget { contentColor: root.controller.onAppBarColor }
             AbstractButton {
                 id: avatarButton
                 objectName: "avatarButton"

@@ -148,13 +148,13 @@ AppPage {
                         Accessible.name: text.length > 0 ? text : "Account"
                     }
                     MenuSeparator {}
-                    MenuItem { text: "Switch Business  ›"; onTriggered: switchTimer.restart() }
-                    MenuItem { text: page.c.appearanceText; onTriggered: page.c.toggleAppearance() }
-                    MenuItem { text: page.c.locationMenuText; onTriggered: locationSheet.shown = true }
+                    MenuItem { Accessible.role: Accessible.MenuItem; Accessible.name: text; text: "Switch Business  ›"; onTriggered: switchTimer.restart() }
+                    MenuItem { Accessible.role: Accessible.MenuItem; Accessible.name: text; text: page.c.appearanceText; onTriggered: page.c.toggleAppearance() }
+                    MenuItem { Accessible.role: Accessible.MenuItem; Accessible.name: text; text: page.c.locationMenuText; onTriggered: locationSheet.shown = true }
                     MenuSeparator {}
-                    MenuItem { text: "Profile"; onTriggered: page.c.openProfile() }
-                    MenuItem { text: "Settings"; onTriggered: page.c.openSettings() }
-                    MenuItem { text: "Logout"; onTriggered: page.c.logout() }
+                    MenuItem { Accessible.role: Accessible.MenuItem; Accessible.name: text; text: "Profile"; onTriggered: page.c.openProfile() }
+                    MenuItem { Accessible.role: Accessible.MenuItem; Accessible.name: text; text: "Settings"; onTriggered: page.c.openSettings() }
+                    MenuItem { Accessible.role: Accessible.MenuItem; Accessible.name: text; text: "Logout"; onTriggered: page.c.logout() }
                 }
                 // The switcher opens once the account menu has closed, at the avatar.
                 Timer { id: switchTimer; interval: 100; onTriggered: switcher.open() }
@@ -162,12 +162,14 @@ AppPage {
                     id: switcher
                     background: Rectangle { implicitWidth: 240; radius: 8; color: AppColor.surface; border.width: 1; border.color: AppColor.divider }
                     y: 45
-                    MenuItem { text: "‹ Back"; onTriggered: reopenTimer.restart() }
-                    MenuItem { text: "Personal marketplace"; onTriggered: page.c.switchBusiness("personal") }
+                    MenuItem { Accessible.role: Accessible.MenuItem; Accessible.name: text; text: "‹ Back"; onTriggered: reopenTimer.restart() }
+                    MenuItem { Accessible.role: Accessible.MenuItem; Accessible.name: text; text: "Personal marketplace"; onTriggered: page.c.switchBusiness("personal") }
                     Repeater {
                         model: page.c.memberships
                         delegate: MenuItem {
                             id: membershipItem
+                            Accessible.role: Accessible.MenuItem
+                            Accessible.name: text
                             required property var modelData
                             text: membershipItem.modelData.name || "Unknown Business"
                         }

@@ -10,6 +10,9 @@ import Tradvale
 Item {
     id: root
 
+    // What it is drawn in: the foreground of the bar it sits on.
+    property color contentColor: Theme.onPrimary
+
     SyncStatusPresenter {
         id: status
     }
@@ -33,7 +36,7 @@ Item {
             height: 18
             padding: 0
             anchors.verticalCenter: parent.verticalCenter
-            Material.accent: Theme.onPrimary
+            Material.accent: root.contentColor
         }
 
         Shape {
@@ -43,7 +46,7 @@ Item {
             height: 18
             anchors.verticalCenter: parent.verticalCenter
             ShapePath {
-                strokeColor: Theme.onPrimary
+                strokeColor: root.contentColor
                 strokeWidth: 2
                 fillColor: "transparent"
                 capStyle: ShapePath.RoundCap
@@ -64,14 +67,14 @@ Item {
             text: "cloud_done"
             font.family: IconMapper.fontFamily
             font.pixelSize: 18
-            color: Theme.onPrimary
+            color: root.contentColor
             anchors.verticalCenter: parent.verticalCenter
         }
 
         Label {
             objectName: "syncText"
             text: status.text
-            color: Theme.onPrimary
+            color: root.contentColor
             font.pointSize: 12
             elide: Text.ElideRight
             anchors.verticalCenter: parent.verticalCenter
