@@ -22,7 +22,8 @@ int main(int argc, char *argv[])
     // Closing the window quits the program.
     QApplication::setQuitOnLastWindowClosed(true);
 
-    MyApp::loadFonts();
+    // The other faces follow the first frame (see MyApp::build).
+    MyApp::loadFirstFrameFonts();
 
     // The plug-ins live as long as the window, that is, the process.
     HostPlugins plugins;

@@ -1,36 +1,56 @@
 import QtQuick
-import QtQuick.Controls
-import QtQuick.Layouts
 import Tradvale
 
 // The product mark on the brand gradient while the launch is decided. No
 // controls: the controller moves on by itself.
-AppPage {
+//
+// The page is the first thing a start draws, and the first frame waits for
+// every type it creates. So it is built from Qt Quick items alone, not on
+// AppPage or GlassContainer: those pull in the control and style types,
+// which the pages after it load instead. With no app bar and no way back it
+// looks the same; Back finds no AppPage here and does nothing, as before.
+Item {
     id: page
     required property SplashController controller
 
-    canGoBack: false
-    background: SplashBackground {}
+    SplashBackground {
+        anchors.fill: parent
+    }
 
-    GlassContainer {
+    // The frosted card as GlassContainer draws it, 32 px around the content.
+    Item {
+        readonly property real padding: 32
         anchors.centerIn: parent
-        padding: 32
-        fill: AppColor.glassOnBrand
+        width: content.width + 2 * padding
+        height: content.height + 2 * padding
 
-        ColumnLayout {
+        GlassBackground {
+            anchors.fill: parent
+            fill: AppColor.glassOnBrand
+        }
+
+        Column {
+            id: content
+            x: parent.padding
+            y: parent.padding
             spacing: 16
             opacity: page.controller.opacity
             scale: page.controller.scale
 
             Image {
-                Layout.alignment: Qt.AlignHCenter
+                anchors.horizontalCenter: parent.horizontalCenter
+                // Decoding the mark does not hold up the first frame; the
+                // fixed size keeps the card from growing when it arrives.
+                asynchronous: true
+                width: 120
+                height: 120
                 source: "qrc:/assets/images/icon.svg"
                 sourceSize.width: 120
                 sourceSize.height: 120
                 Accessible.ignored: true
             }
-            Label {
-                Layout.alignment: Qt.AlignHCenter
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
                 text: "Tradvale"
                 color: AppColor.onBrand
                 font.pixelSize: 32

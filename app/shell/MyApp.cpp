@@ -11,7 +11,6 @@
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QDirIterator>
 #include <QFile>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -19,31 +18,58 @@
 #include <QPointer>
 #include <QQuickWindow>
 
-void MyApp::loadFonts()
+namespace {
+
+void addFont(const QString &file)
 {
-    QDirIterator fonts(QStringLiteral(":/assets/fonts"), {QStringLiteral("*.woff"), QStringLiteral("*.ttf")});
-    while (fonts.hasNext()) {
-        const QString file = fonts.next();
-        // The "latin-ext" files claim the same family and style as the
-        // "latin" ones but hold only the extended letters: whichever of the
-        // two the font system picks draws every plain letter, so with the
-        // extended one plain text fell back to another family. Extended
-        // letters fall back per character instead.
-        if (file.contains(QLatin1String("-ext-")))
-            continue;
-        if (QFontDatabase::addApplicationFont(file) < 0)
-            qWarning().noquote() << "Could not load font" << file;
-    }
+    if (QFontDatabase::addApplicationFont(file) < 0)
+        qWarning().noquote() << "Could not load font" << file;
+}
+
+} // namespace
+
+// The "latin-ext" files are not loaded: they claim the same family and style
+// as the "latin" ones but hold only the extended letters, so whichever of the
+// two the font system picked drew every plain letter, and with the extended
+// one plain text fell back to another family. Extended letters fall back per
+// character instead.
+void MyApp::loadFirstFrameFonts()
+{
+    // Regular for plain text and bold for the splash's product name: the
+    // only faces drawn before the first frame. Each file costs a parse, so
+    // the other weights wait for loadRemainingFonts().
+    addFont(QStringLiteral(":/assets/fonts/mulish-latin-400-normal.woff"));
+    addFont(QStringLiteral(":/assets/fonts/mulish-latin-700-normal.woff"));
+    // Plain Text items take the application font, not the window's.
+    QFont font = QGuiApplication::font();
+    font.setFamily(Theme::fontFamily());
+    QGuiApplication::setFont(font);
+}
+
+void MyApp::loadRemainingFonts()
+{
+    static bool loaded = false;
+    if (loaded)
+        return;
+    loaded = true;
+    for (const char *weight : {"300", "500", "600", "800"})
+        addFont(QStringLiteral(":/assets/fonts/mulish-latin-%1-normal.woff").arg(QLatin1String(weight)));
     // The category icons are glyphs of the "Material Icons" font that the
     // system package installs; without it they are simply not drawn.
     const QString icons =
         QStringLiteral("/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf");
     if (QFile::exists(icons))
         QFontDatabase::addApplicationFont(icons);
-    // Plain Text items take the application font, not the window's.
-    QFont font = QGuiApplication::font();
-    font.setFamily(Theme::fontFamily());
-    QGuiApplication::setFont(font);
+}
+
+void MyApp::loadFonts()
+{
+    static bool firstLoaded = false;
+    if (!firstLoaded) {
+        firstLoaded = true;
+        loadFirstFrameFonts();
+    }
+    loadRemainingFonts();
 }
 
 void MyApp::followSessionExpiry()
@@ -88,6 +114,12 @@ QQmlApplicationEngine *MyApp::build()
         throw std::runtime_error("The main window could not be created");
     if (auto *manager = Platform::find<WindowManager>())
         manager->attachWindow(window);
+    // The splash is up by the first frame; the other faces load right after
+    // it, long before the splash's delay lets any other page show. The
+    // signal may come from the render thread: the fonts load on this one.
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, QCoreApplication::instance(), [] { MyApp::loadRemainingFonts(); },
+        static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
 
     navigator.replaceAll(QString::fromLatin1(AppRoutes::splash));
     return engine;

@@ -7,7 +7,12 @@ class QQmlApplicationEngine;
 class MyApp
 {
 public:
-    // Loads the bundled fonts; call before any QML is created.
+    // Loads the faces the splash draws; call before any QML is created.
+    static void loadFirstFrameFonts();
+    // Loads the other bundled faces and the icon font; build() calls it once
+    // the window has shown its first frame. Loads once, however often called.
+    static void loadRemainingFonts();
+    // Both of the above at once, for programs that show no splash.
     static void loadFonts();
     // Builds the shell once. The engine lives for the process.
     static QQmlApplicationEngine *build();

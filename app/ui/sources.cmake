@@ -69,6 +69,7 @@ list(APPEND TRADVALE_QML_FILES
     ui/ListRow.qml
     ui/SectionCard.qml
     ui/StateView.qml
+    ui/GlassBackground.qml
     ui/GlassContainer.qml
     ui/LocationPickerMap.qml
     ui/PhoneCountryPickerButton.qml

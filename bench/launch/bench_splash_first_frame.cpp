@@ -44,7 +44,8 @@ int showOne(int argc, char **argv, const QElapsedTimer &sinceStart)
     std::unique_ptr<SplashController> controller;
     QVariantMap properties;
     if (splash) {
-        MyApp::loadFonts();
+        // What the app loads before its first frame; the rest follows it.
+        MyApp::loadFirstFrameFonts();
         if (qEnvironmentVariableIsSet("BENCH_DETAIL"))
             std::fprintf(stderr, "  fonts at %.1f ms\n", double(sinceStart.nsecsElapsed()) / 1e6);
         engine.addImportPath(QStringLiteral(TRADVALE_QML_DIR));
