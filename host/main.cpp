@@ -22,7 +22,7 @@ int main(int argc, char *argv[])
     // Closing the window quits the program.
     QApplication::setQuitOnLastWindowClosed(true);
 
-    // The other faces follow the first frame (see MyApp::build).
+    // The icon font follows the first frame (see MyApp::build).
     MyApp::loadFirstFrameFonts();
 
     // The plug-ins live as long as the window, that is, the process.

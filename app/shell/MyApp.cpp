@@ -35,11 +35,11 @@ void addFont(const QString &file)
 // character instead.
 void MyApp::loadFirstFrameFonts()
 {
-    // Regular for plain text and bold for the splash's product name: the
-    // only faces drawn before the first frame. Each file costs a parse, so
-    // the other weights wait for loadRemainingFonts().
-    addFont(QStringLiteral(":/assets/fonts/mulish-latin-400-normal.woff"));
-    addFont(QStringLiteral(":/assets/fonts/mulish-latin-700-normal.woff"));
+    // Every weight of the text family loads now, not only the two the splash
+    // draws: a page may ask for any weight, and faces added to a family
+    // after it has been resolved are not sure to be picked.
+    for (const char *weight : {"300", "400", "500", "600", "700", "800"})
+        addFont(QStringLiteral(":/assets/fonts/mulish-latin-%1-normal.woff").arg(QLatin1String(weight)));
     // Plain Text items take the application font, not the window's.
     QFont font = QGuiApplication::font();
     font.setFamily(Theme::fontFamily());
@@ -52,10 +52,9 @@ void MyApp::loadRemainingFonts()
     if (loaded)
         return;
     loaded = true;
-    for (const char *weight : {"300", "500", "600", "800"})
-        addFont(QStringLiteral(":/assets/fonts/mulish-latin-%1-normal.woff").arg(QLatin1String(weight)));
     // The category icons are glyphs of the "Material Icons" font that the
-    // system package installs; without it they are simply not drawn.
+    // system package installs; without it they are simply not drawn. The
+    // splash draws none, so its file waits until after the first frame.
     const QString icons =
         QStringLiteral("/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf");
     if (QFile::exists(icons))
@@ -114,7 +113,7 @@ QQmlApplicationEngine *MyApp::build()
         throw std::runtime_error("The main window could not be created");
     if (auto *manager = Platform::find<WindowManager>())
         manager->attachWindow(window);
-    // The splash is up by the first frame; the other faces load right after
+    // The splash is up by the first frame; the icon font loads right after
     // it, long before the splash's delay lets any other page show. The
     // signal may come from the render thread: the fonts load on this one.
     QObject::connect(

@@ -7,10 +7,11 @@ class QQmlApplicationEngine;
 class MyApp
 {
 public:
-    // Loads the faces the splash draws; call before any QML is created.
+    // Loads the bundled text faces; call before any QML is created.
     static void loadFirstFrameFonts();
-    // Loads the other bundled faces and the icon font; build() calls it once
-    // the window has shown its first frame. Loads once, however often called.
+    // Loads the icon font, which the splash does not draw; build() calls it
+    // once the window has shown its first frame. Loads once, however often
+    // called.
     static void loadRemainingFonts();
     // Both of the above at once, for programs that show no splash.
     static void loadFonts();
