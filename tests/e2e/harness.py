@@ -471,25 +471,37 @@ class Session:
         subprocess.run(["xdotool", "mousemove", "--sync", str(x + width // 2), str(y + height // 2),
                         "click", "1"], env=self.env, check=True, timeout=20)
 
-    def type_into(self, node, text):
+    def scroll_to(self, role, name, within, timeout=SLOW):
+        """Turns the mouse wheel over `within` (a control inside the scrolling
+        page) until the wanted control comes into the window."""
+        x, y, width, height = self._extents(within)
+        subprocess.run(["xdotool", "mousemove", "--sync", str(x + width // 2), str(y + height // 2)],
+                       env=self.env, check=True, timeout=20)
+
+        def shown_or_scroll():
+            found = self.find_all(role, name)
+            if not found:
+                subprocess.run(["xdotool", "click", "5"], env=self.env, check=True, timeout=20)
+            return (found or [None])[0]
+
+        return wait_until(f'{role} "{name}" to scroll into view', shown_or_scroll, timeout, interval=0.4)
+
+    def type_into(self, node, text, hidden=False):
         """Clicks into a text field and types over what it holds, key by key,
-        as a person would: the program hears each edit."""
+        as a person would: the program hears each edit. A hidden (password)
+        field shows only as many bullets as it holds characters."""
         self.click(node)
         wait_until(f'"{node.name}" to take the focus', lambda: self._focused(node), timeout=20)
         for step in (["key", "--clearmodifiers", "ctrl+a"], ["key", "--clearmodifiers", "BackSpace"],
                      ["type", "--delay", "30", text]):
             subprocess.run(["xdotool", *step], env=self.env, check=True, timeout=60)
-        wait_until(f'"{node.name}" to hold what was typed', lambda: self.text_of(node) == text
-                   or self._is_password(node), timeout=20)
+        wait_until(f'"{node.name}" to hold what was typed', lambda: len(self.text_of(node)) == len(text)
+                   if hidden else self.text_of(node) == text, timeout=20)
 
     @staticmethod
     def _focused(node):
         import pyatspi
         return node.getState().contains(pyatspi.STATE_FOCUSED)
-
-    @staticmethod
-    def _is_password(node):
-        return node.getRoleName() == "password text"
 
     @staticmethod
     def text_of(node):

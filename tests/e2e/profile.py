@@ -31,15 +31,16 @@ def edited_profile_survives_a_restart():
         open_profile(s)
 
         s.click(s.wait_for("push button", "Edit"))
-        s.type_into(s.wait_for(*FIRST_NAME), NEW_FIRST_NAME)
-        s.click(s.wait_for("push button", "Save Changes"))
+        field = s.wait_for(*FIRST_NAME)
+        s.type_into(field, NEW_FIRST_NAME)
+        s.click(s.scroll_to("push button", "Save Changes", within=field))
 
         wait_until("the profile update at the sandbox", lambda: any(
             e.get("method") == "PUT" and e.get("path") == "/api/auth/profile" and e.get("status") == 200
             for e in s.sandbox.requests()), timeout=30)
         assert stored_first_name(s) == NEW_FIRST_NAME
         # Saving leaves the editing mode.
-        s.wait_for("push button", "Edit")
+        s.wait_gone("push button", "Save Changes")
         assert s.quit_app() == 0
 
         # Both restart: the sandbox from its data folder, not its seed.

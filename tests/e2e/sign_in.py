@@ -19,7 +19,8 @@ TWO_FACTOR_SECRET = "KVKFKRCPNZQUYMLXOVYDSQKJKZDTSRLD"
 SIGN_IN = ("push button", "Sign In")
 ACCOUNT_MENU = ("push button", "Account menu")
 EMAIL = ("text", "E-mail/Username")
-PASSWORD = (("password text", "text"), "Password")
+# A password field reads out no name; it is the only one on the form.
+PASSWORD = ("password text", None)
 LOGIN = ("push button", "Login")
 CODE = ("text", "000000")
 
@@ -42,7 +43,7 @@ def fresh_code(secret):
 
 def fill_in_form(s, email, password):
     s.type_into(s.wait_for(*EMAIL), email)
-    s.type_into(s.wait_for(*PASSWORD), password)
+    s.type_into(s.wait_for(*PASSWORD), password, hidden=True)
     s.click(s.wait_for(*LOGIN))
 
 
