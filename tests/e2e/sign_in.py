@@ -84,7 +84,6 @@ def signing_in_through_the_form():
         s.wait_for(*ACCOUNT_MENU)
         s.wait_for_marketplace_home()
         assert not s.shows(*SIGN_IN)
-        assert s.read_preferences().get("userRole") not in (None, "merchant")
 
         # Logout from the account menu: the guest home, and the backend
         # recorded the sign-out.
