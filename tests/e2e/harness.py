@@ -84,11 +84,17 @@ class Sandbox:
         self.folder = folder
         self.data_dir = os.path.join(folder, "sandbox-data")
         self.stdout_path = os.path.join(folder, "sandbox.out")
+        self.access_ttl = access_ttl
+        self._spawn(reset=True)
+
+    def _spawn(self, reset):
         args = [NODE, os.path.join(SOURCE_DIR, "sandbox", "src", "main.js"),
-                "--port", "0", "--data-dir", self.data_dir, "--reset"]
-        if access_ttl:
-            args += ["--access-ttl", str(access_ttl)]
-        self._out = open(self.stdout_path, "w")
+                "--port", "0", "--data-dir", self.data_dir]
+        if reset:
+            args.append("--reset")
+        if self.access_ttl:
+            args += ["--access-ttl", str(self.access_ttl)]
+        self._out = open(self.stdout_path, "a")
         self.proc = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=self._out, text=True,
                                      start_new_session=True)
         first = self.proc.stdout.readline()
@@ -143,6 +149,13 @@ class Sandbox:
         _kill_group(self.proc)
         _kill_group(self._pump)
         self._out.close()
+
+    def restart(self):
+        """Stops the sandbox and starts it again on the same data folder,
+        without going back to the seed: what it stored must survive. It comes
+        back on a new port; a program launched afterwards is told so."""
+        self.stop()
+        self._spawn(reset=False)
 
 
 class Session:
@@ -458,6 +471,43 @@ class Session:
         subprocess.run(["xdotool", "mousemove", "--sync", str(x + width // 2), str(y + height // 2),
                         "click", "1"], env=self.env, check=True, timeout=20)
 
+    def scroll_to(self, role, name, within, timeout=SLOW):
+        """Turns the mouse wheel over `within` (a control inside the scrolling
+        page) until the wanted control comes into the window."""
+        x, y, width, height = self._extents(within)
+        subprocess.run(["xdotool", "mousemove", "--sync", str(x + width // 2), str(y + height // 2)],
+                       env=self.env, check=True, timeout=20)
+
+        def shown_or_scroll():
+            found = self.find_all(role, name)
+            if not found:
+                subprocess.run(["xdotool", "click", "5"], env=self.env, check=True, timeout=20)
+            return (found or [None])[0]
+
+        return wait_until(f'{role} "{name}" to scroll into view', shown_or_scroll, timeout, interval=0.4)
+
+    def type_into(self, node, text, hidden=False):
+        """Clicks into a text field and types over what it holds, key by key,
+        as a person would: the program hears each edit. A hidden (password)
+        field shows only as many bullets as it holds characters."""
+        self.click(node)
+        wait_until(f'"{node.name}" to take the focus', lambda: self._focused(node), timeout=20)
+        for step in (["key", "--clearmodifiers", "ctrl+a"], ["key", "--clearmodifiers", "BackSpace"],
+                     ["type", "--delay", "30", text]):
+            subprocess.run(["xdotool", *step], env=self.env, check=True, timeout=60)
+        wait_until(f'"{node.name}" to hold what was typed', lambda: len(self.text_of(node)) == len(text)
+                   if hidden else self.text_of(node) == text, timeout=20)
+
+    @staticmethod
+    def _focused(node):
+        import pyatspi
+        return node.getState().contains(pyatspi.STATE_FOCUSED)
+
+    @staticmethod
+    def text_of(node):
+        text = node.queryText()
+        return text.getText(0, text.characterCount)
+
     def dump_tree(self):
         app = self._application() if self.app else None
         if app is None:
@@ -485,6 +535,13 @@ class Session:
                     key, value = line.rstrip("\n").split("=", 1)
                     values[key.strip()] = value.strip()
         return values
+
+    def store_onboarding_done(self):
+        """A guest who has been through onboarding before."""
+        path = self.preferences_path()
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w") as ini:
+            ini.write("[General]\nonboardingCompleted=true\n")
 
     def store_signed_in_session(self, reply, onboarding_done=True):
         """Stores a session as the program's sign-in leaves it, in the
