@@ -1,5 +1,7 @@
 #include "business/BusinessHomeController.h"
 
+#include "net/ReplyDecoder.h"
+
 #include "business/BusinessController.h"
 #include "core/Observable.h"
 #include "core/Services.h"
@@ -18,7 +20,7 @@
 
 namespace {
 
-struct TabSpec
+struct KnownTab
 {
     const char *key;
     const char *label;
@@ -26,7 +28,7 @@ struct TabSpec
 };
 
 // Every tab key the business home knows, with its label and icon.
-constexpr TabSpec kTabs[] = {
+constexpr KnownTab kTabs[] = {
     {"dashboard", "Dashboard", "dashboard"},
     {"inbox", "Inbox", "chat_bubble_outline"},
     {"pos", "POS", "point_of_sale"},
@@ -42,21 +44,22 @@ constexpr TabSpec kTabs[] = {
     {"settings", "Settings", "settings"},
 };
 
-const TabSpec *tabSpec(const QString &key)
+// The known tab of the key; null for a key the business home does not know.
+const KnownTab *knownTab(const QString &key)
 {
-    for (const TabSpec &spec : kTabs) {
-        if (key == QLatin1String(spec.key))
-            return &spec;
+    for (const KnownTab &known : kTabs) {
+        if (key == QLatin1String(known.key))
+            return &known;
     }
     return nullptr;
 }
 
 QVariantMap tab(const QString &key, const QString &label = {})
 {
-    const TabSpec *spec = tabSpec(key);
+    const KnownTab *known = knownTab(key);
     return {{QStringLiteral("key"), key},
-            {QStringLiteral("label"), label.isEmpty() ? QString::fromLatin1(spec->label) : label},
-            {QStringLiteral("icon"), QString::fromLatin1(spec->icon)}};
+            {QStringLiteral("label"), label.isEmpty() ? QString::fromLatin1(known->label) : label},
+            {QStringLiteral("icon"), QString::fromLatin1(known->icon)}};
 }
 
 // The accents of the dashboard's cards and tiles, one per card or tile.
@@ -87,61 +90,10 @@ QVariantMap tile(const QString &label, const QString &icon, const QString &targe
             {QStringLiteral("accent"), accent}};
 }
 
-bool isNumber(const QVariant &value)
+// A real given for a count is cut toward zero; an absent count reads 0.
+int countOf(const ReplyReader &reply, const QString &key)
 {
-    switch (value.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isAbsent(const QVariantMap &map, const QString &key)
-{
-    const QVariant value = map.value(key);
-    return !value.isValid() || value.isNull();
-}
-
-[[noreturn]] void wrongKind(const QString &key, const char *expected)
-{
-    throw std::runtime_error(QStringLiteral("\"%1\" is not %2").arg(key, QLatin1String(expected)).toStdString());
-}
-
-double readReal(const QVariantMap &map, const QString &key)
-{
-    if (isAbsent(map, key))
-        return 0;
-    const QVariant value = map.value(key);
-    if (!isNumber(value))
-        wrongKind(key, "a number");
-    return value.toDouble();
-}
-
-int readInteger(const QVariantMap &map, const QString &key)
-{
-    if (isAbsent(map, key))
-        return 0;
-    const QVariant value = map.value(key);
-    if (!isNumber(value))
-        wrongKind(key, "a number");
-    // A real given for a count is cut toward zero.
-    return static_cast<int>(std::trunc(value.toDouble()));
-}
-
-std::optional<QString> readText(const QVariantMap &map, const QString &key)
-{
-    if (isAbsent(map, key))
-        return std::nullopt;
-    const QVariant value = map.value(key);
-    if (value.typeId() != QMetaType::QString)
-        wrongKind(key, "a text");
-    return value.toString();
+    return static_cast<int>(std::trunc(reply.numberOr(key, 0)));
 }
 
 } // namespace
@@ -274,7 +226,7 @@ QUrl BusinessHomeController::viewFor(const QString &key)
 {
     if (key == QLatin1String("dashboard"))
         return modulePage(QStringLiteral("business/DashboardTab.qml"));
-    if (!tabSpec(key))
+    if (!knownTab(key))
         return {};
     const QUrl registered = BusinessTabViews::find(key);
     return registered.isEmpty() ? modulePage(QStringLiteral("business/BusinessTabPlaceholder.qml")) : registered;
@@ -491,20 +443,21 @@ void BusinessHomeController::applyDashboard(const QVariantMap &data)
 {
     // Each figure is set as soon as it is read: a value of the wrong kind
     // stops the update there and leaves the later figures as they were.
-    setFigure(m_todaysSales, readReal(data, QStringLiteral("todays_sales")));
-    setFigure(m_inventoryCount, readInteger(data, QStringLiteral("inventory_count")));
-    setFigure(m_pendingQuotes, readInteger(data, QStringLiteral("pending_quotes")));
-    setFigure(m_activeOrders, readInteger(data, QStringLiteral("active_orders")));
-    setFigure(m_activeStaff, readInteger(data, QStringLiteral("active_staff")));
-    const std::optional<QString> currency = readText(data, QStringLiteral("business_currency"));
+    const ReplyReader reply(data, QStringLiteral("dashboard"));
+    setFigure(m_todaysSales, reply.numberOr(QStringLiteral("todays_sales"), 0));
+    setFigure(m_inventoryCount, countOf(reply, QStringLiteral("inventory_count")));
+    setFigure(m_pendingQuotes, countOf(reply, QStringLiteral("pending_quotes")));
+    setFigure(m_activeOrders, countOf(reply, QStringLiteral("active_orders")));
+    setFigure(m_activeStaff, countOf(reply, QStringLiteral("active_staff")));
+    const std::optional<QString> currency = reply.optionalText(QStringLiteral("business_currency"));
     m_dashboardGaveCurrency = currency.has_value();
     setFigure(m_businessCurrency, currency.value_or(fallbackCurrency()));
-    setFigure(m_businessSubdomain, readText(data, QStringLiteral("business_subdomain")).value_or(QString()));
-    setFigure(m_todaysAffiliateEarnings, readReal(data, QStringLiteral("todays_affiliate_earnings")));
-    setFigure(m_affiliateSalesCount, readInteger(data, QStringLiteral("total_affiliate_sales_count")));
-    setFigure(m_affiliateListingsCount, readInteger(data, QStringLiteral("affiliate_listings_count")));
-    setFigure(m_affiliateCode, readText(data, QStringLiteral("affiliate_code")).value_or(QString()));
-    setFigure(m_staffId, readText(data, QStringLiteral("staff_id")).value_or(QString()));
+    setFigure(m_businessSubdomain, reply.optionalText(QStringLiteral("business_subdomain")).value_or(QString()));
+    setFigure(m_todaysAffiliateEarnings, reply.numberOr(QStringLiteral("todays_affiliate_earnings"), 0));
+    setFigure(m_affiliateSalesCount, countOf(reply, QStringLiteral("total_affiliate_sales_count")));
+    setFigure(m_affiliateListingsCount, countOf(reply, QStringLiteral("affiliate_listings_count")));
+    setFigure(m_affiliateCode, reply.optionalText(QStringLiteral("affiliate_code")).value_or(QString()));
+    setFigure(m_staffId, reply.optionalText(QStringLiteral("staff_id")).value_or(QString()));
 }
 
 QString BusinessHomeController::fallbackCurrency() const
