@@ -10,6 +10,8 @@ list(APPEND TRADVALE_SOURCES
     platform/Geolocation.h
     platform/ImagePicker.h
     platform/PreferencesStore.h
+    platform/PrinterSettingsService.cpp
+    platform/PrinterSettingsService.h
     platform/Printing.h
     platform/SecureStore.h
     platform/StandardPaths.h

@@ -13,6 +13,7 @@ RouteTable build()
     BusinessRoutes::registerRoutes(table);
     OrdersRoutes::registerRoutes(table);
     FinanceRoutes::registerRoutes(table);
+    InventoryRoutes::registerRoutes(table);
     // The order of the documented route table.
     table.order({splash, onboarding, login, registration, forgotPassword, marketplaceHome, businessHome,
                  businessStorefront, marketplaceCart, voucherWallets, marketplaceListingDetail, marketplaceCategory,

@@ -3,6 +3,7 @@
 #include "account/AccountRoutes.h"
 #include "business/BusinessRoutes.h"
 #include "finance/FinanceRoutes.h"
+#include "inventory/InventoryRoutes.h"
 #include "launch/LaunchRoutes.h"
 #include "marketplace/MarketplaceRoutes.h"
 #include "orders/OrdersRoutes.h"
@@ -16,6 +17,7 @@ namespace AppRoutes {
 using namespace AccountRoutes;
 using namespace BusinessRoutes;
 using namespace FinanceRoutes;
+using namespace InventoryRoutes;
 using namespace LaunchRoutes;
 using namespace MarketplaceRoutes;
 using namespace OrdersRoutes;

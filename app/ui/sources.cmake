@@ -3,6 +3,8 @@ list(APPEND TRADVALE_SOURCES
     ui/AppColor.h
     ui/BusinessContext.cpp
     ui/BusinessContext.h
+    ui/BusinessSettingsSource.cpp
+    ui/BusinessSettingsSource.h
     ui/UnsentChangesDialog.cpp
     ui/UnsentChangesDialog.h
     ui/MarketplaceHeader.h
