@@ -109,20 +109,21 @@ private Q_SLOTS:
             names << route.name;
             transitions << route.transition;
         }
-        // The documented 24 in their order, then the in-app web page and the
-        // create-business form.
-        QCOMPARE(names.size(), 26);
+        // The documented 24 in their order, then the in-app web page; the
+        // screens the folders add of their own follow in any order.
+        QVERIFY(names.size() > 25);
         QCOMPARE(names.first(), QStringLiteral("/splash"));
         QCOMPARE(names.at(23), QStringLiteral("/update-required"));
         QCOMPARE(names.at(24), QStringLiteral("/web-page"));
-        QCOMPARE(names.last(), QStringLiteral("/create-business"));
+        QVERIFY(names.indexOf(QStringLiteral("/create-business")) > 24);
+        QVERIFY(names.indexOf(QStringLiteral("/listing-detail")) > 24);
         QCOMPARE(names.indexOf(QStringLiteral("/marketplace-listing-detail")), 10);
         using T = Navigator::Transition;
         const QList<T> expected{T::Fade,  T::Fade,  T::Fade,  T::Fade,  T::Fade,  T::Fade,  T::Fade,
                                 T::Fade,  T::Fade,  T::Fade,  T::Slide, T::Slide, T::Slide, T::Slide,
                                 T::Slide, T::Slide, T::Slide, T::Slide, T::Slide, T::Slide, T::Slide,
-                                T::Slide, T::Slide, T::Fade,  T::Slide, T::Slide};
-        QCOMPARE(transitions, expected);
+                                T::Slide, T::Slide, T::Fade,  T::Slide};
+        QCOMPARE(transitions.mid(0, 25), expected);
         for (const QString &name : names)
             QVERIFY2(Navigator::instance().hasRoute(name), qPrintable(name));
     }
