@@ -56,6 +56,27 @@ QDateTime now()
     return Clock::instance().nowUtc().toLocalTime();
 }
 
+// A row the backend knows again when it comes twice: a record created under
+// its client id, a stock entry under its idempotency key, a sale under its
+// order id. Sent again after a crash, it is answered as accepted and changes
+// nothing. (Listings are not among them: their pictures would be uploaded
+// again. Nor is any action such as resending an invitation.)
+bool isKnownAgainByBackend(const LocalSyncQueueItem &row)
+{
+    if (row.action != QLatin1StringView("INSERT"))
+        return false;
+    static const QSet<QString> targets{QStringLiteral("inventory_ledger"), QStringLiteral("marketplace_checkout"),
+                                       QStringLiteral("categories"),       QStringLiteral("subcategories"),
+                                       QStringLiteral("locations"),        QStringLiteral("staff"),
+                                       QStringLiteral("suppliers"),        QStringLiteral("business_customers")};
+    return targets.contains(row.targetTable);
+}
+
+// How many accepted rows of that kind may wait for one commit that removes
+// them together, and for how long: what a crash could send again.
+constexpr int kUnconfirmedRowLimit = 500;
+constexpr qint64 kUnconfirmedMsLimit = 2000;
+
 } // namespace
 
 QString SyncFailureItem::readableTitle() const
@@ -210,6 +231,42 @@ QCoro::Task<bool> SyncEngineService::_pushPass()
     co_await SyncQueueOwners::forgetSent(*m_database);
     const QList<LocalSyncQueueItem> rows = co_await m_database->get(m_database->syncQueue().inQueueOrder());
     const QHash<qint64, SyncQueueOwners::Owner> owners = co_await SyncQueueOwners::all(*m_database);
+
+    // Accepted rows still in the queue. The acknowledgement of every row
+    // whose resending would change something on the backend (an update, a
+    // delete, an action, a listing) is committed before the next row goes
+    // out, so a crash can only send again what the backend knows by its id.
+    // Those rows are removed together, one commit for many instead of one
+    // disk flush per row, and always before the pass ends.
+    UnconfirmedRows unconfirmed;
+    bool result = false;
+    std::exception_ptr failure;
+    try {
+        result = co_await _pushRows(rows, owners, unconfirmed);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (alive)
+        co_await _confirmAccepted(unconfirmed);
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return alive && result;
+}
+
+QCoro::Task<> SyncEngineService::_confirmAccepted(UnconfirmedRows &rows)
+{
+    if (rows.ids.isEmpty())
+        co_return;
+    const QList<qint64> ids = std::exchange(rows.ids, {});
+    const auto &queue = m_database->syncQueue();
+    co_await m_database->deleteWhere(queue, queue.id.isIn(ids));
+}
+
+QCoro::Task<bool> SyncEngineService::_pushRows(const QList<LocalSyncQueueItem> &rows,
+                                               const QHash<qint64, SyncQueueOwners::Owner> &owners,
+                                               UnconfirmedRows &unconfirmed)
+{
+    auto alive = guard(this);
     bool result = true;
     for (const LocalSyncQueueItem &row : rows) {
         if (!alive)
@@ -251,9 +308,15 @@ QCoro::Task<bool> SyncEngineService::_pushPass()
             continue;
         }
         if (outcome.accepted) {
-            // One statement per accepted row; its owner row is dropped by the
-            // next pass (queue ids are never reused).
-            co_await m_database->deleteWhere(m_database->syncQueue(), m_database->syncQueue().id == row.id);
+            // Owner rows of sent rows are dropped by the next pass (queue ids
+            // are never reused).
+            const qint64 nowMs = Clock::instance().nowMs();
+            if (unconfirmed.ids.isEmpty())
+                unconfirmed.sinceMs = nowMs;
+            unconfirmed.ids.append(row.id);
+            if (!isKnownAgainByBackend(row) || unconfirmed.ids.size() >= kUnconfirmedRowLimit
+                || nowMs - unconfirmed.sinceMs >= kUnconfirmedMsLimit)
+                co_await _confirmAccepted(unconfirmed);
             continue;
         }
         QString error = outcome.error;

@@ -63,9 +63,11 @@ def a_dropped_reply_and_a_kill():
         s.launch()
         wait_until("the sale to be applied", lambda: applied(s.sandbox).get(seeded["order"], 0) == 1, timeout=120)
         kill_app(s)
-        # The program never learnt of an acknowledgement: the sale stays queued.
+        # The program never learnt of an acknowledgement: the sale stays
+        # queued. The restocks before it were accepted; their removal may
+        # not have been committed yet (the backend knows them by their key).
         left = [row[3] for row in queued(s)]
-        assert left == [seeded["order"]], left
+        assert left[-1] == seeded["order"] and set(left[:-1]) <= set(seeded["entries"]), left
         restart_and_finish(s, seeded)
 
 
