@@ -20,6 +20,8 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <functional>
+
 #include <QCoroFuture>
 
 using namespace syncutil;
@@ -55,6 +57,27 @@ QDateTime now()
 {
     return Clock::instance().nowUtc().toLocalTime();
 }
+
+// A row the backend knows again when it comes twice: a record created under
+// its client id, a stock entry under its idempotency key, a sale under its
+// order id. Sent again after a crash, it is answered as accepted and changes
+// nothing. (Listings are not among them: their pictures would be uploaded
+// again. Nor is any action such as resending an invitation.)
+bool isKnownAgainByBackend(const LocalSyncQueueItem &row)
+{
+    if (row.action != QLatin1StringView("INSERT"))
+        return false;
+    static const QSet<QString> targets{QStringLiteral("inventory_ledger"), QStringLiteral("marketplace_checkout"),
+                                       QStringLiteral("categories"),       QStringLiteral("subcategories"),
+                                       QStringLiteral("locations"),        QStringLiteral("staff"),
+                                       QStringLiteral("suppliers"),        QStringLiteral("business_customers")};
+    return targets.contains(row.targetTable);
+}
+
+// How many accepted rows of that kind may wait for one commit that removes
+// them together, and for how long: what a crash could send again.
+constexpr int kUnconfirmedRowLimit = 500;
+constexpr qint64 kUnconfirmedMsLimit = 2000;
 
 } // namespace
 
@@ -210,6 +233,42 @@ QCoro::Task<bool> SyncEngineService::_pushPass()
     co_await SyncQueueOwners::forgetSent(*m_database);
     const QList<LocalSyncQueueItem> rows = co_await m_database->get(m_database->syncQueue().inQueueOrder());
     const QHash<qint64, SyncQueueOwners::Owner> owners = co_await SyncQueueOwners::all(*m_database);
+
+    // Accepted rows still in the queue. The acknowledgement of every row
+    // whose resending would change something on the backend (an update, a
+    // delete, an action, a listing) is committed before the next row goes
+    // out, so a crash can only send again what the backend knows by its id.
+    // Those rows are removed together, one commit for many instead of one
+    // disk flush per row, and always before the pass ends.
+    UnconfirmedRows unconfirmed;
+    bool result = false;
+    std::exception_ptr failure;
+    try {
+        result = co_await _pushRows(rows, owners, unconfirmed);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (alive)
+        co_await _confirmAccepted(unconfirmed);
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return alive && result;
+}
+
+QCoro::Task<> SyncEngineService::_confirmAccepted(UnconfirmedRows &rows)
+{
+    if (rows.ids.isEmpty())
+        co_return;
+    const QList<qint64> ids = std::exchange(rows.ids, {});
+    const auto &queue = m_database->syncQueue();
+    co_await m_database->deleteWhere(queue, queue.id.isIn(ids));
+}
+
+QCoro::Task<bool> SyncEngineService::_pushRows(const QList<LocalSyncQueueItem> &rows,
+                                               const QHash<qint64, SyncQueueOwners::Owner> &owners,
+                                               UnconfirmedRows &unconfirmed)
+{
+    auto alive = guard(this);
     bool result = true;
     for (const LocalSyncQueueItem &row : rows) {
         if (!alive)
@@ -251,9 +310,15 @@ QCoro::Task<bool> SyncEngineService::_pushPass()
             continue;
         }
         if (outcome.accepted) {
-            // One statement per accepted row; its owner row is dropped by the
-            // next pass (queue ids are never reused).
-            co_await m_database->deleteWhere(m_database->syncQueue(), m_database->syncQueue().id == row.id);
+            // Owner rows of sent rows are dropped by the next pass (queue ids
+            // are never reused).
+            const qint64 nowMs = Clock::instance().nowMs();
+            if (unconfirmed.ids.isEmpty())
+                unconfirmed.sinceMs = nowMs;
+            unconfirmed.ids.append(row.id);
+            if (!isKnownAgainByBackend(row) || unconfirmed.ids.size() >= kUnconfirmedRowLimit
+                || nowMs - unconfirmed.sinceMs >= kUnconfirmedMsLimit)
+                co_await _confirmAccepted(unconfirmed);
             continue;
         }
         QString error = outcome.error;
@@ -477,175 +542,233 @@ QCoro::Task<std::optional<OrderedJson>> SyncEngineService::checkoutBody(QString 
 
 namespace {
 
+// The pull's mappers are tables: each pulled key, in the order it is read
+// (the first malformed value is the one reported), with the reader that
+// checks its kind and the field of the change set it fills.
+template<class C>
+struct PulledKey
+{
+    QString key;
+    std::function<void(C &, const QJsonObject &, const QString &)> read;
+};
+
+template<class C, class Field, class Reader>
+PulledKey<C> pulled(const char *key, Field C::*field, Reader reader)
+{
+    return {QString::fromLatin1(key),
+            [field, reader](C &row, const QJsonObject &o, const QString &k) { row.*field = reader(o, k); }};
+}
+
+template<class C>
+C mapRow(const QList<PulledKey<C>> &keys, const QJsonObject &o)
+{
+    C row;
+    for (const PulledKey<C> &key : keys)
+        key.read(row, o, key.key);
+    return row;
+}
+
+// Readers of an optional value that stands in a default when it is absent
+// or null.
+template<class T>
+auto orDefault(std::optional<T> (*read)(const QJsonObject &, const QString &), T fallback)
+{
+    return [read, fallback](const QJsonObject &o, const QString &key) { return read(o, key).value_or(fallback); };
+}
+
+auto textOr(const char *fallback)
+{
+    return orDefault<QString>(readOptionalText, QString::fromLatin1(fallback));
+}
+
 CategoriesCompanion mapCategory(const QJsonObject &o)
 {
-    CategoriesCompanion c;
-    c.id = readText(o, QStringLiteral("id"));
-    c.businessId = readText(o, QStringLiteral("business_id"));
-    c.name = readText(o, QStringLiteral("name"));
-    c.slug = readText(o, QStringLiteral("slug"));
-    c.deletedAt = readOptionalTime(o, QStringLiteral("deleted_at"));
-    c.createdAt = readTime(o, QStringLiteral("created_at"));
-    c.updatedAt = readTime(o, QStringLiteral("updated_at"));
-    return c;
+    using C = CategoriesCompanion;
+    static const QList<PulledKey<C>> keys{
+            pulled("id", &C::id, readText),
+            pulled("business_id", &C::businessId, readText),
+            pulled("name", &C::name, readText),
+            pulled("slug", &C::slug, readText),
+            pulled("deleted_at", &C::deletedAt, readOptionalTime),
+            pulled("created_at", &C::createdAt, readTime),
+            pulled("updated_at", &C::updatedAt, readTime),
+    };
+    return mapRow(keys, o);
 }
 
 SubcategoriesCompanion mapSubcategory(const QJsonObject &o)
 {
-    SubcategoriesCompanion c;
-    c.id = readText(o, QStringLiteral("id"));
-    c.businessId = readText(o, QStringLiteral("business_id"));
-    c.categoryId = readText(o, QStringLiteral("category_id"));
-    c.name = readText(o, QStringLiteral("name"));
-    c.slug = readText(o, QStringLiteral("slug"));
-    c.deletedAt = readOptionalTime(o, QStringLiteral("deleted_at"));
-    c.createdAt = readTime(o, QStringLiteral("created_at"));
-    c.updatedAt = readTime(o, QStringLiteral("updated_at"));
-    return c;
+    using C = SubcategoriesCompanion;
+    static const QList<PulledKey<C>> keys{
+            pulled("id", &C::id, readText),
+            pulled("business_id", &C::businessId, readText),
+            pulled("category_id", &C::categoryId, readText),
+            pulled("name", &C::name, readText),
+            pulled("slug", &C::slug, readText),
+            pulled("deleted_at", &C::deletedAt, readOptionalTime),
+            pulled("created_at", &C::createdAt, readTime),
+            pulled("updated_at", &C::updatedAt, readTime),
+    };
+    return mapRow(keys, o);
 }
 
 ListingsCompanion mapListing(const QJsonObject &o)
 {
-    ListingsCompanion c;
-    c.id = readText(o, QStringLiteral("id"));
-    c.businessId = readText(o, QStringLiteral("business_id"));
-    c.categoryId = readOptionalText(o, QStringLiteral("category_id"));
-    c.subcategoryId = readOptionalText(o, QStringLiteral("subcategory_id"));
-    c.globalCategoryId = readOptionalText(o, QStringLiteral("global_category_id"));
-    c.globalSubcategoryId = readOptionalText(o, QStringLiteral("global_subcategory_id"));
-    c.itemType = readText(o, QStringLiteral("item_type"));
-    c.pricingModel = readText(o, QStringLiteral("pricing_model"));
-    c.packages = readJsonText(o, QStringLiteral("packages"));
-    c.name = readText(o, QStringLiteral("name"));
-    c.model = readOptionalText(o, QStringLiteral("model"));
-    c.brand = readOptionalText(o, QStringLiteral("brand"));
-    c.description = readOptionalText(o, QStringLiteral("description"));
-    c.barcode = readOptionalText(o, QStringLiteral("barcode"));
-    c.costPrice = readOptionalReal(o, QStringLiteral("cost_price"));
-    c.sellingPrice = readReal(o, QStringLiteral("selling_price"));
-    c.wholesalePrice = readOptionalReal(o, QStringLiteral("wholesale_price"));
-    c.affiliatePrice = readOptionalReal(o, QStringLiteral("affiliate_price"));
-    c.durationMinutes = readOptionalInteger(o, QStringLiteral("duration_minutes"));
-    c.serviceLocation = readOptionalText(o, QStringLiteral("service_location"));
-    c.totalQuantityBought = readOptionalInteger(o, QStringLiteral("total_quantity_bought")).value_or(0);
-    c.totalSoldSoFar = readOptionalInteger(o, QStringLiteral("total_sold_so_far")).value_or(0);
-    c.isPublic = readOptionalBool(o, QStringLiteral("is_public")).value_or(true);
-    c.approvalStatus = std::optional(readOptionalText(o, QStringLiteral("approval_status")).value_or(QStringLiteral("PENDING")));
-    c.rejectionReason = readOptionalText(o, QStringLiteral("rejection_reason"));
-    c.mediaUrls = readJsonText(o, QStringLiteral("media_urls")).value_or(QStringLiteral("[]"));
-    c.storeStocks = readJsonText(o, QStringLiteral("store_stocks"));
-    c.deletedAt = readOptionalTime(o, QStringLiteral("deleted_at"));
-    c.createdAt = readTime(o, QStringLiteral("created_at"));
-    c.updatedAt = readTime(o, QStringLiteral("updated_at"));
-    return c;
+    using C = ListingsCompanion;
+    static const QList<PulledKey<C>> keys{
+            pulled("id", &C::id, readText),
+            pulled("business_id", &C::businessId, readText),
+            pulled("category_id", &C::categoryId, readOptionalText),
+            pulled("subcategory_id", &C::subcategoryId, readOptionalText),
+            pulled("global_category_id", &C::globalCategoryId, readOptionalText),
+            pulled("global_subcategory_id", &C::globalSubcategoryId, readOptionalText),
+            pulled("item_type", &C::itemType, readText),
+            pulled("pricing_model", &C::pricingModel, readText),
+            pulled("packages", &C::packages, readJsonText),
+            pulled("name", &C::name, readText),
+            pulled("model", &C::model, readOptionalText),
+            pulled("brand", &C::brand, readOptionalText),
+            pulled("description", &C::description, readOptionalText),
+            pulled("barcode", &C::barcode, readOptionalText),
+            pulled("cost_price", &C::costPrice, readOptionalReal),
+            pulled("selling_price", &C::sellingPrice, readReal),
+            pulled("wholesale_price", &C::wholesalePrice, readOptionalReal),
+            pulled("affiliate_price", &C::affiliatePrice, readOptionalReal),
+            pulled("duration_minutes", &C::durationMinutes, readOptionalInteger),
+            pulled("service_location", &C::serviceLocation, readOptionalText),
+            pulled("total_quantity_bought", &C::totalQuantityBought, orDefault<qint64>(readOptionalInteger, 0)),
+            pulled("total_sold_so_far", &C::totalSoldSoFar, orDefault<qint64>(readOptionalInteger, 0)),
+            pulled("is_public", &C::isPublic, orDefault(readOptionalBool, true)),
+            pulled("approval_status", &C::approvalStatus,
+                   [](const QJsonObject &json, const QString &key) { return std::optional(textOr("PENDING")(json, key)); }),
+            pulled("rejection_reason", &C::rejectionReason, readOptionalText),
+            pulled("media_urls", &C::mediaUrls, orDefault<QString>(readJsonText, QStringLiteral("[]"))),
+            pulled("store_stocks", &C::storeStocks, readJsonText),
+            pulled("deleted_at", &C::deletedAt, readOptionalTime),
+            pulled("created_at", &C::createdAt, readTime),
+            pulled("updated_at", &C::updatedAt, readTime),
+    };
+    return mapRow(keys, o);
 }
 
 LocationsCompanion mapLocation(const QJsonObject &o)
 {
-    LocationsCompanion c;
-    c.id = readText(o, QStringLiteral("id"));
-    c.businessId = readText(o, QStringLiteral("business_id"));
-    c.name = readText(o, QStringLiteral("name"));
-    c.address = readOptionalText(o, QStringLiteral("address"));
-    c.phone = readOptionalText(o, QStringLiteral("phone"));
-    c.deletedAt = readOptionalTime(o, QStringLiteral("deleted_at"));
-    c.createdAt = readTime(o, QStringLiteral("created_at"));
-    c.updatedAt = readTime(o, QStringLiteral("updated_at"));
-    return c;
+    using C = LocationsCompanion;
+    static const QList<PulledKey<C>> keys{
+            pulled("id", &C::id, readText),
+            pulled("business_id", &C::businessId, readText),
+            pulled("name", &C::name, readText),
+            pulled("address", &C::address, readOptionalText),
+            pulled("phone", &C::phone, readOptionalText),
+            pulled("deleted_at", &C::deletedAt, readOptionalTime),
+            pulled("created_at", &C::createdAt, readTime),
+            pulled("updated_at", &C::updatedAt, readTime),
+    };
+    return mapRow(keys, o);
 }
 
 StaffCompanion mapStaff(const QJsonObject &o)
 {
-    StaffCompanion c;
-    c.id = readText(o, QStringLiteral("id"));
-    c.userId = readText(o, QStringLiteral("user_id"));
-    c.businessId = readText(o, QStringLiteral("business_id"));
-    c.role = readText(o, QStringLiteral("role"));
-    c.permissions = readJsonText(o, QStringLiteral("permissions")).value_or(QStringLiteral("[]"));
-    c.userName = readOptionalText(o, QStringLiteral("user_name"));
-    c.userEmail = readOptionalText(o, QStringLiteral("user_email"));
-    c.userPhone = readOptionalText(o, QStringLiteral("user_phone"));
-    c.inviteStatus = readOptionalText(o, QStringLiteral("invite_status")).value_or(QStringLiteral("PENDING"));
-    c.isActive = readOptionalBool(o, QStringLiteral("is_active")).value_or(true);
-    c.deletedAt = readOptionalTime(o, QStringLiteral("deleted_at"));
-    c.createdAt = readTime(o, QStringLiteral("created_at"));
-    c.updatedAt = readTime(o, QStringLiteral("updated_at"));
-    return c;
+    using C = StaffCompanion;
+    static const QList<PulledKey<C>> keys{
+            pulled("id", &C::id, readText),
+            pulled("user_id", &C::userId, readText),
+            pulled("business_id", &C::businessId, readText),
+            pulled("role", &C::role, readText),
+            pulled("permissions", &C::permissions, orDefault<QString>(readJsonText, QStringLiteral("[]"))),
+            pulled("user_name", &C::userName, readOptionalText),
+            pulled("user_email", &C::userEmail, readOptionalText),
+            pulled("user_phone", &C::userPhone, readOptionalText),
+            pulled("invite_status", &C::inviteStatus, textOr("PENDING")),
+            pulled("is_active", &C::isActive, orDefault(readOptionalBool, true)),
+            pulled("deleted_at", &C::deletedAt, readOptionalTime),
+            pulled("created_at", &C::createdAt, readTime),
+            pulled("updated_at", &C::updatedAt, readTime),
+    };
+    return mapRow(keys, o);
 }
 
 SuppliersCompanion mapSupplier(const QJsonObject &o)
 {
-    SuppliersCompanion c;
-    c.id = readText(o, QStringLiteral("id"));
-    c.businessId = readText(o, QStringLiteral("business_id"));
-    c.supplierBusinessId = readOptionalText(o, QStringLiteral("supplier_business_id"));
-    c.name = readText(o, QStringLiteral("name"));
-    c.email = readOptionalText(o, QStringLiteral("email"));
-    c.phone = readOptionalText(o, QStringLiteral("phone"));
-    c.address = readOptionalText(o, QStringLiteral("address"));
-    c.deletedAt = readOptionalTime(o, QStringLiteral("deleted_at"));
-    c.createdAt = readTime(o, QStringLiteral("created_at"));
-    c.updatedAt = readTime(o, QStringLiteral("updated_at"));
-    return c;
+    using C = SuppliersCompanion;
+    static const QList<PulledKey<C>> keys{
+            pulled("id", &C::id, readText),
+            pulled("business_id", &C::businessId, readText),
+            pulled("supplier_business_id", &C::supplierBusinessId, readOptionalText),
+            pulled("name", &C::name, readText),
+            pulled("email", &C::email, readOptionalText),
+            pulled("phone", &C::phone, readOptionalText),
+            pulled("address", &C::address, readOptionalText),
+            pulled("deleted_at", &C::deletedAt, readOptionalTime),
+            pulled("created_at", &C::createdAt, readTime),
+            pulled("updated_at", &C::updatedAt, readTime),
+    };
+    return mapRow(keys, o);
 }
 
 InventoryLedgerCompanion mapLedger(const QJsonObject &o)
 {
-    InventoryLedgerCompanion c;
-    c.id = readText(o, QStringLiteral("id"));
-    c.businessId = readText(o, QStringLiteral("business_id"));
-    c.listingId = readText(o, QStringLiteral("listing_id"));
-    c.supplierId = readOptionalText(o, QStringLiteral("supplier_id"));
-    c.staffId = readOptionalText(o, QStringLiteral("staff_id"));
-    c.quantityDelta = readInteger(o, QStringLiteral("quantity_delta"));
-    c.unitCostPrice = readOptionalReal(o, QStringLiteral("unit_cost_price"));
-    c.type = readText(o, QStringLiteral("type"));
-    c.notes = readOptionalText(o, QStringLiteral("notes"));
-    c.idempotencyKey = readOptionalText(o, QStringLiteral("idempotency_key"));
-    c.createdAt = readTime(o, QStringLiteral("created_at"));
-    return c;
+    using C = InventoryLedgerCompanion;
+    static const QList<PulledKey<C>> keys{
+            pulled("id", &C::id, readText),
+            pulled("business_id", &C::businessId, readText),
+            pulled("listing_id", &C::listingId, readText),
+            pulled("supplier_id", &C::supplierId, readOptionalText),
+            pulled("staff_id", &C::staffId, readOptionalText),
+            pulled("quantity_delta", &C::quantityDelta, readInteger),
+            pulled("unit_cost_price", &C::unitCostPrice, readOptionalReal),
+            pulled("type", &C::type, readText),
+            pulled("notes", &C::notes, readOptionalText),
+            pulled("idempotency_key", &C::idempotencyKey, readOptionalText),
+            pulled("created_at", &C::createdAt, readTime),
+    };
+    return mapRow(keys, o);
 }
 
 BusinessSettingsCompanion mapSettings(const QJsonObject &o)
 {
-    BusinessSettingsCompanion c;
-    c.id = readText(o, QStringLiteral("id"));
-    c.name = readText(o, QStringLiteral("name"));
-    c.subdomain = readText(o, QStringLiteral("subdomain"));
-    c.vatPercentage = readOptionalReal(o, QStringLiteral("vat_percentage"));
-    c.feeBearer = readOptionalText(o, QStringLiteral("fee_bearer"));
-    c.description = readOptionalText(o, QStringLiteral("description"));
-    c.logoUrl = readOptionalText(o, QStringLiteral("logo_url"));
-    c.bannerUrl = readOptionalText(o, QStringLiteral("banner_url"));
-    c.defaultCurrency = readOptionalText(o, QStringLiteral("default_currency"));
-    c.labelWidthMm = readOptionalReal(o, QStringLiteral("label_width_mm"));
-    c.labelHeightMm = readOptionalReal(o, QStringLiteral("label_height_mm"));
-    c.labelShowPrice = readOptionalBool(o, QStringLiteral("label_show_price"));
-    c.labelShowName = readOptionalBool(o, QStringLiteral("label_show_name"));
-    c.labelPrintType = readOptionalText(o, QStringLiteral("label_print_type"));
-    c.createdAt = readOptionalTime(o, QStringLiteral("created_at"));
-    c.updatedAt = readOptionalTime(o, QStringLiteral("updated_at"));
-    c.deletedAt = readOptionalTime(o, QStringLiteral("deleted_at"));
-    return c;
+    using C = BusinessSettingsCompanion;
+    static const QList<PulledKey<C>> keys{
+            pulled("id", &C::id, readText),
+            pulled("name", &C::name, readText),
+            pulled("subdomain", &C::subdomain, readText),
+            pulled("vat_percentage", &C::vatPercentage, readOptionalReal),
+            pulled("fee_bearer", &C::feeBearer, readOptionalText),
+            pulled("description", &C::description, readOptionalText),
+            pulled("logo_url", &C::logoUrl, readOptionalText),
+            pulled("banner_url", &C::bannerUrl, readOptionalText),
+            pulled("default_currency", &C::defaultCurrency, readOptionalText),
+            pulled("label_width_mm", &C::labelWidthMm, readOptionalReal),
+            pulled("label_height_mm", &C::labelHeightMm, readOptionalReal),
+            pulled("label_show_price", &C::labelShowPrice, readOptionalBool),
+            pulled("label_show_name", &C::labelShowName, readOptionalBool),
+            pulled("label_print_type", &C::labelPrintType, readOptionalText),
+            pulled("created_at", &C::createdAt, readOptionalTime),
+            pulled("updated_at", &C::updatedAt, readOptionalTime),
+            pulled("deleted_at", &C::deletedAt, readOptionalTime),
+    };
+    return mapRow(keys, o);
 }
 
 LocalBusinessCustomer mapCustomer(const QJsonObject &o)
 {
-    LocalBusinessCustomer c;
-    c.id = readText(o, QStringLiteral("id"));
-    c.businessId = readText(o, QStringLiteral("business_id"));
-    c.userId = readOptionalText(o, QStringLiteral("user_id")).value_or(QString());
-    c.name = readText(o, QStringLiteral("name"));
-    c.email = readOptionalText(o, QStringLiteral("email"));
-    c.phone = readOptionalText(o, QStringLiteral("phone_number"));
-    c.address = readOptionalText(o, QStringLiteral("address"));
-    c.totalSpent = readOptionalReal(o, QStringLiteral("total_spent")).value_or(0.0);
-    c.voucherCode = readOptionalText(o, QStringLiteral("voucher_code"));
-    c.voucherBalance = readOptionalInteger(o, QStringLiteral("voucher_balance")).value_or(0);
-    c.lastPurchaseDate = readOptionalTime(o, QStringLiteral("last_purchase_date"));
-    c.createdAt = readTime(o, QStringLiteral("created_at"));
-    c.updatedAt = readTime(o, QStringLiteral("updated_at"));
-    return c;
+    using C = LocalBusinessCustomer;
+    static const QList<PulledKey<C>> keys{
+            pulled("id", &C::id, readText),
+            pulled("business_id", &C::businessId, readText),
+            pulled("user_id", &C::userId, orDefault<QString>(readOptionalText, QString())),
+            pulled("name", &C::name, readText),
+            pulled("email", &C::email, readOptionalText),
+            pulled("phone_number", &C::phone, readOptionalText),
+            pulled("address", &C::address, readOptionalText),
+            pulled("total_spent", &C::totalSpent, orDefault(readOptionalReal, 0.0)),
+            pulled("voucher_code", &C::voucherCode, readOptionalText),
+            pulled("voucher_balance", &C::voucherBalance, orDefault<qint64>(readOptionalInteger, 0)),
+            pulled("last_purchase_date", &C::lastPurchaseDate, readOptionalTime),
+            pulled("created_at", &C::createdAt, readTime),
+            pulled("updated_at", &C::updatedAt, readTime),
+    };
+    return mapRow(keys, o);
 }
 
 std::optional<QDateTime> localUpdatedAt(const QDateTime &value)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sync/Payload.h"
+#include "sync/SyncQueueOwners.h"
 #include "sync/SyncStatusSource.h"
 
 #include <QDateTime>
@@ -118,8 +119,18 @@ private:
         bool orderMissing = false;
     };
 
+    // Accepted rows whose removal from the queue is not yet committed.
+    struct UnconfirmedRows
+    {
+        QList<qint64> ids;
+        qint64 sinceMs = 0;
+    };
+
     QCoro::Task<> _runPushes();
     QCoro::Task<bool> _pushPass();
+    QCoro::Task<bool> _pushRows(const QList<LocalSyncQueueItem> &rows,
+                                const QHash<qint64, SyncQueueOwners::Owner> &owners, UnconfirmedRows &unconfirmed);
+    QCoro::Task<> _confirmAccepted(UnconfirmedRows &rows);
     QCoro::Task<Outcome> _send(const LocalSyncQueueItem &row, Payload &cleaned);
     QCoro::Task<> _uploadListingMedia(QString listingId, Payload &cleaned);
     void addFailure(const SyncFailureItem &item);

@@ -2,8 +2,9 @@
 //
 // Push: 1,000 queued supplier rows pushed to the fake backend. The baseline is
 // the same 1,000 requests sent straight through the network layer, one after
-// the other; what the push takes beyond it is our own time (reading the queue,
-// cleaning, building the request, deleting the row). Goal: under 10% of the
+// the other, to the same in-process fake (its own handling is in both sides);
+// what the push takes beyond it is our own time (reading the queue, cleaning,
+// building the request, removing the accepted rows). Goal: under 10% of the
 // push's total.
 //
 // Pull: one page of 10,000 listings applied to an empty store (mapping, the
@@ -184,32 +185,42 @@ int main(int argc, char **argv)
     const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
 
     if (only.isEmpty() || only == "push") {
-        AppDatabase db(dir.path() + "/push.db");
-        SyncEngineService engine(&db, &platform.preferences);
-        syncAwait(db.batch([](storage::Batch &batch) {
-            for (int i = 0; i < pushRows; ++i) {
-                batch.insert(SyncQueueTable::instance(),
-                             SyncQueueCompanion::insert("suppliers", "INSERT", QStringLiteral("s%1").arg(i),
-                                                        QStringLiteral(R"({"business_id":"biz-1","name":"Supplier %1"})").arg(i),
-                                                        QDateTime::currentDateTime()));
+        // The best of a few rounds of each, the push into a fresh store each
+        // time: the machine is shared, and one slow round of either side
+        // would otherwise be counted as ours or hide our own time.
+        double total = 1e12;
+        double network = 1e12;
+        for (int round = 0; round < 3; ++round) {
+            AppDatabase db(dir.path() + QStringLiteral("/push%1.db").arg(round));
+            SyncEngineService engine(&db, &platform.preferences);
+            syncAwait(db.batch([](storage::Batch &batch) {
+                for (int i = 0; i < pushRows; ++i) {
+                    batch.insert(SyncQueueTable::instance(),
+                                 SyncQueueCompanion::insert("suppliers", "INSERT", QStringLiteral("s%1").arg(i),
+                                                            QStringLiteral(R"({"business_id":"biz-1","name":"Supplier %1"})").arg(i),
+                                                            QDateTime::currentDateTime()));
+                }
+            }));
+            QElapsedTimer timer;
+            timer.start();
+            const bool pushed = syncAwait(engine.processSyncQueue(), 600000);
+            total = std::min(total, double(timer.nsecsElapsed()) / 1e6);
+            const int left = syncAwait(db.get(db.syncQueue().select())).size();
+            if (!pushed || left != 0) {
+                std::fprintf(stderr, "push failed: %d rows left\n", left);
+                ok = false;
             }
-        }));
-        QElapsedTimer timer;
-        timer.start();
-        const bool pushed = syncAwait(engine.processSyncQueue(), 600000);
-        const double total = double(timer.nsecsElapsed()) / 1e6;
-        timer.restart();
-        syncAwait(sendDirectly(backend.baseUrl().toString() + "/suppliers", pushRows), 600000);
-        const double network = double(timer.nsecsElapsed()) / 1e6;
+            timer.restart();
+            syncAwait(sendDirectly(backend.baseUrl().toString() + "/suppliers", pushRows), 600000);
+            network = std::min(network, double(timer.nsecsElapsed()) / 1e6);
+        }
         const double own = std::max(0.0, total - network);
         const double share = own / total;
-        std::printf("push of %d rows: total %.1f ms, network alone %.1f ms, our own %.1f ms (%.1f%% of the total)%s\n",
-                    pushRows, total, network, own, share * 100, pushed ? "" : " [push failed]");
-        // Reported against the goal, not enforced: each accepted row is deleted
-        // in its own commit, so that a crash never resends more than one row,
-        // and in the store's rollback-journal mode every commit waits for the
-        // disk.
-        ok = ok && pushed;
+        std::printf("push of %d rows: total %.1f ms, network alone %.1f ms, our own %.1f ms (%.1f%% of the total, "
+                    "goal 10%%)\n",
+                    pushRows, total, network, own, share * 100);
+        // Reported against the goal, not enforced: the disk's flush time
+        // differs from machine to machine.
     }
 
     if (only.isEmpty() || only == "pull") {

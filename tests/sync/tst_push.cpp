@@ -1,5 +1,7 @@
 #include "SyncFixture.h"
 
+#include "../storage/RawDatabaseFile.h"
+
 #include "core/Async.h"
 
 #include <QSet>
@@ -416,6 +418,47 @@ private Q_SLOTS:
         QCOMPARE(sent[1].json().toObject().value("id").toString(), id);
         QCOMPARE(appliedTimes, 1);
         QVERIFY(f->queue().isEmpty());
+    }
+
+    // What a crash in the middle of a pass could send again: only rows the
+    // backend knows by their id. An accepted update or delete is off the
+    // queue file before the next row goes out; accepted creations may wait to
+    // be removed together with it, and nothing accepted is left at the end.
+    void aCrashCouldResendOnlyWhatTheBackendKnowsById()
+    {
+        f->queueRaw("suppliers", "INSERT", "s1", R"({"name":"One"})");
+        f->queueRaw("suppliers", "INSERT", "s2", R"({"name":"Two"})");
+        f->queueRaw("suppliers", "UPDATE", "s0", R"({"name":"Zero"})");
+        f->queueRaw("inventory_ledger", "INSERT", "e1",
+                    R"({"listing_id":"l1","quantity":3,"type":"RESTOCK","idempotency_key":"e1"})");
+        f->queueRaw("suppliers", "DELETE", "s9", "{}");
+        f->queueRaw("suppliers", "INSERT", "s3", R"({"name":"Three"})");
+
+        // Read from the file, beside the app's own connection, as a restart
+        // after a crash at that moment would find it.
+        RawDatabaseFile file(f->db.filePath());
+        QStringList onFileAtEachSend;
+        const auto answer = [&](const RecordedRequest &) {
+            onFileAtEachSend << file.scalar(QStringLiteral("SELECT group_concat(record_id, ' ') FROM "
+                                                           "(SELECT record_id FROM sync_queue ORDER BY id)"))
+                                        .toString();
+            return SyncFixture::ok();
+        };
+        f->backend.on("POST", "/suppliers", answer);
+        f->backend.on("PUT", "/suppliers/s0", answer);
+        f->backend.on("POST", "/sync/push", answer);
+        f->backend.on("DELETE", "/suppliers/s9", answer);
+        QVERIFY(f->push());
+        QCOMPARE(onFileAtEachSend, QStringList({
+                                           "s1 s2 s0 e1 s9 s3", // s1
+                                           "s1 s2 s0 e1 s9 s3", // s2: s1 waits
+                                           "s1 s2 s0 e1 s9 s3", // the update: both creations wait
+                                           "e1 s9 s3",          // the ledger entry: the update is gone, with them
+                                           "e1 s9 s3",          // the delete: the entry waits
+                                           "s3",                // s3: the delete is gone, with it
+                                   }));
+        QVERIFY(f->queue().isEmpty());
+        QCOMPARE(file.scalar(QStringLiteral("SELECT COUNT(*) FROM sync_queue")).toInt(), 0);
     }
 
     void rowsGoOutOnlyUnderTheSessionTheyWereWrittenIn()
