@@ -366,6 +366,18 @@ private Q_SLOTS:
         QVERIFY(!home->isLoadingMore());
     }
 
+    // A page that fails after the home has left ends its flow there: the
+    // sponsored items that would follow are never asked for.
+    void failureAfterLeavingEndsTheFlow()
+    {
+        env->backend.on("GET", "/marketplace/feed", FakeReply::dropped());
+        openHome();
+        Navigator::instance().replaceAll(QString::fromLatin1(AccountRoutes::login));
+        QTRY_VERIFY(!env->backend.requests("GET", "/marketplace/feed").isEmpty());
+        QTest::qWait(150);
+        QCOMPARE(env->backend.requests("GET", "/marketplace/feed/sponsored").size(), 0);
+    }
+
     void hearts_data()
     {
         QTest::addColumn<bool>("signedIn");
