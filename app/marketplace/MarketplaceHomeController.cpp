@@ -295,6 +295,7 @@ QCoro::Task<QVariantList> MarketplaceHomeController::fetchSponsoredForPage()
 
 QCoro::Task<> MarketplaceHomeController::fetchPublicListings()
 {
+    m_feedStarted = true;
     const quint64 generation = ++m_feedGeneration;
     auto busy = holdBusy(&MarketplaceHomeController::setLoading);
     setCurrentPage(1);
@@ -614,7 +615,7 @@ void MarketplaceHomeController::onTabTapped(int index)
 
 void MarketplaceHomeController::onScroll(double pixels, double maxScrollExtent)
 {
-    if (pixels < maxScrollExtent - loadMoreDistance)
+    if (pixels < maxScrollExtent - loadMoreDistance || !m_feedStarted)
         return;
     if (isSearchMode()) {
         if (m_hasMoreSearch && !m_isLoadingMoreSearch && !m_isSearching)

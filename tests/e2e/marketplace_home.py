@@ -97,8 +97,13 @@ def guest_browses_searches_and_filters():
         s.wait_for("label", "FEATURED AD")
         s.wait_for("push button", "Shop Now")
         s.wait_for("push button", "Groceries")
-        first = wait_until("the first feed page", lambda: feed_requests(s), timeout=30)[0]
-        assert first.get("page") == "1" and first.get("limit") == "12", first
+        # The place found from the IP address reloads the first page once it
+        # is known; the feed shown is that page.
+        s.wait_for("push button", "Location filter: Lagos")
+        first = wait_until("the first feed page near the place", lambda: [
+            q for q in feed_requests(s) if q.get("page") == "1" and "lat" in q], timeout=30)[-1]
+        assert first.get("limit") == "12", first
+        assert all(q.get("page") == "1" for q in feed_requests(s)), "a next page before scrolling"
         names = page_names(s, first)
         assert len(names) == 12, names
         s.wait_for("push button", names[0])
@@ -169,7 +174,7 @@ def buyer_hearts_opens_the_menu_and_signs_out():
         s.wait_for("text", "First Name")
         go_back(s)
         open_account_menu_entry(s, "Settings")
-        s.wait_for("push button", "Change Password")
+        s.wait_for("list item", "Change Password")
         go_back(s)
 
         # Logout: the guest home at once.
