@@ -48,6 +48,10 @@ Item {
             radius: 16
             clip: true
             color: slide.modelData.kind === "knowledge" ? AppColor.info : AppColor.accent
+            // Over a picture the veil is dark in both schemes, so the text is
+            // light in both; on the plain fill it follows the fill.
+            readonly property color ink: picture.visible ? AppColor.onBrand
+                : slide.modelData.kind === "knowledge" ? AppColor.onInfo : AppColor.onAccent
             Image {
                 id: picture
                 anchors.fill: parent
@@ -66,13 +70,13 @@ Item {
                     Label {
                         text: slide.modelData.kind === "ad" ? "FEATURED AD" : slide.modelData.tag
                         font.pixelSize: 11; font.bold: true
-                        color: AppColor.onAccent
+                        color: slide.ink
                     }
                     Label {
                         Layout.fillWidth: true
                         text: slide.modelData.title
                         font.pixelSize: 20; font.bold: true
-                        color: AppColor.onAccent
+                        color: slide.ink
                         elide: Text.ElideRight
                         maximumLineCount: 2
                         wrapMode: Text.Wrap
@@ -81,7 +85,7 @@ Item {
                         Layout.fillWidth: true
                         text: slide.modelData.kind === "ad" ? slide.modelData.priceLine : slide.modelData.text
                         font.pixelSize: 13
-                        color: AppColor.onAccent
+                        color: slide.ink
                         elide: Text.ElideRight
                         maximumLineCount: 2
                         wrapMode: Text.Wrap
@@ -99,7 +103,7 @@ Item {
                     visible: slide.modelData.kind !== "ad"
                     name: slide.modelData.icon || ""
                     size: 64
-                    color: AppColor.onAccent
+                    color: slide.ink
                     opacity: 0.8
                 }
             }

@@ -20,16 +20,14 @@ MasonryGrid {
     extraHeight: grid.mode === "list" ? 4 : 124
     delegate: ListingCardWidget {
         id: cardDelegate
-        required property int index
+        required property rect place
         required property var record
         // A Repeater's delegate lives in the grid item itself.
         readonly property ListingGrid owner: cardDelegate.parent as ListingGrid
-        readonly property rect place: cardDelegate.owner ? cardDelegate.owner.rectAt(cardDelegate.index) : Qt.rect(0, 0, 0, 0)
         x: cardDelegate.place.x
         y: cardDelegate.place.y
         width: cardDelegate.place.width
         height: cardDelegate.place.height
-        visible: cardDelegate.owner !== null && cardDelegate.owner.isNearView(cardDelegate.index)
         listing: cardDelegate.record
         viewMode: cardDelegate.owner ? cardDelegate.owner.mode : "grid"
         preferStaggeredHeight: cardDelegate.viewMode !== "grid"

@@ -379,7 +379,7 @@ AppPage {
                         mode: page.c.viewMode
                         gridColumns: page.columns
                         viewTop: body.contentY - feedGrid.y - bodyColumn.y
-                        viewBottom: feedGrid.viewTop + body.height
+                        viewHeight: body.height
                     }
                     BusyIndicator {
                         visible: !page.c.isSearchMode && page.c.isLoadingMore
@@ -402,7 +402,7 @@ AppPage {
                         mode: page.c.viewMode
                         gridColumns: page.columns
                         viewTop: body.contentY - resultsGrid.y - bodyColumn.y
-                        viewBottom: resultsGrid.viewTop + body.height
+                        viewHeight: body.height
                     }
                     RowLayout {
                         visible: page.c.isSearchMode && page.c.isLoadingMoreSearch

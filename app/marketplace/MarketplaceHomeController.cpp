@@ -283,14 +283,11 @@ void MarketplaceHomeController::reloadAfterFilter()
 
 QCoro::Task<QVariantList> MarketplaceHomeController::fetchSponsoredForPage()
 {
-    const auto alive = guard(this);
     try {
         const QVariantMap reply = co_await guarded(MarketplaceApi::getSponsoredFeed());
         if (isSuccess(reply) && hasData(reply))
             co_return listOf(reply.value(kData));
     } catch (const std::exception &) {
-        if (!alive)
-            co_return QVariantList{};
         // A page is shown without sponsored items rather than not at all.
     }
     co_return QVariantList{};
@@ -298,9 +295,9 @@ QCoro::Task<QVariantList> MarketplaceHomeController::fetchSponsoredForPage()
 
 QCoro::Task<> MarketplaceHomeController::fetchPublicListings()
 {
-    const auto alive = guard(this);
+    m_feedStarted = true;
     const quint64 generation = ++m_feedGeneration;
-    BusyScope busy(busySetter(&MarketplaceHomeController::setLoading));
+    auto busy = holdBusy(&MarketplaceHomeController::setLoading);
     setCurrentPage(1);
     setHasMore(true);
     setLoadingMore(false); // a load-more still in flight belongs to the old feed and is dropped
@@ -320,8 +317,6 @@ QCoro::Task<> MarketplaceHomeController::fetchPublicListings()
             pageOk = true;
         }
     } catch (const std::exception &error) {
-        if (!alive)
-            co_return;
         log("Error fetching public listings: ", error);
     }
     if (generation != m_feedGeneration)
@@ -338,8 +333,6 @@ QCoro::Task<> MarketplaceHomeController::fetchPublicListings()
             sponsored = reply.value(kData).toList();
         }
     } catch (const std::exception &error) {
-        if (!alive)
-            co_return;
         log("Error fetching sponsored listings: ", error);
         sponsored.clear();
     }
@@ -357,7 +350,6 @@ QCoro::Task<> MarketplaceHomeController::fetchPublicListings()
 
 QCoro::Task<> MarketplaceHomeController::loadMorePublicListings()
 {
-    const auto alive = guard(this);
     if (m_isLoadingMore || !m_hasMore || m_isLoading)
         co_return;
     const quint64 generation = m_feedGeneration;
@@ -368,8 +360,6 @@ QCoro::Task<> MarketplaceHomeController::loadMorePublicListings()
         query.page = nextPage;
         const QVariantMap reply = co_await guarded(MarketplaceApi::getGlobalFeed(query));
         const QVariantList sponsored = co_await fetchSponsoredForPage();
-        if (!alive)
-            co_return;
         if (generation != m_feedGeneration)
             co_return; // a newer first page has replaced the feed: never append to it
         if (!isSuccess(reply) || !hasData(reply)) {
@@ -386,8 +376,6 @@ QCoro::Task<> MarketplaceHomeController::loadMorePublicListings()
             }
         }
     } catch (const std::exception &error) {
-        if (!alive)
-            co_return;
         if (generation == m_feedGeneration) {
             log("Error loading more public listings: ", error);
             setHasMore(false);
@@ -399,7 +387,6 @@ QCoro::Task<> MarketplaceHomeController::loadMorePublicListings()
 
 QCoro::Task<> MarketplaceHomeController::performSearch(QString query, bool isLoadMore)
 {
-    const auto alive = guard(this);
     setSearchQuery(query);
     if (query.trimmed().isEmpty()) {
         ++m_searchGeneration; // whatever is still on its way belongs to an older text
@@ -433,8 +420,6 @@ QCoro::Task<> MarketplaceHomeController::performSearch(QString query, bool isLoa
                 co_return;
             setStoreResults(isSuccess(reply) && hasData(reply) ? listOf(reply.value(kData)) : QVariantList{});
         } catch (const std::exception &error) {
-            if (!alive)
-                co_return;
             if (generation != m_searchGeneration)
                 co_return;
             log("Error searching businesses: ", error);
@@ -449,7 +434,7 @@ QCoro::Task<> MarketplaceHomeController::performSearch(QString query, bool isLoa
         feed.page = m_searchPage;
         const QVariantMap reply = co_await guarded(MarketplaceApi::getGlobalFeed(feed));
         const QVariantList sponsored = co_await fetchSponsoredForPage();
-        if (!alive || !stillCurrent())
+        if (!stillCurrent())
             co_return;
         if (!isSuccess(reply) || !hasData(reply)) {
             if (!isLoadMore)
@@ -468,8 +453,6 @@ QCoro::Task<> MarketplaceHomeController::performSearch(QString query, bool isLoa
                 m_listingResults.replacePage(mixed);
         }
     } catch (const std::exception &error) {
-        if (!alive)
-            co_return;
         if (!stillCurrent())
             co_return;
         log("Error searching listings: ", error);
@@ -491,7 +474,6 @@ QCoro::Task<> MarketplaceHomeController::loadMoreSearchResults()
 
 QCoro::Task<> MarketplaceHomeController::fetchFeaturedAds()
 {
-    const auto alive = guard(this);
     auto busy = holdBusy(&MarketplaceHomeController::setLoadingFeaturedAds);
     QVariantList ads;
     try {
@@ -502,8 +484,6 @@ QCoro::Task<> MarketplaceHomeController::fetchFeaturedAds()
             ads = reply.value(kData).toList();
         }
     } catch (const std::exception &error) {
-        if (!alive)
-            co_return;
         log("Error fetching featured ads: ", error);
         ads.clear();
     }
@@ -512,15 +492,12 @@ QCoro::Task<> MarketplaceHomeController::fetchFeaturedAds()
 
 QCoro::Task<> MarketplaceHomeController::fetchCategories()
 {
-    const auto alive = guard(this);
     try {
         const QVariantMap reply = co_await guarded(MarketplaceApi::getGlobalCategories());
         if (isSuccess(reply) && hasData(reply))
             assignAndNotify(this, m_categories, listOf(reply.value(kData)),
                             &MarketplaceHomeController::categoriesChanged);
     } catch (const std::exception &error) {
-        if (!alive)
-            co_return;
         log("Error fetching categories: ", error);
     }
 }
@@ -638,7 +615,7 @@ void MarketplaceHomeController::onTabTapped(int index)
 
 void MarketplaceHomeController::onScroll(double pixels, double maxScrollExtent)
 {
-    if (pixels < maxScrollExtent - loadMoreDistance)
+    if (pixels < maxScrollExtent - loadMoreDistance || !m_feedStarted)
         return;
     if (isSearchMode()) {
         if (m_hasMoreSearch && !m_isLoadingMoreSearch && !m_isSearching)

@@ -306,6 +306,9 @@ private:
     bool m_isLoadingMoreSearch = false;
     bool m_hasMoreSearch = true;
     bool m_reloadPending = false;
+    // The page is built before init() runs, and its first layout reports a
+    // scroll area with nothing to scroll: no next page before the first.
+    bool m_feedStarted = false;
     quint64 m_feedGeneration = 0;
     quint64 m_searchGeneration = 0;
     QList<QMetaObject::Connection> m_watches;

@@ -1,6 +1,7 @@
 #include "shell/Startup.h"
 
 #include "core/Async.h"
+#include "business/BusinessController.h"
 #include "business/BusinessSettingsController.h"
 #include "business/SignOutService.h"
 #include "finance/BusinessOrdersDashboard.h"
@@ -25,6 +26,7 @@
 #include "sync/SyncEngineService.h"
 #include "sync/SyncManagerService.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 
 namespace {
@@ -86,6 +88,10 @@ QList<StartupStep> StartupRunner::standardSteps()
              Services::put<SignOutAction>(new SignOutService);
              Services::put<BusinessDashboardSource>(new BusinessOrdersDashboard);
              Services::put<ShoppingCart>(new MarketplaceCartController);
+             // The marketplace's account menu, business switcher and carousel
+             // read the memberships before any business home is open: the
+             // business home's shared controller lives as long as the program.
+             BusinessController::acquire(QCoreApplication::instance());
              co_return;
          }},
         {QStringLiteral("referral check"),

@@ -152,7 +152,8 @@ public:
     void launch(QCoro::Task<> flow, const QString &what);
 
     // Awaits a step of a flow; when the flow resumes after the page has left
-    // (or the controller is gone), raises PageLeft instead of going on.
+    // (or the controller is gone), raises PageLeft instead of going on,
+    // whether the step succeeded or failed.
     template<class T>
     QCoro::Task<T> guarded(QCoro::Task<T> step)
     {
@@ -188,13 +189,27 @@ private:
     template<class T>
     static QCoro::Task<T> resumeWhileShown(QPointer<Controller> page, QCoro::Task<T> step)
     {
+        // A step that fails after the page has left ends the flow the same
+        // way as one that succeeds: its catch blocks must not run on a
+        // controller that is closed or gone.
         if constexpr (std::is_void_v<T>) {
-            co_await std::move(step);
+            try {
+                co_await std::move(step);
+            } catch (...) {
+                ensureShown(page);
+                throw;
+            }
             ensureShown(page);
         } else {
-            T value = co_await std::move(step);
+            std::optional<T> value;
+            try {
+                value.emplace(co_await std::move(step));
+            } catch (...) {
+                ensureShown(page);
+                throw;
+            }
             ensureShown(page);
-            co_return value;
+            co_return std::move(*value);
         }
     }
 

@@ -366,6 +366,29 @@ private Q_SLOTS:
         QVERIFY(!home->isLoadingMore());
     }
 
+    // The page reports its empty scroll area before the controller starts:
+    // no next page is asked for before the first.
+    void noNextPageBeforeTheFirst()
+    {
+        env->backend.on("GET", "/marketplace/feed", FakeReply::json(feedPage(listings("p", 12), 3)));
+        MarketplaceHomeController home;
+        home.onScroll(0, 0);
+        QTest::qWait(100);
+        QCOMPARE(feedRequests(), 0);
+    }
+
+    // A page that fails after the home has left ends its flow there: the
+    // sponsored items that would follow are never asked for.
+    void failureAfterLeavingEndsTheFlow()
+    {
+        env->backend.on("GET", "/marketplace/feed", FakeReply::dropped());
+        openHome();
+        Navigator::instance().replaceAll(QString::fromLatin1(AccountRoutes::login));
+        QTRY_VERIFY(!env->backend.requests("GET", "/marketplace/feed").isEmpty());
+        QTest::qWait(150);
+        QCOMPARE(env->backend.requests("GET", "/marketplace/feed/sponsored").size(), 0);
+    }
+
     void hearts_data()
     {
         QTest::addColumn<bool>("signedIn");

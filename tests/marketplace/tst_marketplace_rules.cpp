@@ -204,6 +204,82 @@ private Q_SLOTS:
             QCOMPARE(layout.rectAt(row), before.at(row));
     }
 
+    // The shown rows are exactly the rows meeting the band (checked against a
+    // plain scan of every rectangle) while the band moves both ways, pages
+    // are appended and the width changes; the shown model stays a valid model
+    // and an append only inserts.
+    void masonryShowsRowsNearTheBand()
+    {
+        ListingListModel model;
+        MasonryLayout layout;
+        QAbstractItemModelTester tester(layout.shown(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        layout.setModel(&model);
+        layout.setColumns(3);
+        layout.setWidth(620);
+        layout.setSpacing(10);
+        layout.setHeightRole("staggered_height");
+        layout.setExtraHeight(124);
+        layout.setOverscan(300);
+        layout.setViewHeight(700);
+
+        QVariantList rows;
+        for (int i = 0; i < 5000; ++i)
+            rows.append(QVariantMap{{"id", QStringLiteral("l%1").arg(i)}});
+        model.appendPage(rows);
+        QCOMPARE(layout.count(), 5000);
+
+        const auto expected = [&layout] {
+            QList<int> near;
+            const qreal top = layout.viewTop() - 300, bottom = layout.viewTop() + layout.viewHeight() + 300;
+            for (int row = 0; row < layout.count(); ++row) {
+                const QRectF rect = layout.rectAt(row);
+                if (rect.bottom() >= top && rect.top() < bottom)
+                    near.append(row);
+            }
+            return near;
+        };
+        const auto shownRows = [&layout] {
+            QList<int> shown;
+            for (int i = 0; i < layout.shown()->rowCount(); ++i)
+                shown.append(layout.shown()->index(i, 0).data(layout.shown()->roleNames().key("row")).toInt());
+            return shown;
+        };
+        const auto moveBand = [&layout](qreal top) {
+            layout.setViewTop(top);
+        };
+
+        for (const qreal top : {0.0, 450.0, 10000.0, 10130.0, 9000.0, 300000.0, 1e9, -50.0, 123456.0}) {
+            moveBand(top);
+            QCOMPARE(layout.shown()->sourceRows(), expected());
+            QCOMPARE(shownRows(), expected());
+            QVERIFY(layout.shown()->rowCount() <= 40);
+        }
+
+        // The last rows are in view: an append only inserts rows after them.
+        moveBand(layout.contentHeight() - 700);
+        const QList<int> before = layout.shown()->sourceRows();
+        QSignalSpy removed(layout.shown(), &QAbstractItemModel::rowsRemoved);
+        QSignalSpy reset(layout.shown(), &QAbstractItemModel::modelReset);
+        QVariantList more;
+        for (int i = 0; i < 12; ++i)
+            more.append(QVariantMap{{"id", QStringLiteral("m%1").arg(i)}});
+        model.appendPage(more);
+        QCOMPARE(removed.size(), 0);
+        QCOMPARE(reset.size(), 0);
+        QCOMPARE(layout.shown()->sourceRows().mid(0, before.size()), before);
+        QCOMPARE(layout.shown()->sourceRows(), expected());
+
+        layout.setWidth(400);
+        QCOMPARE(layout.shown()->sourceRows(), expected());
+        QCOMPARE(layout.shown()->index(0, 0).data(layout.shown()->placeRole()).toRectF(),
+                 layout.rectAt(layout.shown()->sourceRows().first()));
+
+        // A list loaded afresh starts the shown rows afresh.
+        model.replacePage(rows.mid(0, 30));
+        moveBand(0);
+        QCOMPARE(layout.shown()->sourceRows(), expected());
+    }
+
     // Only the first match changes, as a new copy, and only when the flag differs.
     void syncFirstMatchOnly()
     {

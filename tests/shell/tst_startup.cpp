@@ -37,6 +37,8 @@ private Q_SLOTS:
                                         QStringLiteral("SignOutAction"),
                                         QStringLiteral("BusinessDashboardSource"),
                                         QStringLiteral("ShoppingCart"),
+                                        QStringLiteral("BusinessController"),
+                                        QStringLiteral("BusinessMemberships"),
                                         QStringLiteral("SplashController"),
                                     }));
         QCOMPARE(Navigator::instance().stack(), QStringList{QStringLiteral("/splash")});
