@@ -103,7 +103,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("businessId");
         QTest::addColumn<bool>("pulls");
         QTest::newRow("a business") << "b-17" << R"({"business_id":"b-17"})" << "/business-home" << "b-17" << true;
-        QTest::newRow("personal mode") << "" << "{}" << "/marketplace-home" << "biz-1" << false;
+        // The personal token names no business: the last one is forgotten,
+        // so nothing done in the marketplace is filed under it.
+        QTest::newRow("personal mode") << "" << "{}" << "/marketplace-home" << "" << false;
     }
 
     void switchingSendsTheIdStoresTheTokenAndReplacesTheStack()
