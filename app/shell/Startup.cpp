@@ -1,6 +1,7 @@
 #include "shell/Startup.h"
 
 #include "core/Async.h"
+#include "business/BusinessController.h"
 #include "business/BusinessSettingsController.h"
 #include "business/SignOutService.h"
 #include "finance/BusinessOrdersDashboard.h"
@@ -84,6 +85,7 @@ QList<StartupStep> StartupRunner::standardSteps()
          []() -> QCoro::Task<> {
              Services::put(new DeepLinkService);
              Services::put<SignOutAction>(new SignOutService);
+             BusinessController::installShared();
              Services::put<BusinessDashboardSource>(new BusinessOrdersDashboard);
              Services::put<ShoppingCart>(new MarketplaceCartController);
              co_return;
