@@ -78,6 +78,23 @@ def wait_for_prefix(s, role, prefix, timeout=60):
 RAIL_WIDTH = 96
 
 
+def scroll_page_to(s, find, what, timeout=60):
+    """Turns the mouse wheel over the page's left margin, where no field or
+    map takes the wheel for itself, until find() gives a node."""
+    app = s._application()
+    fx, fy, fw, fh = s._frame_extents(app)
+    subprocess.run(["xdotool", "mousemove", "--sync", str(fx + 40), str(fy + fh // 2)],
+                   env=s.env, check=True, timeout=20)
+
+    def shown_or_scroll():
+        found = find()
+        if not found:
+            subprocess.run(["xdotool", "click", "5"], env=s.env, check=True, timeout=20)
+        return found
+
+    return wait_until(f"{what} to scroll into view", shown_or_scroll, timeout, interval=0.4)
+
+
 def rail_tabs(s):
     """The navigation rail's entries, top to bottom: the buttons in the
     window's left strip, below the app bar, but its footer."""
