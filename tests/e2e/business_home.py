@@ -75,6 +75,13 @@ def owner_signs_in_switches_and_signs_out():
         s.wait_for("label", b.GREENLEAF[1])
         b.wait_for_rail(s, b.CASHIER_TABS)
         s.wait_for("label", "Cashier")
+        # Its own figures: the sample data has today's sales there.
+        stats = b.dashboard_stats(s, b.access_token_of(s, *b.OWNER))
+        assert stats["todays_sales"] > 0, stats
+        s.wait_for(*card("Active Orders", stats["active_orders"]))
+        sales = b.wait_for_prefix(s, "push button", "Today's Sales: ")
+        assert money_digits(sales.name) == f"{stats['todays_sales']:.2f}".replace(".", ""), \
+            (sales.name, stats["todays_sales"])
         prefs = s.read_preferences()
         assert prefs.get("businessId") == b.GREENLEAF[0] and prefs.get("userRole") == "CASHIER", prefs
         switches = b.logged_requests(s, "POST", "/api/business/switch")
