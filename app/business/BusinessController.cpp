@@ -76,6 +76,38 @@ void startForcedPull(const QString &logPrefix)
     }
 }
 
+void startQueuedPush(const QString &logPrefix)
+{
+    try {
+        auto *engine = Services::find<SyncEngineService>();
+        if (!engine)
+            throw std::runtime_error("SyncEngineService is not registered");
+        runDetached(
+            [](SyncEngineService *service) -> QCoro::Task<> { co_await service->processSyncQueue(); }(engine),
+            QStringLiteral("Sending queued changes"));
+    } catch (const std::exception &e) {
+        qDebug().noquote() << logPrefix + QString::fromUtf8(e.what());
+    }
+}
+
+BusinessController::BusinessController(QObject *parent) : BusinessMemberships(parent)
+{
+    // The list is the signed-in user's: a sign-out or the next sign-in must
+    // not show the last user's businesses while the new list loads.
+    connect(&SessionManager::notifier(), &SessionNotifier::sessionCleared, this,
+            [this] { setMemberships({}); });
+}
+
+BusinessController *BusinessController::installShared()
+{
+    if (auto *held = Services::find<BusinessController>())
+        return held;
+    auto *controller = new BusinessController;
+    Services::add<BusinessController>(controller, {}, Services::Lifetime::Permanent);
+    Services::add<BusinessMemberships>(controller, {}, Services::Lifetime::Permanent);
+    return controller;
+}
+
 BusinessController *BusinessController::acquire(QObject *owner)
 {
     if (auto *held = Services::find<BusinessController>())
@@ -202,8 +234,12 @@ QCoro::Task<bool> BusinessController::switchBusinessAsync(std::optional<QString>
             } else {
                 if (token && !token->isEmpty())
                     SessionManager::setAuth(*token);
-                if (businessId)
+                if (businessId) {
                     startForcedPull(QStringLiteral("Failed to trigger background sync: "));
+                    // Changes an earlier session of this business left on the
+                    // device were waiting for this one.
+                    startQueuedPush(QStringLiteral("Failed to send queued changes: "));
+                }
                 Navigator::instance().replaceAll(QString::fromLatin1(businessId ? BusinessRoutes::businessHome
                                                                                 : MarketplaceRoutes::marketplaceHome));
                 if (kept > 0 && announceKept)

@@ -15,8 +15,11 @@
 // The user's memberships and the moves between businesses: the token
 // exchange of a switch, and the creation of a business. One instance at a
 // time in the container, shared by the screens alive together (the
-// marketplace home, the business home, the create-business form); it belongs
-// to the screen whose creation made it and is forgotten when that screen goes.
+// marketplace home, the business home, the create-business form). The
+// application installs one for its whole life at start-up, so the
+// marketplace's switcher lists the businesses even when no business screen
+// is open; without it (a screen built on its own), an instance belongs to
+// the screen whose creation made it and is forgotten when that screen goes.
 class BusinessController : public BusinessMemberships
 {
     Q_OBJECT
@@ -25,6 +28,9 @@ class BusinessController : public BusinessMemberships
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY errorMessageChanged)
 
 public:
+    // Registers the instance that lives as long as the application (also as
+    // BusinessMemberships), unless one is registered already; returns it.
+    static BusinessController *installShared();
     // The registered instance, or a new one belonging to `owner` and
     // registered now (also as BusinessMemberships).
     static BusinessController *acquire(QObject *owner);
@@ -57,7 +63,7 @@ Q_SIGNALS:
     void errorMessageChanged();
 
 private:
-    explicit BusinessController(QObject *parent = nullptr) : BusinessMemberships(parent) {}
+    explicit BusinessController(QObject *parent = nullptr);
 
     void begin();
     void end();
@@ -72,3 +78,6 @@ private:
 // Asks the sync engine for a forced pull without waiting; a failure to start
 // is only logged, after `logPrefix`.
 void startForcedPull(const QString &logPrefix);
+// Asks the sync engine to send the signed-in session's queued changes,
+// without waiting; a failure to start is only logged, after `logPrefix`.
+void startQueuedPush(const QString &logPrefix);

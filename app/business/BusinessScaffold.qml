@@ -319,15 +319,20 @@ Item {
             Layout.preferredWidth: 96
             color: AppColor.surface
 
+            // Compact entries, so an administrator's thirteen fit an
+            // 800-pixel window; a shorter one scrolls, and says so.
             Flickable {
                 anchors { left: parent.left; right: parent.right; top: parent.top; bottom: railFooter.top }
-                contentHeight: railColumn.implicitHeight + 80
+                contentHeight: railColumn.implicitHeight
                 clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                ScrollIndicator.vertical: ScrollIndicator {}
                 Column {
                     id: railColumn
                     width: parent.width
-                    topPadding: 8
-                    spacing: 4
+                    topPadding: 6
+                    bottomPadding: 6
+                    spacing: 0
                     Repeater {
                         model: root.controller.visibleTabs
                         delegate: AbstractButton {
@@ -336,7 +341,7 @@ Item {
                             required property int index
                             property bool selected: false
                             width: parent ? parent.width : 0
-                            height: 60
+                            height: 50
                             Accessible.role: Accessible.PageTab
                             Accessible.name: railEntry.modelData.label
                             Accessible.selected: railEntry.selected

@@ -288,6 +288,15 @@ void SessionManager::copyClaims(const QString &token)
     const auto payload = decodePayload(token);
     if (!payload)
         return;
+    // A token that names no business is the personal session (a switch to the
+    // marketplace): the copies of the last business's id, name and role must
+    // not outlive it, or work done now would be filed under that business.
+    // Whatever such a token does carry is copied below as usual.
+    const QJsonValue businessId = payload->value(QLatin1String("business_id"));
+    if (businessId.isUndefined() || businessId.isNull()) {
+        for (const QString *key : {&kBusinessId, &kBusinessName, &kUserRole})
+            stores().preferences->remove(*key);
+    }
     for (const auto &[claim, key] : kClaimCopies) {
         const QJsonValue value = payload->value(claim);
         if (value.isUndefined() || value.isNull())

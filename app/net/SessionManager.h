@@ -55,7 +55,9 @@ public:
     static void startSession(const QString &accessToken, const QString &refreshToken);
 
     // Stores the access token and copies the identity claims of its payload
-    // (a claim missing from the token keeps its stored copy).
+    // (a claim missing from the token keeps its stored copy). A token without
+    // "business_id" is a personal one: it clears the stored business id, name
+    // and role first.
     static void setAuth(const QString &token);
     static QString getAuth();
     static void setRefreshToken(const QString &token);

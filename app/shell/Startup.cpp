@@ -86,6 +86,7 @@ QList<StartupStep> StartupRunner::standardSteps()
          []() -> QCoro::Task<> {
              Services::put(new DeepLinkService);
              Services::put<SignOutAction>(new SignOutService);
+             BusinessController::installShared();
              Services::put<BusinessDashboardSource>(new BusinessOrdersDashboard);
              Services::put<ShoppingCart>(new MarketplaceCartController);
              // The marketplace's account menu, business switcher and carousel

@@ -52,6 +52,9 @@ struct BusinessFixture : ScreenEnvironment
     ~BusinessFixture()
     {
         Navigator::instance().reset();
+        // A push a switch started may still be under way: the engine must
+        // outlive it. Waiting for one more pass waits for the running one.
+        syncAwait(engine->processSyncQueue());
         Services::reset();
         ToastHelper::instance().clear();
     }

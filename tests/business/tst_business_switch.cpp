@@ -72,6 +72,34 @@ private Q_SLOTS:
         QVERIFY(f->notices.isEmpty());
     }
 
+    void theApplicationsInstanceServesTheMarketplaceWithoutABusinessScreen()
+    {
+        f->backend.on("GET", "/business/memberships",
+                      FakeReply::json(QJsonArray{QJsonObject{{"business_id", "b-17"}, {"name", "Kiosk"}, {"role", "CASHIER"}}}));
+        f->backend.on("POST", "/business/switch", switchAnswer);
+        BusinessController *shared = BusinessController::installShared();
+        QCOMPARE(BusinessController::installShared(), shared);
+
+        // A business screen uses it, and its leaving does not take it along.
+        QCOMPARE(f->openHome()->businessController(), shared);
+        Navigator::instance().replaceAll(QString::fromLatin1(MarketplaceRoutes::marketplaceHome));
+        QCOMPARE(Services::find<BusinessMemberships>(), shared);
+        QTRY_COMPARE(::names(shared->memberships()), QStringList{"Kiosk"});
+
+        // The marketplace's switcher reaches the business home through it.
+        Services::find<BusinessMemberships>()->switchBusiness(QStringLiteral("b-17"));
+        QTRY_COMPARE(Navigator::instance().currentRoute(), QString::fromLatin1(BusinessRoutes::businessHome));
+        QCOMPARE(SessionManager::getBusinessId(), QStringLiteral("b-17"));
+
+        // The list is the signed-in user's: signing out empties it.
+        QTRY_VERIFY(!shared->isLoading());
+        SessionManager::clearSession();
+        QVERIFY(shared->memberships().isEmpty());
+
+        Navigator::instance().reset();
+        delete shared;
+    }
+
     void theAvatarMenuListsEveryMembershipAndSwitchesByItsValue()
     {
         f->backend.on("GET", "/business/memberships",
@@ -103,7 +131,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("businessId");
         QTest::addColumn<bool>("pulls");
         QTest::newRow("a business") << "b-17" << R"({"business_id":"b-17"})" << "/business-home" << "b-17" << true;
-        QTest::newRow("personal mode") << "" << "{}" << "/marketplace-home" << "biz-1" << false;
+        // The personal token names no business: the last one is forgotten,
+        // so nothing done in the marketplace is filed under it.
+        QTest::newRow("personal mode") << "" << "{}" << "/marketplace-home" << "" << false;
     }
 
     void switchingSendsTheIdStoresTheTokenAndReplacesTheStack()
@@ -192,6 +222,24 @@ private Q_SLOTS:
         const int sent = f->backend.count("POST", "/suppliers");
         QVERIFY(syncAwait(f->engine->processSyncQueue()));
         QCOMPARE(f->backend.count("POST", "/suppliers"), sent);
+    }
+
+    void enteringABusinessSendsWhatItsEarlierSessionLeft()
+    {
+        // Left by b-2's last session here, and one of biz-1's that stays.
+        f->queueOwned(QStringLiteral("b-2"));
+        f->queueOwned(QStringLiteral("biz-1"));
+        f->backend.on("POST", "/suppliers", BusinessFixture::refused("Try later", 503));
+        f->backend.on("POST", "/business/switch", switchAnswer);
+        BusinessHomeController *home = f->openHome();
+        QVERIFY(syncAwait(home->businessController()->switchBusinessAsync(QStringLiteral("b-2"))));
+        f->backend.on("POST", "/suppliers", BusinessFixture::ok());
+        QTRY_COMPARE(f->queue().size(), 1);
+        const QList<RecordedRequest> sent = f->backend.requests("POST", "/suppliers");
+        QCOMPARE(sent.size(), 2); // biz-1's refused before the switch, b-2's after it
+        QCOMPARE(sent.last().header("Authorization"), "Bearer " + SessionManager::getAuth().toUtf8());
+        const auto owners = syncAwait(SyncQueueOwners::all(f->db));
+        QCOMPARE(owners.value(f->queue().first().id).businessId.value_or(QString()), QStringLiteral("biz-1"));
     }
 
     void anEmptyQueueSwitchesWithoutANotice()

@@ -159,11 +159,50 @@ private Q_SLOTS:
         QCOMPARE(SessionManager::getUserPhoneCountryCode(), QStringLiteral("+44"));
         QCOMPARE(SessionManager::getBusinessId(), QStringLiteral("b1"));
 
-        // A renewed token without some claims keeps their earlier copies.
-        SessionManager::setAuth(makeJwt({{"sub", "u1"}, {"business_name", QJsonValue::Null}, {"role", "staff"}}));
+        // A renewed token of the same business without some claims keeps
+        // their earlier copies.
+        SessionManager::setAuth(makeJwt({{"sub", "u1"}, {"business_id", "b1"},
+                                         {"business_name", QJsonValue::Null}, {"role", "staff"}}));
         QCOMPARE(SessionManager::getBusinessName(), QStringLiteral("Ada's Shop"));
         QCOMPARE(SessionManager::getBusinessId(), QStringLiteral("b1"));
         QCOMPARE(SessionManager::getUserRole(), QStringLiteral("staff"));
+        QCOMPARE(SessionManager::getUserPhone(), QStringLiteral("5550100"));
+    }
+
+    void aTokenWithoutABusinessForgetsTheLastBusiness_data()
+    {
+        QTest::addColumn<QJsonObject>("personalClaims");
+        QTest::addColumn<QString>("role");
+        QTest::newRow("claim absent") << QJsonObject{{"sub", "u1"}} << QString();
+        QTest::newRow("claim null") << QJsonObject{{"sub", "u1"}, {"business_id", QJsonValue::Null},
+                                                   {"business_name", QJsonValue::Null}}
+                                    << QString();
+        // What the personal token itself carries is still copied.
+        QTest::newRow("role of its own") << QJsonObject{{"sub", "u1"}, {"role", "buyer"}} << QStringLiteral("buyer");
+    }
+
+    void aTokenWithoutABusinessForgetsTheLastBusiness()
+    {
+        QFETCH(QJsonObject, personalClaims);
+        QFETCH(QString, role);
+        SessionManager::setAuth(makeJwt({{"sub", "u1"}, {"user_name", "ada"}, {"business_id", "b1"},
+                                         {"business_name", "Ada's Shop"}, {"role", "ADMIN"}}));
+        // The switch to the personal marketplace, or a sign-in or renewal
+        // whose token names no business.
+        SessionManager::setAuth(makeJwt(personalClaims));
+        QCOMPARE(SessionManager::getBusinessId(), QString());
+        QCOMPARE(SessionManager::getBusinessName(), QString());
+        QCOMPARE(SessionManager::getUserRole(), role);
+        // The user's own claims are not the business's: their copies stay.
+        QCOMPARE(SessionManager::getUserId(), QStringLiteral("u1"));
+        QCOMPARE(SessionManager::getUserName(), QStringLiteral("ada"));
+
+        // Back into a business: its claims are copied again.
+        SessionManager::setAuth(makeJwt({{"sub", "u1"}, {"business_id", "b2"}, {"business_name", "Greenleaf"},
+                                         {"role", "CASHIER"}}));
+        QCOMPARE(SessionManager::getBusinessId(), QStringLiteral("b2"));
+        QCOMPARE(SessionManager::getBusinessName(), QStringLiteral("Greenleaf"));
+        QCOMPARE(SessionManager::getUserRole(), QStringLiteral("CASHIER"));
     }
 
     void claimsThatAreNotTextAreCopiedAsTheirNumberOrStopTheCopy()

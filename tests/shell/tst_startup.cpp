@@ -35,6 +35,8 @@ private Q_SLOTS:
                                         QStringLiteral("SocketService"),
                                         QStringLiteral("DeepLinkService"),
                                         QStringLiteral("SignOutAction"),
+                                        QStringLiteral("BusinessController"),
+                                        QStringLiteral("BusinessMemberships"),
                                         QStringLiteral("BusinessDashboardSource"),
                                         QStringLiteral("ShoppingCart"),
                                         QStringLiteral("BusinessController"),
