@@ -26,7 +26,6 @@
 #include "sync/SyncEngineService.h"
 #include "sync/SyncManagerService.h"
 
-#include <QCoreApplication>
 #include <QDebug>
 
 namespace {
@@ -86,13 +85,12 @@ QList<StartupStep> StartupRunner::standardSteps()
          []() -> QCoro::Task<> {
              Services::put(new DeepLinkService);
              Services::put<SignOutAction>(new SignOutService);
-             BusinessController::installShared();
-             Services::put<BusinessDashboardSource>(new BusinessOrdersDashboard);
-             Services::put<ShoppingCart>(new MarketplaceCartController);
              // The marketplace's account menu, business switcher and carousel
              // read the memberships before any business home is open: the
              // business home's shared controller lives as long as the program.
-             BusinessController::acquire(QCoreApplication::instance());
+             BusinessController::installShared();
+             Services::put<BusinessDashboardSource>(new BusinessOrdersDashboard);
+             Services::put<ShoppingCart>(new MarketplaceCartController);
              co_return;
          }},
         {QStringLiteral("referral check"),

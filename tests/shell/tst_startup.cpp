@@ -39,8 +39,6 @@ private Q_SLOTS:
                                         QStringLiteral("BusinessMemberships"),
                                         QStringLiteral("BusinessDashboardSource"),
                                         QStringLiteral("ShoppingCart"),
-                                        QStringLiteral("BusinessController"),
-                                        QStringLiteral("BusinessMemberships"),
                                         QStringLiteral("SplashController"),
                                     }));
         QCOMPARE(Navigator::instance().stack(), QStringList{QStringLiteral("/splash")});
