@@ -7,7 +7,13 @@ class QQmlApplicationEngine;
 class MyApp
 {
 public:
-    // Loads the bundled text faces; call before any QML is created.
+    // Starts loading the bundled text faces on a worker thread, so that the
+    // font system's set-up overlaps the rest of the start. Call once the
+    // application object exists; loadFirstFrameFonts() finishes the load.
+    static void startLoadingFirstFrameFonts();
+    // The bundled text faces and the application font: waits for the load
+    // started above, or loads them here if none was started. Call before any
+    // text is created; loads once, however often called.
     static void loadFirstFrameFonts();
     // Loads the icon font, which the splash does not draw; build() calls it
     // once the window has shown its first frame. Loads once, however often
