@@ -104,18 +104,17 @@ private Q_SLOTS:
     // change.
     void drawsTheDiagonalGradientInItsRectangle()
     {
-        auto window = create(R"(
-            import QtQuick
-            import Tradvale
-            Window {
-                width: 300; height: 200; color: "white"; visible: true
-                property alias gradient: gradient
-                SplashGradient {
-                    id: gradient
-                    x: 40; y: 30; width: 200; height: 120
-                    startColor: "#35A79C"; endColor: "#2F65F6"
-                }
-            })");
+        auto window = create("import QtQuick\n"
+            "import Tradvale\n"
+            "Window {\n"
+            "    width: 300; height: 200; color: \"white\"; visible: true\n"
+            "    property alias gradient: gradient\n"
+            "    SplashGradient {\n"
+            "        id: gradient\n"
+            "        x: 40; y: 30; width: 200; height: 120\n"
+            "        startColor: \"#35A79C\"; endColor: \"#2F65F6\"\n"
+            "    }\n"
+            "}\n");
         QVERIFY(window);
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
         auto *item = window->property("gradient").value<QQuickItem *>();
@@ -157,15 +156,14 @@ private Q_SLOTS:
     void markLoadsAfterTheFirstFrame()
     {
         SplashController controller;
-        auto window = create(R"(
-            import QtQuick
-            import Tradvale
-            Window {
-                id: window
-                required property SplashController controller
-                width: 450; height: 800; visible: true
-                SplashActivity { anchors.fill: parent; controller: window.controller }
-            })",
+        auto window = create("import QtQuick\n"
+            "import Tradvale\n"
+            "Window {\n"
+            "    id: window\n"
+            "    required property SplashController controller\n"
+            "    width: 450; height: 800; visible: true\n"
+            "    SplashActivity { anchors.fill: parent; controller: window.controller }\n"
+            "}\n",
                              {{QStringLiteral("controller"), QVariant::fromValue(&controller)}});
         QVERIFY(window);
         auto *mark = window->findChild<QQuickItem *>(QStringLiteral("splashMark"));
