@@ -19,9 +19,12 @@ public:
     // once the window has shown its first frame. Loads once, however often
     // called.
     static void loadRemainingFonts();
-    // Both of the above at once, for programs that show no splash.
+    // The text faces and the icon font at once, for programs that show no
+    // splash.
     static void loadFonts();
-    // Builds the shell once. The engine lives for the process.
+    // Builds the shell once: compiles it, finishes loading the text faces
+    // (loadFirstFrameFonts), creates it and opens "/splash". The engine lives
+    // for the process.
     static QQmlApplicationEngine *build();
     // A session the backend ended takes the user to the marketplace home.
     // Connected once, however often it is called.
