@@ -22,8 +22,10 @@ int main(int argc, char *argv[])
     // Closing the window quits the program.
     QApplication::setQuitOnLastWindowClosed(true);
 
-    // The icon font follows the first frame (see MyApp::build).
-    MyApp::loadFirstFrameFonts();
+    // The text faces load while the start goes on; the root view waits for
+    // them before its first page, and the icon font follows the first frame
+    // (see MyApp::build).
+    MyApp::startLoadingFirstFrameFonts();
 
     // The plug-ins live as long as the window, that is, the process.
     HostPlugins plugins;

@@ -38,16 +38,30 @@ Item {
             scale: page.controller.scale
 
             Image {
-                anchors.horizontalCenter: parent.horizontalCenter
-                // Decoding the mark does not hold up the first frame; the
+                id: mark
+                objectName: "splashMark"
+                // The entrance starts from nothing, so the first frame shows
+                // no mark: it is asked for once that frame is out, and then
+                // decoded off the UI thread, so neither the decoding nor the
+                // picture plug-in it loads competes with the first frame. The
                 // fixed size keeps the card from growing when it arrives.
+                property bool wanted: false
+                anchors.horizontalCenter: parent.horizontalCenter
                 asynchronous: true
                 width: 120
                 height: 120
-                source: "qrc:/assets/images/icon.svg"
+                source: mark.wanted ? "qrc:/assets/images/icon.svg" : ""
                 sourceSize.width: 120
                 sourceSize.height: 120
                 Accessible.ignored: true
+
+                Connections {
+                    target: page.Window.window
+                    enabled: !mark.wanted
+                    function onFrameSwapped() {
+                        mark.wanted = true
+                    }
+                }
             }
             Text {
                 anchors.horizontalCenter: parent.horizontalCenter

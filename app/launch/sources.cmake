@@ -14,6 +14,8 @@ list(APPEND TRADVALE_SOURCES
     launch/SoftUpdateDialog.h
     launch/SplashController.cpp
     launch/SplashController.h
+    launch/SplashGradient.cpp
+    launch/SplashGradient.h
     launch/UpdateRequiredController.cpp
     launch/UpdateRequiredController.h
 )

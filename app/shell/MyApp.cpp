@@ -15,8 +15,11 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QPointer>
 #include <QQuickWindow>
+
+#include <thread>
 
 namespace {
 
@@ -26,20 +29,65 @@ void addFont(const QString &file)
         qWarning().noquote() << "Could not load font" << file;
 }
 
-} // namespace
-
 // The "latin-ext" files are not loaded: they claim the same family and style
 // as the "latin" ones but hold only the extended letters, so whichever of the
 // two the font system picked drew every plain letter, and with the extended
 // one plain text fell back to another family. Extended letters fall back per
 // character instead.
-void MyApp::loadFirstFrameFonts()
+//
+// Every weight of the text family loads, not only the two the splash draws:
+// a page may ask for any weight, and faces added to a family after it has
+// been resolved are not sure to be picked.
+void addTextFaces()
 {
-    // Every weight of the text family loads now, not only the two the splash
-    // draws: a page may ask for any weight, and faces added to a family
-    // after it has been resolved are not sure to be picked.
     for (const char *weight : {"300", "400", "500", "600", "700", "800"})
         addFont(QStringLiteral(":/assets/fonts/mulish-latin-%1-normal.woff").arg(QLatin1String(weight)));
+}
+
+// The text faces load once per process, on a worker thread when the start
+// asks for it early enough. Touched from the UI thread only.
+enum class TextFaces { NotStarted, Loading, Loaded };
+TextFaces textFaces = TextFaces::NotStarted;
+
+std::jthread &textFaceLoader()
+{
+    static std::jthread loader;
+    return loader;
+}
+
+void finishTextFaceLoader()
+{
+    if (textFaceLoader().joinable())
+        textFaceLoader().join();
+}
+
+} // namespace
+
+void MyApp::startLoadingFirstFrameFonts()
+{
+    if (textFaces != TextFaces::NotStarted)
+        return;
+    textFaces = TextFaces::Loading;
+    // The font database is thread-safe. The first face added sets up the
+    // font system (fontconfig reads its configuration and caches), which is
+    // the larger part of the work: done here, it overlaps the engine's start
+    // and the compiling of the first page instead of coming before them.
+    textFaceLoader() = std::jthread(addTextFaces);
+    // A start that ends before its first frame still waits for the worker:
+    // it must not outlive the application object it reads the fonts through.
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, QCoreApplication::instance(),
+                     finishTextFaceLoader);
+}
+
+void MyApp::loadFirstFrameFonts()
+{
+    if (textFaces == TextFaces::Loaded)
+        return;
+    if (textFaces == TextFaces::Loading)
+        finishTextFaceLoader();
+    else
+        addTextFaces();
+    textFaces = TextFaces::Loaded;
     // Plain Text items take the application font, not the window's.
     QFont font = QGuiApplication::font();
     font.setFamily(Theme::fontFamily());
@@ -63,11 +111,7 @@ void MyApp::loadRemainingFonts()
 
 void MyApp::loadFonts()
 {
-    static bool firstLoaded = false;
-    if (!firstLoaded) {
-        firstLoaded = true;
-        loadFirstFrameFonts();
-    }
+    loadFirstFrameFonts();
     loadRemainingFonts();
 }
 
@@ -106,7 +150,13 @@ QQmlApplicationEngine *MyApp::build()
     // The module's qmldir is embedded at qrc:/Tradvale: without this path an
     // engine outside the build tree finds only the files next to Main.qml.
     engine->addImportPath(QStringLiteral("qrc:/"));
-    engine->load(QUrl(QStringLiteral("qrc:/Tradvale/shell/Main.qml")));
+    const QUrl main(QStringLiteral("qrc:/Tradvale/shell/Main.qml"));
+    // Compiling the shell and its imports needs no fonts, creating it does:
+    // the text faces finish loading in between. The engine keeps the
+    // compiled shell for the load that follows.
+    const QQmlComponent compiled(engine, main);
+    loadFirstFrameFonts();
+    engine->load(main);
     const auto roots = engine->rootObjects();
     auto *window = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(roots.first());
     if (!window)

@@ -33,39 +33,50 @@ namespace {
 constexpr int rounds = 9;
 constexpr double budget = 1.5;
 
-// One window of the kind; prints the milliseconds to its first frame.
+// With BENCH_DETAIL set, says on the error output when a step of the start
+// was done.
+void step(const char *what, const QElapsedTimer &sinceStart)
+{
+    if (qEnvironmentVariableIsSet("BENCH_DETAIL"))
+        std::fprintf(stderr, "  %s at %.1f ms\n", what, double(sinceStart.nsecsElapsed()) / 1e6);
+}
+
+// One window of the kind; prints the milliseconds to its first frame. The
+// splash follows the app's start order: the text faces load on a worker from
+// the application object on, the page compiles meanwhile, and the faces are
+// in before the page is created.
 int showOne(int argc, char **argv, const QElapsedTimer &sinceStart)
 {
     QGuiApplication app(argc, argv);
-    if (qEnvironmentVariableIsSet("BENCH_DETAIL"))
-        std::fprintf(stderr, "  application at %.1f ms\n", double(sinceStart.nsecsElapsed()) / 1e6);
     const bool splash = QString::fromLocal8Bit(argv[2]) == QLatin1String("splash");
+    if (splash)
+        MyApp::startLoadingFirstFrameFonts();
+    step("application", sinceStart);
     QQmlEngine engine;
+    engine.addImportPath(QStringLiteral(TRADVALE_QML_DIR));
+    step("engine", sinceStart);
+    QQmlComponent component(&engine, QUrl(splash ? QStringLiteral("qrc:/TradvaleBench/SplashWindow.qml")
+                                                 : QStringLiteral("qrc:/TradvaleBench/EmptyWindow.qml")));
+    step("compiled", sinceStart);
     std::unique_ptr<SplashController> controller;
     QVariantMap properties;
     if (splash) {
         // What the app loads before its first frame; the rest follows it.
         MyApp::loadFirstFrameFonts();
-        if (qEnvironmentVariableIsSet("BENCH_DETAIL"))
-            std::fprintf(stderr, "  fonts at %.1f ms\n", double(sinceStart.nsecsElapsed()) / 1e6);
-        engine.addImportPath(QStringLiteral(TRADVALE_QML_DIR));
+        step("fonts", sinceStart);
         controller = std::make_unique<SplashController>();
         controller->init();
         properties.insert(QStringLiteral("controller"), QVariant::fromValue(controller.get()));
     }
-    QQmlComponent component(&engine, QUrl(splash ? QStringLiteral("qrc:/TradvaleBench/SplashWindow.qml")
-                                                 : QStringLiteral("qrc:/TradvaleBench/EmptyWindow.qml")));
-    const bool detail = qEnvironmentVariableIsSet("BENCH_DETAIL");
-    if (detail)
-        std::fprintf(stderr, "  %s compiled at %.1f ms\n", argv[2], double(sinceStart.nsecsElapsed()) / 1e6);
     std::unique_ptr<QObject> root(component.createWithInitialProperties(properties));
-    if (detail)
-        std::fprintf(stderr, "  %s created at %.1f ms\n", argv[2], double(sinceStart.nsecsElapsed()) / 1e6);
+    step("created", sinceStart);
     auto *window = qobject_cast<QQuickWindow *>(root.get());
     if (!window) {
         std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));
         return 2;
     }
+    QObject::connect(window, &QQuickWindow::afterRendering, &app, [&sinceStart] { step("rendered", sinceStart); },
+                     Qt::DirectConnection);
     QObject::connect(window, &QQuickWindow::frameSwapped, &app, [&sinceStart] {
         std::printf("%.3f\n", double(sinceStart.nsecsElapsed()) / 1e6);
         std::fflush(stdout);

@@ -37,9 +37,13 @@ class FontsTest : public QObject
 private slots:
     // Plain and bold text (the splash's name) draw from their own Mulish
     // files before the first frame, not from a synthesized bold or another
-    // family.
+    // family, when the faces load on the start's worker as in the app.
+    // Starting or finishing again does nothing.
     void textFacesComeBeforeTheFirstFrame()
     {
+        MyApp::startLoadingFirstFrameFonts();
+        MyApp::loadFirstFrameFonts();
+        MyApp::startLoadingFirstFrameFonts();
         MyApp::loadFirstFrameFonts();
         for (const int weight : {400, 700}) {
             const QRawFont raw = resolved(weight);
