@@ -97,6 +97,8 @@ void InventoryController::close()
 
 LocalRepository &InventoryController::repository()
 {
+    if (!m_database)
+        throw std::runtime_error("No local database");
     if (!m_repository)
         m_repository = std::make_unique<LocalRepository>(m_database);
     return *m_repository;
@@ -366,6 +368,8 @@ QCoro::Task<> InventoryController::fetchGlobalCategories()
 
 QCoro::Task<> InventoryController::fetchCategories()
 {
+    if (!m_database)
+        co_return;
     const QString business = SessionManager::getBusinessId();
     m_categories = co_await m_database->get(m_database->categories().ofBusiness(business));
     rebuildCategories();
@@ -373,6 +377,8 @@ QCoro::Task<> InventoryController::fetchCategories()
 
 QCoro::Task<> InventoryController::fetchSubcategories()
 {
+    if (!m_database)
+        co_return;
     const QString business = SessionManager::getBusinessId();
     m_subcategories = co_await m_database->get(m_database->subcategories().ofBusiness(business));
     rebuildCategories();
@@ -380,6 +386,8 @@ QCoro::Task<> InventoryController::fetchSubcategories()
 
 QCoro::Task<> InventoryController::fetchListings()
 {
+    if (!m_database)
+        co_return;
     const QString business = SessionManager::getBusinessId();
     const auto &l = m_database->listings();
     m_listings = co_await m_database->get(l.ofBusiness(business).orderBy({l.createdAt.desc()}));

@@ -685,6 +685,8 @@ QCoro::Task<bool> ListingFormController::adjustStock(qint64 signedQuantity, QStr
         if (user.isEmpty())
             throw std::runtime_error("No logged in user found.");
         AppDatabase *db = m_inventory->database();
+        if (!db)
+            throw std::runtime_error("No local database");
         const auto &staff = db->staff();
         const auto member = co_await db->getFirst(
                 staff.select().where(staff.businessId == business && staff.userId == user && staff.isActive == true));

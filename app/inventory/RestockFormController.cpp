@@ -11,6 +11,8 @@
 #include "ui/CurrencyFormatter.h"
 #include "ui/Navigator.h"
 
+#include <stdexcept>
+
 RestockFormController::RestockFormController(QObject *parent)
     : Controller(parent)
     , m_database(Services::find<AppDatabase>())
@@ -190,6 +192,8 @@ QCoro::Task<bool> RestockFormController::submitRestock()
     entry.unitCostPrice = std::optional(unitCost);
     entry.type = LedgerType::restock;
     entry.notes = notes.isEmpty() ? std::nullopt : std::optional(notes);
+    if (!m_repository)
+        throw std::runtime_error("No local database");
     co_await m_repository->createLedgerEntryMovingStock(
             entry, m_locationId.isEmpty() ? std::nullopt : std::optional(m_locationId));
     co_return true;

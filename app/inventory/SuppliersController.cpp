@@ -11,6 +11,8 @@
 #include "ui/BusinessContext.h"
 #include "ui/Navigator.h"
 
+#include <stdexcept>
+
 namespace {
 
 std::optional<QString> nullWhenBlank(const QString &text)
@@ -63,6 +65,8 @@ void SuppliersController::close()
 
 LocalRepository &SuppliersController::repository()
 {
+    if (!m_database)
+        throw std::runtime_error("No local database");
     if (!m_repository)
         m_repository = std::make_unique<LocalRepository>(m_database);
     return *m_repository;
