@@ -55,6 +55,7 @@ Flickable {
                 }
             }
             AppButton {
+                Layout.fillWidth: false
                 iconName: "add"
                 text: entryTab.addText
                 onClicked: entryTab.add()

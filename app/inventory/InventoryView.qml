@@ -64,15 +64,11 @@ Item {
         }
     }
 
-    Loader {
-        anchors.fill: parent
-        active: root.inventory !== null
-        sourceComponent: root.inventory && root.inventory.showsSalesRepCatalogue ? salesRepComponent : ownerComponent
-    }
 
-    Component {
-        id: ownerComponent
-        ColumnLayout {
+    // The owner's screen; a sales representative gets the catalogue below.
+    ColumnLayout {
+            anchors.fill: parent
+            visible: root.inventory !== null && !root.inventory.showsSalesRepCatalogue
             spacing: 0
 
             RowLayout {
@@ -155,6 +151,7 @@ Item {
                                     onTextEdited: root.inventory.searchQuery = text
                                 }
                                 AppButton {
+                                    Layout.fillWidth: false
                                     variant: "outlined"
                                     iconName: "lock"
                                     text: "Wholesale"
@@ -181,7 +178,119 @@ Item {
                                 bottomMargin: 80
                                 model: root.inventory.filteredListings
                                 ScrollBar.vertical: ScrollBar {}
-                                delegate: listingCard
+                                delegate: Rectangle {
+                                    id: card
+                                    required property var model
+                                    width: listingsView.width - 32
+                                    x: 16
+                                    implicitHeight: cardColumn.implicitHeight + 24
+                                    radius: 12
+                                    color: AppColor.surface
+                                    border.color: AppColor.border
+
+                                    ColumnLayout {
+                                        id: cardColumn
+                                        anchors.fill: parent
+                                        anchors.margins: 12
+                                        spacing: 8
+                                        RowLayout {
+                                            Layout.fillWidth: true
+                                            spacing: 12
+                                            Rectangle {
+                                                implicitWidth: 44
+                                                implicitHeight: 44
+                                                radius: 8
+                                                color: root.tint(card.model.is_product ? AppColor.primary : AppColor.info)
+                                                AppIcon {
+                                                    anchors.centerIn: parent
+                                                    name: card.model.is_product ? "shopping_bag" : "settings"
+                                                    color: AppColor.link
+                                                }
+                                            }
+                                            ColumnLayout {
+                                                Layout.fillWidth: true
+                                                spacing: 2
+                                                Label {
+                                                    Layout.fillWidth: true
+                                                    text: card.model.name
+                                                    font.weight: Font.Bold
+                                                    color: AppColor.label
+                                                    maximumLineCount: 2
+                                                    wrapMode: Text.Wrap
+                                                    elide: Text.ElideRight
+                                                }
+                                                Label {
+                                                    Layout.fillWidth: true
+                                                    text: card.model.detail_line
+                                                    color: AppColor.textSecondary
+                                                    elide: Text.ElideRight
+                                                }
+                                            }
+                                            AppIconButton {
+                                                id: menuButton
+                                                iconName: "menu"
+                                                accessibleName: "Listing actions for " + card.model.name
+                                                onClicked: cardMenu.open()
+                                                Menu {
+                                                    id: cardMenu
+                                                    y: menuButton.height
+                                                    MenuItem {
+                                                        text: "Edit"
+                                                        onTriggered: root.inventory.openEditor(card.model.id)
+                                                    }
+                                                    MenuItem {
+                                                        text: "Delete"
+                                                        palette.windowText: AppColor.danger
+                                                        onTriggered: {
+                                                            root.deleteListingId = card.model.id
+                                                            root.deleteListingName = card.model.name
+                                                            root.deleteListingOpen = true
+                                                        }
+                                                    }
+                                                }
+                                            }
+                                        }
+                                        Rectangle {
+                                            Layout.fillWidth: true
+                                            implicitHeight: 1
+                                            color: AppColor.divider
+                                        }
+                                        RowLayout {
+                                            Layout.fillWidth: true
+                                            spacing: 8
+                                            Label {
+                                                text: card.model.price_text
+                                                font.weight: Font.Bold
+                                                color: AppColor.link
+                                                Layout.alignment: Qt.AlignTop
+                                            }
+                                            Flow {
+                                                Layout.fillWidth: true
+                                                layoutDirection: Qt.RightToLeft
+                                                spacing: 6
+                                                CatalogueChip {
+                                                    text: card.model.badge_label
+                                                    iconName: root.badgeIcon(card.model.badge_status)
+                                                    ink: root.badgeColor(card.model.badge_status)
+                                                    tappable: card.model.has_rejection_reason
+                                                    onTapped: {
+                                                        root.rejectionReason = card.model.rejection_reason
+                                                        root.rejectionOpen = true
+                                                    }
+                                                }
+                                                CatalogueChip {
+                                                    visible: card.model.stock_text.length > 0
+                                                    text: card.model.stock_text
+                                                    ink: AppColor.info
+                                                }
+                                                CatalogueChip {
+                                                    text: card.model.item_type
+                                                    ink: card.model.is_product ? AppColor.link : AppColor.info
+                                                }
+                                            }
+                                        }
+                                    }
+                                }
                             }
                         }
                         AppButton {
@@ -233,131 +342,12 @@ Item {
                     }
                 }
             }
-        }
     }
 
-    Component {
-        id: listingCard
-        Rectangle {
-            id: card
-            required property var model
-            width: ListView.view ? ListView.view.width - 32 : 0
-            x: 16
-            implicitHeight: cardColumn.implicitHeight + 24
-            radius: 12
-            color: AppColor.surface
-            border.color: AppColor.border
-
-            ColumnLayout {
-                id: cardColumn
-                anchors.fill: parent
-                anchors.margins: 12
-                spacing: 8
-                RowLayout {
-                    Layout.fillWidth: true
-                    spacing: 12
-                    Rectangle {
-                        implicitWidth: 44
-                        implicitHeight: 44
-                        radius: 8
-                        color: root.tint(card.model.is_product ? AppColor.primary : AppColor.info)
-                        AppIcon {
-                            anchors.centerIn: parent
-                            name: card.model.is_product ? "shopping_bag" : "settings"
-                            color: AppColor.link
-                        }
-                    }
-                    ColumnLayout {
-                        Layout.fillWidth: true
-                        spacing: 2
-                        Label {
-                            Layout.fillWidth: true
-                            text: card.model.name
-                            font.weight: Font.Bold
-                            color: AppColor.label
-                            maximumLineCount: 2
-                            wrapMode: Text.Wrap
-                            elide: Text.ElideRight
-                        }
-                        Label {
-                            Layout.fillWidth: true
-                            text: card.model.detail_line
-                            color: AppColor.textSecondary
-                            elide: Text.ElideRight
-                        }
-                    }
-                    AppIconButton {
-                        id: menuButton
-                        iconName: "menu"
-                        accessibleName: "Listing actions for " + card.model.name
-                        onClicked: cardMenu.open()
-                        Menu {
-                            id: cardMenu
-                            y: menuButton.height
-                            MenuItem {
-                                text: "Edit"
-                                onTriggered: root.inventory.openEditor(card.model.id)
-                            }
-                            MenuItem {
-                                text: "Delete"
-                                palette.windowText: AppColor.danger
-                                onTriggered: {
-                                    root.deleteListingId = card.model.id
-                                    root.deleteListingName = card.model.name
-                                    root.deleteListingOpen = true
-                                }
-                            }
-                        }
-                    }
-                }
-                Rectangle {
-                    Layout.fillWidth: true
-                    implicitHeight: 1
-                    color: AppColor.divider
-                }
-                RowLayout {
-                    Layout.fillWidth: true
-                    spacing: 8
-                    Label {
-                        text: card.model.price_text
-                        font.weight: Font.Bold
-                        color: AppColor.link
-                        Layout.alignment: Qt.AlignTop
-                    }
-                    Flow {
-                        Layout.fillWidth: true
-                        layoutDirection: Qt.RightToLeft
-                        spacing: 6
-                        CatalogueChip {
-                            text: card.model.badge_label
-                            iconName: root.badgeIcon(card.model.badge_status)
-                            ink: root.badgeColor(card.model.badge_status)
-                            tappable: card.model.has_rejection_reason
-                            onTapped: {
-                                root.rejectionReason = card.model.rejection_reason
-                                root.rejectionOpen = true
-                            }
-                        }
-                        CatalogueChip {
-                            visible: card.model.stock_text.length > 0
-                            text: card.model.stock_text
-                            ink: AppColor.info
-                        }
-                        CatalogueChip {
-                            text: card.model.item_type
-                            ink: card.model.is_product ? AppColor.link : AppColor.info
-                        }
-                    }
-                }
-            }
-        }
-    }
-
-    Component {
-        id: salesRepComponent
-        SalesRepCatalogView {
-            inventory: root.inventory
-        }
+    SalesRepCatalogView {
+        anchors.fill: parent
+        visible: root.inventory !== null && root.inventory.showsSalesRepCatalogue
+        inventory: root.inventory
     }
 
     // ---- dialogs ----

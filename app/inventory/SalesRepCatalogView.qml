@@ -8,7 +8,7 @@ import Tradvale
 // with referral links, ready captions, a detail sheet and the link's QR code.
 Flickable {
     id: root
-    required property InventoryController inventory
+    property InventoryController inventory
     property var detail: ({})
     property bool detailOpen: false
     property string qrLink
@@ -18,8 +18,9 @@ Flickable {
     clip: true
     contentHeight: column.implicitHeight + 32
     ScrollBar.vertical: ScrollBar {}
-    // The referral code is fixed for this build of the catalogue.
-    Component.onCompleted: root.inventory.fixReferralCode()
+    // The referral code is fixed each time the catalogue is shown.
+    Component.onCompleted: if (root.visible && root.inventory) root.inventory.fixReferralCode()
+    onVisibleChanged: if (root.visible && root.inventory) root.inventory.fixReferralCode()
 
     ColumnLayout {
         id: column

@@ -55,6 +55,7 @@ Item {
                 onClicked: root.suppliers.openHistory()
             }
             AppButton {
+                Layout.fillWidth: false
                 iconName: "add"
                 text: "Add Supplier"
                 onClicked: {
