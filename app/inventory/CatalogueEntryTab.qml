@@ -124,7 +124,7 @@ Flickable {
                     AppIconButton {
                         iconName: "edit"
                         accessibleName: entryTab.editTip
-                        onClicked: entryTab.edit(entryRow.model.id,
+                        onClicked: entryTab.edit(entryRow.model.record.id,
                                                  entryTab.subcategories ? entryRow.model.category_id : "",
                                                  entryRow.model.name)
                     }
@@ -132,7 +132,7 @@ Flickable {
                         iconName: "delete_outline"
                         iconColor: AppColor.danger
                         accessibleName: entryTab.deleteTip
-                        onClicked: entryTab.remove(entryRow.model.id, entryRow.model.name)
+                        onClicked: entryTab.remove(entryRow.model.record.id, entryRow.model.name)
                     }
                 }
             }

@@ -236,13 +236,13 @@ Item {
                                                     y: menuButton.height
                                                     MenuItem {
                                                         text: "Edit"
-                                                        onTriggered: root.inventory.openEditor(card.model.id)
+                                                        onTriggered: root.inventory.openEditor(card.model.record.id)
                                                     }
                                                     MenuItem {
                                                         text: "Delete"
                                                         palette.windowText: AppColor.danger
                                                         onTriggered: {
-                                                            root.deleteListingId = card.model.id
+                                                            root.deleteListingId = card.model.record.id
                                                             root.deleteListingName = card.model.name
                                                             root.deleteListingOpen = true
                                                         }

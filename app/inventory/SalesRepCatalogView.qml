@@ -167,21 +167,21 @@ Flickable {
                             text: "Copy Link"
                             iconName: "content_copy"
                             Accessible.name: "Copy Link " + card.model.name
-                            onClicked: root.inventory.copyProductLink(card.model.id)
+                            onClicked: root.inventory.copyProductLink(card.model.record.id)
                         }
                         AppButton {
                             variant: "text"
                             text: "Copy Ad Caption"
                             iconName: "campaign"
                             Accessible.name: "Copy Ad Caption " + card.model.name
-                            onClicked: root.inventory.copyShortCaption(card.model.id)
+                            onClicked: root.inventory.copyShortCaption(card.model.record.id)
                         }
                         AppButton {
                             text: "Promote"
                             iconName: "open_in_new"
                             Accessible.name: "Promote " + card.model.name
                             onClicked: {
-                                root.detail = root.inventory.affiliateDetail(card.model.id)
+                                root.detail = root.inventory.affiliateDetail(card.model.record.id)
                                 root.detailOpen = true
                             }
                         }

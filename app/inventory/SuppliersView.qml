@@ -105,7 +105,7 @@ Item {
                 delegate: Rectangle {
                     id: card
                     required property var model
-                    readonly property bool expanded: root.expandedId === card.model.id
+                    readonly property bool expanded: root.expandedId === card.model.record.id
                     width: list.width
                     implicitHeight: cardColumn.implicitHeight + 24
                     radius: 12
@@ -120,7 +120,7 @@ Item {
                             Layout.fillWidth: true
                             padding: 0
                             Accessible.name: card.model.name
-                            onClicked: root.expandedId = card.expanded ? "" : card.model.id
+                            onClicked: root.expandedId = card.expanded ? "" : card.model.record.id
                             contentItem: RowLayout {
                                 spacing: 12
                                 AppIcon { name: "storefront"; color: AppColor.link; size: 28 }
@@ -166,7 +166,7 @@ Item {
                                 variant: "outlined"
                                 text: "Restock from Supplier"
                                 iconName: "add_box"
-                                onClicked: root.suppliers.openRestock(card.model.id)
+                                onClicked: root.suppliers.openRestock(card.model.record.id)
                             }
                             AppIconButton {
                                 iconName: "edit"

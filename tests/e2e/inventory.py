@@ -1,7 +1,8 @@
 """The merchant's catalogue against the sandbox: the Inventory tab shows the
-sample business's listings with their approval badges, finds one by search,
-asks for a stock recalculation; the Suppliers tab adds a supplier that
-reaches the sandbox through the push."""
+sample business's listings and finds one by search; an adjustment of -2 from
+its editor reaches the sandbox's ledger and stock; a stock recalculation is
+asked for; the Suppliers tab adds a supplier that reaches the sandbox through
+the push."""
 
 from harness import Session, run, wait_until
 
@@ -32,6 +33,21 @@ def catalogue_and_suppliers():
         search = s.wait_for("text", "Search listings")
         s.type_into(search, "Roma Tomatoes")
         s.wait_for("label", "Roma Tomatoes (1 kg)")
+
+        # An adjustment of -2 (the default reason takes stock away) reaches the
+        # sandbox's ledger and its stock.
+        listing = next(r for r in sandbox_rows(s, "listings") if r.get("name") == "Roma Tomatoes (1 kg)")
+        bought = listing["total_quantity_bought"]
+        s.click(s.wait_for("push button", "Listing actions for Roma Tomatoes (1 kg)"))
+        s.click(s.wait_for("menu item", "Edit"))
+        s.click(s.wait_for("push button", "Adjust Stock"))
+        s.type_into(s.wait_for("text", "Quantity (e.g. 5)"), "2")
+        s.click(s.wait_for("push button", "Apply Adjustment"))
+        wait_until("the adjustment in the sandbox's ledger", lambda: any(
+            r.get("listing_id") == listing["id"] and r.get("type") == "ADJUSTMENT" and r.get("quantity_delta") == -2
+            for r in sandbox_rows(s, "inventory_ledger")), timeout=60)
+        assert next(r for r in sandbox_rows(s, "listings") if r["id"] == listing["id"])["total_quantity_bought"] == bought - 2
+        s.click(s.wait_for("push button", "Back"))
 
         s.click(s.wait_for("push button", "Recalculate Stock"))
         wait_until("the recalculation at the sandbox", lambda: any(

@@ -252,14 +252,18 @@ private Q_SLOTS:
             QVERIFY(FakeBackend::useClosedPortAsAppBackend());
         if (reply == "html")
             QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^Failed to parse inventory reply"));
+        QSignalSpy pulled(f->engine.get(), &SyncEngineService::pullFinished);
         inventory->requestRecalculation();
         QVERIFY(inventory->isLoading());
         QTRY_VERIFY(!inventory->isLoading());
         QCOMPARE(f->notices, QStringList{notice});
         if (reply != "unsent") {
             QCOMPARE(f->backend.requests("POST", "/inventory/recalculate").first().json(), QJsonValue(QJsonObject()));
-            if (pulls)
+            if (pulls) {
                 QTRY_VERIFY(f->backend.count("GET", "/listings") > 0);
+                // The pull must end before its store goes with the test.
+                QTRY_VERIFY_WITH_TIMEOUT(pulled.size() > 0, 20000);
+            }
             else
                 QCOMPARE(f->backend.count("GET", "/listings"), 0);
         }
