@@ -25,8 +25,8 @@ class ListingFormController : public Controller
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Opened through the route InventoryRoutes::listingForm")
-    Q_PROPERTY(bool isEdit READ isEdit CONSTANT)
-    Q_PROPERTY(bool showsAdjustCard READ showsAdjustCard CONSTANT)
+    Q_PROPERTY(bool isEdit READ isEdit NOTIFY formChanged)
+    Q_PROPERTY(bool showsAdjustCard READ showsAdjustCard NOTIFY formChanged)
     Q_PROPERTY(QString itemType READ itemType WRITE setItemType NOTIFY formChanged)
     Q_PROPERTY(QString pricingModel READ pricingModel WRITE setPricingModel NOTIFY formChanged)
     Q_PROPERTY(QString selectedGlobalCategoryId READ selectedGlobalCategoryId WRITE setSelectedGlobalCategoryId NOTIFY formChanged)
