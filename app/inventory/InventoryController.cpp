@@ -60,7 +60,7 @@ InventoryController::InventoryController(QObject *parent)
     if (m_context) {
         connect(m_context, &BusinessContext::contextChanged, this, [this] {
             Q_EMIT contextChanged();
-            rebuildListings();
+            forgetCards();
         });
     }
 }
@@ -137,7 +137,7 @@ void InventoryController::fixReferralCode()
 {
     m_fixedReferralCode = CatalogueRules::referralCode(m_context ? m_context->affiliateCode() : QString());
     Q_EMIT referralCodeChanged();
-    rebuildListings();
+    forgetCards();
 }
 
 QVariantList InventoryController::categoryChoices() const
@@ -302,15 +302,57 @@ QVariantMap InventoryController::affiliateCardOf(const LocalListing &listing) co
 
 void InventoryController::rebuildListings()
 {
+    // A card is built again only for a listing whose stored row changed (or
+    // when what every card reads changed: the currency, the category names,
+    // the referral code); a live query that re-reads the whole table after
+    // one edit thus rebuilds one card and changes one row.
+    QHash<QString, CachedCards> cache;
+    cache.reserve(m_listings.size());
     QList<QVariantMap> cards;
     QList<QVariantMap> affiliate;
-    for (const LocalListing &listing : filteredListings()) {
-        cards.append(cardOf(listing));
-        if (CatalogueRules::commissionOf(listing.sellingPrice, listing.affiliatePrice) > 0)
-            affiliate.append(affiliateCardOf(listing));
+    QList<bool> changed;
+    for (const LocalListing &listing : m_listings) {
+        if (!CatalogueRules::matchesSearch(m_searchQuery, listing.name, listing.model, listing.brand))
+            continue;
+        const auto cached = m_cardCache.constFind(listing.id);
+        CachedCards entry;
+        const bool reused = cached != m_cardCache.constEnd() && cached->listing == listing;
+        if (reused) {
+            entry = *cached;
+        } else {
+            entry.listing = listing;
+            entry.card = cardOf(listing);
+            entry.pays = CatalogueRules::commissionOf(listing.sellingPrice, listing.affiliatePrice) > 0;
+            if (entry.pays)
+                entry.affiliate = affiliateCardOf(listing);
+        }
+        cards.append(entry.card);
+        changed.append(!reused);
+        if (entry.pays)
+            affiliate.append(entry.affiliate);
+        cache.insert(listing.id, entry);
     }
-    syncRows(m_filtered, cards, QStringLiteral("id"));
+    m_cardCache = cache;
+
+    // The same rows in the same order: only the changed ones are touched.
+    bool sameOrder = m_filtered.count() == cards.size();
+    for (int i = 0; sameOrder && i < cards.size(); ++i)
+        sameOrder = m_filtered.at(i).value(QStringLiteral("id")) == cards.at(i).value(QStringLiteral("id"));
+    if (sameOrder) {
+        for (int i = 0; i < cards.size(); ++i) {
+            if (changed.at(i))
+                m_filtered.update(cards.at(i));
+        }
+    } else {
+        syncRows(m_filtered, cards, QStringLiteral("id"));
+    }
     syncRows(m_affiliateModel, affiliate, QStringLiteral("id"));
+}
+
+void InventoryController::forgetCards()
+{
+    m_cardCache.clear();
+    rebuildListings();
 }
 
 void InventoryController::rebuildCategories()
@@ -337,7 +379,7 @@ void InventoryController::rebuildCategories()
     syncRows(m_subcategoriesModel, subcategories, QStringLiteral("id"));
     Q_EMIT categoriesChanged();
     // The cards' category paths follow the names.
-    rebuildListings();
+    forgetCards();
 }
 
 // ---- reads ----

@@ -6,6 +6,7 @@
 #include "storage/QueryWatch.h"
 #include "ui/Controller.h"
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -141,6 +142,7 @@ private:
     void setIsLoading(bool loading);
     void bindStreams();
     void rebuildListings();
+    void forgetCards();
     void rebuildCategories();
     QVariantMap cardOf(const LocalListing &listing) const;
     QVariantMap affiliateCardOf(const LocalListing &listing) const;
@@ -161,6 +163,16 @@ private:
     QList<LocalSubcategory> m_subcategories;
     QList<LocalGlobalCategory> m_globalCategories;
     QList<LocalGlobalSubcategory> m_globalSubcategories;
+
+    // The cards last built, by listing id, with the row each was built from.
+    struct CachedCards
+    {
+        LocalListing listing;
+        QVariantMap card;
+        QVariantMap affiliate;
+        bool pays = false;
+    };
+    QHash<QString, CachedCards> m_cardCache;
 
     KeyedListModel m_filtered;
     KeyedListModel m_categoriesModel;

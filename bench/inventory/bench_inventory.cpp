@@ -143,8 +143,8 @@ int main(int argc, char **argv)
 
     int changed = 0, others = 0;
     QObject::connect(model, &QAbstractItemModel::dataChanged, [&] { ++changed; });
-    for (auto signal : {&QAbstractItemModel::modelReset, &QAbstractItemModel::layoutChanged})
-        QObject::connect(model, signal, [&] { ++others; });
+    QObject::connect(model, &QAbstractItemModel::modelReset, [&] { ++others; });
+    QObject::connect(model, &QAbstractItemModel::layoutChanged, [&] { ++others; });
     QObject::connect(model, &QAbstractItemModel::rowsInserted, [&] { ++others; });
     QObject::connect(model, &QAbstractItemModel::rowsRemoved, [&] { ++others; });
     QObject::connect(model, &QAbstractItemModel::rowsMoved, [&] { ++others; });
