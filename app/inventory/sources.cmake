@@ -1,9 +1,36 @@
 list(APPEND TRADVALE_SOURCES
+    inventory/CatalogueRules.cpp
+    inventory/CatalogueRules.h
+    inventory/InventoryApi.cpp
+    inventory/InventoryApi.h
+    inventory/InventoryController.cpp
+    inventory/InventoryController.h
+    inventory/InventoryNotices.h
     inventory/InventoryRoutes.cpp
+    inventory/InventoryTabs.cpp
+    inventory/InventoryTabs.h
     inventory/InventoryRoutes.h
+    inventory/ListSync.h
     inventory/ListingDetailController.cpp
     inventory/ListingDetailController.h
+    inventory/ListingFormController.cpp
+    inventory/ListingFormController.h
+    inventory/RestockFormController.cpp
+    inventory/RestockFormController.h
+    inventory/RestockHistoryController.cpp
+    inventory/RestockHistoryController.h
+    inventory/SuppliersController.cpp
+    inventory/SuppliersController.h
 )
 list(APPEND TRADVALE_QML_FILES
+    inventory/CatalogueChip.qml
+    inventory/CatalogueEntryTab.qml
+    inventory/InventoryView.qml
     inventory/ListingDetailView.qml
+    inventory/ListingFormView.qml
+    inventory/RestockFormView.qml
+    inventory/RestockHistoryView.qml
+    inventory/RestockMetric.qml
+    inventory/SalesRepCatalogView.qml
+    inventory/SuppliersView.qml
 )

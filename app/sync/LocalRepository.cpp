@@ -10,6 +10,8 @@
 #include "sync/SyncSupport.h"
 
 #include <QDebug>
+
+#include <stdexcept>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUuid>
@@ -483,8 +485,7 @@ QCoro::Task<> LocalRepository::deleteLocation(QString id)
 
 // ---- stock ledger ----
 
-QCoro::Task<QString> LocalRepository::createLedgerEntry(InventoryLedgerCompanion values,
-                                                         std::optional<QString> locationId)
+Payload LocalRepository::ledgerPayload(InventoryLedgerCompanion &values, const std::optional<QString> &locationId)
 {
     const QString id = _ensureUuid(values.id.isPresent() ? std::optional(values.id.value()) : std::nullopt);
     values.id = id;
@@ -509,8 +510,37 @@ QCoro::Task<QString> LocalRepository::createLedgerEntry(InventoryLedgerCompanion
         payload.set(QStringLiteral("notes"), *values.notes.value());
     // The entry's id is its idempotency key: a resent entry is applied once.
     payload.set(QStringLiteral("idempotency_key"), present(values.idempotencyKey) ? *values.idempotencyKey.value() : id);
+    return payload;
+}
+
+QCoro::Task<QString> LocalRepository::createLedgerEntry(InventoryLedgerCompanion values,
+                                                         std::optional<QString> locationId)
+{
+    const Payload payload = ledgerPayload(values, locationId);
+    const QString id = values.id.value();
     co_await writeAndEnqueue([&](storage::Transaction &tx) -> QCoro::Task<> {
         co_await tx.insert(database->inventoryLedger(), values);
+    }, QStringLiteral("inventory_ledger"), QStringLiteral("INSERT"), id, payload);
+    co_return id;
+}
+
+QCoro::Task<QString> LocalRepository::createLedgerEntryMovingStock(InventoryLedgerCompanion values,
+                                                                   std::optional<QString> locationId)
+{
+    const Payload payload = ledgerPayload(values, locationId);
+    const QString id = values.id.value();
+    const QString listingId = values.listingId.value();
+    const qint64 delta = values.quantityDelta.value();
+    co_await writeAndEnqueue([&](storage::Transaction &tx) -> QCoro::Task<> {
+        co_await tx.insert(database->inventoryLedger(), values);
+        const auto &listings = database->listings();
+        // One increment statement: a pull that rewrote the row meanwhile keeps
+        // its figure and gets this movement on top. updated_at stays, so the
+        // backend's next copy of the listing still wins.
+        const int changed = co_await tx.increment(listings, listings.totalQuantityBought, delta,
+                                                  listings.id == listingId);
+        if (changed != 1)
+            throw std::runtime_error("Listing " + listingId.toStdString() + " is not stored on this device");
     }, QStringLiteral("inventory_ledger"), QStringLiteral("INSERT"), id, payload);
     co_return id;
 }

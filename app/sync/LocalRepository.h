@@ -97,6 +97,11 @@ public:
     QCoro::Task<> deleteLocation(QString id);
     QCoro::Task<QString> createLedgerEntry(InventoryLedgerCompanion values,
                                            std::optional<QString> locationId = std::nullopt);
+    // The entry as above and, in the same transaction, its quantity added to
+    // the listing's total_quantity_bought (one increment; updated_at and the
+    // queue untouched): a stock movement is recorded whole or not at all.
+    QCoro::Task<QString> createLedgerEntryMovingStock(InventoryLedgerCompanion values,
+                                                      std::optional<QString> locationId = std::nullopt);
 
     QCoro::Task<QList<LocalBusinessCustomer>> getBusinessCustomers(QString businessId);
     QCoro::Task<std::optional<LocalBusinessCustomer>> getBusinessCustomerById(QString id);
@@ -106,6 +111,8 @@ public:
     using Write = std::function<QCoro::Task<>(storage::Transaction &)>;
 
 private:
+    // The queued form of a ledger entry; gives the entry its id and time.
+    static Payload ledgerPayload(InventoryLedgerCompanion &values, const std::optional<QString> &locationId);
     // Runs the local write and queues its change in one transaction, then
     // asks for a push.
     QCoro::Task<> writeAndEnqueue(Write write, QString targetTable, QString action, QString recordId,

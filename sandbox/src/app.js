@@ -19,6 +19,7 @@ const sandboxRoutes = require('./routes/sandbox');
 const marketplaceRoutes = require('./routes/marketplace');
 const businessRoutes = require('./routes/business');
 const syncRoutes = require('./routes/sync');
+const inventoryRoutes = require('./routes/inventory');
 const { Controls } = require('./controls');
 
 function fail(res, status, message, extra = {}) {
@@ -128,12 +129,14 @@ function createSandbox(options = {}) {
   marketplaceRoutes(api, ctx);
   businessRoutes(api, ctx);
   syncRoutes(api, ctx);
+  inventoryRoutes(api, ctx);
   api.use((req, res) => fail(res, 404, `No route for ${req.method} ${req.baseUrl}${req.path}`));
   app.use('/api', api);
 
   publicRoutes.pages(app, ctx);
   mediaRoutes(app, ctx);
   sandboxRoutes(app, ctx);
+  inventoryRoutes.pages(app, ctx);
 
   app.use((req, res) => fail(res, 404, 'Not found'));
   // A body that is not JSON, or any other error: an envelope, never a page.

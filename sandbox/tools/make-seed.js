@@ -342,6 +342,24 @@ const adCampaigns = [
 const currencies = [['NGN', 'Nigerian Naira', '₦'], ['GHS', 'Ghanaian Cedi', 'GH₵'], ['KES', 'Kenyan Shilling', 'KSh'],
   ['USD', 'US Dollar', '$'], ['GBP', 'British Pound', '£'], ['EUR', 'Euro', '€']].map(([code, name, symbol]) => ({ code, name, symbol }));
 
+// The catalogue's additions: the slug and item type of each global
+// category and the slug of each subcategory, which the listing editor's type
+// filter and the app's local copy of the tree need.
+function addCatalogueSeed() {
+  const TYPES = {
+    'gcat-groceries': 'PRODUCT', 'gcat-electronics': 'PRODUCT', 'gcat-fashion': 'PRODUCT', 'gcat-home': 'BOTH',
+    'gcat-beauty': 'BOTH', 'gcat-hardware': 'PRODUCT', 'gcat-health': 'BOTH', 'gcat-logistics': 'SERVICE',
+    'gcat-pro-services': 'SERVICE',
+  };
+  const slug = (name) => name.toLowerCase().replace(/[^a-z0-9]+/g, '-');
+  for (const category of globalCategories) {
+    category.slug = slug(category.name);
+    category.type = TYPES[category.id] || 'BOTH';
+    for (const sub of category.subcategories) sub.slug = slug(sub.name);
+  }
+}
+addCatalogueSeed();
+
 write('global_categories', globalCategories);
 write('businesses', businesses);
 write('locations', locations);

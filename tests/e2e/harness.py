@@ -143,6 +143,8 @@ class Sandbox:
             "TRADVALE_PLACEHOLDER_IMAGE_URL": o + "/placeholder",
             "TRADVALE_WEB_URL": o,
             "TRADVALE_STOREFRONT_URL": o,
+            "TRADVALE_QR_URL": o,
+            "TRADVALE_SHARE_URL": o,
         }
 
     def stop(self):

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QString>
+#include <QVariantMap>
+
+#include <optional>
+
+// The catalogue's small rules, kept apart from the screens so that each is
+// one function a table test can hold to: search, slugs, money conversion,
+// approval badges, stock, commissions, referral links and captions.
+namespace CatalogueRules {
+
+// True when the search text (trimmed, lower-cased, inner blanks kept) is a
+// substring of the name, model or brand. A blank text matches everything.
+bool matchesSearch(const QString &query, const QString &name, const std::optional<QString> &model,
+                   const std::optional<QString> &brand);
+
+// Lower-cased, each run of characters outside a-z and 0-9 becomes one "-";
+// nothing is trimmed ("Phones!" gives "phones-").
+QString slugOf(const QString &name);
+
+// A decimal text in major units as whole minor units: × 100, rounded half
+// away from zero from the decimal digits themselves ("12.345" gives 1235,
+// "1.005" gives 101), never through a binary double. Blank or not a number:
+// none.
+std::optional<qint64> toMinorUnits(const QString &text);
+
+// Minor units as major units with exactly two decimals ("12.50").
+QString majorText(double minor);
+
+// The approval status as shown: upper-cased, "PENDING" when absent.
+QString approvalStatusOf(const std::optional<QString> &status);
+// "Approved", "Rejected" or "Pending Review".
+QString approvalLabel(const QString &status);
+
+// "Stock: " and bought − sold for a product (negative when more was sold
+// than recorded bought); empty for anything else.
+QString stockChip(const QString &itemType, qint64 bought, qint64 sold);
+
+// The commission per sale in minor units: selling − affiliate when
+// 0 < affiliate < selling, else 0.
+double commissionOf(double sellingPrice, const std::optional<double> &affiliatePrice);
+
+// "https://" + subdomain + "." + domain (the domain alone without subdomain).
+QString storefrontBase(const QString &subdomain, const QString &domain);
+QString storeLink(const QString &base, const QString &code);
+QString productLink(const QString &base, const QString &listingId, const QString &code);
+QString shortCaption(const QString &name, const QString &price, const QString &link);
+QString longCaption(const QString &name, const QString &price, const QString &description, const QString &link);
+// The referral code the catalogue uses: the member's, else "REP-DEFAULT".
+QString referralCode(const QString &affiliateCode);
+// The QR image of a link from the QR service, the link encoded as one URI
+// component.
+QString qrImageUrl(const QString &serviceBase, const QString &link);
+// The messaging app's share page with the caption as its "text".
+QString shareUrl(const QString &serviceBase, const QString &caption);
+
+// The unit cost shown when an item is picked: major units with two decimals,
+// a trailing ".00" dropped (4500000 gives "45000", 45050 gives "450.50").
+QString unitCostText(double costPriceMinor);
+
+} // namespace CatalogueRules
