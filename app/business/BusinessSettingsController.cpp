@@ -843,7 +843,7 @@ QCoro::Task<> BusinessSettingsController::initiateKyc()
         const QString scheme = url.scheme().toLower();
         if (!url.isValid() || (scheme != QLatin1String("https") && scheme != QLatin1String("http"))
             || url.host().isEmpty()) {
-            qCWarning(lcSettings) << "The verification address is not a web address; not opened";
+            qCInfo(lcSettings) << "The verification address is not a web address; not opened";
             co_return;
         }
         auto *launcher = Platform::find<UrlLauncher>();

@@ -24,6 +24,11 @@ void BusinessSettingsValues::ensureCurrent() const
     if (m_businessId && *m_businessId == businessId)
         return;
     auto *self = const_cast<BusinessSettingsValues *>(this);
+    // The settings tab of this business may be open already.
+    if (auto *open = Services::find<BusinessSettingsController>(); open && !open->isClosed()) {
+        self->follow(open);
+        return;
+    }
     if (m_own)
         m_own->deleteLater();
     // A reader asked first: the settings of the open business load in the
