@@ -35,7 +35,9 @@ TeamReply read(const ApiResponse &response)
 {
     TeamReply reply;
     reply.statusCode = response.statusCode;
-    reply.map = ReplyDecoder::map(teamPolicy(), response);
+    const DecodedReply decoded = ReplyDecoder::decode(teamPolicy(), response);
+    reply.map = decoded.map;
+    reply.decoded = decoded.decoded;
     reply.bodyText = QString::fromUtf8(response.body);
     return reply;
 }
@@ -45,7 +47,7 @@ TeamReply read(const ApiResponse &response)
 QString TeamReply::messageOr(const QString &fallback) const
 {
     const QVariant message = map.value(QStringLiteral("message"));
-    if (message.typeId() == QMetaType::QString && !message.toString().trimmed().isEmpty())
+    if (decoded && message.typeId() == QMetaType::QString && !message.toString().trimmed().isEmpty())
         return message.toString();
     return fallback;
 }

@@ -18,8 +18,10 @@ struct TeamReply
     int statusCode = 0;
     QVariantMap map;
     QString bodyText;
+    // False when the body was not a JSON object (map is then the error map).
+    bool decoded = false;
 
-    // The backend's "message", else the fallback.
+    // The backend's own "message", else the fallback.
     QString messageOr(const QString &fallback) const;
 };
 
