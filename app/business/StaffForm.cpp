@@ -41,6 +41,21 @@ QStringList StaffForm::roleLabels()
     return labels;
 }
 
+QStringList StaffForm::permissionKeys()
+{
+    return BusinessSettingsController::permissionKeys();
+}
+
+QVariantList StaffForm::permissionChoices() const
+{
+    QVariantList choices;
+    for (const QString &key : permissionKeys())
+        choices << QVariantMap{{QStringLiteral("key"), key},
+                               {QStringLiteral("label"), key.toUpper()},
+                               {QStringLiteral("checked"), m_permissions.contains(key)}};
+    return choices;
+}
+
 void StaffForm::setEmail(const QString &email)
 {
     if (email == m_email)

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <QCoroTask>
@@ -29,7 +30,11 @@ class StaffForm : public QObject
     Q_PROPERTY(bool active READ active WRITE setActive NOTIFY changed)
     Q_PROPERTY(QStringList permissions READ permissions NOTIFY changed)
     Q_PROPERTY(QStringList roleLabels READ roleLabels CONSTANT)
+    // The seven permission keys in the order the dialog offers them.
+    Q_PROPERTY(QStringList permissionKeys READ permissionKeys CONSTANT)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
+    // {"key", "label", "checked"} per permission key, in the offered order.
+    Q_PROPERTY(QVariantList permissionChoices READ permissionChoices NOTIFY changed)
 
 public:
     // The add form (no row) or the edit form of a row.
@@ -37,6 +42,7 @@ public:
 
     static const QStringList &roles();
     static QStringList roleLabels();
+    static QStringList permissionKeys();
 
     bool editing() const { return !m_staffId.isEmpty(); }
     QString staffId() const { return m_staffId; }
@@ -49,6 +55,7 @@ public:
     bool active() const { return m_active; }
     void setActive(bool on);
     QStringList permissions() const { return m_permissions; }
+    QVariantList permissionChoices() const;
     bool busy() const { return m_busy; }
 
     Q_INVOKABLE void chooseRole(const QString &role);

@@ -24,5 +24,8 @@ list(APPEND TRADVALE_QML_FILES
     business/BusinessTabPlaceholder.qml
     business/CreateBusinessActivity.qml
     business/DashboardTab.qml
+    business/BusinessLocationsTab.qml
     business/BusinessSettingsTab.qml
+    business/BusinessStaffTab.qml
+    business/LocationFormDialog.qml
 )
