@@ -163,7 +163,7 @@ QString permissionsText(const QStringList &permissions)
 BusinessSettingsController::BusinessSettingsController(QObject *parent)
     : Controller(parent)
     , m_staffModel(new KeyedListModel(QStringLiteral("id"),
-                                      {QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("initial"),
+                                      {QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("rawName"), QStringLiteral("initial"),
                                        QStringLiteral("email"), QStringLiteral("rawEmail"), QStringLiteral("phone"),
                                        QStringLiteral("roleLabel"), QStringLiteral("roleColor"),
                                        QStringLiteral("inviteLabel"), QStringLiteral("inviteTone"),
@@ -1002,6 +1002,7 @@ QVariantMap BusinessSettingsController::staffCard(const LocalStaff &row)
         chips << key.toUpper().replace(QLatin1Char('_'), QLatin1Char(' '));
     return {{QStringLiteral("id"), row.id},
             {QStringLiteral("name"), name.isEmpty() ? QStringLiteral("Staff Member") : name},
+            {QStringLiteral("rawName"), name},
             {QStringLiteral("initial"), name.isEmpty() ? QStringLiteral("S") : name.left(1).toUpper()},
             {QStringLiteral("email"), email.isEmpty() ? QStringLiteral("No email") : email},
             {QStringLiteral("rawEmail"), email},

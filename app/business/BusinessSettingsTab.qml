@@ -10,7 +10,7 @@ import Tradvale
 Item {
     id: root
 
-    BusinessSettingsController { id: settings }
+    BusinessSettingsController { id: settings; objectName: "businessSettings" }
     Component.onCompleted: settings.open()
     Component.onDestruction: settings.leave()
 
@@ -111,6 +111,7 @@ Item {
 
         TabBar {
             id: tabs
+            objectName: "settingsTabs"
             Layout.fillWidth: true
             Material.accent: AppColor.link
             background: Rectangle { color: "transparent" }

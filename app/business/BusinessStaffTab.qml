@@ -50,6 +50,7 @@ Item {
             readonly property BusinessStaffTab owner: card.ListView.view.parent as BusinessStaffTab
             required property string id
             required property string name
+            required property string rawName
             required property string initial
             required property string email
             required property string rawEmail
@@ -97,7 +98,7 @@ Item {
                         MenuItem {
                             text: "Remove Staff"
                             palette.windowText: AppColor.danger
-                            onTriggered: { card.owner.removeName = card.name; card.owner.removeId = card.id }
+                            onTriggered: { card.owner.removeName = card.rawName; card.owner.removeId = card.id }
                         }
                     }
                 }

@@ -19,6 +19,7 @@ const sandboxRoutes = require('./routes/sandbox');
 const marketplaceRoutes = require('./routes/marketplace');
 const businessRoutes = require('./routes/business');
 const syncRoutes = require('./routes/sync');
+const settingsRoutes = require('./routes/settings');
 const { Controls } = require('./controls');
 
 function fail(res, status, message, extra = {}) {
@@ -127,6 +128,7 @@ function createSandbox(options = {}) {
   publicRoutes.api(api, ctx);
   marketplaceRoutes(api, ctx);
   businessRoutes(api, ctx);
+  settingsRoutes(api, ctx);
   syncRoutes(api, ctx);
   api.use((req, res) => fail(res, 404, `No route for ${req.method} ${req.baseUrl}${req.path}`));
   app.use('/api', api);
