@@ -749,9 +749,14 @@ void BusinessSettingsController::_loadPrinters()
 {
     m_printers = PrinterSettingsService::getAvailablePrinters();
     Q_EMIT printersChanged();
-    if (const auto chosen = PrinterSettingsService::getDefaultPrinter()) {
-        m_selectedPrinterName = chosen->name;
-        Q_EMIT selectedPrinterNameChanged();
+    try {
+        if (const auto chosen = PrinterSettingsService::getDefaultPrinter()) {
+            m_selectedPrinterName = chosen->name;
+            Q_EMIT selectedPrinterNameChanged();
+        }
+    } catch (const std::exception &error) {
+        // Unreadable preferences: no printer shows as chosen.
+        qCDebug(lcSettings).noquote() << "Reading the default printer failed:" << error.what();
     }
 }
 

@@ -189,6 +189,7 @@ Item {
                             textRole: "label"
                             valueRole: "value"
                             currentIndex: settings.currencyIndex
+                            displayText: settings.currencyIndex >= 0 ? settings.currencyItems[settings.currencyIndex].label : ""
                             Accessible.name: "Default Currency: " + currencyBox.displayText
                             onActivated: index => settings.defaultCurrency = settings.currencyItems[index].value
                         }
@@ -271,7 +272,8 @@ Item {
                             model: settings.printers
                             textRole: "name"
                             currentIndex: settings.selectedPrinterIndex
-                            displayText: currentIndex < 0 ? "Select a printer" : currentText
+                            displayText: settings.selectedPrinterIndex < 0 ? "Select a printer"
+                                                                           : settings.printers[settings.selectedPrinterIndex].name
                             Accessible.name: "Default POS Printer: " + printerBox.displayText
                             onActivated: index => settings.choosePrinter(index)
                         }

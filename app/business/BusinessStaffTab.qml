@@ -195,7 +195,9 @@ Item {
             Layout.fillWidth: true
             model: staffDialog.form ? staffDialog.form.roleLabels : []
             currentIndex: staffDialog.form ? staffDialog.form.roleIndex : -1
-            displayText: currentIndex < 0 ? "Select a role" : currentText
+            // Shown from the form's state: a model set after the index would reset it.
+            displayText: !staffDialog.form || staffDialog.form.roleIndex < 0 ? "Select a role"
+                                                                              : staffDialog.form.roleLabels[staffDialog.form.roleIndex]
             Accessible.name: "Role: " + roleBox.displayText
             onActivated: index => staffDialog.form.chooseRoleAt(index)
         }
