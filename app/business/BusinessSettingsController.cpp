@@ -1482,11 +1482,11 @@ void BusinessSettingsController::openLocationForm(const QString &locationId)
         Q_EMIT locationFormChanged();
         return;
     }
-    // Set before the form starts its lookups, which check that it is the open one.
-    m_locationForm = nullptr;
     auto *form = new LocationForm(this, row, row ? m_remoteLocations.value(row->id).toMap() : QVariantMap());
     m_locationForm = form;
     Q_EMIT locationFormChanged();
+    // Its lookups apply only while it is the open form: started once it is.
+    form->start();
 }
 
 void BusinessSettingsController::closeLocationForm()

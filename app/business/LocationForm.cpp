@@ -80,10 +80,15 @@ LocationForm::LocationForm(BusinessSettingsController *owner, const LocalLocatio
         m_stateName = textOf(remote, QStringLiteral("state"));
         m_cityName = textOf(remote, QStringLiteral("city"));
     }
-    owner->launch(_loadGeography(), QStringLiteral("Loading the geography"));
 }
 
 LocationForm::~LocationForm() = default;
+
+void LocationForm::start()
+{
+    if (m_owner)
+        m_owner->launch(_loadGeography(), QStringLiteral("Loading the geography"));
+}
 
 bool LocationForm::isOpen() const
 {

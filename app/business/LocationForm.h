@@ -51,6 +51,8 @@ public:
     // record of it (an empty map when the backend has none).
     LocationForm(BusinessSettingsController *owner, const LocalLocation *row, const QVariantMap &remote);
     ~LocationForm() override;
+    // Loads the geography lists; called once the form is the open one.
+    void start();
 
     // How long the position request may take.
     static constexpr std::chrono::seconds positionTimeLimit{5};

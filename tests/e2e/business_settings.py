@@ -3,6 +3,8 @@ and the VAT reach the sandbox and show again after reopening; inviting a
 member's address shows the sandbox's refusal and queues nothing; offline,
 Sync Now reports the failure instead of a success."""
 
+import subprocess
+
 from harness import Session, run, wait_until
 
 # The merchant's stored session opens the business home at start (the
@@ -21,10 +23,19 @@ def stored_settings(s):
 
 def open_settings(s):
     s.wait_for_business_home()
-    # The rail's entry, or the dashboard's quick action when the rail is scrolled.
-    entry = wait_until("a Settings entry", lambda: ([n for n in s.find_all(name="Settings")
-                                                     if n.getRoleName() in ("push button", "list item")] or [None])[0])
-    s.click(entry)
+    # The dashboard's quick action (right of the rail), scrolled into view.
+    heading = wait_until("the dashboard", lambda: ([n for n in s.find_all("heading") if n.name.startswith("Welcome back")]
+                                                   or [None])[0])
+    x, y, width, height = s._extents(heading)
+    subprocess.run(["xdotool", "mousemove", "--sync", str(x + width // 2), str(y + height // 2)], env=s.env, check=True)
+
+    def tile():
+        found = [n for n in s.find_all("push button", "Settings") if s._extents(n)[0] > x - 20
+                 and s._extents(n)[1] + s._extents(n)[3] < 760]
+        if not found:
+            subprocess.run(["xdotool", "click", "5"], env=s.env, check=True)
+        return (found or [None])[0]
+    s.click(wait_until("the Settings quick action", tile, timeout=60, interval=0.4))
     return s.wait_for("text", "Business Name")
 
 
