@@ -23,19 +23,13 @@ def stored_settings(s):
 
 def open_settings(s):
     s.wait_for_business_home()
-    # The dashboard's quick action (right of the rail), scrolled into view.
-    heading = wait_until("the dashboard", lambda: ([n for n in s.find_all("heading") if n.name.startswith("Welcome back")]
-                                                   or [None])[0])
-    x, y, width, height = s._extents(heading)
-    subprocess.run(["xdotool", "mousemove", "--sync", str(x + width // 2), str(y + height // 2)], env=s.env, check=True)
-
-    def tile():
-        found = [n for n in s.find_all("push button", "Settings") if s._extents(n)[0] > x - 20
-                 and s._extents(n)[1] + s._extents(n)[3] < 760]
-        if not found:
-            subprocess.run(["xdotool", "click", "5"], env=s.env, check=True)
-        return (found or [None])[0]
-    s.click(wait_until("the Settings quick action", tile, timeout=60, interval=0.4))
+    # The rail's last entry: scrolled to the rail's end, so that it shows
+    # whole above the pinned marketplace button.
+    inventory = s.wait_for("push button", "Inventory")
+    s.scroll_to("push button", "Settings", within=inventory)
+    for _ in range(6):
+        subprocess.run(["xdotool", "click", "5"], env=s.env, check=True, timeout=20)
+    s.click(s.wait_for("push button", "Settings"))
     return s.wait_for("text", "Business Name")
 
 
