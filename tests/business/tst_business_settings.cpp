@@ -93,6 +93,12 @@ private Q_SLOTS:
     void cleanup()
     {
         made.clear();
+        // A push or pull the screen started without waiting must end before
+        // the engine and its database go.
+        if (f) {
+            syncAwait(f->engine->processSyncQueue());
+            syncAwait(f->engine->syncFromRemote(true));
+        }
         f.reset();
     }
 
