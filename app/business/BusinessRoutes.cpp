@@ -2,6 +2,7 @@
 
 #include "business/BusinessHomeController.h"
 #include "business/CreateBusinessController.h"
+#include "ui/BusinessContext.h"
 #include "ui/RouteTable.h"
 
 namespace BusinessRoutes {
@@ -13,6 +14,7 @@ void registerRoutes(RouteTable &table)
     table.add(screenRoute<CreateBusinessController>(createBusiness,
                                                     QStringLiteral("business/CreateBusinessActivity.qml"),
                                                     Navigator::Transition::Slide));
+    BusinessTabViews::add(QStringLiteral("settings"), modulePage(QStringLiteral("business/BusinessSettingsTab.qml")));
 }
 
 } // namespace BusinessRoutes

@@ -7,6 +7,10 @@ list(APPEND TRADVALE_SOURCES
     business/BusinessRoutes.cpp
     business/BusinessRoutes.h
     business/BusinessSettingsController.h business/BusinessSettingsController.cpp
+    business/BusinessSettingsValues.h business/BusinessSettingsValues.cpp
+    business/LocationForm.h business/LocationForm.cpp
+    business/StaffForm.h business/StaffForm.cpp
+    business/TeamApi.h business/TeamApi.cpp
     business/ChangeQueueFlush.cpp
     business/ChangeQueueFlush.h
     business/CreateBusinessController.cpp
@@ -20,4 +24,8 @@ list(APPEND TRADVALE_QML_FILES
     business/BusinessTabPlaceholder.qml
     business/CreateBusinessActivity.qml
     business/DashboardTab.qml
+    business/BusinessLocationsTab.qml
+    business/BusinessSettingsTab.qml
+    business/BusinessStaffTab.qml
+    business/LocationFormDialog.qml
 )

@@ -20,6 +20,7 @@ const marketplaceRoutes = require('./routes/marketplace');
 const businessRoutes = require('./routes/business');
 const syncRoutes = require('./routes/sync');
 const inventoryRoutes = require('./routes/inventory');
+const settingsRoutes = require('./routes/settings');
 const { Controls } = require('./controls');
 
 function fail(res, status, message, extra = {}) {
@@ -128,6 +129,7 @@ function createSandbox(options = {}) {
   publicRoutes.api(api, ctx);
   marketplaceRoutes(api, ctx);
   businessRoutes(api, ctx);
+  settingsRoutes(api, ctx);
   syncRoutes(api, ctx);
   inventoryRoutes(api, ctx);
   api.use((req, res) => fail(res, 404, `No route for ${req.method} ${req.baseUrl}${req.path}`));

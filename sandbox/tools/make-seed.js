@@ -360,6 +360,33 @@ function addCatalogueSeed() {
 }
 addCatalogueSeed();
 
+// --- Business settings samples (Harbor Hardware) ---------------------------
+// Two branches with their place and pin (one main), and staff in the four
+// roles with accepted, pending and rejected invitations and an inactive member.
+function addSettingsSamples() {
+  const surulere = locations.find((l) => l.id === 'br-harbor-surulere');
+  Object.assign(surulere, { country_id: 161, state_id: 306, city_id: 76823, is_default: true });
+  locations.push({ id: 'br-harbor-ikeja', business_id: 'biz-harbor-0002', name: 'Ikeja Depot', address: '8 Oba Akran Ave, Ikeja, Lagos',
+    phone: '+2348030000007', city: 'Ikeja', state: 'Lagos', country: 'Nigeria', country_id: 161, state_id: 306, city_id: 76817,
+    latitude: 6.6055, longitude: 3.3489, is_primary: false, is_default: false, deleted_at: null,
+    created_at: '@-45d 08:00', updated_at: '@-45d 08:00' });
+  const harbor = businessSettings.find((b) => b.id === 'biz-harbor-0002');
+  Object.assign(harbor, { vat_percentage: 7.5, label_width_mm: 40, enable_vouchers: true, voucher_profit_spend_amount: 50000,
+    voucher_reward_amount: 500, voucher_max_usage_percentage: 50, operating_hours: 'Mon-Sat 8:00-18:00',
+    social_links: { facebook: 'https://facebook.com/harborhardware', instagram: 'https://instagram.com/harbor-hardware',
+      twitter: '', linkedin: '' } });
+  staff.find((m) => m.id === 'stf-harbor-owner').permissions = ['pos', 'inventory', 'suppliers', 'sales', 'salesrep', 'quotes', 'settings'];
+  staff.find((m) => m.id === 'stf-harbor-buyer').permissions = ['salesrep', 'quotes'];
+  staff.find((m) => m.id === 'stf-harbor-salesrep').permissions = ['pos', 'quotes'];
+  const invite = (id, role, inviteStatus, name, email, permissions) => ({
+    id, user_id: '', business_id: 'biz-harbor-0002', role, permissions, invite_status: inviteStatus, is_active: false,
+    affiliate_code: null, branch_id: null, user_name: name, user_email: email, user_phone: '',
+    deleted_at: null, created_at: '@-5d 10:00', updated_at: '@-5d 10:00' });
+  staff.push(invite('stf-harbor-stock-invite', 'INVENTORY_MANAGER', 'PENDING', 'Ngozi Okafor', 'ngozi@tradvale.test', ['inventory', 'suppliers']));
+  staff.push(invite('stf-harbor-cashier-refused', 'CASHIER', 'REJECTED', 'Tunde Bakare', 'tunde@tradvale.test', ['pos', 'quotes']));
+}
+addSettingsSamples();
+
 write('global_categories', globalCategories);
 write('businesses', businesses);
 write('locations', locations);

@@ -2,6 +2,10 @@
 // fake platform, signed in as a merchant:
 //   tradvale_screenshot ROUTE OUT.png [WIDTHxHEIGHT] [light|dark] [POPUP]
 // POPUP names a dialog or sheet of the page (its objectName) to open first.
+// For pages inside pages, three optional variables:
+//   TRADVALE_SCREENSHOT_REPLIES  a JSON file {"GET /path": reply, ...} the fake backend answers with
+//   TRADVALE_SCREENSHOT_TAB      the business-home tab key to open
+//   TRADVALE_SCREENSHOT_STEPS    "objectName.property=value" or "objectName.method(arg)" steps, ";"-separated
 #include "FakeBackend.h"
 #include "FakePlatform.h"
 #include "TestSupport.h"
@@ -13,7 +17,10 @@
 #include "shell/MyApp.h"
 #include "ui/Navigator.h"
 
+#include <QFile>
 #include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QTimer>
@@ -40,6 +47,16 @@ int main(int argc, char **argv)
     platform.systemAppearance.dark = dark;
     FakeBackend backend;
     backend.useAsAppBackend();
+    if (const QString replies = qEnvironmentVariable("TRADVALE_SCREENSHOT_REPLIES"); !replies.isEmpty()) {
+        QFile file(replies);
+        if (file.open(QIODevice::ReadOnly)) {
+            const QJsonObject table = QJsonDocument::fromJson(file.readAll()).object();
+            for (auto it = table.begin(); it != table.end(); ++it) {
+                const QStringList route = it.key().split(u' ');
+                backend.on(route.value(0), route.value(1), FakeReply::json(it.value()));
+            }
+        }
+    }
     // A signed-in merchant (or the role in TRADVALE_SCREENSHOT_ROLE), so that
     // pages which need a session stay open.
     syncAwait(SessionManager::initSharedPrefrence());
@@ -57,6 +74,27 @@ int main(int argc, char **argv)
     window->resize(size.value(0).toInt(), size.value(1).toInt());
     window->show();
     Navigator::instance().replaceAll(route);
+    if (const QString tab = qEnvironmentVariable("TRADVALE_SCREENSHOT_TAB"); !tab.isEmpty())
+        QMetaObject::invokeMethod(Navigator::instance().currentController(), "navigateToTabKey", Q_ARG(QString, tab));
+    if (const QString steps = qEnvironmentVariable("TRADVALE_SCREENSHOT_STEPS"); !steps.isEmpty()) {
+        QTimer::singleShot(500, window, [window, steps] {
+            for (const QString &step : steps.split(u';', Qt::SkipEmptyParts)) {
+                const qsizetype dot = step.indexOf(u'.');
+                QObject *target = window->findChild<QObject *>(step.left(dot));
+                if (!target) {
+                    std::fprintf(stderr, "no object named %s\n", qPrintable(step.left(dot)));
+                    continue;
+                }
+                const QString action = step.mid(dot + 1);
+                if (const qsizetype eq = action.indexOf(u'='); eq > 0) {
+                    target->setProperty(action.left(eq).toLatin1(), action.mid(eq + 1));
+                } else if (const qsizetype open = action.indexOf(u'('); open > 0) {
+                    const QString arg = action.mid(open + 1).chopped(1);
+                    QMetaObject::invokeMethod(target, action.left(open).toLatin1(), Q_ARG(QString, arg));
+                }
+            }
+        });
+    }
 
     if (!popupName.isEmpty()) {
         QTimer::singleShot(700, window, [window, popupName] {

@@ -1,0 +1,100 @@
+#include "business/BusinessSettingsValues.h"
+
+#include "business/BusinessSettingsController.h"
+#include "core/Services.h"
+#include "net/AppConfig.h"
+#include "net/SessionManager.h"
+
+#include <QCoreApplication>
+
+void BusinessSettingsValues::install()
+{
+    BusinessSettingsSource::installFactory([] { return new BusinessSettingsValues(QCoreApplication::instance()); });
+    AppConfig::setCurrencySource([] {
+        BusinessSettingsSource *source = BusinessSettingsSource::obtain();
+        return source ? source->defaultCurrency() : QStringLiteral("NGN");
+    });
+}
+
+void BusinessSettingsValues::ensureCurrent() const
+{
+    // Values already taken for the open business stay until a newer
+    // controller of it is followed.
+    const QString businessId = SessionManager::getBusinessId();
+    if (m_businessId && *m_businessId == businessId)
+        return;
+    auto *self = const_cast<BusinessSettingsValues *>(this);
+    // The settings tab of this business may be open already.
+    if (auto *open = Services::find<BusinessSettingsController>(); open && !open->isClosed()) {
+        self->follow(open);
+        return;
+    }
+    if (m_own)
+        m_own->deleteLater();
+    // A reader asked first: the settings of the open business load in the
+    // background, registered where other readers look for them.
+    auto *own = new BusinessSettingsController(self);
+    self->m_own = own;
+    Services::add<BusinessSettingsController>(own);
+    own->init();
+    self->follow(own);
+}
+
+void BusinessSettingsValues::follow(BusinessSettingsController *controller)
+{
+    if (controller == m_followed)
+        return;
+    disconnect(m_currency);
+    disconnect(m_vat);
+    disconnect(m_voucher);
+    m_followed = controller;
+    m_businessId = SessionManager::getBusinessId();
+    if (!controller)
+        return;
+    m_currency = connect(controller, &BusinessSettingsController::defaultCurrencyChanged, this,
+                         &BusinessSettingsValues::takeValues);
+    m_vat = connect(controller, &BusinessSettingsController::vatPercentageChanged, this,
+                    &BusinessSettingsValues::takeValues);
+    m_voucher = connect(controller, &BusinessSettingsController::voucherMaxUsageTextChanged, this,
+                        &BusinessSettingsValues::takeValues);
+    takeValues();
+}
+
+void BusinessSettingsValues::takeValues()
+{
+    if (!m_followed)
+        return;
+    const QString currency = m_followed->defaultCurrency();
+    const double vat = m_followed->vatPercentage();
+    const QString voucher = m_followed->field(QStringLiteral("voucherMaxUsageController"));
+    if (currency != m_defaultCurrency) {
+        m_defaultCurrency = currency;
+        Q_EMIT defaultCurrencyChanged();
+    }
+    if (vat != m_vatPercentage) {
+        m_vatPercentage = vat;
+        Q_EMIT vatPercentageChanged();
+    }
+    if (voucher != m_voucherMaxUsageText) {
+        m_voucherMaxUsageText = voucher;
+        Q_EMIT voucherMaxUsageTextChanged();
+    }
+}
+
+QString BusinessSettingsValues::defaultCurrency() const
+{
+    ensureCurrent();
+    return m_defaultCurrency;
+}
+
+double BusinessSettingsValues::vatPercentage() const
+{
+    ensureCurrent();
+    return m_vatPercentage;
+}
+
+QString BusinessSettingsValues::voucherMaxUsageText() const
+{
+    ensureCurrent();
+    return m_voucherMaxUsageText;
+}

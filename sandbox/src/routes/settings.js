@@ -1,0 +1,78 @@
+'use strict';
+// The business settings screen's own rules on top of the generic staff and
+// branch resources (routes/sync.js), mounted before them:
+// - an invitation is refused by name for an address that is already a member
+//   (409) and for an unknown role (422);
+// - the resend is asked for by e-mail address and needs an open invitation;
+// - a branch name is unique in its business (409), and a new main branch
+//   takes the flag from the others (stamped, so the pull brings them back).
+
+const ROLES = ['ADMIN', 'CASHIER', 'INVENTORY_MANAGER', 'SALES_REP'];
+const isText = (v) => typeof v === 'string';
+
+module.exports = function settingsRoutes(api, ctx) {
+  const { store, fail, saved, requireBusiness } = ctx;
+  const rows = (name) => {
+    store.data[name] = store.data[name] || [];
+    return store.data[name];
+  };
+  const ofBusiness = (req, name) => rows(name).filter((row) => row.business_id === req.business.id && !row.deleted_at);
+  const emailOf = (row) => String(row.user_email || store.userById(row.user_id)?.email || '').trim().toLowerCase();
+  const body = (req) => (req.body && typeof req.body === 'object' && !Array.isArray(req.body) ? req.body : null);
+
+  api.post('/staff', requireBusiness, (req, res, next) => {
+    const b = body(req);
+    if (!b || b.id !== undefined) return next(); // a queued change: the generic handler decides
+    if (!ROLES.includes(b.role)) return fail(res, 422, `role must be one of ${ROLES.join(', ')}`);
+    const email = isText(b.user_email) ? b.user_email.trim().toLowerCase() : '';
+    if (email && ofBusiness(req, 'staff').some((s) => emailOf(s) === email)) {
+      return fail(res, 409, 'User is already a staff member');
+    }
+    return next();
+  });
+
+  api.post('/staff/resend', requireBusiness, saved((req, res, next) => {
+    const b = body(req);
+    if (!b || !isText(b.user_email)) return next();
+    const email = b.user_email.trim().toLowerCase();
+    const row = ofBusiness(req, 'staff').find((s) => emailOf(s) === email && ['PENDING', 'REJECTED'].includes(s.invite_status));
+    if (!row) return fail(res, 404, 'No pending invitation for this e-mail address');
+    row.invite_status = 'PENDING';
+    ctx.sendMail(email, `Reminder: join ${req.business.name} on Tradvale`, `${ctx.originOf(req)}/download`);
+    return res.json({ status: 'success', message: 'Invitation resent' });
+  }));
+
+  // Once the generic handler has stored a main branch, the others lose the flag.
+  function takeMainFlagAfter(req, res, idOf) {
+    const b = body(req);
+    if (!b || !(b.is_primary === true || b.is_default === true)) return;
+    res.on('finish', () => {
+      if (res.statusCode >= 300) return;
+      const mainId = idOf();
+      for (const row of ofBusiness(req, 'locations')) {
+        if (row.id === mainId || !(row.is_primary || row.is_default)) continue;
+        row.is_primary = false;
+        row.is_default = false;
+        row.updated_at = new Date().toISOString();
+        row._changed = store.stamp();
+      }
+      store.save();
+    });
+  }
+
+  api.post('/locations', requireBusiness, (req, res, next) => {
+    const b = body(req);
+    if (!b) return next();
+    const name = isText(b.name) ? b.name.trim().toLowerCase() : '';
+    const clash = ofBusiness(req, 'locations').find((l) => String(l.name || '').trim().toLowerCase() === name && l.id !== b.id);
+    if (name && clash) return fail(res, 409, 'A location with this name already exists');
+    const before = new Set(rows('locations').map((l) => l.id));
+    takeMainFlagAfter(req, res, () => b.id || (rows('locations').find((l) => !before.has(l.id)) || {}).id);
+    return next();
+  });
+
+  api.put('/locations/:id', requireBusiness, (req, res, next) => {
+    takeMainFlagAfter(req, res, () => req.params.id);
+    return next();
+  });
+};
