@@ -1,0 +1,65 @@
+#include "pos/DesktopScannerController.h"
+
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QWindow>
+
+DesktopScannerController::DesktopScannerController(QObject *parent)
+    : QObject(parent)
+{
+    m_clock = [] {
+        static QElapsedTimer timer = [] {
+            QElapsedTimer t;
+            t.start();
+            return t;
+        }();
+        return timer.nsecsElapsed() / 1000;
+    };
+}
+
+void DesktopScannerController::listenOn(QWindow *window)
+{
+    if (m_window == window)
+        return;
+    if (m_window)
+        m_window->removeEventFilter(this);
+    m_window = window;
+    if (m_window)
+        m_window->installEventFilter(this);
+}
+
+bool DesktopScannerController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress)
+        return handleKeyEvent(*static_cast<QKeyEvent *>(event));
+    return QObject::eventFilter(watched, event);
+}
+
+bool DesktopScannerController::handleKeyEvent(const QKeyEvent &event)
+{
+    // A held key's repeats are not the scanner's: they count for nothing.
+    if (event.type() != QEvent::KeyPress || event.isAutoRepeat())
+        return false;
+
+    // Every key-down (Shift and the other keys without a character too)
+    // measures the gap; a pause longer than a scanner makes drops the burst.
+    const qint64 now = m_clock();
+    if (m_lastKeyTime && now - *m_lastKeyTime > burstGapUs)
+        m_buffer.clear();
+    m_lastKeyTime = now;
+
+    // Return ends a code; the keypad's Enter is a key like any other.
+    if (event.key() != Qt::Key_Return) {
+        if (!event.text().isEmpty())
+            m_buffer.append(event.text());
+        return false;
+    }
+    if (m_buffer.isEmpty())
+        return false;
+    const QString code = m_buffer.join(QString()).trimmed();
+    m_buffer.clear();
+    if (code.isEmpty())
+        return false;
+    Q_EMIT scanned(code);
+    return true;
+}
