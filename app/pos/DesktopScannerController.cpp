@@ -7,7 +7,9 @@
 DesktopScannerController::DesktopScannerController(QObject *parent)
     : QObject(parent)
 {
-    m_clock = [] {
+    m_clock = [](const QKeyEvent &event) -> qint64 {
+        if (event.timestamp() != 0)
+            return qint64(event.timestamp()) * 1000;
         static QElapsedTimer timer = [] {
             QElapsedTimer t;
             t.start();
@@ -43,7 +45,7 @@ bool DesktopScannerController::handleKeyEvent(const QKeyEvent &event)
 
     // Every key-down (Shift and the other keys without a character too)
     // measures the gap; a pause longer than a scanner makes drops the burst.
-    const qint64 now = m_clock();
+    const qint64 now = m_clock(event);
     if (m_lastKeyTime && now - *m_lastKeyTime > burstGapUs)
         m_buffer.clear();
     m_lastKeyTime = now;

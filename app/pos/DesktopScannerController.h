@@ -20,8 +20,10 @@ class DesktopScannerController : public QObject
 {
     Q_OBJECT
 public:
-    // Microseconds from a monotonic clock.
-    using MicroClock = std::function<qint64()>;
+    // When a key went down, in microseconds of a monotonic clock. By default
+    // the windowing system's time stamp of the event (when the key was
+    // typed, not when a busy UI thread got to it), else the time now.
+    using MicroClock = std::function<qint64(const QKeyEvent &)>;
 
     explicit DesktopScannerController(QObject *parent = nullptr);
 

@@ -20,13 +20,12 @@ Item {
     // The wedge scanner listens on the window only while this tab is shown.
     Component.onCompleted: {
         root.pos.start()
-        root.pos.listenOn(root.Window.window)
+        root.pos.listenOn(root.shownIn)
     }
+    // The window the tab is in, once it is in one.
+    readonly property QtObject shownIn: root.Window.window
+    onShownInChanged: root.pos.listenOn(root.shownIn)
     Component.onDestruction: root.pos.stop()
-    Connections {
-        target: root.Window
-        function onWindowChanged() { root.pos.listenOn(root.Window.window) }
-    }
 
     // ---- the layouts ----
 

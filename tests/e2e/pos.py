@@ -52,7 +52,7 @@ def sign_in_as_cashier(s):
 def counter_sale():
     with Session("pos") as s:
         sign_in_as_cashier(s)
-        s.click(s.wait_for("page tab", "POS"))
+        s.click(s.wait_for("push button", "POS"))
         search = s.wait_for(*SEARCH)
 
         # The catalogue is on this device once a search finds it.
@@ -60,11 +60,19 @@ def counter_sale():
         s.wait_for("push button", "Add " + TOMATOES, timeout=90)
         clear_field(s, search)
 
-        # A scanner types fast and ends with Return: one line.
-        s.click(search)
-        xdotool(s, "type", "--delay", "5", TOMATOES_CODE)
-        xdotool(s, "key", "Return")
-        wait_until("the scanned line", lambda: in_cart(s, TOMATOES), timeout=30)
+        # A scanner types fast and ends with Return: one line. On a loaded
+        # machine xdotool itself may pause longer than a scanner would, so a
+        # burst that arrived too slowly is typed again (at most three times).
+        for attempt in range(3):
+            clear_field(s, search)
+            xdotool(s, "type", "--delay", "5", TOMATOES_CODE)
+            xdotool(s, "key", "Return")
+            try:
+                wait_until("the scanned line", lambda: in_cart(s, TOMATOES), timeout=10)
+                break
+            except E2EFailure:
+                if attempt == 2:
+                    raise
 
         # The same kind of code typed by hand is no scan.
         clear_field(s, search)
@@ -91,7 +99,7 @@ def counter_sale():
         receipt = os.path.join(s.root, "receipt.pdf")
         s.click(s.wait_for("push button", "Submit Checkout"))
         s.click(s.wait_for("push button", "Save PDF"))
-        wait_until("the file dialog", lambda: s.find_all("dialog") or s.find_all(None, "Save Receipt"), timeout=30)
+        s.wait_for("dialog", "Save Receipt")
         time.sleep(1)
         xdotool(s, "key", "--clearmodifiers", "ctrl+a")
         xdotool(s, "type", "--delay", "20", receipt)

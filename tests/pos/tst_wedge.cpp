@@ -50,7 +50,7 @@ private slots:
 
         DesktopScannerController wedge;
         qint64 now = 1'000'000;
-        wedge.setClock([&now] { return now; });
+        wedge.setClock([&now](const QKeyEvent &) { return now; });
         QSignalSpy scanned(&wedge, &DesktopScannerController::scanned);
 
         for (int i = 0; i < steps.size(); ++i) {
@@ -86,7 +86,7 @@ private slots:
     {
         DesktopScannerController wedge;
         qint64 now = 0;
-        wedge.setClock([&now] { return now; });
+        wedge.setClock([&now](const QKeyEvent &) { return now; });
         QSignalSpy scanned(&wedge, &DesktopScannerController::scanned);
         wedge.handleKeyEvent(QKeyEvent(QEvent::KeyPress, Qt::Key_1, Qt::NoModifier, "1"));
         now += 40000;

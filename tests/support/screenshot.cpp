@@ -57,6 +57,12 @@ int main(int argc, char **argv)
     window->resize(size.value(0).toInt(), size.value(1).toInt());
     window->show();
     Navigator::instance().replaceAll(route);
+    // A business-home tab to open first (TRADVALE_SCREENSHOT_TAB, e.g. "pos").
+    const QString tab = qEnvironmentVariable("TRADVALE_SCREENSHOT_TAB");
+    if (!tab.isEmpty()) {
+        if (QObject *home = Navigator::instance().currentController())
+            QMetaObject::invokeMethod(home, "navigateToTabKey", Q_ARG(QString, tab));
+    }
 
     if (!popupName.isEmpty()) {
         QTimer::singleShot(700, window, [window, popupName] {
