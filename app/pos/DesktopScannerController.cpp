@@ -1,8 +1,14 @@
 #include "pos/DesktopScannerController.h"
 
 #include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QKeyEvent>
 #include <QWindow>
+
+namespace {
+// Off unless asked for ("tradvale.wedge.debug=true"): one line per key.
+Q_LOGGING_CATEGORY(lcWedge, "tradvale.wedge", QtInfoMsg)
+} // namespace
 
 DesktopScannerController::DesktopScannerController(QObject *parent)
     : QObject(parent)
@@ -46,6 +52,8 @@ bool DesktopScannerController::handleKeyEvent(const QKeyEvent &event)
     // Every key-down (Shift and the other keys without a character too)
     // measures the gap; a pause longer than a scanner makes drops the burst.
     const qint64 now = m_clock(event);
+    qCDebug(lcWedge) << "key" << event.key() << "at" << now << "us, gap"
+                     << (m_lastKeyTime ? now - *m_lastKeyTime : -1) << "us";
     if (m_lastKeyTime && now - *m_lastKeyTime > burstGapUs)
         m_buffer.clear();
     m_lastKeyTime = now;
@@ -62,6 +70,7 @@ bool DesktopScannerController::handleKeyEvent(const QKeyEvent &event)
     m_buffer.clear();
     if (code.isEmpty())
         return false;
+    qCDebug(lcWedge) << "scanned" << code;
     Q_EMIT scanned(code);
     return true;
 }

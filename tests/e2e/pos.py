@@ -39,6 +39,8 @@ def in_cart(s, name):
 
 
 def sign_in_as_cashier(s):
+    # The wedge's key gaps go to the program's log, for a failing run.
+    s.env["QT_LOGGING_RULES"] = "tradvale.wedge.debug=true"
     s.store_onboarding_done()
     s.launch()
     s.wait_for_marketplace_home()
@@ -65,8 +67,10 @@ def counter_sale():
         # burst that arrived too slowly is typed again (at most three times).
         for attempt in range(3):
             clear_field(s, search)
-            xdotool(s, "type", "--delay", "5", TOMATOES_CODE)
-            xdotool(s, "key", "Return")
+            # One xdotool run presses the digits and Return, 5 ms apart: a
+            # second run for the Return alone could start later than a
+            # scanner's gap.
+            xdotool(s, "key", "--delay", "5", *TOMATOES_CODE, "Return")
             try:
                 wait_until("the scanned line", lambda: in_cart(s, TOMATOES), timeout=10)
                 break
@@ -76,8 +80,7 @@ def counter_sale():
 
         # The same kind of code typed by hand is no scan.
         clear_field(s, search)
-        xdotool(s, "type", "--delay", "150", ONIONS_CODE)
-        xdotool(s, "key", "Return")
+        xdotool(s, "key", "--delay", "150", *ONIONS_CODE, "Return")
         time.sleep(3)
         assert not in_cart(s, ONIONS), "a hand-typed code was taken for a scan"
 
