@@ -1,9 +1,11 @@
 #include "pos/DesktopScannerController.h"
 
 #include <QElapsedTimer>
-#include <QLoggingCategory>
 #include <QKeyEvent>
+#include <QLoggingCategory>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace {
 // Off unless asked for ("tradvale.wedge.debug=true"): one line per key.
@@ -60,8 +62,12 @@ bool DesktopScannerController::handleKeyEvent(const QKeyEvent &event)
 
     // Return ends a code; the keypad's Enter is a key like any other.
     if (event.key() != Qt::Key_Return) {
-        if (!event.text().isEmpty())
-            m_buffer.append(event.text());
+        // Keys such as BackSpace, Tab or Escape carry a control character as
+        // their text; a scanner never types one, and it would end up inside
+        // the code.
+        const QString text = event.text();
+        if (!text.isEmpty() && std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c.category() == QChar::Other_Control; }))
+            m_buffer.append(text);
         return false;
     }
     if (m_buffer.isEmpty())

@@ -40,6 +40,8 @@ private slots:
                                                  << QStringList{} << QList<bool>{false, false, false, false};
         QTest::newRow("trimmed") << QStringList{"0: ", "1000:9", "1000: ", "1000:Return"} << QStringList{"9"}
                                  << lastOnly;
+        QTest::newRow("a BackSpace just before adds nothing")
+                << QStringList{"0:BackSpace", "40000:6", "5000:1", "5000:Return"} << QStringList{"61"} << lastOnly;
         QTest::newRow("Return alone") << QStringList{"0:Return"} << QStringList{} << QList<bool>{false};
     }
     void bursts()
@@ -68,6 +70,8 @@ private slots:
                 event = std::make_unique<QKeyEvent>(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
             else if (key == QLatin1String("Enter"))
                 event = std::make_unique<QKeyEvent>(QEvent::KeyPress, Qt::Key_Enter, Qt::KeypadModifier, "\r");
+            else if (key == QLatin1String("BackSpace"))
+                event = std::make_unique<QKeyEvent>(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier, "\b");
             else if (key == QLatin1String("Shift"))
                 event = std::make_unique<QKeyEvent>(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
             else
