@@ -109,19 +109,22 @@ private Q_SLOTS:
             names << route.name;
             transitions << route.transition;
         }
-        // The documented 24 in their order, then the in-app web page and the
-        // create-business form.
-        QCOMPARE(names.size(), 26);
+        // The documented 24 in their order, then the in-app web page, the
+        // create-business form, the catalogue's listing page and the camera
+        // scanner.
+        QCOMPARE(names.size(), 28);
         QCOMPARE(names.first(), QStringLiteral("/splash"));
         QCOMPARE(names.at(23), QStringLiteral("/update-required"));
         QCOMPARE(names.at(24), QStringLiteral("/web-page"));
-        QCOMPARE(names.last(), QStringLiteral("/create-business"));
+        QCOMPARE(names.at(25), QStringLiteral("/create-business"));
+        QCOMPARE(names.at(26), QStringLiteral("/listing-detail"));
+        QCOMPARE(names.last(), QStringLiteral("/camera-scanner"));
         QCOMPARE(names.indexOf(QStringLiteral("/marketplace-listing-detail")), 10);
         using T = Navigator::Transition;
         const QList<T> expected{T::Fade,  T::Fade,  T::Fade,  T::Fade,  T::Fade,  T::Fade,  T::Fade,
                                 T::Fade,  T::Fade,  T::Fade,  T::Slide, T::Slide, T::Slide, T::Slide,
                                 T::Slide, T::Slide, T::Slide, T::Slide, T::Slide, T::Slide, T::Slide,
-                                T::Slide, T::Slide, T::Fade,  T::Slide, T::Slide};
+                                T::Slide, T::Slide, T::Fade,  T::Slide, T::Slide, T::Slide, T::Slide};
         QCOMPARE(transitions, expected);
         for (const QString &name : names)
             QVERIFY2(Navigator::instance().hasRoute(name), qPrintable(name));
