@@ -176,6 +176,25 @@ private slots:
         QCOMPARE(f->pos.cart().size(), 5);
     }
 
+    // The barcode look-up has its index on every open, new file or old, and
+    // the schema version stays where it was.
+    void theBarcodeIndexIsThere()
+    {
+        orders(); // opens the file
+        RawDatabaseFile raw(f->db.filePath());
+        QCOMPARE(raw.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = "
+                                           "'idx_listings_business_barcode'"))
+                         .toString(),
+                 QStringLiteral("CREATE INDEX idx_listings_business_barcode ON listings (business_id, barcode)"));
+        QCOMPARE(raw.userVersion(), 15);
+        raw.exec(QStringLiteral("DROP INDEX idx_listings_business_barcode"));
+        f->db.close();
+        AppDatabase reopened(f->db.filePath());
+        syncAwait(reopened.get(reopened.orders().select()));
+        QVERIFY(raw.scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'idx_listings_business_barcode'"))
+                        .isValid());
+    }
+
     void orderNumberTakesTheUtcDate()
     {
         const QUuid uuid(QStringLiteral("{abcdef12-3456-4789-8abc-def012345678}"));
