@@ -3,9 +3,14 @@
 #include "core/KeyedListModel.h"
 #include "pos/PosMoney.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
+
 #include <QTest>
 
 #include <memory>
+
+Q_DECLARE_METATYPE(FakeReply)
 
 // The counter cart: minor-unit money, pricing modes, VAT, the voucher and the
 // look-ups that fill the cart.
@@ -393,6 +398,68 @@ private slots:
         QVERIFY(f->pos.hasCustomer());
         QCOMPARE(f->pos.customerResultsModel()->count(), 0);
         QVERIFY(f->pos.customerQuery().isEmpty());
+    }
+
+    // The "Add Registered Customer" dialog against the backend: both key sets
+    // of the user search, and a link refused, unsent or unreadable.
+    void registeredUsers_data()
+    {
+        QTest::addColumn<FakeReply>("searchReply");
+        QTest::addColumn<QStringList>("users"); // "name|phone"
+        QTest::addColumn<FakeReply>("linkReply");
+        QTest::addColumn<QString>("linkNotice");
+
+        const QJsonArray users{QJsonObject{{"id", "u1"}, {"name", "Ada Obi"}, {"phone", "0803"}},
+                               QJsonObject{{"id", 7}, {"first_name", "Tola"}, {"last_name", "Ade"},
+                                           {"phone_number", "0805"}}};
+        const FakeReply found = FakeReply::json(QJsonObject{{"success", true}, {"users", users}});
+        const QString refused = QStringLiteral("Error / Failed to add customer. They might already exist.");
+        QTest::newRow("both key sets, linked")
+                << found << QStringList{"Ada Obi|0803", "Tola Ade|0805"}
+                << FakeReply::json(QJsonObject{{"success", true}, {"customer", QJsonObject{{"id", "c-new"}}}}, 201)
+                << "Success / Customer added successfully!";
+        QTest::newRow("refused with a message")
+                << FakeReply::json(QJsonObject{{"success", false}, {"message", "query is required"}}, 400)
+                << QStringList{}
+                << FakeReply::json(QJsonObject{{"success", false}, {"message", "This user is already a customer"}}, 409)
+                << refused;
+        QTest::newRow("not sent") << FakeReply::dropped() << QStringList{} << FakeReply::dropped() << refused;
+        QTest::newRow("undecodable") << FakeReply::raw("<html>") << QStringList{} << FakeReply::raw("<html>") << refused;
+    }
+    void registeredUsers()
+    {
+        QFETCH(FakeReply, searchReply);
+        QFETCH(QStringList, users);
+        QFETCH(FakeReply, linkReply);
+        QFETCH(QString, linkNotice);
+
+        f->backend.on("GET", "/business-customers/search", searchReply);
+        f->backend.on("POST", "/business-customers/add_registered", linkReply);
+        const QJsonObject newCustomer{{"id", "c-new"}, {"business_id", "biz-1"}, {"user_id", "u1"}, {"name", "Ada Obi"},
+                                      {"phone_number", "0803"}, {"total_spent", 0}, {"voucher_balance", 0},
+                                      {"created_at", "2026-03-01T10:00:00Z"}, {"updated_at", "2026-03-01T10:00:00Z"}};
+        f->backend.on("POST", "/business-customers/sync",
+                      FakeReply::json(QJsonObject{{"success", true}, {"customers", QJsonArray{newCustomer}}}));
+
+        f->run(f->pos.searchUsersForLinkingAsync(QStringLiteral("ada")));
+        QStringList shown;
+        for (int row = 0; row < f->pos.usersModel()->count(); ++row) {
+            const QVariantMap user = f->pos.usersModel()->at(row);
+            shown << user.value("name").toString() + u'|' + user.value("phone").toString();
+        }
+        QCOMPARE(shown, users);
+        QVERIFY(!f->pos.isSearchingUsers());
+
+        QSignalSpy finished(&f->pos, &PosScannerController::linkFinished);
+        f->notices.clear();
+        f->pos.linkRegisteredUser(QStringLiteral("u1"));
+        // A link that worked waits 2 s before it searches the customers again.
+        QTRY_VERIFY(!f->notices.isEmpty());
+        f->clock.advance(2000);
+        QTRY_COMPARE(finished.size(), 1);
+        QCOMPARE(f->notices, QStringList{linkNotice});
+        QCOMPARE(f->pos.hasCustomer(), linkNotice.startsWith(QLatin1String("Success")));
+        QVERIFY(!f->pos.isLinkingUser());
     }
 
     void branchesOfTheBusinessOnly()
