@@ -14,6 +14,7 @@ RouteTable build()
     OrdersRoutes::registerRoutes(table);
     FinanceRoutes::registerRoutes(table);
     InventoryRoutes::registerRoutes(table);
+    PosRoutes::registerRoutes(table);
     // The order of the documented route table.
     table.order({splash, onboarding, login, registration, forgotPassword, marketplaceHome, businessHome,
                  businessStorefront, marketplaceCart, voucherWallets, marketplaceListingDetail, marketplaceCategory,

@@ -7,6 +7,7 @@
 #include "launch/LaunchRoutes.h"
 #include "marketplace/MarketplaceRoutes.h"
 #include "orders/OrdersRoutes.h"
+#include "pos/PosRoutes.h"
 #include "ui/RouteTable.h"
 
 // The application's route table, assembled from every folder's

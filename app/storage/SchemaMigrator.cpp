@@ -88,6 +88,29 @@ int readVersion(Connection &connection)
 
 void SchemaMigrator::migrate(Connection &connection)
 {
+    migrateSchema(connection);
+    ensureLookupIndexes(connection);
+}
+
+void SchemaMigrator::ensureLookupIndexes(Connection &connection)
+{
+    // A file written by a newer build may lack the table as we know it, and a
+    // read-only file cannot take the index: it only makes look-ups faster, so
+    // neither stops the open.
+    try {
+        if (connection.scalar({QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?"),
+                               {QStringLiteral("idx_listings_business_barcode")},
+                               {}})
+                    .isValid())
+            return;
+        connection.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_listings_business_barcode "
+                                          "ON listings (business_id, barcode)"));
+    } catch (const DatabaseError &) {
+    }
+}
+
+void SchemaMigrator::migrateSchema(Connection &connection)
+{
     int stored = 0;
     try {
         stored = readVersion(connection);

@@ -14,10 +14,18 @@ class Connection;
 // upgrade is due: another program reading or writing the file (a second
 // instance, a backup tool) then costs nothing, and the busy time-out covers
 // one that holds a lock for a moment.
+//
+// After that, at every open, the look-up indexes the tables do not declare
+// themselves are made when missing (the counter's barcode look-up); they
+// change no result and leave the version as it is.
 class SchemaMigrator
 {
 public:
     static void migrate(Connection &connection);
+    static void ensureLookupIndexes(Connection &connection);
+
+private:
+    static void migrateSchema(Connection &connection);
 };
 
 } // namespace storage

@@ -116,3 +116,18 @@ QString CurrencyFormatter::formatPrice(const QString &currency, double amount)
     return minus(isNegative(amount, format->decimals)) + format->sign.toString()
         + digits(amount, format->decimals);
 }
+
+QString CurrencyFormatter::formatPlain(const QString &currency, double amount)
+{
+    const QString number = QString::number(std::abs(amount), 'f', 2);
+    const QString sign = minus(isNegative(amount, 2));
+    const QString given = currency.trimmed();
+    if (given.isEmpty())
+        return sign + number;
+    if (!isThreeAsciiLetters(given))
+        return sign + given + number;
+    const auto format = formatOf(given);
+    if (!format)
+        return sign + given + u' ' + number;
+    return sign + format->sign.toString() + number;
+}

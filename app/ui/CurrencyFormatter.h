@@ -15,4 +15,9 @@ public:
     //  - an unknown code:  "XYZ 1,234.50"
     //  - anything else:    the trimmed text then the amount, "₦1,234.50"
     static QString formatPrice(const QString &currency, double amount);
+
+    // The counter's figures: the currency's sign (as formatPrice chooses it;
+    // an unknown code is followed by a blank) directly before the amount with
+    // exactly two decimals and no group separators: "₦1500.00", "-$3.10".
+    static QString formatPlain(const QString &currency, double amount);
 };

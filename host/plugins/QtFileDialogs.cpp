@@ -1,6 +1,8 @@
 #include "QtFileDialogs.h"
 
 #include <QFileDialog>
+#include <QGuiApplication>
+#include <QWindow>
 #include <QPointer>
 #include <QStandardPaths>
 
@@ -14,6 +16,13 @@ QCoro::Task<QStringList> runDialog(QFileDialog *dialog)
 {
     QPointer<QFileDialog> guard(dialog);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // Owned by the window the user works in, so the window manager keeps it
+    // above that window instead of opening it behind.
+    if (QWindow *owner = QGuiApplication::focusWindow()) {
+        dialog->winId();
+        if (QWindow *handle = dialog->windowHandle())
+            handle->setTransientParent(owner);
+    }
     dialog->open();
     const int result = co_await qCoro(dialog, &QDialog::finished);
     if (!guard || result != QDialog::Accepted)

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QSaveFile>
 #include <QTemporaryFile>
+#include <QUrl>
 
 #include <QCoroProcess>
 
@@ -20,7 +21,28 @@ QList<PrinterInfo> QtPrinting::printers()
     return result;
 }
 
-QCoro::Task<bool> QtPrinting::printPdf(QString printerName, QByteArray pdf, QString jobName)
+namespace {
+
+// lp's destination and server for a printer address: "ipp://host:port/printers/NAME"
+// names the queue NAME on that server; a bare name is a local queue.
+QStringList destinationOf(const QString &printerUrl)
+{
+    const QUrl url(printerUrl);
+    if (url.scheme().isEmpty() || url.host().isEmpty())
+        return printerUrl.isEmpty() ? QStringList() : QStringList{QStringLiteral("-d"), printerUrl};
+    const QString queue = url.path().section(u'/', -1, -1, QString::SectionSkipEmpty);
+    QStringList arguments;
+    const bool local = url.host() == QLatin1String("localhost") && url.port() < 0;
+    if (!local)
+        arguments << QStringLiteral("-h") << (url.port() < 0 ? url.host() : url.host() + u':' + QString::number(url.port()));
+    if (!queue.isEmpty())
+        arguments << QStringLiteral("-d") << queue;
+    return arguments;
+}
+
+} // namespace
+
+QCoro::Task<bool> QtPrinting::printPdf(QString printerUrl, QByteArray pdf, QString jobName)
 {
     QTemporaryFile file;
     file.setFileTemplate(QDir::tempPath() + QStringLiteral("/tradvale-print-XXXXXX.pdf"));
@@ -28,8 +50,7 @@ QCoro::Task<bool> QtPrinting::printPdf(QString printerName, QByteArray pdf, QStr
         co_return false;
     // Arguments go straight to lp, never through a shell.
     QStringList arguments{QStringLiteral("-t"), jobName};
-    if (!printerName.isEmpty())
-        arguments << QStringLiteral("-d") << printerName;
+    arguments << destinationOf(printerUrl);
     arguments << QStringLiteral("--") << file.fileName();
     QProcess lp;
     lp.start(QStringLiteral("lp"), arguments);

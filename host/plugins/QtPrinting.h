@@ -9,6 +9,6 @@ class QtPrinting : public Printing
     Q_OBJECT
 public:
     QList<PrinterInfo> printers() override;
-    QCoro::Task<bool> printPdf(QString printerName, QByteArray pdf, QString jobName) override;
+    QCoro::Task<bool> printPdf(QString printerUrl, QByteArray pdf, QString jobName) override;
     QCoro::Task<bool> sharePdf(QByteArray pdf, QString fileName) override;
 };

@@ -142,7 +142,7 @@ test('the ledger moves stock once per idempotency key and reports unknown listin
 
 test('a counter sale is stored once in the sales window', async () => {
   const order = {
-    id: 'ord-x1', order_num: 'POS-1', total_amount: 330000, status: 'COMPLETED', payment_method: 'CASH', payment_status: 'PAID',
+    id: 'ord-x1', order_num: 'POS-1', total_amount: 354750, status: 'COMPLETED', payment_method: 'CASH', payment_status: 'PAID',
     checkout_currency: 'NGN', business_customer_id: 'cus-gl-0002', location_id: 'br-greenleaf-ikeja', pricing_mode: 'selling', is_pos: true,
     cart_items: [
       { id: 'itm-x1', sub_order_id: 'sub-x1', listing_id: 'lst-gl-0001', business_id: GREENLEAF, quantity: 2, price: 120000 },
@@ -155,7 +155,8 @@ test('a counter sale is stored once in the sales window', async () => {
   const window = (await call('GET', `/business-orders/sales?limit=1000&start_date=${start}`)).json.data.items;
   const mine = window.filter((x) => x.order_id === 'ord-x1');
   assert.equal(mine.length, 1);
-  assert.deepEqual([mine[0].subtotal, mine[0].order.total_amount, mine[0].items.length], [330000, 330000, 2]);
+  // Items 3,300.00 and Greenleaf's 7.5 % VAT.
+  assert.deepEqual([mine[0].subtotal, mine[0].order.total_amount, mine[0].items.length], [330000, 354750, 2]);
   assert.equal(window[0].order_id, 'ord-x1', 'newest first');
   assert.ok(!window.some((x) => x.id === 'sub-gl-old'), 'older than the window');
   assert.equal((await applied())['ord-x1'], 1);

@@ -387,6 +387,30 @@ function addSettingsSamples() {
 }
 addSettingsSamples();
 
+// The counter sale's sample data: every Greenleaf listing carries a real
+// EAN-13 code (check digit included), one product sells below its cost, the
+// deleted listing keeps the code a live one now uses, vouchers may pay half a
+// sale, and two customers hold vouchers.
+function counterSaleSamples() {
+  const ean13 = (body12) => {
+    const sum = [...body12].reduce((acc, digit, i) => acc + Number(digit) * (i % 2 ? 3 : 1), 0);
+    return body12 + String((10 - (sum % 10)) % 10);
+  };
+  const greenleaf = listings.filter((l) => l.business_id === 'biz-greenleaf-0001');
+  greenleaf.forEach((listing, i) => { listing.barcode = ean13(`615000000${pad(i + 1, 3)}`); });
+  const cucumbers = greenleaf[6];
+  cucumbers.cost_price = Math.round(cucumbers.selling_price * 1.1);
+  const deleted = greenleaf.find((l) => l.deleted_at);
+  const live = greenleaf.find((l) => !l.deleted_at && l.id !== deleted.id && l.approval_status === 'APPROVED' && l.item_type === 'PRODUCT' && l.id > deleted.id)
+    || greenleaf[0];
+  deleted.barcode = live.barcode;
+  businessSettings.find((s) => s.id === 'biz-greenleaf-0001').voucher_max_usage_percentage = 50;
+  const emeka = businessCustomers.find((c) => c.id === 'cus-gl-0002');
+  emeka.voucher_code = 'GLV-EMEKA';
+  emeka.voucher_balance = 20000;
+}
+counterSaleSamples();
+
 write('global_categories', globalCategories);
 write('businesses', businesses);
 write('locations', locations);

@@ -219,14 +219,18 @@ public:
     QStringList openAnswer;
     QString saveAnswer;
     QStringList asked;
+    QString suggestedName;       // of the last save dialog
+    QStringList saveNameFilters; // of the last save dialog
     QCoro::Task<QStringList> openFiles(QString title, QStringList, bool) override
     {
         asked << title;
         co_return openAnswer;
     }
-    QCoro::Task<QString> saveFile(QString title, QString, QStringList) override
+    QCoro::Task<QString> saveFile(QString title, QString suggested, QStringList filters) override
     {
         asked << title;
+        suggestedName = suggested;
+        saveNameFilters = filters;
         co_return saveAnswer;
     }
 };
@@ -271,6 +275,8 @@ public:
     void start() override { running = true; }
     void stop() override { running = false; }
     void scan(const QString &code, const QString &format = QStringLiteral("EAN_13")) { Q_EMIT detected(code, format); }
+    // One picture of the running camera.
+    void feed(const QImage &frame) { Q_EMIT frameReady(frame); }
 };
 
 class FakeAppVersion : public AppVersion

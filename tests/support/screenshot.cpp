@@ -74,8 +74,11 @@ int main(int argc, char **argv)
     window->resize(size.value(0).toInt(), size.value(1).toInt());
     window->show();
     Navigator::instance().replaceAll(route);
-    if (const QString tab = qEnvironmentVariable("TRADVALE_SCREENSHOT_TAB"); !tab.isEmpty())
-        QMetaObject::invokeMethod(Navigator::instance().currentController(), "navigateToTabKey", Q_ARG(QString, tab));
+    // A business-home tab to open first (TRADVALE_SCREENSHOT_TAB, e.g. "pos").
+    if (const QString tab = qEnvironmentVariable("TRADVALE_SCREENSHOT_TAB"); !tab.isEmpty()) {
+        if (QObject *home = Navigator::instance().currentController())
+            QMetaObject::invokeMethod(home, "navigateToTabKey", Q_ARG(QString, tab));
+    }
     if (const QString steps = qEnvironmentVariable("TRADVALE_SCREENSHOT_STEPS"); !steps.isEmpty()) {
         QTimer::singleShot(500, window, [window, steps] {
             for (const QString &step : steps.split(u';', Qt::SkipEmptyParts)) {

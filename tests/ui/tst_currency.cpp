@@ -55,6 +55,29 @@ private Q_SLOTS:
         QCOMPARE(CurrencyFormatter::formatPrice(currency, amount), expected);
     }
 
+    // The counter's figures: the sign, two decimals, no group separators.
+    void formatPlain_data()
+    {
+        QTest::addColumn<QString>("currency");
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("NGN") << "NGN" << 1500.0 << "₦1500.00";
+        QTest::newRow("millions") << "USD" << 1234567.891 << "$1234567.89";
+        QTest::newRow("two decimals even without") << "JPY" << 12.5 << "¥12.50";
+        QTest::newRow("negative") << "EUR" << -3.1 << "-€3.10";
+        QTest::newRow("unknown code") << "XYZ" << 5.0 << "XYZ 5.00";
+        QTest::newRow("sign") << "₦" << 7.0 << "₦7.00";
+        QTest::newRow("nothing") << "" << 7.0 << "7.00";
+    }
+
+    void formatPlain()
+    {
+        QFETCH(QString, currency);
+        QFETCH(double, amount);
+        QFETCH(QString, expected);
+        QCOMPARE(CurrencyFormatter::formatPlain(currency, amount), expected);
+    }
+
     void symbolFromCode_data()
     {
         QTest::addColumn<QString>("code");

@@ -365,8 +365,30 @@ module.exports = function syncRoutes(api, ctx) {
       if (!Number.isInteger(item.price) || item.price < 0) return fail(res, 422, 'price must be a whole number of minor units');
       lines.push({ item, listing });
     }
+    // A counter sale carries no VAT figure: the sale is checked against this
+    // business's own rate, rounded as the counter rounds (halves away from
+    // zero), and whatever the total falls short of items + VAT is what the
+    // voucher paid.
+    const counterVoucher = isText((body.applied_vouchers || {})[req.business.id]) ? body.applied_vouchers[req.business.id] : null;
+    let voucherPaid = 0;
+    if (body.is_pos === true) {
+      const items = lines.reduce((sum, { item }) => sum + item.price * item.quantity, 0);
+      const settings = rows('business_settings').find((row) => row.id === req.business.id) || {};
+      const vat = percentOf(items, Number(settings.vat_percentage) || 0);
+      const shortfall = items + vat - body.total_amount;
+      if (shortfall < 0) return fail(res, 422, `total_amount ${body.total_amount} is above the items and VAT (${items + vat})`);
+      if (shortfall > 0) {
+        const holder = isText(body.business_customer_id) ? findIn(req, 'business_customers', body.business_customer_id) : null;
+        if (!counterVoucher || !holder || holder.voucher_code !== counterVoucher) {
+          return fail(res, 422, `total_amount ${body.total_amount} is below the items and VAT (${items + vat}) without a voucher`);
+        }
+        if (shortfall > (holder.voucher_balance || 0)) return fail(res, 422, 'The voucher does not cover the discount');
+        voucherPaid = shortfall;
+      }
+    }
     const now = nowIso();
     const order = {
+      is_pos: body.is_pos === true,
       id: body.id, order_num: isText(body.order_num) ? body.order_num : body.id, user_id: '',
       total_amount: body.total_amount, status: isText(body.status) ? body.status : 'COMPLETED',
       payment_method: isText(body.payment_method) ? body.payment_method : 'CASH',
@@ -404,6 +426,7 @@ module.exports = function syncRoutes(api, ctx) {
     }
     const customer = isText(body.business_customer_id) ? findIn(req, 'business_customers', body.business_customer_id) : null;
     if (customer) {
+      if (voucherPaid > 0) customer.voucher_balance = Math.max(0, (customer.voucher_balance || 0) - voucherPaid);
       customer.total_spent = (customer.total_spent || 0) + body.total_amount;
       customer.last_purchase_date = now;
       touch(customer);
@@ -493,12 +516,35 @@ module.exports = function syncRoutes(api, ctx) {
       .filter((u) => !u.deleted)
       .filter((u) => [u.email, `${u.first_name} ${u.last_name}`, u.phone].some((t) => String(t || '').toLowerCase().includes(query)))
       .slice(0, 20)
-      .map((u) => ({ id: u.id, first_name: u.first_name, last_name: u.last_name, email: u.email, phone: u.phone, phone_country_code: u.phone_country_code }));
+      // Both key sets: "name"/"phone" and "first_name"/"last_name"/"phone_number".
+      .map((u) => {
+        const phone = u.phone ? `${u.phone_country_code || ''}${u.phone}` : null;
+        return {
+          id: u.id, name: `${u.first_name} ${u.last_name}`.trim(), first_name: u.first_name, last_name: u.last_name,
+          email: u.email, phone, phone_number: phone, phone_country_code: u.phone_country_code,
+        };
+      });
     return res.json({ success: true, users });
   });
 
   ctx.entityDelta = delta;
 };
 
+// amount x percent / 100 on the exact decimal of the percentage, halves away
+// from zero: the counter's own rounding.
+function percentOf(amount, percent) {
+  const text = String(percent);
+  const [whole, fraction = ''] = text.split('.');
+  const scale = 10n ** BigInt(fraction.length);
+  const numerator = BigInt(amount) * BigInt(whole + fraction);
+  const divisor = 100n * scale;
+  const negative = numerator < 0n;
+  const magnitude = negative ? -numerator : numerator;
+  let quotient = magnitude / divisor;
+  if ((magnitude % divisor) * 2n >= divisor) quotient += 1n;
+  return Number(negative ? -quotient : quotient);
+}
+
 module.exports.parseCursor = parseCursor;
+module.exports.percentOf = percentOf;
 module.exports.asList = asList;

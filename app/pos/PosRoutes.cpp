@@ -1,0 +1,17 @@
+#include "pos/PosRoutes.h"
+
+#include "pos/MobileCameraController.h"
+
+#include "ui/BusinessContext.h"
+#include "ui/RouteTable.h"
+
+namespace PosRoutes {
+
+void registerRoutes(RouteTable &table)
+{
+    table.add(screenRoute<MobileCameraController>(cameraScanner, QStringLiteral("pos/MobileCameraScanner.qml"),
+                                                  Navigator::Transition::Slide));
+    BusinessTabViews::add(QString::fromLatin1(posTabKey), modulePage(QStringLiteral("pos/PosScannerView.qml")));
+}
+
+} // namespace PosRoutes

@@ -1,0 +1,1072 @@
+#include "pos/PosScannerController.h"
+
+#include "core/Async.h"
+#include "core/Clock.h"
+#include "core/KeyedListModel.h"
+#include "core/Observable.h"
+#include "core/Services.h"
+#include "inventory/InventoryRoutes.h"
+#include "net/SessionManager.h"
+#include "pos/DesktopScannerController.h"
+#include "pos/PosMoney.h"
+#include "pos/ReceiptPrinterService.h"
+#include "storage/AppDatabase.h"
+#include "sync/CustomerService.h"
+#include "sync/LocalRepository.h"
+#include "sync/SyncEngineService.h"
+#include "ui/BusinessSettingsSource.h"
+#include "ui/CurrencyFormatter.h"
+#include "ui/Navigator.h"
+#include "ui/ToastHelper.h"
+
+#include <QCoroSignal>
+
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QUrl>
+#include <QUuid>
+#include <QWindow>
+
+#include <chrono>
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+
+enum NoticeKind { ErrorNotice, SuccessNotice, InfoNotice, CartNotice };
+
+// The first picture of a listing: the first entry of its media list when that
+// is a non-empty text; anything else means no picture.
+QString firstPicture(const QString &mediaUrls)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(mediaUrls.toUtf8());
+    if (!document.isArray() || document.array().isEmpty())
+        return {};
+    const QJsonValue first = document.array().first();
+    return first.isString() ? first.toString() : QString();
+}
+
+bool isRemote(const QString &picture)
+{
+    return picture.startsWith(QLatin1String("http"));
+}
+
+QString pictureSource(const QString &picture)
+{
+    if (picture.isEmpty())
+        return {};
+    return isRemote(picture) ? picture : QUrl::fromLocalFile(picture).toString();
+}
+
+QString text(const std::optional<QString> &value)
+{
+    return value.value_or(QString());
+}
+
+QVariantMap customerRecord(const LocalBusinessCustomer &customer)
+{
+    QString contact = text(customer.phone);
+    if (contact.isEmpty())
+        contact = text(customer.email);
+    if (contact.isEmpty())
+        contact = QStringLiteral("No contact info");
+    return {{QStringLiteral("id"), customer.id},
+            {QStringLiteral("name"), customer.name},
+            {QStringLiteral("phone"), text(customer.phone)},
+            {QStringLiteral("email"), text(customer.email)},
+            {QStringLiteral("contact"), contact}};
+}
+
+// The user search answers either key set: "name" or "first_name" and
+// "last_name"; "phone" or "phone_number".
+QVariantMap userRecord(const QVariantMap &user)
+{
+    QString name = user.value(QStringLiteral("name")).toString();
+    if (name.isEmpty()) {
+        name = (user.value(QStringLiteral("first_name")).toString() + u' '
+                + user.value(QStringLiteral("last_name")).toString())
+                       .trimmed();
+    }
+    QString phone = user.value(QStringLiteral("phone")).toString();
+    if (phone.isEmpty())
+        phone = user.value(QStringLiteral("phone_number")).toString();
+    return {{QStringLiteral("id"), user.value(QStringLiteral("id")).toString()},
+            {QStringLiteral("name"), name.isEmpty() ? QStringLiteral("Unknown User") : name},
+            {QStringLiteral("phone"), phone},
+            {QStringLiteral("email"), user.value(QStringLiteral("email")).toString()}};
+}
+
+QCoro::Task<> pushQueue(SyncEngineService *engine)
+{
+    co_await engine->processSyncQueue();
+}
+
+} // namespace
+
+PosScannerController::PosScannerController(QObject *parent)
+    : Controller(parent)
+    , m_cartModel(new KeyedListModel(QStringLiteral("listing_id"),
+                                     {QStringLiteral("listing_id"), QStringLiteral("name"),
+                                      QStringLiteral("item_type"), QStringLiteral("quantity"),
+                                      QStringLiteral("unit_price"), QStringLiteral("unit_price_text"),
+                                      QStringLiteral("line_total_text"), QStringLiteral("below_cost_text"),
+                                      QStringLiteral("picture"), QStringLiteral("picture_remote")},
+                                     this))
+    , m_searchModel(new PosRowList(QStringLiteral("id"),
+                                       {QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("subtitle")},
+                                       this))
+    , m_customerModel(new PosRowList(QStringLiteral("id"),
+                                         {QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("contact")},
+                                         this))
+    , m_usersModel(new PosRowList(QStringLiteral("id"),
+                                  {QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("phone"),
+                                   QStringLiteral("email"), QStringLiteral("linking")},
+                                      this))
+    , m_scanner(new DesktopScannerController(this))
+    , m_uuid([] { return QUuid::createUuid(); })
+{
+    connect(m_scanner, &DesktopScannerController::scanned, this, &PosScannerController::addScanResult);
+    connect(m_searchModel, &PosRowList::acted, this, &PosScannerController::addSearchResult);
+    connect(m_customerModel, &PosRowList::acted, this, &PosScannerController::selectCustomerById);
+    connect(m_usersModel, &PosRowList::acted, this, &PosScannerController::linkRegisteredUser);
+}
+
+PosScannerController::~PosScannerController() = default;
+
+void PosScannerController::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    init();
+}
+
+void PosScannerController::init()
+{
+    launch(loadLocations(), QStringLiteral("Load locations error"));
+    followSettings();
+}
+
+void PosScannerController::close()
+{
+    m_scanner->listenOn(nullptr);
+    if (m_saveOfferOpen)
+        Q_EMIT saveOfferAnswered(false);
+}
+
+void PosScannerController::followSettings()
+{
+    m_settings = BusinessSettingsSource::obtain();
+    if (!m_settings) {
+        // A pull may bring the settings while the counter is open.
+        if (auto *database = Services::find<AppDatabase>()) {
+            connect(database, &AppDatabase::tablesChanged, this, [this](const QStringList &tables) {
+                if (tables.contains(QStringLiteral("business_settings")) && !isClosed())
+                    launch(loadStoredSettings(), QStringLiteral("Load settings error"));
+            });
+        }
+        launch(loadStoredSettings(), QStringLiteral("Load settings error"));
+        return;
+    }
+    const auto readVat = [this] {
+        assignAndNotify(this, m_vatRate, m_settings ? m_settings->vatPercentage() : 0.0,
+                        &PosScannerController::vatRateChanged);
+        refreshCart();
+    };
+    connect(m_settings, &BusinessSettingsSource::vatPercentageChanged, this, readVat);
+    connect(m_settings, &BusinessSettingsSource::voucherMaxUsageTextChanged, this,
+            &PosScannerController::figuresChanged);
+    connect(m_settings, &BusinessSettingsSource::defaultCurrencyChanged, this, [this] {
+        Q_EMIT currencyChanged();
+        refreshCart();
+    });
+    readVat();
+}
+
+QCoro::Task<> PosScannerController::loadStoredSettings()
+{
+    try {
+        AppDatabase *database = db();
+        const auto &t = database->businessSettings();
+        const auto row = co_await guarded(
+                database->getFirst(t.select().where(t.id == SessionManager::getBusinessId())));
+        if (!row)
+            co_return;
+        m_storedCurrency = row->defaultCurrency.value_or(QStringLiteral("NGN"));
+        if (row->voucherMaxUsagePercentage)
+            m_storedVoucherLimit = QString::number(*row->voucherMaxUsagePercentage);
+        assignAndNotify(this, m_vatRate, row->vatPercentage.value_or(0.0), &PosScannerController::vatRateChanged);
+        Q_EMIT currencyChanged();
+        refreshCart();
+    } catch (const PageLeft &) {
+        throw;
+    } catch (const std::exception &e) {
+        qDebug().noquote() << QStringLiteral("Load settings error: ") + QString::fromUtf8(e.what());
+    }
+}
+
+AppDatabase *PosScannerController::db() const
+{
+    auto *database = Services::find<AppDatabase>();
+    if (!database)
+        throw std::runtime_error("No local database");
+    return database;
+}
+
+void PosScannerController::notify(int kind, const QString &title, const QString &message, int seconds)
+{
+    ToastHelper::Kind preset = ToastHelper::Kind::Error;
+    if (kind == SuccessNotice || kind == CartNotice)
+        preset = ToastHelper::Kind::Success;
+    else if (kind == InfoNotice)
+        preset = ToastHelper::Kind::Info;
+    ToastHelper::Options options = ToastHelper::preset(preset);
+    options.duration = std::chrono::seconds(seconds);
+    ToastHelper::show(title, message, options);
+}
+
+// ---- settings and figures ----
+
+QString PosScannerController::currency() const
+{
+    return m_settings ? m_settings->defaultCurrency() : m_storedCurrency;
+}
+
+QString PosScannerController::currencySymbol() const
+{
+    return CurrencyFormatter::formatPlain(currency(), 0).chopped(4);
+}
+
+QString PosScannerController::money(qint64 minor) const
+{
+    return CurrencyFormatter::formatPlain(currency(), PosMoney::toMajor(minor));
+}
+
+QString PosScannerController::voucherLimitText() const
+{
+    return m_settings ? m_settings->voucherMaxUsageText() : m_storedVoucherLimit;
+}
+
+qint64 PosScannerController::discountFor(qint64 subtotalWithVat) const
+{
+    if (m_appliedVoucherCode.isEmpty() || !m_customer)
+        return 0;
+    const qint64 balance = m_customer->voucherBalance;
+    if (balance <= 0 || subtotalWithVat <= 0)
+        return 0;
+    bool parsed = false;
+    double limit = voucherLimitText().trimmed().toDouble(&parsed);
+    if (!parsed || !std::isfinite(limit))
+        limit = 100;
+    limit = std::clamp(limit, 0.0, 100.0);
+    const qint64 cap = PosMoney::percentOf(subtotalWithVat, limit);
+    return std::max<qint64>(0, std::min(balance, cap));
+}
+
+PosFigures PosScannerController::figures() const
+{
+    PosFigures result;
+    for (const PosCartItem &line : m_cart)
+        result.subtotal += line.unitPrice * line.quantity;
+    result.vat = PosMoney::percentOf(result.subtotal, m_vatRate);
+    result.discount = discountFor(result.subtotal + result.vat);
+    result.total = std::max<qint64>(0, result.subtotal + result.vat - result.discount);
+    return result;
+}
+
+double PosScannerController::voucherDiscount() const
+{
+    return PosMoney::toMajor(figures().discount);
+}
+
+QString PosScannerController::subtotalText() const
+{
+    return money(figures().subtotal);
+}
+
+QString PosScannerController::vatLabel() const
+{
+    return QStringLiteral("VAT: (%1%)").arg(QString::number(m_vatRate, 'f', 1));
+}
+
+QString PosScannerController::vatText() const
+{
+    return money(figures().vat);
+}
+
+QString PosScannerController::discountText() const
+{
+    return u'-' + money(figures().discount);
+}
+
+QString PosScannerController::totalText() const
+{
+    return money(figures().total);
+}
+
+// ---- cart ----
+
+qint64 PosScannerController::getPriceForListing(const LocalListing &listing) const
+{
+    if (m_pricingMode == PricingMode::wholesale && listing.wholesalePrice)
+        return PosMoney::fromStoredMinor(*listing.wholesalePrice);
+    return PosMoney::fromStoredMinor(listing.sellingPrice);
+}
+
+QVariantMap PosScannerController::lineRecord(const PosCartItem &line) const
+{
+    const LocalListing &listing = line.listing;
+    QString belowCost;
+    if (listing.itemType == QLatin1String("PRODUCT") && listing.costPrice
+        && double(line.unitPrice) < *listing.costPrice) {
+        belowCost = QStringLiteral("Below cost price (")
+                    + CurrencyFormatter::formatPlain(currency(), *listing.costPrice / 100.0) + u')';
+    }
+    const QString picture = firstPicture(listing.mediaUrls);
+    return {{QStringLiteral("listing_id"), listing.id},
+            {QStringLiteral("name"), listing.name},
+            {QStringLiteral("item_type"), listing.itemType},
+            {QStringLiteral("quantity"), line.quantity},
+            {QStringLiteral("unit_price"), PosMoney::toMajor(line.unitPrice)},
+            {QStringLiteral("unit_price_text"), money(line.unitPrice)},
+            {QStringLiteral("line_total_text"), money(line.unitPrice * line.quantity)},
+            {QStringLiteral("below_cost_text"), belowCost},
+            {QStringLiteral("picture"), pictureSource(picture)},
+            {QStringLiteral("picture_remote"), isRemote(picture)}};
+}
+
+void PosScannerController::refreshLine(const PosCartItem &line)
+{
+    m_cartModel->update(lineRecord(line));
+    Q_EMIT figuresChanged();
+}
+
+void PosScannerController::refreshCart()
+{
+    for (const PosCartItem &line : m_cart)
+        m_cartModel->update(lineRecord(line));
+    Q_EMIT figuresChanged();
+}
+
+void PosScannerController::addToCart(const LocalListing &listing)
+{
+    auto found = std::find_if(m_cart.begin(), m_cart.end(),
+                              [&](const PosCartItem &line) { return line.listing.id == listing.id; });
+    if (found == m_cart.end()) {
+        m_cart.append({listing, 1, getPriceForListing(listing)});
+        m_cartModel->append({lineRecord(m_cart.constLast())});
+        Q_EMIT cartChanged();
+        Q_EMIT figuresChanged();
+    } else {
+        ++found->quantity;
+        refreshLine(*found);
+    }
+    notify(CartNotice, QStringLiteral("Added to Cart"), listing.name + QStringLiteral(" added to checkout cart."));
+}
+
+void PosScannerController::incrementQuantity(const QString &listingId)
+{
+    for (PosCartItem &line : m_cart) {
+        if (line.listing.id == listingId) {
+            ++line.quantity;
+            refreshLine(line);
+            return;
+        }
+    }
+}
+
+void PosScannerController::decrementQuantity(const QString &listingId)
+{
+    for (PosCartItem &line : m_cart) {
+        if (line.listing.id != listingId)
+            continue;
+        if (line.quantity < 2) {
+            removeFromCart(listingId);
+        } else {
+            --line.quantity;
+            refreshLine(line);
+        }
+        return;
+    }
+}
+
+void PosScannerController::removeFromCart(const QString &listingId)
+{
+    const auto removed = m_cart.removeIf([&](const PosCartItem &line) { return line.listing.id == listingId; });
+    if (removed == 0)
+        return;
+    m_cartModel->removeKey(listingId);
+    Q_EMIT cartChanged();
+    Q_EMIT figuresChanged();
+}
+
+void PosScannerController::clearCart()
+{
+    if (m_cart.isEmpty())
+        return;
+    m_cart.clear();
+    m_cartModel->replaceAll({});
+    Q_EMIT cartChanged();
+    Q_EMIT figuresChanged();
+}
+
+void PosScannerController::updateCustomPrice(const QString &listingId, double price)
+{
+    if (!(price >= 0) || !std::isfinite(price))
+        return;
+    for (PosCartItem &line : m_cart) {
+        if (line.listing.id == listingId) {
+            line.unitPrice = PosMoney::toMinor(price);
+            refreshLine(line);
+            return;
+        }
+    }
+}
+
+bool PosScannerController::applyEditedPrice(const QString &listingId, const QString &typed)
+{
+    bool parsed = false;
+    const double price = typed.trimmed().toDouble(&parsed);
+    if (!parsed || !std::isfinite(price) || price < 0)
+        return false;
+    updateCustomPrice(listingId, price);
+    return true;
+}
+
+QString PosScannerController::unitPriceText(const QString &listingId) const
+{
+    for (const PosCartItem &line : m_cart) {
+        if (line.listing.id == listingId)
+            return QString::number(PosMoney::toMajor(line.unitPrice), 'f', 2);
+    }
+    return {};
+}
+
+QString PosScannerController::pricingMode() const
+{
+    return m_pricingMode == PricingMode::wholesale ? QStringLiteral("wholesale") : QStringLiteral("selling");
+}
+
+void PosScannerController::setPricingMode(PricingMode mode)
+{
+    assignAndNotify(this, m_pricingMode, mode, &PosScannerController::pricingModeChanged);
+    updateCartPrices();
+}
+
+void PosScannerController::setPricingMode(const QString &modeName)
+{
+    setPricingMode(modeName == QLatin1String("wholesale") ? PricingMode::wholesale : PricingMode::selling);
+}
+
+void PosScannerController::updateCartPrices()
+{
+    for (PosCartItem &line : m_cart)
+        line.unitPrice = getPriceForListing(line.listing);
+    refreshCart();
+}
+
+void PosScannerController::setAffiliateCode(const QString &code)
+{
+    assignAndNotify(this, m_affiliateCode, code, &PosScannerController::affiliateCodeChanged);
+    // Every keystroke in the affiliate field prices the cart again: a custom
+    // price does not survive a change of who sells.
+    updateCartPrices();
+}
+
+void PosScannerController::setCheckPriceMode(bool on)
+{
+    assignAndNotify(this, m_checkPriceMode, on, &PosScannerController::isCheckPriceModeChanged);
+    if (!on)
+        clearLastCheckedListing();
+}
+
+void PosScannerController::clearLastCheckedListing()
+{
+    if (!m_lastChecked)
+        return;
+    m_lastChecked.reset();
+    Q_EMIT lastCheckedListingChanged();
+}
+
+QVariantMap PosScannerController::lastCheckedListing() const
+{
+    if (!m_lastChecked)
+        return {};
+    const LocalListing &l = *m_lastChecked;
+    return {{QStringLiteral("id"), l.id},
+            {QStringLiteral("name"), l.name},
+            {QStringLiteral("brand"), text(l.brand)},
+            {QStringLiteral("model"), text(l.model)},
+            {QStringLiteral("item_type"), l.itemType},
+            {QStringLiteral("has_barcode"), l.barcode.has_value()},
+            {QStringLiteral("barcode"), text(l.barcode)},
+            {QStringLiteral("description"), text(l.description)},
+            {QStringLiteral("price_text"), money(PosMoney::fromStoredMinor(l.sellingPrice))},
+            // The price-check card always asks the network for the picture.
+            {QStringLiteral("picture"), firstPicture(l.mediaUrls)}};
+}
+
+// ---- branches ----
+
+QCoro::Task<> PosScannerController::loadLocations()
+{
+    try {
+        AppDatabase *database = db();
+        const auto &t = database->locations();
+        const QList<LocalLocation> rows = co_await guarded(database->get(t.ofBusiness(SessionManager::getBusinessId())));
+        m_branches = rows;
+        Q_EMIT branchesChanged();
+        if (!m_branch && !m_branches.isEmpty()) {
+            m_branch = m_branches.constFirst();
+            Q_EMIT selectedBranchChanged();
+        }
+    } catch (const PageLeft &) {
+        throw;
+    } catch (const std::exception &e) {
+        qDebug().noquote() << QStringLiteral("Load locations error: ") + QString::fromUtf8(e.what());
+    }
+}
+
+QVariantList PosScannerController::branchList() const
+{
+    QVariantList list;
+    for (const LocalLocation &branch : m_branches)
+        list.append(QVariantMap{{QStringLiteral("value"), branch.id}, {QStringLiteral("name"), branch.name}});
+    return list;
+}
+
+void PosScannerController::selectBranch(const QString &branchId)
+{
+    for (const LocalLocation &branch : m_branches) {
+        if (branch.id == branchId) {
+            if (!m_branch || m_branch->id != branchId) {
+                m_branch = branch;
+                Q_EMIT selectedBranchChanged();
+            }
+            return;
+        }
+    }
+}
+
+// ---- product search and scans ----
+
+void PosScannerController::searchListings(const QString &query)
+{
+    launch(searchListingsAsync(query), QStringLiteral("Search listings error"));
+}
+
+QCoro::Task<> PosScannerController::searchListingsAsync(QString query)
+{
+    assignAndNotify(this, m_searchQuery, query, &PosScannerController::searchQueryChanged);
+    const QString q = query.trimmed();
+    if (q.isEmpty()) {
+        m_searchResults.clear();
+        m_searchModel->replaceAll({});
+        setSearching(false);
+        Q_EMIT flowFinished();
+        co_return;
+    }
+    auto busy = holdBusy(&PosScannerController::setSearching);
+    try {
+        AppDatabase *database = db();
+        const auto &t = database->listings();
+        const QString pattern = u'%' + q + u'%';
+        // LIKE keeps "%" and "_" of the query as patterns, as the search box
+        // always has; the values are bound, never spliced.
+        const storage::Expr matches = storage::Expr(t.name.qualifiedName() + QStringLiteral(" LIKE ?"), {pattern})
+                                      || t.barcode == q
+                                      || storage::Expr(t.brand.qualifiedName() + QStringLiteral(" LIKE ?"), {pattern})
+                                      || storage::Expr(t.model.qualifiedName() + QStringLiteral(" LIKE ?"), {pattern});
+        const QList<LocalListing> rows = co_await guarded(
+                database->get(t.ofBusiness(SessionManager::getBusinessId()).where(matches)));
+        // A later keystroke's search may have finished first; its text wins.
+        if (m_searchQuery == query) {
+            m_searchResults = rows;
+            QList<QVariantMap> records;
+            for (const LocalListing &row : rows) {
+                records.append({{QStringLiteral("id"), row.id},
+                                {QStringLiteral("name"), row.name},
+                                {QStringLiteral("subtitle"),
+                                 text(row.brand) + u' ' + text(row.model) + QStringLiteral(" • ")
+                                         + money(PosMoney::fromStoredMinor(row.sellingPrice))}});
+            }
+            m_searchModel->replaceAll(records);
+        }
+    } catch (const PageLeft &) {
+        throw;
+    } catch (const std::exception &e) {
+        qDebug().noquote() << QStringLiteral("Search listings error: ") + QString::fromUtf8(e.what());
+    }
+    Q_EMIT flowFinished();
+}
+
+void PosScannerController::addSearchResult(const QString &listingId)
+{
+    for (const LocalListing &row : std::as_const(m_searchResults)) {
+        if (row.id == listingId) {
+            const LocalListing chosen = row;
+            addToCart(chosen);
+            searchListings(QString());
+            return;
+        }
+    }
+}
+
+QCoro::Task<std::optional<LocalListing>> PosScannerController::findByBarcode(QString code)
+{
+    AppDatabase *database = db();
+    const auto &t = database->listings();
+    const QList<LocalListing> rows = co_await guarded(
+            database->get(t.ofBusiness(SessionManager::getBusinessId()).where(t.barcode == code).limit(2)));
+    if (rows.size() > 1)
+        throw std::runtime_error(QStringLiteral("More than one listing has the barcode \"%1\"").arg(code).toStdString());
+    if (rows.isEmpty())
+        co_return std::nullopt;
+    co_return rows.constFirst();
+}
+
+void PosScannerController::addScanResult(const QString &code)
+{
+    launch(addScanResultAsync(code), QStringLiteral("Scan"));
+}
+
+QCoro::Task<> PosScannerController::addScanResultAsync(QString code)
+{
+    const QString trimmed = code.trimmed();
+    if (trimmed.isEmpty())
+        co_return;
+    const bool checking = m_checkPriceMode;
+    if (checking)
+        clearLastCheckedListing();
+    try {
+        const std::optional<LocalListing> found = co_await findByBarcode(trimmed);
+        if (!found) {
+            notify(ErrorNotice, QStringLiteral("Product Not Found"),
+                   QStringLiteral("No listing found for barcode \"%1\"").arg(trimmed), 3);
+        } else if (checking) {
+            m_lastChecked = *found;
+            Q_EMIT lastCheckedListingChanged();
+        } else {
+            addToCart(*found);
+        }
+    } catch (const PageLeft &) {
+        throw;
+    } catch (const std::exception &e) {
+        notify(ErrorNotice, QStringLiteral("Error"),
+               (checking ? QStringLiteral("Failed to check product price: ") : QStringLiteral("Scan lookup failed: "))
+                       + QString::fromUtf8(e.what()));
+    }
+    Q_EMIT flowFinished();
+}
+
+void PosScannerController::listenOn(QObject *window)
+{
+    m_scanner->listenOn(qobject_cast<QWindow *>(window));
+}
+
+void PosScannerController::openListing(const QString &listingId)
+{
+    Navigator::instance().push(QString::fromLatin1(InventoryRoutes::listingDetail),
+                               QVariantMap{{QStringLiteral("listing_id"), listingId}});
+}
+
+// ---- customers ----
+
+void PosScannerController::searchCustomers(const QString &query)
+{
+    launch(searchCustomersAsync(query), QStringLiteral("Search customers error"));
+}
+
+QCoro::Task<> PosScannerController::searchCustomersAsync(QString query)
+{
+    assignAndNotify(this, m_customerQuery, query, &PosScannerController::customerQueryChanged);
+    const QString q = query.trimmed();
+    if (q.isEmpty()) {
+        m_customerResults.clear();
+        m_customerModel->replaceAll({});
+        setSearchingCustomers(false);
+        Q_EMIT flowFinished();
+        co_return;
+    }
+    auto busy = holdBusy(&PosScannerController::setSearchingCustomers);
+    try {
+        AppDatabase *database = db();
+        const auto &t = database->businessCustomers();
+        const QString lower = q.toLower();
+        const storage::Expr matches =
+                storage::Expr(QStringLiteral("LOWER(%1) LIKE ?").arg(t.name.qualifiedName()), {u'%' + lower + u'%'})
+                || storage::Expr(t.phone.qualifiedName() + QStringLiteral(" LIKE ?"), {u'%' + q + u'%'})
+                || storage::Expr(QStringLiteral("LOWER(%1) LIKE ?").arg(t.email.qualifiedName()),
+                                 {u'%' + lower + u'%'});
+        const QList<LocalBusinessCustomer> rows = co_await guarded(database->get(
+                t.select().where(t.businessId == SessionManager::getBusinessId()).where(matches)));
+        if (m_customerQuery == query) {
+            m_customerResults = rows;
+            QList<QVariantMap> records;
+            for (const LocalBusinessCustomer &row : rows)
+                records.append(customerRecord(row));
+            m_customerModel->replaceAll(records);
+        }
+    } catch (const PageLeft &) {
+        throw;
+    } catch (const std::exception &e) {
+        qDebug().noquote() << QStringLiteral("Search customers error: ") + QString::fromUtf8(e.what());
+    }
+    Q_EMIT flowFinished();
+}
+
+void PosScannerController::selectCustomer(const LocalBusinessCustomer &customer)
+{
+    m_customer = customer;
+    Q_EMIT selectedCustomerChanged();
+    m_customerResults.clear();
+    m_customerModel->replaceAll({});
+    assignAndNotify(this, m_customerQuery, QString(), &PosScannerController::customerQueryChanged);
+    Q_EMIT figuresChanged();
+}
+
+void PosScannerController::selectCustomerById(const QString &customerId)
+{
+    for (const LocalBusinessCustomer &row : std::as_const(m_customerResults)) {
+        if (row.id == customerId) {
+            const LocalBusinessCustomer chosen = row;
+            selectCustomer(chosen);
+            return;
+        }
+    }
+}
+
+QVariantMap PosScannerController::selectedCustomerMap() const
+{
+    return m_customer ? customerRecord(*m_customer) : QVariantMap{};
+}
+
+void PosScannerController::clearSelectedCustomer()
+{
+    m_customer.reset();
+    Q_EMIT selectedCustomerChanged();
+    clearAppliedVoucher();
+    setVoucherText(QString());
+}
+
+void PosScannerController::clearAppliedVoucher()
+{
+    if (m_appliedVoucherCode.isEmpty())
+        return;
+    m_appliedVoucherCode.clear();
+    Q_EMIT voucherChanged();
+    Q_EMIT figuresChanged();
+}
+
+void PosScannerController::setVoucherText(const QString &value)
+{
+    assignAndNotify(this, m_voucherText, value, &PosScannerController::voucherTextChanged);
+    // Blanking the field takes the voucher off the sale at once.
+    if (value.trimmed().isEmpty())
+        clearAppliedVoucher();
+}
+
+void PosScannerController::validateVoucher(const QString &code)
+{
+    const QString trimmed = code.trimmed();
+    if (trimmed.isEmpty())
+        return;
+    if (!m_customer) {
+        notify(ErrorNotice, QStringLiteral("Error"), QStringLiteral("Please select a customer first."));
+        return;
+    }
+    if (!m_customer->voucherCode || *m_customer->voucherCode != trimmed) {
+        notify(ErrorNotice, QStringLiteral("Error"), QStringLiteral("Voucher code does not match the selected customer."));
+        return;
+    }
+    setValidatingVoucher(true);
+    if (m_customer->voucherBalance <= 0) {
+        notify(ErrorNotice, QStringLiteral("Error"), QStringLiteral("Voucher balance is zero."));
+    } else {
+        // The discount is what this voucher would give now; it is worked out
+        // again whenever the cart, the mode or the VAT rate changes.
+        const QString before = m_appliedVoucherCode;
+        m_appliedVoucherCode = trimmed;
+        if (figures().discount > 0) {
+            if (before != trimmed)
+                Q_EMIT voucherChanged();
+            Q_EMIT figuresChanged();
+            notify(SuccessNotice, QStringLiteral("Success"), QStringLiteral("Voucher applied successfully!"));
+        } else {
+            m_appliedVoucherCode = before;
+            notify(InfoNotice, QStringLiteral("Info"), QStringLiteral("Voucher cannot be applied to this amount."));
+        }
+    }
+    setValidatingVoucher(false);
+}
+
+QCoro::Task<> PosScannerController::validateVoucherAsync(QString code)
+{
+    validateVoucher(code);
+    co_return;
+}
+
+// ---- registered users ----
+
+namespace {
+CustomerService *customerService(QObject *owner)
+{
+    if (auto *service = Services::find<CustomerService>())
+        return service;
+    auto *own = owner->findChild<CustomerService *>(QString(), Qt::FindDirectChildrenOnly);
+    return own ? own : new CustomerService(nullptr, owner);
+}
+} // namespace
+
+void PosScannerController::searchUsersForLinking(const QString &query)
+{
+    launch(searchUsersForLinkingAsync(query), QStringLiteral("Search users failed"));
+}
+
+QCoro::Task<> PosScannerController::searchUsersForLinkingAsync(QString query)
+{
+    auto busy = holdBusy(&PosScannerController::setSearchingUsers);
+    m_usersModel->replaceAll({});
+    const QVariantList users = co_await guarded(customerService(this)->searchUsers(query));
+    QList<QVariantMap> records;
+    for (const QVariant &user : users) {
+        QVariantMap record = userRecord(user.toMap());
+        record.insert(QStringLiteral("linking"), m_isLinkingUser);
+        if (m_usersModel->indexOfKey(record.value(QStringLiteral("id"))) < 0)
+            records.append(record);
+    }
+    m_usersModel->replaceAll(records);
+    busy.release();
+    Q_EMIT flowFinished();
+}
+
+void PosScannerController::linkRegisteredUser(const QString &userId)
+{
+    launch(linkRegisteredUserAsync(userId), QStringLiteral("Link registered user failed"));
+}
+
+QCoro::Task<> PosScannerController::linkRegisteredUserAsync(QString userId)
+{
+    {
+        auto busy = holdBusy(&PosScannerController::setLinkingUser);
+        const std::optional<LocalBusinessCustomer> customer =
+                co_await guarded(customerService(this)->linkRegisteredUser(userId));
+        if (!customer) {
+            ToastHelper::Options options = ToastHelper::preset(ToastHelper::Kind::Error);
+            options.duration = std::chrono::seconds(2);
+            ToastHelper::show(QStringLiteral("Error"), QStringLiteral("Failed to add customer. They might already exist."),
+                              options);
+        } else {
+            selectCustomer(*customer);
+            ToastHelper::Options options = ToastHelper::preset(ToastHelper::Kind::Success);
+            options.duration = std::chrono::seconds(2);
+            ToastHelper::show(QStringLiteral("Success"), QStringLiteral("Customer added successfully!"), options);
+            co_await guarded(Clock::instance().sleep(std::chrono::seconds(2)));
+            co_await searchCustomersAsync(m_customerQuery);
+        }
+    }
+    Q_EMIT linkFinished();
+    Q_EMIT flowFinished();
+}
+
+// ---- checkout ----
+
+QString PosScannerController::walkInOrderNumber(const QDateTime &instant, const QUuid &uuid)
+{
+    const QString hex = uuid.toString(QUuid::Id128).left(6).toUpper();
+    return QStringLiteral("TV-") + instant.toUTC().toString(QStringLiteral("yyyyMMdd")) + u'-' + hex;
+}
+
+QCoro::Task<QString> PosScannerController::uniqueOrderNumber(AppDatabase &database, QDateTime instant)
+{
+    // Six hex digits repeat now and then: draw again while this device
+    // already holds an order with the number.
+    const auto &t = database.orders();
+    for (int attempt = 0;; ++attempt) {
+        const QString number = walkInOrderNumber(instant, m_uuid());
+        const auto existing = co_await guarded(database.getFirst(t.select().where(t.orderNum == number)));
+        if (!existing || attempt >= 50)
+            co_return number;
+    }
+}
+
+QCoro::Task<bool> PosScannerController::askToSaveReceipt()
+{
+    setSaveOfferOpen(true);
+    const bool save = co_await qCoro(this, &PosScannerController::saveOfferAnswered);
+    setSaveOfferOpen(false);
+    co_return save;
+}
+
+void PosScannerController::answerSaveOffer(bool save)
+{
+    if (m_saveOfferOpen)
+        Q_EMIT saveOfferAnswered(save);
+}
+
+void PosScannerController::validateCheckout()
+{
+    launch(
+            [](PosScannerController *self) -> QCoro::Task<> {
+                co_await self->validateCheckoutAsync();
+            }(this),
+            QStringLiteral("Checkout error"));
+}
+
+QCoro::Task<bool> PosScannerController::validateCheckoutAsync()
+{
+    // One sale at a time: a second press while this one saves or prints
+    // would store the same cart twice.
+    if (m_isCheckingOut)
+        co_return false;
+    auto busy = holdBusy(&PosScannerController::setCheckingOut);
+
+    // Everything the sale is made of, as it stands now: the cart may change
+    // while the sale is stored and printed.
+    const QList<PosCartItem> lines = m_cart;
+    const PosFigures sale = figures();
+    const QString saleCurrency = currency();
+    const std::optional<LocalBusinessCustomer> customer = m_customer;
+    const std::optional<LocalLocation> branch = m_branch;
+    const QString voucherCode = sale.discount > 0 ? m_appliedVoucherCode : QString();
+    const QString affiliate = m_affiliateCode.trimmed();
+    const QString mode = pricingMode();
+    const double vatRate = m_vatRate;
+
+    QStringList blocked;
+    for (const PosCartItem &line : lines) {
+        const LocalListing &listing = line.listing;
+        if (listing.itemType != QLatin1String("PRODUCT") || !listing.costPrice)
+            continue;
+        if (double(line.unitPrice) < *listing.costPrice) {
+            blocked << listing.name + QStringLiteral(" (Price: ")
+                               + CurrencyFormatter::formatPrice(saleCurrency, PosMoney::toMajor(line.unitPrice))
+                               + QStringLiteral(", Cost: ")
+                               + CurrencyFormatter::formatPrice(saleCurrency, *listing.costPrice / 100.0) + u')';
+        }
+    }
+    if (!blocked.isEmpty()) {
+        notify(ErrorNotice, QStringLiteral("Checkout Blocked"),
+               QStringLiteral("Selling price cannot be below cost price for: \n") + blocked.join(u'\n'), 4);
+        Q_EMIT flowFinished();
+        co_return false;
+    }
+
+    LocalOrder order;
+    QList<LocalOrderItem> items;
+    try {
+        AppDatabase *database = db();
+        const QDateTime created = QDateTime::fromMSecsSinceEpoch(Clock::instance().nowMs());
+        const QString businessId = SessionManager::getBusinessId();
+        order.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        order.userId = QString();
+        order.orderNum = co_await uniqueOrderNumber(*database, created);
+        order.totalAmount = sale.total;
+        order.status = QStringLiteral("COMPLETED");
+        order.paymentMethod = QStringLiteral("CASH");
+        order.paymentStatus = QStringLiteral("PAID");
+        order.checkoutCurrency = saleCurrency;
+        order.createdAt = created;
+
+        LocalSubOrder subOrder;
+        subOrder.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        subOrder.orderId = order.id;
+        subOrder.businessId = businessId;
+        subOrder.orderNum = order.orderNum + QStringLiteral("-S1");
+        subOrder.status = QStringLiteral("COMPLETED");
+        subOrder.subtotal = sale.total;
+        subOrder.pricingMode = mode;
+        if (customer)
+            subOrder.businessCustomerId = customer->id;
+        if (branch)
+            subOrder.locationId = branch->id;
+        if (!voucherCode.isEmpty())
+            subOrder.appliedVoucher = voucherCode;
+        if (!affiliate.isEmpty())
+            subOrder.affiliateCode = affiliate;
+        subOrder.createdAt = created;
+
+        for (const PosCartItem &line : lines) {
+            LocalOrderItem item;
+            item.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+            item.orderId = order.id;
+            item.subOrderId = subOrder.id;
+            item.listingId = line.listing.id;
+            item.businessId = businessId;
+            item.name = line.listing.name;
+            item.price = line.unitPrice;
+            item.quantity = line.quantity;
+            item.createdAt = created;
+            items.append(item);
+        }
+
+        co_await guarded(LocalRepository(database).saveCheckoutLocally(items, order, {subOrder}));
+    } catch (const PageLeft &) {
+        throw;
+    } catch (const std::exception &e) {
+        qDebug().noquote() << QStringLiteral("Checkout error: ") + QString::fromUtf8(e.what());
+        notify(ErrorNotice, QStringLiteral("Checkout Failed"), QStringLiteral("Failed to save transaction locally."));
+        Q_EMIT flowFinished();
+        co_return false;
+    }
+
+    try {
+        ReceiptFigures receipt{sale.subtotal, sale.vat, vatRate, voucherCode};
+        co_await guarded(ReceiptPrinterService::printReceiptSilent(
+                items, branch ? branch->address : std::nullopt,
+                branch ? std::optional<QString>(branch->name) : std::nullopt, order, receipt,
+                [this] { return askToSaveReceipt(); }));
+    } catch (const PageLeft &) {
+        throw;
+    } catch (const std::exception &e) {
+        qDebug().noquote() << QStringLiteral("Print error: ") + QString::fromUtf8(e.what());
+        notify(ErrorNotice, QStringLiteral("Printing Failed"), QStringLiteral("Could not print the receipt."));
+    }
+
+    notify(SuccessNotice, QStringLiteral("Checkout Successful"),
+           QStringLiteral("Transaction completed and saved locally."));
+    clearCart();
+    // A voucher pays for one sale; the customer stays for the next.
+    clearAppliedVoucher();
+    setVoucherText(QString());
+    if (auto *engine = Services::find<SyncEngineService>())
+        runDetached(pushQueue(engine), QStringLiteral("Push after checkout"));
+    busy.release();
+    Q_EMIT flowFinished();
+    co_return true;
+}
+
+// ---- busy flags ----
+
+void PosScannerController::setSearching(bool on)
+{
+    assignAndNotify(this, m_isSearching, on, &PosScannerController::isSearchingChanged);
+}
+void PosScannerController::setSearchingCustomers(bool on)
+{
+    assignAndNotify(this, m_isSearchingCustomers, on, &PosScannerController::isSearchingCustomersChanged);
+}
+void PosScannerController::setValidatingVoucher(bool on)
+{
+    assignAndNotify(this, m_isValidatingVoucher, on, &PosScannerController::isValidatingVoucherChanged);
+}
+void PosScannerController::setSearchingUsers(bool on)
+{
+    assignAndNotify(this, m_isSearchingUsers, on, &PosScannerController::isSearchingUsersChanged);
+}
+void PosScannerController::setLinkingUser(bool on)
+{
+    assignAndNotify(this, m_isLinkingUser, on, &PosScannerController::isLinkingUserChanged);
+    // Every row shows the link in progress in place of its button.
+    for (int row = 0; row < m_usersModel->count(); ++row)
+        m_usersModel->patch(m_usersModel->at(row).value(QStringLiteral("id")), {{QStringLiteral("linking"), on}});
+}
+void PosScannerController::setCheckingOut(bool on)
+{
+    assignAndNotify(this, m_isCheckingOut, on, &PosScannerController::isCheckingOutChanged);
+}
+void PosScannerController::setSaveOfferOpen(bool on)
+{
+    assignAndNotify(this, m_saveOfferOpen, on, &PosScannerController::saveOfferOpenChanged);
+}

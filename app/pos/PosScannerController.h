@@ -1,0 +1,315 @@
+#pragma once
+
+#include "storage/BusinessCustomersTable.h"
+#include "storage/ListingsTable.h"
+#include "storage/LocationsTable.h"
+#include "storage/OrderTables.h"
+#include "ui/Controller.h"
+
+#include <QPointer>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+#include <QCoroTask>
+
+#include <functional>
+#include <optional>
+
+#include "core/KeyedListModel.h"
+
+class AppDatabase;
+class BusinessSettingsSource;
+class DesktopScannerController;
+
+// A list whose rows carry an action: a delegate asks its list's model to act
+// on its row (views reach the model, not the screen's controller).
+class PosRowList : public KeyedListModel
+{
+    Q_OBJECT
+public:
+    using KeyedListModel::KeyedListModel;
+    Q_INVOKABLE void act(const QString &key) { Q_EMIT acted(key); }
+
+Q_SIGNALS:
+    void acted(const QString &key);
+};
+
+// One line of the counter cart. Money in minor units: a listing's price
+// enters rounded once, and a typed price goes through PosMoney::toMinor.
+struct PosCartItem
+{
+    LocalListing listing;
+    qint64 quantity = 1;
+    qint64 unitPrice = 0;
+};
+
+// The figures of a sale, all in minor units, each rounded once.
+struct PosFigures
+{
+    qint64 subtotal = 0;
+    qint64 vat = 0;
+    qint64 discount = 0;
+    qint64 total = 0;
+};
+
+// The counter sale in progress: the cart and its pricing, the branch, the
+// customer with a voucher, the affiliate code, the scans and searches that fill
+// the cart, and the checkout that stores the sale offline, prints its receipt
+// and pushes it.
+//
+// The business home's "pos" tab makes one for as long as the tab is shown
+// (it is created from QML and starts itself once complete). The business
+// settings come through BusinessSettingsSource, never from the business folder.
+class PosScannerController : public Controller
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool isCheckPriceMode READ isCheckPriceMode WRITE setCheckPriceMode NOTIFY isCheckPriceModeChanged)
+    Q_PROPERTY(QVariant lastCheckedListing READ lastCheckedListingValue NOTIFY lastCheckedListingChanged)
+    Q_PROPERTY(QString pricingMode READ pricingMode WRITE setPricingMode NOTIFY pricingModeChanged)
+    Q_PROPERTY(QString affiliateCode READ affiliateCode WRITE setAffiliateCode NOTIFY affiliateCodeChanged)
+    Q_PROPERTY(KeyedListModel *cartItems READ cartModel CONSTANT)
+    Q_PROPERTY(int cartCount READ cartCount NOTIFY cartChanged)
+    Q_PROPERTY(QString searchText READ searchQuery WRITE searchListings NOTIFY searchQueryChanged)
+    Q_PROPERTY(QString searchQuery READ searchQuery NOTIFY searchQueryChanged)
+    Q_PROPERTY(KeyedListModel *searchResults READ searchResultsModel CONSTANT)
+    Q_PROPERTY(bool isSearching READ isSearching NOTIFY isSearchingChanged)
+    Q_PROPERTY(QVariant selectedCustomer READ selectedCustomerValue NOTIFY selectedCustomerChanged)
+    Q_PROPERTY(bool hasCustomer READ hasCustomer NOTIFY selectedCustomerChanged)
+    Q_PROPERTY(QString customerQuery READ customerQuery WRITE searchCustomers NOTIFY customerQueryChanged)
+    Q_PROPERTY(KeyedListModel *customerResults READ customerResultsModel CONSTANT)
+    Q_PROPERTY(bool isSearchingCustomers READ isSearchingCustomers NOTIFY isSearchingCustomersChanged)
+    Q_PROPERTY(QString appliedVoucherCode READ appliedVoucherCode NOTIFY voucherChanged)
+    Q_PROPERTY(QString voucherText READ voucherText WRITE setVoucherText NOTIFY voucherTextChanged)
+    Q_PROPERTY(double voucherDiscount READ voucherDiscount NOTIFY figuresChanged)
+    Q_PROPERTY(bool isValidatingVoucher READ isValidatingVoucher NOTIFY isValidatingVoucherChanged)
+    Q_PROPERTY(double vatRate READ vatRate NOTIFY vatRateChanged)
+    Q_PROPERTY(QVariantList branches READ branchList NOTIFY branchesChanged)
+    Q_PROPERTY(QString selectedBranchId READ selectedBranchId WRITE selectBranch NOTIFY selectedBranchChanged)
+    Q_PROPERTY(bool isSearchingUsers READ isSearchingUsers NOTIFY isSearchingUsersChanged)
+    Q_PROPERTY(KeyedListModel *usersForLinking READ usersModel CONSTANT)
+    Q_PROPERTY(bool isLinkingUser READ isLinkingUser NOTIFY isLinkingUserChanged)
+    Q_PROPERTY(bool isCheckingOut READ isCheckingOut NOTIFY isCheckingOutChanged)
+    Q_PROPERTY(bool saveOfferOpen READ saveOfferOpen NOTIFY saveOfferOpenChanged)
+    // Shown texts of the figures, in the business currency without grouping.
+    Q_PROPERTY(QString subtotalText READ subtotalText NOTIFY figuresChanged)
+    Q_PROPERTY(QString vatLabel READ vatLabel NOTIFY vatRateChanged)
+    Q_PROPERTY(QString vatText READ vatText NOTIFY figuresChanged)
+    Q_PROPERTY(QString discountText READ discountText NOTIFY figuresChanged)
+    Q_PROPERTY(QString totalText READ totalText NOTIFY figuresChanged)
+    Q_PROPERTY(QString currencySymbol READ currencySymbol NOTIFY currencyChanged)
+
+public:
+    enum class PricingMode { selling, wholesale };
+    Q_ENUM(PricingMode)
+
+    explicit PosScannerController(QObject *parent = nullptr);
+    ~PosScannerController() override;
+
+    void init() override;
+    void close() override;
+    // The tab view's start and end: runs init() once, and the close step.
+    Q_INVOKABLE void start();
+    Q_INVOKABLE void stop() { shutDown(); }
+
+    AppDatabase *db() const;
+
+    // ---- cart and pricing ----
+    QCoro::Task<> loadLocations();
+    QCoro::Task<> searchListingsAsync(QString query);
+    QCoro::Task<> addScanResultAsync(QString code);
+    void addToCart(const LocalListing &listing);
+    Q_INVOKABLE void incrementQuantity(const QString &listingId);
+    Q_INVOKABLE void decrementQuantity(const QString &listingId);
+    Q_INVOKABLE void removeFromCart(const QString &listingId);
+    Q_INVOKABLE void clearCart();
+    // The price in major units as typed; a negative value changes nothing.
+    void updateCustomPrice(const QString &listingId, double price);
+    // The edit-price dialog's text: a number >= 0 applies; anything else
+    // closes the dialog without a change. True when applied.
+    Q_INVOKABLE bool applyEditedPrice(const QString &listingId, const QString &text);
+    // A line's unit price with two decimals, as the edit-price field starts.
+    Q_INVOKABLE QString unitPriceText(const QString &listingId) const;
+    qint64 getPriceForListing(const LocalListing &listing) const;
+    void setPricingMode(PricingMode mode);
+    void setPricingMode(const QString &modeName);
+    void updateCartPrices();
+    void setAffiliateCode(const QString &code);
+    Q_INVOKABLE void clearLastCheckedListing();
+    PosFigures figures() const;
+    qint64 cartSubtotal() const { return figures().subtotal; }
+    qint64 vatAmount() const { return figures().vat; }
+    qint64 cartTotal() const { return figures().total; }
+    const QList<PosCartItem> &cart() const { return m_cart; }
+
+    // ---- customers and the voucher ----
+    QCoro::Task<> validateVoucherAsync(QString code);
+    QCoro::Task<> searchCustomersAsync(QString query);
+    void selectCustomer(const LocalBusinessCustomer &customer);
+    Q_INVOKABLE void clearSelectedCustomer();
+    QCoro::Task<> searchUsersForLinkingAsync(QString query);
+    QCoro::Task<> linkRegisteredUserAsync(QString userId);
+    // Empties the applied voucher (the voucher field was blanked).
+    Q_INVOKABLE void clearAppliedVoucher();
+
+    // ---- checkout ----
+    // True when the sale was stored. A second call while one runs is refused.
+    QCoro::Task<bool> validateCheckoutAsync();
+    // "TV-" + the instant's UTC date (yyyyMMdd) + "-" + the first six hex
+    // digits, upper case, of the UUID.
+    static QString walkInOrderNumber(const QDateTime &instant, const QUuid &uuid);
+    // The order-number source: a fresh UUIDv4 by default (tests force repeats).
+    void setUuidSource(std::function<QUuid()> source) { m_uuid = std::move(source); }
+
+    // ---- invokables of the screen (they start the flows above) ----
+    Q_INVOKABLE void searchListings(const QString &query);
+    Q_INVOKABLE void addScanResult(const QString &code);
+    Q_INVOKABLE void addSearchResult(const QString &listingId);
+    Q_INVOKABLE void validateVoucher(const QString &code);
+    Q_INVOKABLE void searchCustomers(const QString &query);
+    Q_INVOKABLE void selectCustomerById(const QString &customerId);
+    Q_INVOKABLE void searchUsersForLinking(const QString &query);
+    Q_INVOKABLE void linkRegisteredUser(const QString &userId);
+    Q_INVOKABLE void validateCheckout();
+    Q_INVOKABLE void openListing(const QString &listingId);
+    // The "No Printer Configured" question's answer.
+    Q_INVOKABLE void answerSaveOffer(bool save);
+    // The wedge scanner listens on this window while the screen is shown.
+    Q_INVOKABLE void listenOn(QObject *window);
+    DesktopScannerController *scanner() const { return m_scanner; }
+
+    // ---- observables ----
+    bool isCheckPriceMode() const { return m_checkPriceMode; }
+    void setCheckPriceMode(bool on);
+    QVariantMap lastCheckedListing() const;
+    QVariant lastCheckedListingValue() const { return lastCheckedListing(); }
+    std::optional<LocalListing> lastChecked() const { return m_lastChecked; }
+    QString pricingMode() const;
+    PricingMode pricingModeValue() const { return m_pricingMode; }
+    QString affiliateCode() const { return m_affiliateCode; }
+    KeyedListModel *cartModel() const { return m_cartModel; }
+    int cartCount() const { return int(m_cart.size()); }
+    QString searchQuery() const { return m_searchQuery; }
+    KeyedListModel *searchResultsModel() const { return m_searchModel; }
+    const QList<LocalListing> &searchResultRows() const { return m_searchResults; }
+    bool isSearching() const { return m_isSearching; }
+    std::optional<LocalBusinessCustomer> selectedCustomer() const { return m_customer; }
+    QVariantMap selectedCustomerMap() const;
+    QVariant selectedCustomerValue() const { return selectedCustomerMap(); }
+    bool hasCustomer() const { return m_customer.has_value(); }
+    QString customerQuery() const { return m_customerQuery; }
+    KeyedListModel *customerResultsModel() const { return m_customerModel; }
+    const QList<LocalBusinessCustomer> &customerResultRows() const { return m_customerResults; }
+    bool isSearchingCustomers() const { return m_isSearchingCustomers; }
+    QString appliedVoucherCode() const { return m_appliedVoucherCode; }
+    QString voucherText() const { return m_voucherText; }
+    void setVoucherText(const QString &text);
+    double voucherDiscount() const;
+    bool isValidatingVoucher() const { return m_isValidatingVoucher; }
+    double vatRate() const { return m_vatRate; }
+    QVariantList branchList() const;
+    const QList<LocalLocation> &branches() const { return m_branches; }
+    std::optional<LocalLocation> selectedBranch() const { return m_branch; }
+    QString selectedBranchId() const { return m_branch ? m_branch->id : QString(); }
+    void selectBranch(const QString &branchId);
+    bool isSearchingUsers() const { return m_isSearchingUsers; }
+    KeyedListModel *usersModel() const { return m_usersModel; }
+    bool isLinkingUser() const { return m_isLinkingUser; }
+    bool isCheckingOut() const { return m_isCheckingOut; }
+    bool saveOfferOpen() const { return m_saveOfferOpen; }
+    QString subtotalText() const;
+    QString vatLabel() const;
+    QString vatText() const;
+    QString discountText() const;
+    QString totalText() const;
+    QString currencySymbol() const;
+    QString currency() const;
+
+    // Money as this screen shows it: the business currency's sign and two
+    // decimals without grouping.
+    QString money(qint64 minor) const;
+
+Q_SIGNALS:
+    void isCheckPriceModeChanged();
+    void lastCheckedListingChanged();
+    void pricingModeChanged();
+    void affiliateCodeChanged();
+    void cartChanged();
+    void searchQueryChanged();
+    void isSearchingChanged();
+    void selectedCustomerChanged();
+    void customerQueryChanged();
+    void isSearchingCustomersChanged();
+    void voucherChanged();
+    void voucherTextChanged();
+    void isValidatingVoucherChanged();
+    void vatRateChanged();
+    void branchesChanged();
+    void selectedBranchChanged();
+    void isSearchingUsersChanged();
+    void isLinkingUserChanged();
+    void isCheckingOutChanged();
+    void saveOfferOpenChanged();
+    void figuresChanged();
+    void currencyChanged();
+    void saveOfferAnswered(bool save);
+    // Linking a registered user has finished, whatever its outcome.
+    void linkFinished();
+    // A scan, search or checkout flow has finished (tests wait on it).
+    void flowFinished();
+
+private:
+    void setSearching(bool on);
+    void setSearchingCustomers(bool on);
+    void setValidatingVoucher(bool on);
+    void setSearchingUsers(bool on);
+    void setLinkingUser(bool on);
+    void setCheckingOut(bool on);
+    void setSaveOfferOpen(bool on);
+    void followSettings();
+    QCoro::Task<> loadStoredSettings();
+    void refreshCart();
+    void refreshLine(const PosCartItem &line);
+    QVariantMap lineRecord(const PosCartItem &line) const;
+    qint64 discountFor(qint64 subtotalWithVat) const;
+    QString voucherLimitText() const;
+    QCoro::Task<std::optional<LocalListing>> findByBarcode(QString code);
+    QCoro::Task<QString> uniqueOrderNumber(AppDatabase &database, QDateTime instant);
+    QCoro::Task<bool> askToSaveReceipt();
+    static void notify(int kind, const QString &title, const QString &message, int seconds = 2);
+
+    bool m_checkPriceMode = false;
+    std::optional<LocalListing> m_lastChecked;
+    PricingMode m_pricingMode = PricingMode::selling;
+    QString m_affiliateCode;
+    QList<PosCartItem> m_cart;
+    KeyedListModel *m_cartModel;
+    QString m_searchQuery;
+    QList<LocalListing> m_searchResults;
+    PosRowList *m_searchModel;
+    bool m_isSearching = false;
+    std::optional<LocalBusinessCustomer> m_customer;
+    QString m_customerQuery;
+    QList<LocalBusinessCustomer> m_customerResults;
+    PosRowList *m_customerModel;
+    bool m_isSearchingCustomers = false;
+    QString m_appliedVoucherCode;
+    QString m_voucherText;
+    bool m_isValidatingVoucher = false;
+    double m_vatRate = 0;
+    QList<LocalLocation> m_branches;
+    std::optional<LocalLocation> m_branch;
+    bool m_isSearchingUsers = false;
+    PosRowList *m_usersModel;
+    bool m_isLinkingUser = false;
+    bool m_isCheckingOut = false;
+    bool m_saveOfferOpen = false;
+    QPointer<BusinessSettingsSource> m_settings;
+    // Without a settings source: the business's settings as last pulled.
+    QString m_storedCurrency = QStringLiteral("NGN");
+    QString m_storedVoucherLimit = QStringLiteral("100.0");
+    DesktopScannerController *m_scanner;
+    std::function<QUuid()> m_uuid;
+    bool m_started = false;
+};

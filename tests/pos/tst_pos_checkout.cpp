@@ -1,0 +1,292 @@
+#include "PosFixture.h"
+
+#include "../storage/RawDatabaseFile.h"
+
+#include "platform/PrinterSettingsService.h"
+#include "pos/PosMoney.h"
+
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimeZone>
+#include <QUuid>
+
+#include <memory>
+
+// The counter checkout: the rows it stores with their queue row, the cost
+// check, the order number, and what happens when a step fails.
+class TestPosCheckout : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<PosFixture> f;
+
+    void usePrinter()
+    {
+        PrinterSettingsService::saveDefaultPrinter({QStringLiteral("Counter"),
+                                                    QStringLiteral("ipp://localhost/printers/Counter"), false});
+    }
+
+    QList<LocalOrder> orders() { return syncAwait(f->db.get(f->db.orders().select())); }
+
+    // A sale with everything a sub-order can carry: customer, branch,
+    // voucher, affiliate code, VAT and a custom price.
+    void prepareFullSale()
+    {
+        f->settings.setVat(7.5);
+        f->settings.setLimit("50");
+        LocalLocation branch;
+        branch.id = QStringLiteral("lekki");
+        branch.businessId = QStringLiteral("biz-1");
+        branch.name = QStringLiteral("Lekki");
+        branch.address = QStringLiteral("1 Admiralty Way");
+        branch.createdAt = QDateTime::fromSecsSinceEpoch(1700000000);
+        branch.updatedAt = branch.createdAt;
+        syncAwait(f->db.insertOrReplace(f->db.locations(), branch));
+        f->run(f->pos.loadLocations());
+
+        f->pos.addToCart(f->listing("a", 10000));
+        f->pos.addToCart(f->listing("a", 10000));
+        f->pos.addToCart(f->listing("b", 500, std::nullopt, std::nullopt, QStringLiteral("SERVICE")));
+        f->pos.setAffiliateCode(QStringLiteral("  REP-1 "));
+        f->pos.updateCustomPrice(QStringLiteral("b"), 0.125);
+        f->pos.selectCustomer(f->customer("c1", QStringLiteral("VC-1"), 5000));
+        f->pos.setVoucherText(QStringLiteral("VC-1"));
+        f->pos.validateVoucher(QStringLiteral("VC-1"));
+        f->notices.clear();
+    }
+
+private slots:
+    void init() { f = std::make_unique<PosFixture>(); }
+    void cleanup() { f.reset(); }
+
+    void storesTheGoldenRows()
+    {
+        usePrinter();
+        prepareFullSale();
+        // 200.00 + 0.13, VAT 7.5 % of 20013 = 1500.975 -> 1501, discount
+        // min(50.00, 50 % of 215.14) = 50.00.
+        QCOMPARE(f->pos.figures().subtotal, 20013);
+        QCOMPARE(f->pos.figures().vat, 1501);
+        QCOMPARE(f->pos.figures().discount, 5000);
+
+        QVERIFY(f->run(f->pos.validateCheckoutAsync()));
+
+        const QList<LocalOrder> stored = orders();
+        QCOMPARE(stored.size(), 1);
+        const LocalOrder order = stored.constFirst();
+        QCOMPARE(order.userId, std::optional<QString>(QString()));
+        QVERIFY2(QRegularExpression(QStringLiteral("^TV-\\d{8}-[0-9A-F]{6}$")).match(order.orderNum).hasMatch(),
+                 qPrintable(order.orderNum));
+        QCOMPARE(order.totalAmount, 20013 + 1501 - 5000);
+        QCOMPARE(order.status, QStringLiteral("COMPLETED"));
+        QCOMPARE(order.paymentMethod, std::optional<QString>(QStringLiteral("CASH")));
+        QCOMPARE(order.paymentStatus, std::optional<QString>(QStringLiteral("PAID")));
+        QCOMPARE(order.checkoutCurrency, std::optional<QString>(QStringLiteral("NGN")));
+
+        const QList<LocalSubOrder> subs = syncAwait(f->db.get(f->db.subOrders().ofOrder(order.id)));
+        QCOMPARE(subs.size(), 1);
+        const LocalSubOrder sub = subs.constFirst();
+        QCOMPARE(sub.businessId, QStringLiteral("biz-1"));
+        QCOMPARE(sub.orderNum, order.orderNum + QStringLiteral("-S1"));
+        QCOMPARE(sub.subtotal, order.totalAmount);
+        QCOMPARE(sub.pricingMode, std::optional<QString>(QStringLiteral("selling")));
+        QCOMPARE(sub.businessCustomerId, std::optional<QString>(QStringLiteral("c1")));
+        QCOMPARE(sub.locationId, std::optional<QString>(QStringLiteral("lekki")));
+        QCOMPARE(sub.appliedVoucher, std::optional<QString>(QStringLiteral("VC-1")));
+        QCOMPARE(sub.affiliateCode, std::optional<QString>(QStringLiteral("REP-1")));
+        QCOMPARE(sub.createdAt, order.createdAt);
+
+        const QList<LocalOrderItem> items = syncAwait(f->db.get(f->db.orderItems().ofOrder(order.id)));
+        QCOMPARE(items.size(), 2);
+        QCOMPARE(items.at(0).listingId, QStringLiteral("a"));
+        QCOMPARE(items.at(0).price, 10000);
+        QCOMPARE(items.at(0).quantity, 2);
+        QCOMPARE(items.at(1).name, QStringLiteral("Item b"));
+        QCOMPARE(items.at(1).price, 13);
+        for (const LocalOrderItem &item : items) {
+            QCOMPARE(item.subOrderId, sub.id);
+            QCOMPARE(item.businessId, QStringLiteral("biz-1"));
+            QCOMPARE(item.createdAt, order.createdAt);
+        }
+
+        const auto queue = f->queue();
+        QCOMPARE(queue.size(), 1);
+        QCOMPARE(queue.constFirst().targetTable, QStringLiteral("marketplace_checkout"));
+        QCOMPARE(queue.constFirst().action, QStringLiteral("INSERT"));
+        QCOMPARE(queue.constFirst().recordId, order.id);
+
+        QCOMPARE(f->platform.printing.printed.size(), 1);
+        QCOMPARE(f->platform.printing.printed.constFirst().first, QStringLiteral("ipp://localhost/printers/Counter"));
+        QCOMPARE(f->notices, QStringList{"Checkout Successful / Transaction completed and saved locally."});
+
+        // The next sale starts with an empty cart and no voucher; the
+        // customer, the branch and the affiliate code stay.
+        QVERIFY(f->pos.cart().isEmpty());
+        QVERIFY(f->pos.appliedVoucherCode().isEmpty());
+        QVERIFY(f->pos.voucherText().isEmpty());
+        QCOMPARE(f->pos.voucherDiscount(), 0.0);
+        QVERIFY(f->pos.hasCustomer());
+        QCOMPARE(f->pos.selectedBranchId(), QStringLiteral("lekki"));
+        QCOMPARE(f->pos.affiliateCode(), QStringLiteral("  REP-1 "));
+    }
+
+    void withoutExtrasTheColumnsAreEmpty()
+    {
+        usePrinter();
+        f->pos.addToCart(f->listing("a", 50));
+        f->pos.setAffiliateCode(QStringLiteral("   "));
+        f->settings.setVat(15);
+        QVERIFY(f->run(f->pos.validateCheckoutAsync()));
+        const LocalOrder order = orders().constFirst();
+        // 0.50 at 15 % is 0.58, not 0.57.
+        QCOMPARE(order.totalAmount, 58);
+        const LocalSubOrder sub = syncAwait(f->db.get(f->db.subOrders().ofOrder(order.id))).constFirst();
+        QCOMPARE(sub.businessCustomerId, std::nullopt);
+        QCOMPARE(sub.locationId, std::nullopt);
+        QCOMPARE(sub.appliedVoucher, std::nullopt);
+        QCOMPARE(sub.affiliateCode, std::nullopt);
+    }
+
+    void costCheck_data()
+    {
+        QTest::addColumn<QString>("currency");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("naira") << "NGN"
+                               << "Checkout Blocked / Selling price cannot be below cost price for: \n"
+                                  "Item a (Price: ₦1,000.00, Cost: ₦1,000.01)\nItem c (Price: ₦0.00, Cost: ₦0.01)";
+        QTest::newRow("dollars") << "USD"
+                                 << "Checkout Blocked / Selling price cannot be below cost price for: \n"
+                                    "Item a (Price: $1,000.00, Cost: $1,000.01)\nItem c (Price: $0.00, Cost: $0.01)";
+    }
+    void costCheck()
+    {
+        QFETCH(QString, currency);
+        QFETCH(QString, notice);
+        f->settings.setCurrency(currency);
+        f->pos.addToCart(f->listing("a", 100000, std::nullopt, 100001.0));
+        f->pos.addToCart(f->listing("equal", 500, std::nullopt, 500.0));
+        f->pos.addToCart(f->listing("service", 100, std::nullopt, 900.0, QStringLiteral("SERVICE")));
+        f->pos.addToCart(f->listing("nocost", 100));
+        f->pos.addToCart(f->listing("c", 0, std::nullopt, 0.6));
+        f->notices.clear();
+        QVERIFY(!f->run(f->pos.validateCheckoutAsync()));
+        QCOMPARE(f->notices, QStringList{notice});
+        QVERIFY(orders().isEmpty());
+        QVERIFY(f->queue().isEmpty());
+        QCOMPARE(f->pos.cart().size(), 5);
+    }
+
+    // The barcode look-up has its index on every open, new file or old, and
+    // the schema version stays where it was.
+    void theBarcodeIndexIsThere()
+    {
+        orders(); // opens the file
+        RawDatabaseFile raw(f->db.filePath());
+        QCOMPARE(raw.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = "
+                                           "'idx_listings_business_barcode'"))
+                         .toString(),
+                 QStringLiteral("CREATE INDEX idx_listings_business_barcode ON listings (business_id, barcode)"));
+        QCOMPARE(raw.userVersion(), 15);
+        raw.exec(QStringLiteral("DROP INDEX idx_listings_business_barcode"));
+        f->db.close();
+        AppDatabase reopened(f->db.filePath());
+        syncAwait(reopened.get(reopened.orders().select()));
+        QVERIFY(raw.scalar(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'idx_listings_business_barcode'"))
+                        .isValid());
+    }
+
+    void orderNumberTakesTheUtcDate()
+    {
+        const QUuid uuid(QStringLiteral("{abcdef12-3456-4789-8abc-def012345678}"));
+        const QDateTime halfPastMidnight(QDate(2026, 3, 1), QTime(0, 30), QTimeZone(3600));
+        QCOMPARE(PosScannerController::walkInOrderNumber(halfPastMidnight, uuid),
+                 QStringLiteral("TV-20260228-ABCDEF"));
+        // The same in the process's own zone (UTC+1 for this test).
+        QCOMPARE(PosScannerController::walkInOrderNumber(QDateTime(QDate(2026, 3, 1), QTime(0, 30)), uuid),
+                 QStringLiteral("TV-20260228-ABCDEF"));
+    }
+
+    void aNumberInUseIsDrawnAgain()
+    {
+        usePrinter();
+        const QUuid taken(QStringLiteral("{aaaaaa00-0000-4000-8000-000000000000}"));
+        const QUuid fresh(QStringLiteral("{bbbbbb00-0000-4000-8000-000000000000}"));
+        const QDateTime now = QDateTime::fromMSecsSinceEpoch(f->clock.nowMs());
+        LocalOrder earlier;
+        earlier.id = QStringLiteral("earlier");
+        earlier.orderNum = PosScannerController::walkInOrderNumber(now, taken);
+        earlier.status = QStringLiteral("COMPLETED");
+        earlier.createdAt = now;
+        syncAwait(f->db.insertOrReplace(f->db.orders(), earlier));
+
+        QList<QUuid> draws{taken, taken, fresh};
+        f->pos.setUuidSource([&draws] { return draws.takeFirst(); });
+        f->pos.addToCart(f->listing("a", 100));
+        QVERIFY(f->run(f->pos.validateCheckoutAsync()));
+        QVERIFY(draws.isEmpty());
+        QStringList numbers;
+        for (const LocalOrder &order : orders())
+            numbers << order.orderNum;
+        QVERIFY(numbers.contains(PosScannerController::walkInOrderNumber(now, fresh)));
+    }
+
+    // While the first sale waits on its receipt, a second press stores
+    // nothing.
+    void aSecondSubmitWhilePrintingIsRefused()
+    {
+        f->pos.addToCart(f->listing("a", 100));
+        bool first = false;
+        bool finished = false;
+        auto running = [](PosScannerController *pos, bool *result, bool *done) -> QCoro::Task<> {
+            *result = co_await pos->validateCheckoutAsync();
+            *done = true;
+        }(&f->pos, &first, &finished);
+        QTRY_VERIFY(f->pos.saveOfferOpen());
+        QVERIFY(f->pos.isCheckingOut());
+        QVERIFY(!f->run(f->pos.validateCheckoutAsync()));
+        f->pos.answerSaveOffer(false);
+        QTRY_VERIFY(finished);
+        QVERIFY(first);
+        QVERIFY(!f->pos.isCheckingOut());
+        QCOMPARE(orders().size(), 1);
+        QCOMPARE(f->queue().size(), 1);
+    }
+
+    void aStoreErrorKeepsCartAndVoucher()
+    {
+        usePrinter();
+        prepareFullSale();
+        orders(); // opens the file
+        RawDatabaseFile raw(f->db.filePath());
+        raw.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON order_items "
+                                "BEGIN SELECT RAISE(ABORT, 'disk says no'); END"));
+        QVERIFY(!f->run(f->pos.validateCheckoutAsync()));
+        QCOMPARE(f->notices, QStringList{"Checkout Failed / Failed to save transaction locally."});
+        QVERIFY(orders().isEmpty());
+        QVERIFY(f->queue().isEmpty());
+        QCOMPARE(f->pos.cart().size(), 2);
+        QCOMPARE(f->pos.appliedVoucherCode(), QStringLiteral("VC-1"));
+        QCOMPARE(f->pos.figures().discount, 5000);
+        QVERIFY(f->platform.printing.printed.isEmpty());
+    }
+
+    // The receipt could not be saved: the sale stands and says so.
+    void aFailedReceiptKeepsTheSale()
+    {
+        f->pos.addToCart(f->listing("a", 100));
+        f->notices.clear();
+        f->platform.fileDialogs.saveAnswer = QStringLiteral("/nonexistent-folder/receipt.pdf");
+        QObject::connect(&f->pos, &PosScannerController::saveOfferOpenChanged, &f->pos, [this] {
+            if (f->pos.saveOfferOpen())
+                QTimer::singleShot(0, &f->pos, [this] { f->pos.answerSaveOffer(true); });
+        });
+        QVERIFY(f->run(f->pos.validateCheckoutAsync()));
+        QCOMPARE(f->notices, (QStringList{"Printing Failed / Could not print the receipt.",
+                                          "Checkout Successful / Transaction completed and saved locally."}));
+        QCOMPARE(orders().size(), 1);
+        QVERIFY(f->pos.cart().isEmpty());
+    }
+};
+
+TRADVALE_TEST_MAIN(TestPosCheckout)
+#include "tst_pos_checkout.moc"

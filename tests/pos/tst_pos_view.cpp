@@ -1,0 +1,138 @@
+#include "FakeBackend.h"
+#include "FakePlatform.h"
+#include "QmlDriver.h"
+#include "TestSupport.h"
+#include "TestTokens.h"
+
+#include "business/BusinessHomeController.h"
+#include "business/BusinessRoutes.h"
+#include "core/Services.h"
+#include "net/SessionManager.h"
+#include "pos/PosScannerController.h"
+#include "shell/MyApp.h"
+#include "storage/AppDatabase.h"
+#include "ui/Navigator.h"
+
+#include <QKeyEvent>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// The counter screen as the business home's "pos" tab in a real window: its
+// two layouts, the wedge scanner on the window, and the cart redrawn.
+class TestPosView : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<FakePlatform> m_platform;
+    std::unique_ptr<FakeBackend> m_backend;
+    QTemporaryDir m_dir;
+    std::unique_ptr<AppDatabase> m_db;
+    QQmlApplicationEngine *m_engine = nullptr;
+    QQuickWindow *m_window = nullptr;
+    std::unique_ptr<QmlDriver> m_ui;
+
+    QQuickItem *item(const char *name) const { return m_ui->item(QLatin1String(name)); }
+    bool shown(const char *name) const { return item(name) && item(name)->isVisible(); }
+    PosScannerController *pos() const
+    {
+        QQuickItem *view = item("posView");
+        return view ? view->property("pos").value<PosScannerController *>() : nullptr;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_platform = std::make_unique<FakePlatform>();
+        m_backend = std::make_unique<FakeBackend>();
+        m_backend->useAsAppBackend();
+        m_db = std::make_unique<AppDatabase>(m_dir.filePath(QStringLiteral("tradvale.db")));
+        Services::put(m_db.get());
+        LocalListing listing;
+        listing.id = QStringLiteral("rice");
+        listing.businessId = QStringLiteral("biz-1");
+        listing.itemType = QStringLiteral("PRODUCT");
+        listing.pricingModel = QStringLiteral("FIXED");
+        listing.name = QStringLiteral("Rice 5kg");
+        listing.barcode = QStringLiteral("5012345678900");
+        listing.sellingPrice = 150000;
+        listing.mediaUrls = QStringLiteral("[]");
+        listing.createdAt = QDateTime::currentDateTime();
+        listing.updatedAt = listing.createdAt;
+        syncAwait(m_db->insertOrReplace(m_db->listings(), listing));
+
+        syncAwait(SessionManager::initSharedPrefrence());
+        SessionManager::startSession(
+                makeLongLivedJwt({{"sub", "u1"}, {"role", "CASHIER"}, {"business_id", "biz-1"}}),
+                makeLongLivedJwt({{"sub", "u1"}}));
+        MyApp::loadFonts();
+        m_engine = MyApp::build();
+        QVERIFY(m_engine);
+        m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().value(0));
+        m_window->resize(1200, 800);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        m_ui = std::make_unique<QmlDriver>(m_window);
+        Navigator::instance().replaceAll(QString::fromLatin1(BusinessRoutes::businessHome));
+        QTRY_VERIFY(item("tabBody"));
+        auto *home = qobject_cast<BusinessHomeController *>(Navigator::instance().currentController());
+        QVERIFY(home);
+        home->navigateToTabKey(QStringLiteral("pos"));
+        QTRY_VERIFY(item("posView"));
+        QVERIFY(pos());
+    }
+
+    void cleanupTestCase()
+    {
+        Navigator::instance().reset();
+        delete m_engine;
+        Services::reset();
+        m_db.reset();
+        m_backend.reset();
+        m_platform.reset();
+    }
+
+    void layoutFollowsTheGivenWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("1200") << 1200;
+        QTest::newRow("450") << 450;
+    }
+    void layoutFollowsTheGivenWidth()
+    {
+        QFETCH(int, width);
+        m_window->resize(width, 800);
+        QTRY_COMPARE(m_window->width(), width);
+        QQuickItem *view = item("posView");
+        QTRY_COMPARE(shown("posTwoColumns"), view->width() > 900);
+        QCOMPARE(shown("posOneColumn"), view->width() <= 900);
+        QTRY_VERIFY(shown("productSearchField"));
+    }
+
+    // A burst typed faster than a person adds the line; the Return is
+    // consumed, so the focused field sees only the characters.
+    void aWedgeBurstOnTheWindowAddsTheLine()
+    {
+        m_window->resize(1200, 800);
+        QTRY_VERIFY(shown("posTwoColumns"));
+        QQuickItem *field = item("productSearchField");
+        m_ui->click(field);
+        const auto press = [this](int key, const QString &text) {
+            QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
+            QCoreApplication::sendEvent(m_window, &down);
+            QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
+            QCoreApplication::sendEvent(m_window, &up);
+        };
+        for (const QChar digit : QStringLiteral("5012345678900"))
+            press(Qt::Key_0 + digit.digitValue(), QString(digit));
+        press(Qt::Key_Return, QStringLiteral("\r"));
+        QTRY_COMPARE(pos()->cartCount(), 1);
+        QTRY_COMPARE(item("totalText")->property("text").toString(), QStringLiteral("₦1500.00"));
+    }
+};
+
+TRADVALE_TEST_MAIN(TestPosView)
+#include "tst_pos_view.moc"
