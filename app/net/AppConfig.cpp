@@ -41,8 +41,6 @@ constexpr auto settingTable = std::to_array<AppConfig::SettingInfo>({
      "Placeholder-image service for default store logos and banners (/id/N/W/H)"},
     {Setting::ShareLinkUrl, "share_url", "https://wa.me", Kind::BaseUrl,
      "Messaging app's share link (/?text=...)"},
-    {Setting::FontServiceUrl, "font_url", "https://fonts.gstatic.com", Kind::BaseUrl,
-     "Public font service, used when the receipt fonts cannot be loaded"},
     {Setting::BundleId, "bundle_id", "com.tradvale.desktop", Kind::Text,
      "Application identifier given to the back-end platform and tile servers"},
     {Setting::PlatformApiKey, "platform_api_key", "", Kind::Text, "Back-end platform API key"},
@@ -231,7 +229,6 @@ QString AppConfig::avatarServiceUrl() { return value(Setting::AvatarServiceUrl);
 QString AppConfig::qrServiceUrl() { return value(Setting::QrServiceUrl); }
 QString AppConfig::placeholderImageUrl() { return value(Setting::PlaceholderImageUrl); }
 QString AppConfig::shareLinkUrl() { return value(Setting::ShareLinkUrl); }
-QString AppConfig::fontServiceUrl() { return value(Setting::FontServiceUrl); }
 QString AppConfig::bundleId() { return value(Setting::BundleId); }
 
 QString AppConfig::tileUserAgent()

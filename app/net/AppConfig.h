@@ -34,7 +34,6 @@ public:
         QrServiceUrl,
         PlaceholderImageUrl,
         ShareLinkUrl,
-        FontServiceUrl,
         BundleId,
         PlatformApiKey,
         PlatformAppId,
@@ -105,7 +104,6 @@ public:
     static QString qrServiceUrl();
     static QString placeholderImageUrl();
     static QString shareLinkUrl();
-    static QString fontServiceUrl();
     static QString bundleId();
 
     // "NGN", "USD", "EUR" and "GBP" in any case give their sign; any other code

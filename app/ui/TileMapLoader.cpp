@@ -59,7 +59,11 @@ QImage TileMapLoader::tile(TileKey key)
         return cached;
     }
     m_pending.insert(id);
-    runDetached(fetch(key), QStringLiteral("Failed to load map tile"));
+    // The map paints on the scene graph's render thread: the request, and the
+    // network objects it makes, must start on this object's own thread.
+    QMetaObject::invokeMethod(
+            this, [this, key] { runDetached(fetch(key), QStringLiteral("Failed to load map tile")); },
+            Qt::QueuedConnection);
     return {};
 }
 

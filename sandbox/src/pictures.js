@@ -45,7 +45,7 @@ function avatarSvg(name, size = 128, background) {
 function placeholderSvg(seed, width, height, label = '') {
   const a = colourFor(`${seed}a`);
   const b = colourFor(`${seed}b`);
-  const caption = label ? `<text x="50%" y="50%" dy=".35em" text-anchor="middle" font-family="DejaVu Sans, sans-serif" font-size="${Math.round(Math.min(width, height) / 8)}" fill="#FFFFFF">${escapeXml(label)}</text>` : '';
+  const caption = label ? `<text x="${width / 2}" y="${height / 2}" dy=".35em" text-anchor="middle" font-family="DejaVu Sans, sans-serif" font-size="${Math.round(Math.min(width, height) / 8)}" fill="#FFFFFF">${escapeXml(label)}</text>` : '';
   return `<svg xmlns="http://www.w3.org/2000/svg" width="${width}" height="${height}" viewBox="0 0 ${width} ${height}">`
     + `<defs><linearGradient id="g" x1="0" y1="0" x2="1" y2="1"><stop offset="0" stop-color="${a}"/><stop offset="1" stop-color="${b}"/></linearGradient></defs>`
     + `<rect width="${width}" height="${height}" fill="url(#g)"/>`

@@ -8,6 +8,7 @@ import signal
 import sqlite3
 import time
 import uuid
+from decimal import ROUND_HALF_UP, Decimal
 
 from harness import E2EFailure, wait_until
 
@@ -180,14 +181,21 @@ def seed_offline_changes(session):
         sub_order = str(uuid.uuid4())
         lines = [(str(uuid.uuid4()), listing_id, name, int(price or 0), quantity)
                  for (listing_id, name, price), quantity in zip(listings, (2, 1))]
-        total = sum(price * quantity for _, _, _, price, quantity in lines)
+        items = sum(price * quantity for _, _, _, price, quantity in lines)
+        # A counter sale's total is its items plus the business's VAT, rounded
+        # once as the counter rounds (halves away from zero); the backend
+        # checks it against its own copy of the rate.
+        rate = c.execute("SELECT vat_percentage FROM business_settings WHERE id = ?", (BUSINESS,)).fetchone()
+        vat = (Decimal(items) * Decimal(str(rate[0] if rate and rate[0] is not None else 0)) / 100).quantize(
+            Decimal(1), rounding=ROUND_HALF_UP)
+        total = items + int(vat)
         c.execute("INSERT INTO orders (id, user_id, order_num, total_amount, status, payment_method, payment_status, "
                   "checkout_currency, created_at) VALUES (?, NULL, ?, ?, 'COMPLETED', 'CASH', 'PAID', 'NGN', ?)",
                   (order, "POS-OFFLINE-0001", total, now))
         c.execute("INSERT INTO sub_orders (id, order_id, business_id, order_num, status, subtotal, pricing_mode, "
                   "business_customer_id, location_id, applied_voucher, affiliate_code, created_at) "
                   "VALUES (?, ?, ?, ?, 'COMPLETED', ?, 'selling', NULL, ?, NULL, NULL, ?)",
-                  (sub_order, order, BUSINESS, "POS-OFFLINE-0001", total, location, now))
+                  (sub_order, order, BUSINESS, "POS-OFFLINE-0001", items, location, now))
         for line_id, listing_id, name, price, quantity in lines:
             c.execute("INSERT INTO order_items (id, order_id, sub_order_id, listing_id, business_id, name, price, "
                       "quantity, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",

@@ -101,7 +101,6 @@ private Q_SLOTS:
         row("qr_url", &AppConfig::qrServiceUrl, "https://qr.test", "https://qr.test");
         row("placeholder_image_url", &AppConfig::placeholderImageUrl, "https://img.test", "https://img.test");
         row("share_url", &AppConfig::shareLinkUrl, "https://share.test", "https://share.test");
-        row("font_url", &AppConfig::fontServiceUrl, "https://fonts.test", "https://fonts.test");
         row("platform_api_key", [] { return AppConfig::platformOptions().apiKey; }, "k", "k");
         row("platform_app_id", [] { return AppConfig::platformOptions().appId; }, "a", "a");
         row("platform_messaging_sender_id", [] { return AppConfig::platformOptions().messagingSenderId; }, "m",
