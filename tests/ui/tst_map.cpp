@@ -7,6 +7,8 @@
 #include "ui/LocationPickerMapWidget.h"
 #include "ui/TileMap.h"
 #include "ui/TileMapLoader.h"
+
+#include <QThread>
 #include "ui/TileMapProjection.h"
 #include "ui/ToastHelper.h"
 
@@ -281,6 +283,29 @@ private Q_SLOTS:
         QVERIFY(note && credit);
         QTRY_VERIFY(note->isVisible());
         QVERIFY(credit->property("text").toString().contains(QStringLiteral("127.0.0.1")));
+        qunsetenv("TRADVALE_TILE_URL");
+        AppConfig::reload();
+    }
+
+    // The map paints on the scene graph's render thread: a tile asked for
+    // there is still fetched on the loader's own thread and arrives.
+    void aTileAskedFromTheRenderThreadIsFetched()
+    {
+        FakePlatform platform;
+        FakeBackend backend;
+        backend.on("GET", "/tiles", FakeReply::raw(solidTile(QColor(0x20, 0x60, 0x30)), 200, "image/png"));
+        qputenv("TRADVALE_TILE_URL", (backend.baseUrl().toString() + "/tiles?z={z}&x={x}&y={y}").toUtf8());
+        AppConfig::reload();
+
+        TileMapLoader loader;
+        QSignalSpy loaded(&loader, &TileMapLoader::tileLoaded);
+        const TileMapLoader::TileKey key{3, 1, 2};
+        std::unique_ptr<QThread> renderer(QThread::create([&loader, key] { QVERIFY(loader.tile(key).isNull()); }));
+        renderer->start();
+        QVERIFY(renderer->wait(5000));
+        QTRY_COMPARE(loaded.size(), 1);
+        QCOMPARE(backend.count("GET", "/tiles"), 1);
+        QCOMPARE(loader.tile(key).pixelColor(128, 128), QColor(0x20, 0x60, 0x30));
         qunsetenv("TRADVALE_TILE_URL");
         AppConfig::reload();
     }
