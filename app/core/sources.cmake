@@ -8,6 +8,8 @@ list(APPEND TRADVALE_SOURCES
     core/JsonWriter.cpp
     core/KeyedListModel.cpp
     core/KeyedListModel.h
+    core/MinorUnits.cpp
+    core/MinorUnits.h
     core/JsonWriter.h
     core/Observable.h
     core/Services.cpp

@@ -3,6 +3,7 @@
 
 #include "core/Async.h"
 #include "core/JsonWriter.h"
+#include "core/MinorUnits.h"
 #include "core/Services.h"
 
 #include <QJsonArray>
@@ -95,6 +96,45 @@ private Q_SLOTS:
     {
         QTest::ignoreMessage(QtWarningMsg, "Loading failed: boom");
         runDetached(failingTask(), QStringLiteral("Loading failed"));
+    }
+
+    void typedAmountsBecomeExactMinorUnits_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint64>("expected"); // -1: refused
+        QTest::newRow("cents") << "19.99" << qint64(1999);
+        QTest::newRow("below one") << "0.29" << qint64(29);
+        QTest::newRow("whole") << "5000" << qint64(500000);
+        QTest::newRow("half rounds away from zero") << "1.005" << qint64(101);
+        QTest::newRow("just below half") << "1.0049999" << qint64(100);
+        QTest::newRow("blanks around") << "  12.5 " << qint64(1250);
+        QTest::newRow("leading point") << ".5" << qint64(50);
+        QTest::newRow("trailing point") << "7." << qint64(700);
+        QTest::newRow("zero") << "0" << qint64(0);
+        QTest::newRow("negative") << "-1" << qint64(-100);
+        QTest::newRow("at the bound") << "10000000000000" << qint64(1'000'000'000'000'000);
+        QTest::newRow("past the bound") << "10000000000000.01" << qint64(-1);
+        QTest::newRow("huge") << "99999999999999999999999999" << qint64(-1);
+        QTest::newRow("grouped") << "1,000" << qint64(-1);
+        QTest::newRow("exponent") << "1e30" << qint64(-1);
+        QTest::newRow("nan") << "NaN" << qint64(-1);
+        QTest::newRow("infinity") << "Infinity" << qint64(-1);
+        QTest::newRow("letters") << "abc" << qint64(-1);
+        QTest::newRow("two points") << "1.2.3" << qint64(-1);
+        QTest::newRow("empty") << "" << qint64(-1);
+        QTest::newRow("sign alone") << "-" << qint64(-1);
+        QTest::newRow("point alone") << "." << qint64(-1);
+    }
+
+    void typedAmountsBecomeExactMinorUnits()
+    {
+        QFETCH(QString, text);
+        QFETCH(qint64, expected);
+        const std::optional<qint64> parsed = MinorUnits::parse(text);
+        if (expected == -1)
+            QVERIFY2(!parsed, qPrintable(QString::number(parsed.value_or(0))));
+        else
+            QCOMPARE(parsed, std::optional<qint64>(expected));
     }
 
     void fakeClockWakesSleepersInDeadlineOrder()
