@@ -16,6 +16,12 @@ inline constexpr auto chatDetail = "/chat-detail";
 inline constexpr auto disputeInitiation = "/dispute-initiation";
 inline constexpr auto businessDisputeResponse = "/business-dispute-response";
 
+// The hosted payment page, opened with Navigator::pushForResult and the
+// arguments {"payment_link", "title", "callback_pattern"}. It pops with the
+// transaction id (text) once the payment provider's callback says the payment
+// succeeded, and with nothing when the user leaves or the payment failed.
+inline constexpr auto paymentPage = "/payment-page";
+
 // Adds one record per route above.
 void registerRoutes(RouteTable &table);
 
