@@ -237,9 +237,23 @@ AppPage {
         id: tabArea
         anchors { left: sidebar.visible ? sidebar.right : parent.left; right: parent.right; top: appBar.bottom; bottom: bottomTabs.top }
 
+        // The open tab's view, registered by the folder that owns it; a view
+        // that declares `controller` gets the marketplace home's.
+        Loader {
+            id: tabBody
+            objectName: "tabBody"
+            anchors.fill: parent
+            active: page.c.currentTabIndex !== 0 && source != ""
+            source: page.c.currentTabView
+            onLoaded: {
+                if (tabBody.item && tabBody.item.hasOwnProperty("controller"))
+                    tabBody.item.controller = page.c
+            }
+        }
+
         StateView {
             anchors.fill: parent
-            visible: page.c.currentTabIndex !== 0
+            visible: page.c.currentTabIndex !== 0 && page.c.currentTabView == ""
             state: "empty"
             iconName: page.c.currentTabIndex === 1 ? "chat" : page.c.currentTabIndex === 2 ? "receipt_long" : "account_balance_wallet"
             title: page.c.currentTabIndex === 1 ? "Inbox" : page.c.currentTabIndex === 2 ? "My orders" : "Wallets"

@@ -12,9 +12,10 @@
 #include "marketplace/MarketplaceRoutes.h"
 #include "net/AppConfig.h"
 #include "net/SessionManager.h"
-#include "ui/BusinessContext.h"
-#include "ui/Navigator.h"
 #include "orders/OrdersRoutes.h"
+#include "ui/BusinessContext.h"
+#include "ui/MarketplaceTabViews.h"
+#include "ui/Navigator.h"
 #include "ui/ShoppingCart.h"
 #include "ui/SignOutAction.h"
 #include "ui/Theme.h"
@@ -611,6 +612,20 @@ void MarketplaceHomeController::setViewMode(const QString &mode)
 void MarketplaceHomeController::onTabTapped(int index)
 {
     assignAndNotify(this, m_currentTabIndex, index, &MarketplaceHomeController::currentTabIndexChanged);
+}
+
+QUrl MarketplaceHomeController::currentTabView() const
+{
+    switch (m_currentTabIndex) {
+    case 1:
+        return MarketplaceTabViews::find(QString::fromLatin1(MarketplaceTabViews::inbox));
+    case 2:
+        return MarketplaceTabViews::find(QString::fromLatin1(MarketplaceTabViews::orders));
+    case 3:
+        return MarketplaceTabViews::find(QString::fromLatin1(MarketplaceTabViews::wallets));
+    default:
+        return {};
+    }
 }
 
 void MarketplaceHomeController::onScroll(double pixels, double maxScrollExtent)

@@ -7,6 +7,7 @@
 #include "ui/MarketplaceHeader.h"
 
 #include <QString>
+#include <QUrl>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
@@ -70,6 +71,9 @@ class MarketplaceHomeController : public Controller, public FavoriteStatusListen
     QML_ELEMENT
     QML_UNCREATABLE("Created by the navigator")
     Q_PROPERTY(int currentTabIndex READ currentTabIndex NOTIFY currentTabIndexChanged)
+    // The view another folder registered for the open tab (inbox, orders,
+    // wallets); empty for the feed and for a tab nobody registered.
+    Q_PROPERTY(QUrl currentTabView READ currentTabView NOTIFY currentTabIndexChanged)
     Q_PROPERTY(QString viewMode READ viewMode NOTIFY viewModeChanged)
     Q_PROPERTY(QString userName READ userName NOTIFY userNameChanged)
     Q_PROPERTY(QString userEmail READ userEmail NOTIFY userEmailChanged)
@@ -174,6 +178,7 @@ public:
     Q_INVOKABLE static int columnsForWidth(double width);
 
     int currentTabIndex() const { return m_currentTabIndex; }
+    QUrl currentTabView() const;
     QString viewMode() const { return m_viewMode; }
     QString userName() const { return m_userName; }
     QString userEmail() const { return m_userEmail; }

@@ -1,7 +1,6 @@
 list(APPEND TRADVALE_SOURCES
     ui/AppColor.cpp
     ui/AppColor.h
-    ui/BusinessContext.cpp
     ui/BusinessContext.h
     ui/BusinessSettingsSource.cpp
     ui/BusinessSettingsSource.h
@@ -25,6 +24,7 @@ list(APPEND TRADVALE_SOURCES
     ui/LocationPickerMapWidget.h
     ui/MainWindow.cpp
     ui/MainWindow.h
+    ui/MarketplaceTabViews.h
     ui/Navigator.cpp
     ui/Navigator.h
     ui/PhoneCountryPicker.cpp
@@ -39,6 +39,7 @@ list(APPEND TRADVALE_SOURCES
     ui/SearchableDropdownItem.h
     ui/SearchableDropdownSheet.cpp
     ui/SearchableDropdownSheet.h
+    ui/TabViews.cpp
     ui/Theme.cpp
     ui/Theme.h
     ui/TileMap.cpp
