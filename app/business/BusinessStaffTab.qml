@@ -70,7 +70,10 @@ Item {
                 Layout.fillWidth: true
                 spacing: 12
                 Rectangle {
-                    width: 44; height: 44; radius: 22
+                    Layout.preferredWidth: 44
+                    Layout.preferredHeight: 44
+                    Layout.alignment: Qt.AlignTop
+                    radius: 22
                     color: AppColor.alpha(card.roleColor, 0.12)
                     Label { anchors.centerIn: parent; text: card.initial; font.pixelSize: 18; font.weight: Font.Bold; color: card.owner.roleInk(card.roleColor) }
                 }

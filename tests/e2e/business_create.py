@@ -4,37 +4,12 @@ business's home opens, and the backend holds the business with its currency,
 its first branch where the pickers and the pin put it, and the creator as
 its administrator."""
 
-import subprocess
-
 from harness import Session, run, wait_until
 
 import business_support as b
 
-
-def picker(s, field):
-    """A picker's box: named after its field like the label above it, its
-    description is the choice."""
-    boxes = [node for node in s.find_all(None, field) if node.getRoleName() != "label"]
-    return boxes[0] if boxes else None
-
-
-def choice_of(s, field):
-    box = picker(s, field)
-    return box.description if box is not None else ""
-
 NAME = "Lagoon Lamps"
 SUBDOMAIN = "lagoon-lamps"
-
-
-def pick(s, field, query, choice_prefix):
-    """Opens a picker, searches it, and takes the row that starts so."""
-    s.click(wait_until(f'the picker "{field}"', lambda: picker(s, field), timeout=60))
-    search = b.wait_for_prefix(s, "text", "Search ")
-    wait_until("the picker's search to take the focus", lambda: s._focused(search), timeout=20)
-    subprocess.run(["xdotool", "type", "--delay", "30", query], env=s.env, check=True, timeout=60)
-    s.click(b.wait_for_prefix(s, "list item", choice_prefix))
-    wait_until(f'"{field}" to show its choice',
-               lambda: choice_of(s, field).startswith(choice_prefix), timeout=20)
 
 
 def owner_creates_a_business():
@@ -48,8 +23,8 @@ def owner_creates_a_business():
         s.type_into(s.wait_for("text", "Business / Store Name"), NAME)
         s.type_into(s.wait_for("text", "Store Web Address (Subdomain)"), SUBDOMAIN)
         # Nigeria is chosen for the owner at first, with its naira.
-        wait_until("the country's currency", lambda: choice_of(s, "Default Currency").startswith("NGN"), timeout=60)
-        pick(s, "Default Currency", "Ghana", "GHS")
+        wait_until("the country's currency", lambda: b.choice_of(s, "Default Currency").startswith("NGN"), timeout=60)
+        b.pick(s, "Default Currency", "Ghana", "GHS")
         s.type_into(s.wait_for("text", "Location Outlet Name"), "Lekki Showroom")
         s.type_into(s.wait_for("text", "Physical Street Address"), "14 Admiralty Way, Lekki Phase 1")
 
@@ -58,9 +33,9 @@ def owner_creates_a_business():
         s.click(the_map)
         s.wait_for("push button", "GPS Saved")
 
-        b.scroll_page_to(s, lambda: picker(s, "City / Municipality"), "the city picker")
-        pick(s, "State / Region", "Lag", "Lagos")
-        pick(s, "City / Municipality", "Lek", "Lekki")
+        b.scroll_page_to(s, lambda: b.picker(s, "City / Municipality"), "the city picker")
+        b.pick(s, "State / Region", "Lag", "Lagos")
+        b.pick(s, "City / Municipality", "Lek", "Lekki")
         s.click(b.scroll_page_to(s, lambda: (s.find_all("push button", "Launch My Store") or [None])[0],
                                  "the launch button"))
 

@@ -13,14 +13,7 @@ from harness import Session, run, wait_until
 
 import business_support as b
 
-ACCOUNT_MENU = ("push button", "Account menu")
 CATEGORIES = "/api/categories"
-
-
-def switch_from_marketplace(s, business_name):
-    s.click(s.wait_for(*ACCOUNT_MENU))
-    s.click(s.wait_for("menu item", "Switch Business  ›"))
-    s.click(s.wait_for("menu item", business_name))
 
 
 def queued_change_waits_for_its_own_business():
@@ -40,7 +33,7 @@ def queued_change_waits_for_its_own_business():
         b.refuse(s, "POST", CATEGORIES)
         s.launch()
         s.wait_for_marketplace_home()
-        switch_from_marketplace(s, b.HARBOR[1])
+        b.switch_from_marketplace(s, b.HARBOR[1])
         s.wait_for_business_home()
         s.wait_for("label", b.HARBOR[1])
         wait_until("the refused sends", lambda: b.logged_requests(s, "POST", CATEGORIES), timeout=30)

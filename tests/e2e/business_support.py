@@ -75,6 +75,32 @@ def wait_for_prefix(s, role, prefix, timeout=60):
                       timeout)
 
 
+
+# --- pickers ------------------------------------------------------------------
+
+def picker(s, field):
+    """A picker's box: named after its field like the label above it, its
+    description is the choice."""
+    boxes = [node for node in s.find_all(None, field) if node.getRoleName() != "label"]
+    return boxes[0] if boxes else None
+
+
+def choice_of(s, field):
+    box = picker(s, field)
+    return box.description if box is not None else ""
+
+
+def pick(s, field, query, choice_prefix):
+    """Opens a picker, searches it, and takes the row that starts so."""
+    s.click(wait_until(f'the picker "{field}"', lambda: picker(s, field), timeout=60))
+    search = wait_for_prefix(s, "text", "Search ")
+    wait_until("the picker's search to take the focus", lambda: s._focused(search), timeout=20)
+    subprocess.run(["xdotool", "type", "--delay", "30", query], env=s.env, check=True, timeout=60)
+    s.click(wait_for_prefix(s, "list item", choice_prefix))
+    wait_until(f'"{field}" to show its choice',
+               lambda: choice_of(s, field).startswith(choice_prefix), timeout=20)
+
+
 RAIL_WIDTH = 96
 
 
@@ -113,6 +139,13 @@ def rail_tabs(s):
 
 def wait_for_rail(s, expected, timeout=60):
     wait_until(f"the rail to list {expected}", lambda: rail_tabs(s) == expected, timeout)
+
+
+def switch_from_marketplace(s, business_name):
+    """From the marketplace home, through its account menu."""
+    s.click(s.wait_for("push button", "Account menu"))
+    s.click(s.wait_for("menu item", "Switch Business  ›"))
+    s.click(s.wait_for("menu item", business_name))
 
 
 def choose_in_avatar_menu(s, item):

@@ -307,6 +307,27 @@ class Session:
         log.close()
         return self.app
 
+    def record_opened_urls(self):
+        """Stands in for the desktop's URL handler: the program launched
+        after this call hands every address it opens to a recorder instead
+        of a browser. Returns a function giving the addresses so far."""
+        folder = os.path.join(self.root, "bin")
+        os.makedirs(folder, exist_ok=True)
+        record = os.path.join(self.root, "opened-urls.txt")
+        handler = os.path.join(folder, "xdg-open")
+        with open(handler, "w") as script:
+            script.write(f'#!/bin/sh\nprintf "%s\\n" "$1" >> "{record}"\n')
+        os.chmod(handler, 0o755)
+        self.env["PATH"] = folder + os.pathsep + self.env.get("PATH", "")
+
+        def opened():
+            if not os.path.exists(record):
+                return []
+            with open(record) as lines:
+                return [line.strip() for line in lines if line.strip()]
+
+        return opened
+
     def stop_app(self):
         if self.app is not None:
             _kill_group(self.app, grace=15)

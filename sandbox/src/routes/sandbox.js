@@ -26,6 +26,17 @@ module.exports = function sandboxRoutes(app, ctx) {
     return res.json({ status: 'success', data: { revoked: tokens.revokeAllFor(user.id) } });
   }));
 
+  // Puts a sample user in the identity state a test needs (the identity
+  // check's status and the wallet its fee is paid from).
+  admin.put('/users/:email/identity', ctx.saved((req, res) => {
+    const user = store.userByEmail(req.params.email);
+    if (!user) return fail(res, 404, 'No such user');
+    const b = req.body && typeof req.body === 'object' && !Array.isArray(req.body) ? req.body : {};
+    if (b.kyc_status !== undefined) user.kyc_status = String(b.kyc_status);
+    if (b.wallet !== undefined) user.wallet = b.wallet;
+    return res.json({ status: 'success', data: { kyc_status: user.kyc_status, wallet: user.wallet || null } });
+  }));
+
   admin.put('/app-version', ctx.saved((req, res) => {
     if (!req.body || typeof req.body !== 'object' || Array.isArray(req.body)) return fail(res, 400, 'Send a JSON object');
     store.data.settings.app_version = { ...store.data.settings.app_version, ...req.body };

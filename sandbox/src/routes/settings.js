@@ -60,9 +60,23 @@ module.exports = function settingsRoutes(api, ctx) {
     });
   }
 
+  // The app sends a branch's geography as lookup ids; like the real backend,
+  // the stored row also carries their names, which every list shows.
+  function nameGeography(b) {
+    const geo = store.data.geo || { countries: [], states: [], cities: [] };
+    const named = (list, id) => (id === undefined || id === null ? undefined : list.find((g) => String(g.id) === String(id)));
+    const country = named(geo.countries, b.country_id);
+    const state = named(geo.states, b.state_id);
+    const city = named(geo.cities, b.city_id);
+    if (country && b.country === undefined) b.country = country.name;
+    if (state && b.state === undefined) b.state = state.name;
+    if (city && b.city === undefined) b.city = city.name;
+  }
+
   api.post('/locations', requireBusiness, (req, res, next) => {
     const b = body(req);
     if (!b) return next();
+    nameGeography(b);
     const name = isText(b.name) ? b.name.trim().toLowerCase() : '';
     const clash = ofBusiness(req, 'locations').find((l) => String(l.name || '').trim().toLowerCase() === name && l.id !== b.id);
     if (name && clash) return fail(res, 409, 'A location with this name already exists');
@@ -72,6 +86,7 @@ module.exports = function settingsRoutes(api, ctx) {
   });
 
   api.put('/locations/:id', requireBusiness, (req, res, next) => {
+    if (body(req)) nameGeography(body(req));
     takeMainFlagAfter(req, res, () => req.params.id);
     return next();
   });
