@@ -14,7 +14,6 @@
 #include "ui/AppColor.h"
 #include "ui/Navigator.h"
 
-#include <QDebug>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -92,6 +91,9 @@ void ListingFormController::init()
     if (!m_inventory)
         m_inventory = InventoryController::obtain();
     connect(m_inventory, &InventoryController::categoriesChanged, this, &ListingFormController::optionsChanged);
+    // The page read its pickers' choices before there was a catalogue to
+    // read them from.
+    Q_EMIT optionsChanged();
     const QString id = argumentMap().value(QStringLiteral("listing_id")).toString();
     if (!id.isEmpty())
         m_existing = m_inventory->listingById(id);

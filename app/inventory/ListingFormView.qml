@@ -348,6 +348,7 @@ AppPage {
                             AppTextField {
                                 Layout.preferredWidth: 90
                                 label: "Stock"
+                                accessibleName: "Stock quantity at " + branch.modelData.name
                                 horizontalAlignment: TextInput.AlignHCenter
                                 inputMethodHints: Qt.ImhDigitsOnly
                                 enabled: branch.modelData.selected

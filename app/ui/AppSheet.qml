@@ -116,11 +116,26 @@ Popup {
                 color: AppColor.textSecondary
                 wrapMode: Text.Wrap
             }
-            ColumnLayout {
-                id: body
+            // The content scrolls when it is taller than the room the window
+            // leaves; shorter content fills the sheet as laid out.
+            Flickable {
+                id: scroller
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                spacing: 12
+                implicitHeight: body.implicitHeight
+                contentWidth: width
+                contentHeight: body.height
+                clip: true
+                boundsBehavior: Flickable.StopAtBounds
+                interactive: contentHeight > height + 1
+                ScrollBar.vertical: ScrollBar { policy: scroller.interactive ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff }
+
+                ColumnLayout {
+                    id: body
+                    width: scroller.width
+                    height: Math.max(implicitHeight, scroller.height)
+                    spacing: 12
+                }
             }
         }
     }

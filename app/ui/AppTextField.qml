@@ -13,6 +13,9 @@ FocusScope {
     id: root
 
     property string label
+    // What a screen reader calls the field when its label alone is ambiguous
+    // (one "Stock" field per branch); the label otherwise.
+    property string accessibleName
     property alias text: input.text
     property alias placeholderText: input.placeholderText
     property alias echoMode: input.echoMode
@@ -75,7 +78,8 @@ FocusScope {
             placeholderTextColor: AppColor.textSecondary
             selectByMouse: true
             Material.accent: root.errorText.length > 0 ? AppColor.danger : AppColor.accent
-            Accessible.name: root.label.length > 0 ? root.label : input.placeholderText
+            Accessible.name: root.accessibleName.length > 0 ? root.accessibleName
+                           : root.label.length > 0 ? root.label : input.placeholderText
             Accessible.description: root.errorText.length > 0 ? root.errorText : root.helperText
             onTextEdited: root.textEdited()
             Keys.onDownPressed: root.downPressed()

@@ -92,7 +92,13 @@ def choice_of(s, field):
 
 def pick(s, field, query, choice_prefix):
     """Opens a picker, searches it, and takes the row that starts so."""
-    s.click(wait_until(f'the picker "{field}"', lambda: picker(s, field), timeout=60))
+    import pyatspi  # only once the session's accessibility bus runs
+
+    def ready():
+        # A picker whose choices have not arrived yet is disabled.
+        box = picker(s, field)
+        return box if box is not None and box.getState().contains(pyatspi.STATE_ENABLED) else None
+    s.click(wait_until(f'the picker "{field}" with its choices', ready, timeout=60))
     search = wait_for_prefix(s, "text", "Search ")
     wait_until("the picker's search to take the focus", lambda: s._focused(search), timeout=20)
     subprocess.run(["xdotool", "type", "--delay", "30", query], env=s.env, check=True, timeout=60)

@@ -69,6 +69,24 @@ private Q_SLOTS:
     }
     void cleanup() { f.reset(); }
 
+    // The page binds its pickers before the navigator runs init(): the
+    // choices it read then (none) must be read again once init() has found
+    // the catalogue, or a new listing offers no global category.
+    void pickersReadTheirChoicesAgainAfterInit()
+    {
+        f->inventory();
+        syncAwait(f->repo().syncGlobalCategories(QJsonArray{QJsonObject{
+                {"id", "g1"}, {"name", "Food"}, {"slug", "food"}, {"type", "BOTH"}, {"subcategories", QJsonArray()}}}));
+        QTRY_COMPARE(Services::find<InventoryController>()->globalCategories().size(), 1);
+        ListingFormController form;
+        QVERIFY(form.globalCategoryOptions().isEmpty());
+        QSignalSpy optionsChanged(&form, &ListingFormController::optionsChanged);
+        form.init();
+        QVERIFY(!optionsChanged.isEmpty());
+        QCOMPARE(form.globalCategoryOptions().size(), 1);
+        form.shutDown();
+    }
+
     void branchRows_data()
     {
         QTest::addColumn<QString>("listing"); // "" new; else stored store_stocks ("none" for absent)
