@@ -21,6 +21,7 @@ const businessRoutes = require('./routes/business');
 const syncRoutes = require('./routes/sync');
 const inventoryRoutes = require('./routes/inventory');
 const settingsRoutes = require('./routes/settings');
+const adsRoutes = require('./routes/ads');
 const { Controls } = require('./controls');
 
 function fail(res, status, message, extra = {}) {
@@ -132,6 +133,7 @@ function createSandbox(options = {}) {
   settingsRoutes(api, ctx);
   syncRoutes(api, ctx);
   inventoryRoutes(api, ctx);
+  adsRoutes(api, ctx);
   api.use((req, res) => fail(res, 404, `No route for ${req.method} ${req.baseUrl}${req.path}`));
   app.use('/api', api);
 
@@ -139,6 +141,7 @@ function createSandbox(options = {}) {
   mediaRoutes(app, ctx);
   sandboxRoutes(app, ctx);
   inventoryRoutes.pages(app, ctx);
+  adsRoutes.pages(app, ctx);
 
   app.use((req, res) => fail(res, 404, 'Not found'));
   // A body that is not JSON, or any other error: an envelope, never a page.

@@ -427,3 +427,24 @@ write('sales', sales);
 write('ad_campaigns', adCampaigns);
 write('currencies', currencies);
 process.stdout.write(`wrote ${listings.length} listings, ${sales.length} sales into ${out}\n`);
+
+// Greenleaf's own campaigns and its ad credit, for the campaigns tab. They
+// stay out of the marketplace's sponsored feed (is_active false), whose
+// samples are counted by its own tests; campaigns launched later join it.
+function adCampaignSamples() {
+  const own = [
+    ['cmp-gl-own-1', 'lst-gl-0002', 'sponsored', 'ACTIVE', 1840, 37, 925, 25, 2000, '@-6d 09:30'],
+    ['cmp-gl-own-2', 'lst-gl-0005', 'featured', 'PAUSED', 620, 12, null, 40, 5000, '@-20d 14:05'],
+    ['cmp-gl-own-3', 'lst-gl-0008', 'sponsored', 'COMPLETED', 5300, 141, 3525, 25, 1500, '@-45d 08:00'],
+  ];
+  for (const [id, listing, kind, status, impressions, clicks, spend, bid, budget, at] of own) {
+    adCampaigns.push({
+      id, listing_id: listing, business_id: 'biz-greenleaf-0001', kind, is_active: false, status,
+      impressions, clicks, ...(spend === null ? {} : { spend_cents: spend }), bid_amount: bid, daily_budget: budget,
+      banner_image_url: null, created_at: at,
+    });
+  }
+  write('ad_campaigns', adCampaigns);
+  write('ad_credit', { 'biz-greenleaf-0001': 750000 });
+}
+adCampaignSamples();

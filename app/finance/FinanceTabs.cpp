@@ -1,0 +1,8 @@
+#include "finance/FinanceTabs.h"
+
+#include "finance/AdCampaignsController.h"
+
+AdCampaignsController *FinanceTabs::campaigns() const
+{
+    return AdCampaignsController::obtain();
+}
