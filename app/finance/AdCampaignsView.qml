@@ -124,7 +124,7 @@ Item {
                         AppButton {
                             Layout.fillWidth: false
                             text: "Fund"
-                            iconName: "add_card"
+                            iconName: "add"
                             onClicked: root.openFunding()
                         }
                     }

@@ -41,15 +41,6 @@ AppPage {
                     spacing: 2
                     Label {
                         Layout.fillWidth: true
-                        text: "Wholesale Hub"
-                        font.pixelSize: 20
-                        font.weight: Font.Bold
-                        color: AppColor.label
-                        Accessible.role: Accessible.Heading
-                        Accessible.name: text
-                    }
-                    Label {
-                        Layout.fillWidth: true
                         text: "Secret Wholesale Link & PDF Price List"
                         color: AppColor.textSecondary
                         wrapMode: Text.Wrap
@@ -135,7 +126,7 @@ AppPage {
                 }
                 AppButton {
                     Layout.fillWidth: true
-                    iconName: "picture_as_pdf"
+                    iconName: "download"
                     text: "Save PDF"
                     busy: page.controller.generating
                     busyText: "Generating PDF..."
@@ -145,7 +136,6 @@ AppPage {
                 AppButton {
                     Layout.fillWidth: true
                     variant: "outlined"
-                    iconName: "print"
                     text: "Print"
                     enabled: page.controller.link.length > 0 && !page.controller.generating
                     onClicked: page.controller.generatePdf("print")

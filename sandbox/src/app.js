@@ -22,6 +22,7 @@ const syncRoutes = require('./routes/sync');
 const inventoryRoutes = require('./routes/inventory');
 const settingsRoutes = require('./routes/settings');
 const adsRoutes = require('./routes/ads');
+const revenueRoutes = require('./routes/revenue');
 const { Controls } = require('./controls');
 
 function fail(res, status, message, extra = {}) {
@@ -134,6 +135,7 @@ function createSandbox(options = {}) {
   syncRoutes(api, ctx);
   inventoryRoutes(api, ctx);
   adsRoutes(api, ctx);
+  revenueRoutes(api, ctx);
   api.use((req, res) => fail(res, 404, `No route for ${req.method} ${req.baseUrl}${req.path}`));
   app.use('/api', api);
 
@@ -142,6 +144,7 @@ function createSandbox(options = {}) {
   sandboxRoutes(app, ctx);
   inventoryRoutes.pages(app, ctx);
   adsRoutes.pages(app, ctx);
+  revenueRoutes.pages(app, ctx);
 
   app.use((req, res) => fail(res, 404, 'Not found'));
   // A body that is not JSON, or any other error: an envelope, never a page.

@@ -67,7 +67,7 @@ def wholesale_price_list():
         s.click(s.wait_for("push button", "Wholesale Price List & Link"))
         s.wait_for("label", "UNIQUE WHOLESALE LINK")
 
-        terms = s.wait_for(None, "Wholesale Terms & Conditions")
+        terms = s.wait_for("text", "Wholesale Terms & Conditions")
         s.type_into(terms, "Cash on delivery.")
         s.click(s.wait_for("push button", "Save Settings"))
         wait_until("the saved terms at the sandbox", lambda: any(
