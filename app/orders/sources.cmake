@@ -34,3 +34,13 @@ list(APPEND TRADVALE_QML_FILES
     orders/StatusBadge.qml
     orders/SubOrderTimelineWidget.qml
 )
+list(APPEND TRADVALE_SOURCES
+    orders/ChatApi.cpp
+    orders/ChatApi.h
+    orders/DisputesApi.cpp
+    orders/DisputesApi.h
+    orders/PaymentsApi.cpp
+    orders/PaymentsApi.h
+    orders/QuotesApi.cpp
+    orders/QuotesApi.h
+)
