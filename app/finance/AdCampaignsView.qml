@@ -227,6 +227,7 @@ Item {
 
     AppSheet {
         id: launchSheet
+        objectName: "launchSheet"
         shown: root.launchOpen
         title: "Launch New Campaign"
         acceptsEnter: true
@@ -315,6 +316,7 @@ Item {
 
     AppSheet {
         id: fundSheet
+        objectName: "fundSheet"
         shown: root.fundOpen
         title: "Fund Ad Credits"
         subtitle: "Select your preferred payment method and amount."

@@ -13,6 +13,7 @@ void registerRoutes(RouteTable &table)
     table.add(screenRoute<WholesalePortalController>(wholesalePortal, QStringLiteral("finance/WholesalePortalView.qml"),
                                                      Navigator::Transition::Slide));
     BusinessTabViews::add(QStringLiteral("campaigns"), modulePage(QStringLiteral("finance/AdCampaignsView.qml")));
+    BusinessTabViews::add(QStringLiteral("billing"), modulePage(QStringLiteral("finance/BillingWalletView.qml")));
 }
 
 } // namespace FinanceRoutes

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "finance/AdCampaignsController.h"
+#include "finance/PaymentsController.h"
+
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
-
-class AdCampaignsController;
 
 // How the business home's finance tab views reach their controllers: one of
 // each per open business home, made on the first build of the tab and found
@@ -18,4 +19,5 @@ public:
     using QObject::QObject;
 
     Q_INVOKABLE AdCampaignsController *campaigns() const;
+    Q_INVOKABLE PaymentsController *payments() const;
 };

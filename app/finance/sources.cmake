@@ -10,6 +10,10 @@ list(APPEND TRADVALE_SOURCES
     finance/FinanceRoutes.h
     finance/FinanceTabs.cpp
     finance/FinanceTabs.h
+    finance/PaymentsController.cpp
+    finance/PaymentsController.h
+    finance/PayoutBankForm.cpp
+    finance/PayoutBankForm.h
     finance/RevenueRules.cpp
     finance/RevenueRules.h
     finance/WholesalePdfService.cpp
@@ -19,5 +23,6 @@ list(APPEND TRADVALE_SOURCES
 )
 list(APPEND TRADVALE_QML_FILES
     finance/AdCampaignsView.qml
+    finance/BillingWalletView.qml
     finance/WholesalePortalView.qml
 )

@@ -8,15 +8,24 @@ import os
 import subprocess
 
 from harness import Session, run, wait_until
+from inventory import open_tab
 
 MERCHANT = ("merchant@tradvale.test", "Merchant#2024")
 GREENLEAF = "biz-greenleaf-0001"
 
 
-def open_tab(s, label):
-    entries = wait_until(f'the "{label}" navigation entry', lambda: [
-        n for n in s.find_all(None, label) if n.getRoleName() in ("push button", "list item", "page tab", "menu item")])
-    s.click(entries[0])
+def scroll_back_to(s, role, name, within):
+    """The mouse wheel turned up over `within` until the control shows."""
+    x, y, width, height = s._extents(within)
+    subprocess.run(["xdotool", "mousemove", "--sync", str(x + width // 2), str(y + height // 2)],
+                   env=s.env, check=True, timeout=20)
+
+    def shown_or_scroll():
+        found = s.find_all(role, name)
+        if not found:
+            subprocess.run(["xdotool", "click", "4"], env=s.env, check=True, timeout=20)
+        return (found or [None])[0]
+    return wait_until(f'{role} "{name}" to scroll back into view', shown_or_scroll, interval=0.4)
 
 
 def rows(s, collection):
@@ -67,16 +76,25 @@ def wholesale_price_list():
         s.click(s.wait_for("push button", "Wholesale Price List & Link"))
         s.wait_for("label", "UNIQUE WHOLESALE LINK")
 
-        terms = s.wait_for("text", "Wholesale Terms & Conditions")
+        terms = s.scroll_to("text", "Wholesale Terms & Conditions", s.wait_for("push button", "Print"))
         s.type_into(terms, "Cash on delivery.")
-        s.click(s.wait_for("push button", "Save Settings"))
+        s.click(s.scroll_to("push button", "Save Settings", terms))
         wait_until("the saved terms at the sandbox", lambda: any(
             r.get("id") == GREENLEAF and r.get("wholesale_terms") == "Cash on delivery."
             for r in rows(s, "business_settings")), timeout=30)
 
-        # No share sheet here: the list is offered to be saved.
-        s.click(s.wait_for("push button", "Save PDF"))
-        s.click(s.wait_for("push button", "Save", timeout=60))
+        # No share sheet here: the list is offered to be saved, in the
+        # documents folder.
+        os.makedirs(os.path.join(s.home, "Documents"), exist_ok=True)
+        s.click(scroll_back_to(s, "push button", "Save PDF", terms))
+        # The save dialog takes the keyboard: the full path, then Enter.
+        s.wait_for("push button", "Save", timeout=60)
+        target = os.path.join(s.home, "Documents", "greenleaf_wholesale_pricelist.pdf")
+        wait_until("the save dialog's window", lambda: subprocess.run(
+            ["xdotool", "search", "--name", "Save PDF", "windowactivate", "--sync"], env=s.env,
+            capture_output=True, timeout=20).returncode == 0, timeout=30)
+        for step in (["key", "--clearmodifiers", "ctrl+a"], ["type", "--delay", "20", target], ["key", "Return"]):
+            subprocess.run(["xdotool", *step], env=s.env, check=True, timeout=60)
         saved = wait_until("the saved price list", lambda: glob.glob(
             os.path.join(s.home, "**", "greenleaf_wholesale_pricelist.pdf"), recursive=True), timeout=60)
         text = subprocess.run(["pdftotext", saved[0], "-"], capture_output=True, text=True, check=True).stdout
@@ -86,5 +104,60 @@ def wholesale_price_list():
         assert s.quit_app() == 0
 
 
+def revenue(s):
+    return s.sandbox.call("GET", "/__sandbox/revenue")[1]["data"]
+
+
+def payout_bank_and_withdrawal():
+    with Session("finance-revenue") as s:
+        s.store_signed_in_session(s.sandbox.login(*MERCHANT))
+        s.launch()
+        s.wait_for_business_home()
+        open_tab(s, "Revenue")
+        s.wait_for(None, "Available Balance ₦125,000.00", timeout=60)
+
+        # An NG account: the bank from the list, the holder's name looked up.
+        s.click(s.wait_for("push button", "+ Add Bank Account Now"))
+        s.click(wait_until("the bank list", lambda: [
+            n for n in s.find_all(None, "Bank Name") if n.getRoleName() == "combo box"], timeout=60)[0])
+        s.click(s.wait_for(None, "GTBank"))
+        s.type_into(s.wait_for("text", "Account Number / IBAN"), "0123456789")
+        wait_until("the looked-up holder", lambda: s.text_of(s.wait_for("text", "Account Holder Name")) == "ADAEZE OKAFOR",
+                   timeout=30)
+        s.click(s.wait_for("push button", "Send Email OTP Code"))
+        code = wait_until("the bank's code", lambda: next(
+            (b["otp"] for b in (revenue(s) or {}).get("banks", []) if b.get("otp")), None), timeout=30)
+        s.type_into(s.wait_for("text", "Verification OTP", timeout=30), code)
+        s.click(s.wait_for("push button", "Verify Account"))
+        s.wait_for(None, "Verified Single Account", timeout=30)
+
+        # 500.00 with its fee of 15.00: the sandbox debits 515.00.
+        before = next(w for w in revenue(s)["wallets"] if w["currency"] == "NGN")["balance_cents"]
+        s.click(s.wait_for("push button", "Withdraw"))
+        s.type_into(s.wait_for("text", "Amount (NGN)"), "500.00")
+        s.wait_for(None, "NGN 15.00", timeout=30)
+        s.click(s.wait_for("push button", "Submit Request"))
+        wait_until("the debit at the sandbox", lambda: next(
+            w for w in revenue(s)["wallets"] if w["currency"] == "NGN")["balance_cents"] == before - 51500, timeout=30)
+        assert len(revenue(s)["withdrawals"]) == 1
+        assert s.quit_app() == 0
+
+
+def sales_rep_permit_pin():
+    with Session("finance-permit") as s:
+        s.store_signed_in_session(s.sandbox.login("salesrep@tradvale.test", "SalesRep#2024"))
+        s.launch()
+        s.wait_for_business_home()
+        open_tab(s, "Revenue")
+        s.wait_for(None, "Unpaid Commission Balance ₦4,500.00", timeout=60)
+        s.click(s.wait_for("push button", "Generate Payout Permit PIN"))
+        pin = wait_until("the PIN on screen", lambda: next(
+            (n.name[len("Permit PIN "):] for n in s.find_all(None) if (n.name or "").startswith("Permit PIN ")), None), timeout=30)
+        assert len(pin) == 6 and pin.isdigit(), pin
+        wait_until("the countdown", lambda: any((n.name or "").startswith("Expires in 1") for n in s.find_all(None)),
+                   timeout=30)
+        assert s.quit_app() == 0
+
+
 if __name__ == "__main__":
-    run([campaigns_and_credit, wholesale_price_list])
+    run([campaigns_and_credit, wholesale_price_list, payout_bank_and_withdrawal, sales_rep_permit_pin])
