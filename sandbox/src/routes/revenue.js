@@ -87,10 +87,12 @@ module.exports = function revenueRoutes(api, ctx) {
     res.json({ status: 'success', data: BANKS[text(req.query.country)] || [] });
   });
 
+  // The app looks the name up from the eighth digit on, while the number is
+  // still being typed.
   api.post('/payments/banks/resolve', requireBusiness, (req, res) => {
     const b = req.body || {};
     const bank = (BANKS.NG || []).find((x) => x.code === b.bank_code);
-    if (!bank || !/^\d{10}$/.test(String(b.account_number || ''))) return fail(res, 422, 'Could not resolve account');
+    if (!bank || !/^\d{8,10}$/.test(String(b.account_number || ''))) return fail(res, 422, 'Could not resolve account');
     return res.json({ status: 'success', data: { account_name: 'ADAEZE OKAFOR', account_number: b.account_number } });
   });
 
