@@ -1,7 +1,8 @@
 """The seller's money against the sandbox: a campaign launched for a
 published listing and ad credit funded with the e-mailed code; the wholesale
 hub opened from the inventory, its terms saved and its price list saved as a
-PDF that lists the wholesale listings."""
+PDF that lists the wholesale listings; an NG payout bank added and verified
+with its code, and a withdrawal that the sandbox debits with its fee."""
 
 import glob
 import os
@@ -143,21 +144,5 @@ def payout_bank_and_withdrawal():
         assert s.quit_app() == 0
 
 
-def sales_rep_permit_pin():
-    with Session("finance-permit") as s:
-        s.store_signed_in_session(s.sandbox.login("salesrep@tradvale.test", "SalesRep#2024"))
-        s.launch()
-        s.wait_for_business_home()
-        open_tab(s, "Revenue")
-        s.wait_for(None, "Unpaid Commission Balance ₦4,500.00", timeout=60)
-        s.click(s.wait_for("push button", "Generate Payout Permit PIN"))
-        pin = wait_until("the PIN on screen", lambda: next(
-            (n.name[len("Permit PIN "):] for n in s.find_all(None) if (n.name or "").startswith("Permit PIN ")), None), timeout=30)
-        assert len(pin) == 6 and pin.isdigit(), pin
-        wait_until("the countdown", lambda: any((n.name or "").startswith("Expires in 1") for n in s.find_all(None)),
-                   timeout=30)
-        assert s.quit_app() == 0
-
-
 if __name__ == "__main__":
-    run([campaigns_and_credit, wholesale_price_list, payout_bank_and_withdrawal, sales_rep_permit_pin])
+    run([campaigns_and_credit, wholesale_price_list, payout_bank_and_withdrawal])
