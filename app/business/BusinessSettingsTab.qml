@@ -14,7 +14,6 @@ Item {
     Component.onCompleted: settings.open()
     Component.onDestruction: settings.leave()
 
-    property bool wholesaleShown: false
 
     function toneColor(tone) {
         switch (tone) {
@@ -97,9 +96,9 @@ Item {
                 Accessible.role: Accessible.Heading
             }
             AppIconButton {
-                iconName: "request_quote"
+                iconName: "lock"
                 accessibleName: "Wholesale Price List & Link"
-                onClicked: root.wholesaleShown = true
+                onClicked: Navigator.push("/wholesale-portal")
             }
             AppIconButton {
                 objectName: "syncNowButton"
@@ -391,20 +390,6 @@ Item {
                 Label { Layout.fillWidth: true; text: failureRow.modelData.title; font.weight: Font.Bold; color: AppColor.label; wrapMode: Text.Wrap }
                 Label { Layout.fillWidth: true; text: failureRow.modelData.reason; font.pixelSize: 12; color: AppColor.danger; wrapMode: Text.Wrap }
             }
-        }
-    }
-
-    AppSheet {
-        shown: root.wholesaleShown
-        title: "Wholesale Price List & Link"
-        subtitle: "Share your wholesale prices with trade buyers."
-        onCancelled: root.wholesaleShown = false
-        onAccepted: root.wholesaleShown = false
-        Label {
-            Layout.fillWidth: true
-            wrapMode: Text.Wrap
-            color: AppColor.label
-            text: "The wholesale portal will be managed here: its price list, its terms and the link you share with trade buyers."
         }
     }
 }

@@ -8,6 +8,8 @@ class RouteTable;
 namespace FinanceRoutes {
 
 inline constexpr auto businessSubOrderDetail = "/business-sub-order-detail";
+// The wholesale hub (link, portal settings, price list), without arguments.
+inline constexpr auto wholesalePortal = "/wholesale-portal";
 
 // Adds one record per route above.
 void registerRoutes(RouteTable &table);

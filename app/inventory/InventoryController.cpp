@@ -3,6 +3,7 @@
 #include "core/Async.h"
 #include "core/Observable.h"
 #include "core/Services.h"
+#include "finance/FinanceRoutes.h"
 #include "inventory/CatalogueRules.h"
 #include "inventory/InventoryApi.h"
 #include "inventory/InventoryNotices.h"
@@ -685,8 +686,7 @@ void InventoryController::openEditor(const QString &listingId)
 
 void InventoryController::openWholesale()
 {
-    showInventoryNotice(ToastHelper::Kind::Plain, QStringLiteral("Wholesale"),
-                        QStringLiteral("The wholesale price list is on its way."));
+    Navigator::instance().push(QLatin1String(FinanceRoutes::wholesalePortal));
 }
 
 // ---- sales-rep catalogue ----

@@ -11,6 +11,8 @@ list(APPEND TRADVALE_SOURCES
     pos/PosScannerController.h
     pos/ReceiptPrinterService.cpp
     pos/ReceiptPrinterService.h
+    pos/StaffApi.cpp
+    pos/StaffApi.h
 )
 list(APPEND TRADVALE_QML_FILES
     pos/PosScannerView.qml

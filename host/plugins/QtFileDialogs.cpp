@@ -3,7 +3,6 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QWindow>
-#include <QPointer>
 #include <QStandardPaths>
 
 #include <QCoroSignal>
@@ -14,8 +13,6 @@ namespace {
 // loop keeps running (no nested exec()).
 QCoro::Task<QStringList> runDialog(QFileDialog *dialog)
 {
-    QPointer<QFileDialog> guard(dialog);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
     // Owned by the window the user works in, so the window manager keeps it
     // above that window instead of opening it behind.
     if (QWindow *owner = QGuiApplication::focusWindow()) {
@@ -24,10 +21,13 @@ QCoro::Task<QStringList> runDialog(QFileDialog *dialog)
             handle->setTransientParent(owner);
     }
     dialog->open();
+    // Deleted only once the answer is read: a dialog that deletes itself on
+    // closing is gone before the awaited signal resumes this coroutine, and
+    // the wait never ends.
     const int result = co_await qCoro(dialog, &QDialog::finished);
-    if (!guard || result != QDialog::Accepted)
-        co_return {};
-    co_return dialog->selectedFiles();
+    const QStringList files = result == QDialog::Accepted ? dialog->selectedFiles() : QStringList();
+    dialog->deleteLater();
+    co_return files;
 }
 
 } // namespace

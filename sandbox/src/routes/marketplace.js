@@ -227,6 +227,7 @@ module.exports = function marketplaceRoutes(api, ctx) {
     const campaign = list('ad_campaigns').find((c) => c.id === req.params.id);
     if (!campaign) return fail(res, 404, 'Campaign not found');
     campaign.clicks = (campaign.clicks || 0) + 1;
+    if (Number.isInteger(campaign.bid_amount)) campaign.spend_cents = (campaign.spend_cents || 0) + campaign.bid_amount;
     return res.json({ status: 'success', message: 'Click recorded', data: { clicks: campaign.clicks } });
   }));
 };

@@ -1,0 +1,356 @@
+#include "finance/AdCampaignsController.h"
+
+#include "core/MinorUnits.h"
+#include "core/Observable.h"
+#include "core/Services.h"
+#include "finance/AdCampaignsApi.h"
+#include "net/SessionManager.h"
+#include "orders/OrdersRoutes.h"
+#include "storage/AppDatabase.h"
+#include "sync/SyncSupport.h"
+#include "ui/BusinessSettingsSource.h"
+#include "ui/CurrencyFormatter.h"
+#include "ui/Navigator.h"
+#include "ui/ToastHelper.h"
+
+#include <QLocale>
+#include <QLoggingCategory>
+
+namespace {
+
+bool isSuccess(const QVariantMap &reply)
+{
+    return reply.value(QStringLiteral("status")).toString() == QLatin1String("success");
+}
+
+qint64 wholeNumber(const QVariant &value, qint64 fallback = 0)
+{
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    return ok && value.isValid() && !value.isNull() ? qint64(number) : fallback;
+}
+
+QString statusColor(const QString &status)
+{
+    if (status == QLatin1String("COMPLETED"))
+        return QStringLiteral("#2F65F6");
+    if (status == QLatin1String("PAUSED"))
+        return QStringLiteral("#FBBC52");
+    if (status == QLatin1String("ACTIVE"))
+        return QStringLiteral("#69C87D");
+    return QStringLiteral("#727986");
+}
+
+} // namespace
+
+AdCampaignsController::AdCampaignsController(QObject *parent) : Controller(parent)
+{
+    m_settings = BusinessSettingsSource::obtain();
+    if (m_settings)
+        connect(m_settings, &BusinessSettingsSource::defaultCurrencyChanged, this, [this] {
+            Q_EMIT currencyChanged();
+            Q_EMIT balanceChanged();
+            Q_EMIT campaignsChanged();
+        });
+}
+
+AdCampaignsController *AdCampaignsController::obtain()
+{
+    if (auto *registered = Services::find<AdCampaignsController>())
+        return registered;
+    auto *made = new AdCampaignsController;
+    Services::add<AdCampaignsController>(made);
+    made->init();
+    return made;
+}
+
+void AdCampaignsController::init()
+{
+    fetchData();
+}
+
+QString AdCampaignsController::currency() const
+{
+    const QString code = m_settings ? m_settings->defaultCurrency() : QString();
+    return code.isEmpty() ? QStringLiteral("NGN") : code;
+}
+
+QString AdCampaignsController::currencySymbol() const
+{
+    // The formatter's sign for the code: what it writes before "0" without
+    // the digits.
+    QString zero = CurrencyFormatter::formatPrice(currency(), 0);
+    while (!zero.isEmpty() && (zero.back().isDigit() || zero.back() == u'.' || zero.back() == u','))
+        zero.chop(1);
+    return zero.trimmed();
+}
+
+QString AdCampaignsController::balanceText() const
+{
+    return CurrencyFormatter::formatPrice(currency(), double(m_balanceCents) / 100.0);
+}
+
+QVariantList AdCampaignsController::campaigns() const
+{
+    QVariantList rows;
+    const QString code = currency();
+    for (const QVariant &record : m_campaigns)
+        rows.append(campaignRow(record.toMap(), code));
+    return rows;
+}
+
+QVariantMap AdCampaignsController::campaignRow(const QVariantMap &record, const QString &currency)
+{
+    const QString status = record.value(QStringLiteral("status")).toString();
+    const QString name = record.value(QStringLiteral("listing_name")).toString();
+    const qint64 clicks = wholeNumber(record.value(QStringLiteral("clicks")));
+    const qint64 spend = record.contains(QStringLiteral("spend_cents"))
+                                 && !record.value(QStringLiteral("spend_cents")).isNull()
+                                 ? wholeNumber(record.value(QStringLiteral("spend_cents")))
+                                 : clicks * wholeNumber(record.value(QStringLiteral("bid_amount")));
+    QString launched;
+    if (const auto at = syncutil::parseServerTime(record.value(QStringLiteral("created_at")).toString()))
+        launched = QLocale(QLocale::English, QLocale::UnitedStates)
+                           .toString(at->toLocalTime().date(), QStringLiteral("MMM d, yyyy"));
+    const QString shownStatus = status.isEmpty() ? QStringLiteral("UNKNOWN") : status;
+    return {{QStringLiteral("listingName"), name.isEmpty() ? QStringLiteral("Unknown Listing") : name},
+            {QStringLiteral("status"), shownStatus},
+            {QStringLiteral("statusColor"), statusColor(shownStatus)},
+            {QStringLiteral("launched"), launched},
+            {QStringLiteral("impressions"), QString::number(wholeNumber(record.value(QStringLiteral("impressions"))))},
+            {QStringLiteral("clicks"), QString::number(clicks)},
+            {QStringLiteral("spend"), CurrencyFormatter::formatPrice(currency, double(spend) / 100.0)},
+            {QStringLiteral("budget"),
+             CurrencyFormatter::formatPrice(currency, double(wholeNumber(record.value(QStringLiteral("daily_budget"))))
+                                                              / 100.0)
+                     + QStringLiteral("/d")}};
+}
+
+std::optional<qint64> AdCampaignsController::positiveAmount(const QString &text)
+{
+    const auto cents = MinorUnits::parse(text);
+    if (!cents || *cents <= 0)
+        return std::nullopt;
+    return cents;
+}
+
+void AdCampaignsController::setLoading(bool on)
+{
+    assignAndNotify(this, m_loading, on, &AdCampaignsController::loadingChanged);
+}
+
+void AdCampaignsController::setSubmitting(bool on)
+{
+    assignAndNotify(this, m_submitting, on, &AdCampaignsController::submittingChanged);
+}
+
+void AdCampaignsController::fetchData()
+{
+    launch(fetchAll(), QStringLiteral("Ad campaigns load"));
+}
+
+QCoro::Task<> AdCampaignsController::fetchAll()
+{
+    const BusyScope busy = holdBusy(&AdCampaignsController::setLoading);
+    // Started together; each swallows its own failures.
+    auto campaigns = fetchCampaigns();
+    auto listings = fetchPublishedListings();
+    auto balance = fetchAdCreditBalance();
+    co_await std::move(campaigns);
+    co_await std::move(listings);
+    co_await std::move(balance);
+}
+
+QCoro::Task<> AdCampaignsController::fetchAdCreditBalance()
+{
+    try {
+        const QVariantMap reply = co_await guarded(AdCampaignsApi::getAdCreditBalance());
+        if (!isSuccess(reply))
+            co_return;
+        const qint64 balance = wholeNumber(reply.value(QStringLiteral("data")).toMap().value(QStringLiteral("balance_cents")));
+        assignAndNotify(this, m_balanceCents, balance, &AdCampaignsController::balanceChanged);
+    } catch (const std::exception &) {
+    }
+}
+
+QCoro::Task<> AdCampaignsController::fetchCampaigns()
+{
+    try {
+        const QVariantMap reply = co_await guarded(AdCampaignsApi::getCampaigns());
+        if (!isSuccess(reply) || reply.value(QStringLiteral("data")).typeId() != QMetaType::QVariantList)
+            co_return;
+        m_campaigns = reply.value(QStringLiteral("data")).toList();
+        Q_EMIT campaignsChanged();
+    } catch (const std::exception &) {
+    }
+}
+
+QCoro::Task<> AdCampaignsController::fetchPublishedListings()
+{
+    try {
+        auto *db = Services::find<AppDatabase>();
+        if (!db)
+            throw std::runtime_error("no local database");
+        const auto &t = db->listings();
+        const QString business = SessionManager::getBusinessId();
+        const QList<LocalListing> rows = co_await guarded(
+                db->get(t.select().where(t.businessId == business && t.isPublic == true && t.deletedAt.isNull())));
+        QVariantList listings;
+        for (const LocalListing &row : rows)
+            listings.append(QVariantMap{{QStringLiteral("id"), row.id}, {QStringLiteral("name"), row.name}});
+        m_publishedListings = listings;
+        Q_EMIT publishedListingsChanged();
+    } catch (const std::exception &error) {
+        qWarning().noquote() << "Error fetching published listings:" << error.what();
+    }
+}
+
+RequestFlow AdCampaignsController::flow(QString fallback, QString raisedText) const
+{
+    return RequestFlow{.succeeded = isSuccess,
+                       .fallback = std::move(fallback),
+                       .raisedText = std::move(raisedText),
+                       .notify = [](const QString &, const QString &message) { ToastHelper::showError(message); }};
+}
+
+QCoro::Task<bool> AdCampaignsController::launchCampaign(QString listingId, qint64 dailyBudget, qint64 bidAmount,
+                                                        bool featured)
+{
+    const BusyScope busy = holdBusy(&AdCampaignsController::setSubmitting);
+    // A launch that could not be sent says so, rather than failing silently.
+    const auto reply = co_await request(AdCampaignsApi::launchCampaign(listingId, dailyBudget, bidAmount, featured),
+                                        flow(QStringLiteral("Failed to launch"), QStringLiteral("An error occurred")));
+    if (!reply)
+        co_return false;
+    ToastHelper::showSuccess(QStringLiteral("Campaign launched"));
+    co_await guarded(fetchCampaigns());
+    co_return true;
+}
+
+void AdCampaignsController::submitLaunch(const QString &listingId, const QString &budgetText, const QString &bidText,
+                                         bool featured)
+{
+    if (m_submitting)
+        return;
+    launch(launchFlow(listingId, budgetText, bidText, featured), QStringLiteral("Campaign launch"));
+}
+
+QCoro::Task<> AdCampaignsController::launchFlow(QString listingId, QString budgetText, QString bidText, bool featured)
+{
+    const auto budget = positiveAmount(budgetText);
+    const auto bid = positiveAmount(bidText);
+    if (!budget || !bid) {
+        ToastHelper::showError(QStringLiteral("Enter valid amounts"));
+        co_return;
+    }
+    if (listingId.isEmpty()) {
+        ToastHelper::showError(QStringLiteral("Select a listing"));
+        co_return;
+    }
+    if (co_await launchCampaign(listingId, *budget, *bid, featured))
+        Q_EMIT launchSucceeded();
+}
+
+QCoro::Task<bool> AdCampaignsController::requestFundingOtp(qint64 amountCents)
+{
+    const BusyScope busy = holdBusy(&AdCampaignsController::setSubmitting);
+    const auto reply = co_await request(AdCampaignsApi::requestFundingOtp(amountCents),
+                                        flow(QStringLiteral("Failed to send OTP"), QStringLiteral("An error occurred")));
+    if (!reply)
+        co_return false;
+    ToastHelper::showSuccess(messageOr(*reply, QStringLiteral("OTP sent to your email")));
+    co_return true;
+}
+
+QCoro::Task<bool> AdCampaignsController::verifyFundingOtp(QString code)
+{
+    const BusyScope busy = holdBusy(&AdCampaignsController::setSubmitting);
+    const auto reply = co_await request(AdCampaignsApi::verifyFundingOtp(code),
+                                        flow(QStringLiteral("Failed to verify OTP"), QStringLiteral("An error occurred")));
+    if (!reply)
+        co_return false;
+    ToastHelper::showSuccess(QStringLiteral("Ad Credits funded successfully!"));
+    co_await guarded(fetchAdCreditBalance());
+    co_return true;
+}
+
+QCoro::Task<std::optional<QString>> AdCampaignsController::fundViaGateway(qint64 amountCents)
+{
+    const BusyScope busy = holdBusy(&AdCampaignsController::setSubmitting);
+    const auto reply = co_await request(
+            AdCampaignsApi::initializeGatewayFunding(amountCents),
+            flow(QStringLiteral("Failed to initialize payment"), QStringLiteral("An error occurred")));
+    if (!reply)
+        co_return std::nullopt;
+    const QString link = reply->value(QStringLiteral("data")).toMap().value(QStringLiteral("payment_link")).toString();
+    if (link.isEmpty())
+        co_return std::nullopt;
+    co_return link;
+}
+
+QCoro::Task<bool> AdCampaignsController::verifyGatewayPayment(QString transactionId)
+{
+    const BusyScope busy = holdBusy(&AdCampaignsController::setSubmitting);
+    const auto reply = co_await request(
+            AdCampaignsApi::verifyGatewayFunding(transactionId),
+            flow(QStringLiteral("Payment verification failed"), QStringLiteral("An error occurred during verification")));
+    if (!reply)
+        co_return false;
+    ToastHelper::showSuccess(messageOr(*reply, QStringLiteral("Ad Credits funded successfully!")));
+    co_await guarded(fetchAdCreditBalance());
+    co_return true;
+}
+
+void AdCampaignsController::submitFunding(const QString &method, const QString &amountText)
+{
+    if (m_submitting)
+        return;
+    launch(fundingFlow(method, amountText), QStringLiteral("Ad credit funding"));
+}
+
+QCoro::Task<> AdCampaignsController::fundingFlow(QString method, QString amountText)
+{
+    const auto amount = positiveAmount(amountText);
+    if (!amount) {
+        ToastHelper::showError(QStringLiteral("Invalid amount"));
+        co_return;
+    }
+    if (method != QLatin1String("gateway")) {
+        if (co_await requestFundingOtp(*amount))
+            Q_EMIT fundingContinued(QStringLiteral("otp"));
+        co_return;
+    }
+    const auto link = co_await fundViaGateway(*amount);
+    if (!link)
+        co_return;
+    Q_EMIT fundingContinued(QStringLiteral("payment"));
+    const QVariant result = co_await guarded(Navigator::instance().pushForResult(
+            QString::fromLatin1(OrdersRoutes::paymentPage),
+            QVariantMap{{QStringLiteral("payment_link"), *link},
+                        {QStringLiteral("title"), QStringLiteral("Complete Payment")},
+                        {QStringLiteral("callback_pattern"), QStringLiteral("/business/ad-campaigns/verify")}}));
+    const QString transactionId = result.typeId() == QMetaType::QString ? result.toString() : QString();
+    if (transactionId.isEmpty()) {
+        ToastHelper::showError(QStringLiteral("Payment was cancelled or failed."));
+        co_return;
+    }
+    co_await verifyGatewayPayment(transactionId);
+}
+
+void AdCampaignsController::submitOtp(const QString &code)
+{
+    if (m_submitting)
+        return;
+    launch(otpFlow(code), QStringLiteral("Ad credit code"));
+}
+
+QCoro::Task<> AdCampaignsController::otpFlow(QString code)
+{
+    const QString trimmed = code.trimmed();
+    if (trimmed.size() != 6) {
+        ToastHelper::showError(QStringLiteral("Invalid OTP format"));
+        co_return;
+    }
+    if (co_await verifyFundingOtp(trimmed))
+        Q_EMIT otpAccepted();
+}

@@ -1,0 +1,275 @@
+#include "finance/PayoutBankForm.h"
+
+#include "core/Async.h"
+#include "core/Clock.h"
+#include "finance/PaymentsController.h"
+#include "finance/RevenueRules.h"
+#include "net/SessionManager.h"
+#include "orders/PaymentsApi.h"
+#include "ui/ToastHelper.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <chrono>
+
+namespace {
+
+QString textOf(const QVariantMap &map, const char *key)
+{
+    const QVariant value = map.value(QString::fromLatin1(key));
+    return value.isNull() ? QString() : value.toString();
+}
+
+} // namespace
+
+PayoutBankForm::PayoutBankForm(PaymentsController *payments) : QObject(payments), m_payments(payments) {}
+
+QString PayoutBankForm::routingLabel() const
+{
+    return RevenueRules::routingLabel(m_country);
+}
+
+bool PayoutBankForm::showsSwift() const
+{
+    return RevenueRules::showsSwift(m_country);
+}
+
+void PayoutBankForm::open(const QVariantMap &existing)
+{
+    const quint64 opening = ++m_opening;
+    m_existing = existing;
+    const QString currency = textOf(existing, "currency");
+    m_currency = !currency.isEmpty() ? currency : m_payments->walletCurrency();
+    if (m_currency.isEmpty())
+        m_currency = QStringLiteral("NGN");
+    m_country = QStringLiteral("NG");
+    m_bankCode = textOf(existing, "routing_code");
+    if (m_bankCode.isEmpty())
+        m_bankCode = textOf(existing, "bank_code");
+    m_bankName = textOf(existing, "bank_name");
+    m_accountNumber = textOf(existing, "account_number");
+    m_accountName = textOf(existing, "account_name");
+    if (m_accountName.isEmpty())
+        m_accountName = textOf(existing, "account_holder_name");
+    m_routingCode = textOf(existing, "routing_code");
+    m_swiftCode = textOf(existing, "swift_code");
+    m_beneficiaryAddress = textOf(existing, "beneficiary_address");
+    m_countries.clear();
+    m_countryBanks.clear();
+    m_loadingCountries = true;
+    m_loadingBanks = false;
+    m_resolving = false;
+    m_submitting = false;
+    m_shown = true;
+    Q_EMIT changed();
+    // One country request per opening, however often the sheet redraws.
+    m_payments->launch(loadCountries(opening), QStringLiteral("Payout countries"));
+}
+
+void PayoutBankForm::dismiss()
+{
+    ++m_opening;
+    m_shown = false;
+    Q_EMIT changed();
+}
+
+QCoro::Task<> PayoutBankForm::loadCountries(quint64 opening)
+{
+    QVariant reply;
+    try {
+        reply = co_await m_payments->guarded(PaymentsApi::getSupportedTransferCountries(m_currency));
+    } catch (const PageLeft &) {
+        throw;
+    } catch (const std::exception &) {
+    }
+    if (opening != m_opening)
+        co_return;
+    m_loadingCountries = false;
+    const QVariant data = reply.toMap().value(QStringLiteral("data"));
+    if (data.typeId() != QMetaType::QVariantList) {
+        Q_EMIT changed();
+        co_return;
+    }
+    m_countries.clear();
+    bool found = false;
+    for (const QVariant &entry : data.toList()) {
+        QVariantMap country = entry.toMap();
+        country.insert(QStringLiteral("label"), textOf(country, "name") + QStringLiteral(" (")
+                                                        + textOf(country, "currency") + u')');
+        found = found || textOf(country, "code") == m_country;
+        m_countries.append(country);
+    }
+    if (!m_countries.isEmpty() && !found) {
+        const QString first = textOf(m_countries.first().toMap(), "code");
+        m_country = first.isEmpty() ? QStringLiteral("NG") : first;
+    }
+    Q_EMIT changed();
+    co_await loadBanks(m_country, opening);
+}
+
+QVariantList PayoutBankForm::normalisedBanks(const QVariant &reply)
+{
+    QVariant list = reply;
+    if (reply.typeId() == QMetaType::QVariantMap)
+        list = reply.toMap().value(QStringLiteral("data"));
+    QVariantList banks;
+    if (list.typeId() != QMetaType::QVariantList)
+        return banks;
+    for (const QVariant &entry : list.toList()) {
+        const QVariantMap bank = entry.toMap();
+        QString code = textOf(bank, "code");
+        if (code.isEmpty())
+            code = textOf(bank, "id");
+        banks.append(QVariantMap{{QStringLiteral("code"), code}, {QStringLiteral("name"), textOf(bank, "name")}});
+    }
+    return banks;
+}
+
+QCoro::Task<> PayoutBankForm::loadBanks(QString country, quint64 opening)
+{
+    QVariant reply;
+    try {
+        reply = co_await m_payments->guarded(PaymentsApi::getSupportedBanks(country));
+    } catch (const PageLeft &) {
+        throw;
+    } catch (const std::exception &) {
+        // The form stays usable: the bank name is typed by hand.
+        if (opening == m_opening && country == m_country) {
+            m_loadingBanks = false;
+            Q_EMIT changed();
+        }
+        co_return;
+    }
+    if (opening != m_opening || country != m_country)
+        co_return;
+    m_countryBanks = normalisedBanks(reply);
+    m_loadingBanks = false;
+    Q_EMIT changed();
+}
+
+void PayoutBankForm::setCountry(const QString &code)
+{
+    if (code.isEmpty() || code == m_country)
+        return;
+    m_country = code;
+    m_bankCode.clear();
+    m_bankName.clear();
+    m_countryBanks.clear();
+    m_loadingBanks = true;
+    Q_EMIT changed();
+    m_payments->launch(loadBanks(code, m_opening), QStringLiteral("Payout banks"));
+}
+
+void PayoutBankForm::selectBank(const QString &code)
+{
+    if (code.isEmpty())
+        return;
+    m_bankCode = code;
+    for (const QVariant &bank : m_countryBanks)
+        if (textOf(bank.toMap(), "code") == code)
+            m_bankName = textOf(bank.toMap(), "name");
+    Q_EMIT changed();
+}
+
+void PayoutBankForm::setAccountNumber(const QString &text)
+{
+    if (text == m_accountNumber)
+        return;
+    m_accountNumber = text;
+    Q_EMIT changed();
+    if (RevenueRules::startsLookup(text, m_bankCode, m_country, m_resolving)) {
+        m_resolving = true;
+        Q_EMIT changed();
+        m_payments->launch(resolve(text, m_bankCode, m_opening), QStringLiteral("Account name lookup"));
+    }
+}
+
+QCoro::Task<> PayoutBankForm::resolve(QString number, QString bankCode, quint64 opening)
+{
+    QString name;
+    try {
+        const QVariantMap reply = co_await m_payments->guarded(PaymentsApi::resolveBank(number, bankCode));
+        name = textOf(reply.value(QStringLiteral("data")).toMap(), "account_name");
+    } catch (const PageLeft &) {
+        throw;
+    } catch (const std::exception &) {
+    }
+    if (opening != m_opening)
+        co_return;
+    if (!name.isEmpty())
+        m_accountName = name;
+    m_resolving = false;
+    Q_EMIT changed();
+}
+
+void PayoutBankForm::submit()
+{
+    if (m_submitting)
+        return;
+    m_payments->launch(submitFlow(), QStringLiteral("Payout bank"));
+}
+
+QCoro::Task<> PayoutBankForm::submitFlow()
+{
+    if (m_accountNumber.trimmed().isEmpty() || m_accountName.trimmed().isEmpty()) {
+        ToastHelper::showError(QStringLiteral("Please enter account number and name"));
+        co_return;
+    }
+    const quint64 opening = m_opening;
+    const RevenueRules::BankForm form{SessionManager::getBusinessId(), m_country, m_currency, m_accountName,
+                                      m_accountNumber, m_bankName, m_bankCode, m_routingCode, m_swiftCode,
+                                      m_beneficiaryAddress, textOf(m_existing, "id")};
+    const QVariantMap body =
+            QJsonDocument::fromJson(RevenueRules::bankBody(form).toJson()).object().toVariantMap();
+    m_submitting = true;
+    Q_EMIT changed();
+    const auto reply = co_await m_payments->addBank(body, isModify());
+    m_submitting = false;
+    Q_EMIT changed();
+    if (!reply || opening != m_opening || !m_shown)
+        co_return;
+    const QString existingId = textOf(m_existing, "id");
+    dismiss();
+    co_await m_payments->fetchBanks();
+    const QString id = RevenueRules::bankAccountId(*reply, existingId);
+    if (!id.isEmpty())
+        m_payments->launch(openVerificationLater(id), QStringLiteral("Bank verification"));
+}
+
+QCoro::Task<> PayoutBankForm::openVerificationLater(QVariant accountId)
+{
+    // Opens once the form's closing has settled, while the screen is shown.
+    co_await m_payments->guarded(Clock::instance().sleep(std::chrono::milliseconds(300)));
+    openVerification(accountId);
+}
+
+void PayoutBankForm::openVerification(const QVariant &accountId)
+{
+    m_verifyId = accountId;
+    m_verifyShown = true;
+    Q_EMIT changed();
+}
+
+void PayoutBankForm::dismissVerification()
+{
+    m_verifyShown = false;
+    Q_EMIT changed();
+}
+
+void PayoutBankForm::submitVerification(const QString &code)
+{
+    if (m_payments->isSubmitting())
+        return;
+    m_payments->launch(verifyFlow(code.trimmed()), QStringLiteral("Bank verification"));
+}
+
+QCoro::Task<> PayoutBankForm::verifyFlow(QString code)
+{
+    if (code.isEmpty()) {
+        ToastHelper::showError(QStringLiteral("Please enter OTP"));
+        co_return;
+    }
+    if (co_await m_payments->verifyBank(m_verifyId, code))
+        dismissVerification();
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QList>
+#include <QString>
+
+#include <QCoroTask>
+
+#include <optional>
+
+class Printing;
+
+// One row of the wholesale price list.
+struct WholesalePdfItem
+{
+    QString name;
+    std::optional<QString> brand;
+    std::optional<QString> model;
+    std::optional<QString> barcode;
+    double wholesalePrice = 0; // minor units
+    // The listing's first photo, already scaled down for a 32 pt cell; null
+    // when there is none.
+    QImage image;
+};
+
+// What one price list is made of.
+struct WholesalePdfRequest
+{
+    QString token;
+    QString businessName;
+    std::optional<QString> categoryName;
+    QString currencySymbol;
+    QString currencyCode;
+    QList<WholesalePdfItem> items;
+    std::optional<QString> subcategoryName;
+    QString subdomain;
+    std::optional<QString> terms;
+};
+
+// The A4 wholesale price list a business hands to its trade buyers: a header
+// and a footer (with the QR code of the secret wholesale link) on every page,
+// and one table row per item. Built on demand and never stored.
+class WholesalePdfService
+{
+public:
+    // The largest side, in pixels, a row's photo is kept at: the cell is
+    // 32 pt wide, so this is sharp in print and keeps a 1,000-row list small.
+    static constexpr int maxPhotoPixels = 128;
+
+    static QByteArray generateWholesalePdfBytes(const WholesalePdfRequest &request);
+    // Builds the list and offers it to the user to keep (a save dialog named
+    // fileName(subdomain)). True when it was kept.
+    static QCoro::Task<bool> shareOrPrintWholesalePdf(WholesalePdfRequest request, Printing *printing);
+
+    // "<subdomain>_wholesale_pricelist.pdf", path separators left out.
+    static QString fileName(const QString &subdomain);
+    // The storefront's wholesale page with the key.
+    static QString wholesaleLink(const QString &subdomain, const QString &token);
+    // The symbol then the amount with "#,##0.00": "₦1,234.56".
+    static QString moneyText(const QString &symbol, double minorUnits);
+    // A photo scaled to fit maxPhotoPixels (null stays null).
+    static QImage shrinkPhoto(const QImage &image);
+    // An encoded photo decoded straight at that size (JPEG decodes scaled,
+    // never holding the full picture); null when it is not a picture.
+    static QImage decodePhoto(const QByteArray &encoded);
+    // How many pages the list takes, as generateWholesalePdfBytes lays it out.
+    static int pageCount(const WholesalePdfRequest &request);
+};

@@ -1,0 +1,448 @@
+#include "finance/WholesalePortalController.h"
+
+#include "core/MinorUnits.h"
+#include "core/Services.h"
+#include "net/Http.h"
+#include "net/SessionManager.h"
+#include "platform/Clipboard.h"
+#include "platform/Platform.h"
+#include "platform/Printing.h"
+#include "storage/AppDatabase.h"
+#include "sync/BusinessApi.h"
+#include "ui/ToastHelper.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPointer>
+#include <QUrl>
+
+#include <vector>
+
+namespace {
+
+void notice(const QString &title, const QString &message, QColor background, int ms = 3000,
+            ToastHelper::Placement placement = ToastHelper::Placement::Top)
+{
+    ToastHelper::Options options;
+    options.placement = placement;
+    options.background = background;
+    options.textColor = Qt::white;
+    options.duration = std::chrono::milliseconds(ms);
+    if (placement == ToastHelper::Placement::Bottom)
+        options.margins = QMarginsF(16, 16, 16, 16);
+    ToastHelper::show(title, message, options);
+}
+
+void errorNotice(const QString &message)
+{
+    notice(QStringLiteral("Error"), message, QColor(0xC6, 0x28, 0x28));
+}
+
+QString textOf(const QVariantMap &record, const char *key)
+{
+    const QVariant value = record.value(QString::fromLatin1(key));
+    return value.isNull() ? QString() : value.toString();
+}
+
+QString messageOf(const QJsonObject &reply, const QString &fallback)
+{
+    const QString message = reply.value(QStringLiteral("message")).toString();
+    return message.isEmpty() ? fallback : message;
+}
+
+bool succeeded(const QJsonObject &reply)
+{
+    return reply.value(QStringLiteral("status")).toString() == QLatin1String("success");
+}
+
+} // namespace
+
+WholesalePortalController::WholesalePortalController(QObject *parent) : Controller(parent) {}
+
+void WholesalePortalController::init()
+{
+    launch(loadPortalData(), QStringLiteral("Wholesale portal load"));
+}
+
+void WholesalePortalController::setFlag(bool &flag, bool on)
+{
+    if (flag == on)
+        return;
+    flag = on;
+    Q_EMIT flagsChanged();
+}
+
+QString WholesalePortalController::link() const
+{
+    if (!m_record || m_linkRevoked)
+        return {};
+    return WholesalePdfService::wholesaleLink(textOf(*m_record, "subdomain"), textOf(*m_record, "wholesale_token"));
+}
+
+QString WholesalePortalController::minimumLabel() const
+{
+    const QString currency = m_record ? textOf(*m_record, "default_currency") : QString();
+    return QStringLiteral("Minimum Order Amount (%1)").arg(currency.isEmpty() ? QStringLiteral("NGN") : currency);
+}
+
+QVariantList WholesalePortalController::categoryChoices() const
+{
+    QVariantList choices{QVariantMap{{QStringLiteral("id"), QString()},
+                                     {QStringLiteral("name"), QStringLiteral("All Categories (Entire Catalog)")}}};
+    choices.append(m_categories);
+    return choices;
+}
+
+QVariantList WholesalePortalController::subcategoryChoices() const
+{
+    QVariantList choices;
+    if (m_categoryId.isEmpty())
+        return choices;
+    for (const QVariant &entry : m_subcategories)
+        if (entry.toMap().value(QStringLiteral("category_id")).toString() == m_categoryId)
+            choices.append(entry);
+    // Only a category with subcategories offers the second choice.
+    if (!choices.isEmpty())
+        choices.prepend(QVariantMap{{QStringLiteral("id"), QString()},
+                                    {QStringLiteral("name"), QStringLiteral("All Subcategories in Category")}});
+    return choices;
+}
+
+void WholesalePortalController::chooseCategory(const QString &id)
+{
+    m_categoryId = id;
+    m_subcategoryId.clear();
+    Q_EMIT scopeChanged();
+}
+
+void WholesalePortalController::chooseSubcategory(const QString &id)
+{
+    if (m_subcategoryId == id)
+        return;
+    m_subcategoryId = id;
+    Q_EMIT scopeChanged();
+}
+
+QCoro::Task<> WholesalePortalController::loadPortalData()
+{
+    const BusyScope busy(busySetter(&WholesalePortalController::setLoadingFlag));
+    QJsonObject reply;
+    try {
+        reply = co_await guarded(BusinessApi::getWholesalePortal());
+    } catch (const PageLeft &) {
+        throw;
+    } catch (const std::exception &) {
+        errorNotice(QStringLiteral("Failed to connect to server"));
+        co_return;
+    }
+    if (succeeded(reply) && reply.value(QStringLiteral("data")).isObject()) {
+        const QVariantMap record = reply.value(QStringLiteral("data")).toObject().toVariantMap();
+        m_record = record;
+        m_linkRevoked = false;
+        m_enabled = record.value(QStringLiteral("wholesale_enabled"), true).toBool();
+        m_termsText = textOf(record, "wholesale_terms");
+        const qint64 minimum = qint64(record.value(QStringLiteral("wholesale_min_order_amount")).toDouble());
+        // A zero minimum leaves the field empty, so its hint shows.
+        m_minimumText = minimum > 0 ? QString::number(double(minimum) / 100.0, 'f', 2) : QString();
+        Q_EMIT recordChanged();
+        Q_EMIT fieldsChanged();
+    } else {
+        errorNotice(messageOf(reply, QStringLiteral("Failed to load wholesale settings")));
+    }
+    co_await guarded(loadScope());
+}
+
+void WholesalePortalController::setLoadingFlag(bool on)
+{
+    setFlag(m_loading, on);
+}
+
+QCoro::Task<> WholesalePortalController::loadScope()
+{
+    const QString business = SessionManager::getBusinessId();
+    auto *db = Services::find<AppDatabase>();
+    if (business.isEmpty() || !db)
+        co_return;
+    try {
+        const auto &c = db->categories();
+        const auto &s = db->subcategories();
+        const QList<LocalCategory> categories = co_await guarded(
+                db->get(c.select().where(c.businessId == business && c.deletedAt.isNull()).orderBy({c.name.asc()})));
+        const QList<LocalSubcategory> subcategories = co_await guarded(
+                db->get(s.select().where(s.businessId == business && s.deletedAt.isNull()).orderBy({s.name.asc()})));
+        m_categories.clear();
+        for (const LocalCategory &row : categories)
+            m_categories.append(QVariantMap{{QStringLiteral("id"), row.id}, {QStringLiteral("name"), row.name}});
+        m_subcategories.clear();
+        for (const LocalSubcategory &row : subcategories)
+            m_subcategories.append(QVariantMap{{QStringLiteral("id"), row.id},
+                                               {QStringLiteral("name"), row.name},
+                                               {QStringLiteral("category_id"), row.categoryId}});
+        Q_EMIT scopeChanged();
+    } catch (const PageLeft &) {
+        throw;
+    } catch (const std::exception &) {
+        // The lists stay as they were.
+    }
+}
+
+void WholesalePortalController::saveSettings()
+{
+    if (m_saving)
+        return;
+    launch(save(), QStringLiteral("Wholesale settings save"));
+}
+
+QCoro::Task<> WholesalePortalController::save()
+{
+    // An empty field means no minimum; anything else must be a plain amount
+    // of zero or more, never silently saved as 0.
+    const QString typed = m_minimumText.trimmed();
+    qint64 minimum = 0;
+    if (!typed.isEmpty()) {
+        const auto parsed = MinorUnits::parse(typed);
+        if (!parsed || *parsed < 0) {
+            errorNotice(QStringLiteral("Enter a valid minimum order amount"));
+            co_return;
+        }
+        minimum = *parsed;
+    }
+    const BusyScope busy(busySetter(&WholesalePortalController::setSavingFlag));
+    try {
+        const QJsonObject reply =
+                co_await guarded(BusinessApi::updateWholesaleSettings(m_enabled, m_termsText.trimmed(), minimum));
+        if (succeeded(reply))
+            notice(QStringLiteral("Success"), QStringLiteral("Wholesale settings updated"), QColor(0x2E, 0x7D, 0x32));
+        else
+            errorNotice(messageOf(reply, QStringLiteral("Failed to update settings")));
+    } catch (const PageLeft &) {
+        throw;
+    } catch (const std::exception &) {
+        errorNotice(QStringLiteral("Failed to save settings"));
+    }
+}
+
+void WholesalePortalController::setSavingFlag(bool on)
+{
+    setFlag(m_saving, on);
+}
+
+void WholesalePortalController::askRegenerate()
+{
+    if (m_regenerating)
+        return;
+    m_confirmOpen = true;
+    Q_EMIT confirmOpenChanged();
+}
+
+void WholesalePortalController::cancelRegenerate()
+{
+    m_confirmOpen = false;
+    Q_EMIT confirmOpenChanged();
+}
+
+void WholesalePortalController::confirmRegenerate()
+{
+    if (!m_confirmOpen)
+        return;
+    m_confirmOpen = false;
+    Q_EMIT confirmOpenChanged();
+    launch(regenerate(), QStringLiteral("Wholesale link regeneration"));
+}
+
+QCoro::Task<> WholesalePortalController::regenerate()
+{
+    const BusyScope busy(busySetter(&WholesalePortalController::setRegeneratingFlag));
+    try {
+        const QJsonObject reply = co_await guarded(BusinessApi::regenerateWholesalePortal());
+        if (!succeeded(reply)) {
+            errorNotice(messageOf(reply, QStringLiteral("Failed to regenerate link")));
+            co_return;
+        }
+        notice(QStringLiteral("Success"), QStringLiteral("New wholesale link generated!"), QColor(0x2E, 0x7D, 0x32));
+        // The old key no longer opens the portal: nothing may hand it out
+        // until the new record has loaded.
+        m_linkRevoked = true;
+        Q_EMIT recordChanged();
+    } catch (const PageLeft &) {
+        throw;
+    } catch (const std::exception &) {
+        errorNotice(QStringLiteral("Failed to regenerate wholesale link"));
+        co_return;
+    }
+    launch(loadPortalData(), QStringLiteral("Wholesale portal reload"));
+}
+
+void WholesalePortalController::setRegeneratingFlag(bool on)
+{
+    setFlag(m_regenerating, on);
+}
+
+void WholesalePortalController::copyLink()
+{
+    const QString value = link();
+    if (value.isEmpty())
+        return;
+    if (auto *clipboard = Platform::find<Clipboard>())
+        clipboard->setText(value);
+    notice(QStringLiteral("Copied"), QStringLiteral("Wholesale link copied to clipboard!"), QColor(0x35, 0xA7, 0x9C),
+           2000, ToastHelper::Placement::Bottom);
+}
+
+void WholesalePortalController::generatePdf(const QString &destination)
+{
+    if (m_generating || !m_record || m_linkRevoked)
+        return;
+    launch(buildAndDeliver(destination), QStringLiteral("Wholesale price list"));
+}
+
+void WholesalePortalController::setGeneratingFlag(bool on)
+{
+    setFlag(m_generating, on);
+}
+
+QCoro::Task<QList<LocalListing>> WholesalePortalController::priceListRows()
+{
+    auto *db = Services::find<AppDatabase>();
+    if (!db)
+        throw std::runtime_error("no local database");
+    const auto &t = db->listings();
+    const QList<LocalListing> rows = co_await guarded(
+            db->get(t.select().where(t.businessId == SessionManager::getBusinessId() && t.deletedAt.isNull())));
+    QList<LocalListing> kept;
+    for (const LocalListing &row : rows) {
+        if (!row.wholesalePrice || *row.wholesalePrice <= 0)
+            continue;
+        if (!m_categoryId.isEmpty() && row.categoryId.value_or(QString()) != m_categoryId)
+            continue;
+        if (!m_subcategoryId.isEmpty() && row.subcategoryId.value_or(QString()) != m_subcategoryId)
+            continue;
+        kept.append(row);
+    }
+    co_return kept;
+}
+
+QCoro::Task<QImage> WholesalePortalController::fetchPhoto(QString address)
+{
+    const QUrl url(address);
+    if (address.isEmpty() || !url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
+        co_return QImage();
+    const QPointer<WholesalePortalController> alive(this);
+    ++m_runningFetches;
+    m_peakFetches = std::max(m_peakFetches, m_runningFetches);
+    QImage image;
+    try {
+        HttpOptions options;
+        options.idleTimeout = std::chrono::milliseconds(photoTimeoutMs);
+        options.totalTimeout = std::chrono::milliseconds(photoTimeoutMs);
+        options.maxBodyBytes = Http::fileBodyLimit;
+        const HttpReply reply = co_await Http::get(url, options);
+        if (!alive)
+            co_return QImage();
+        if (reply.statusCode == 200)
+            image = WholesalePdfService::decodePhoto(reply.body);
+    } catch (const std::exception &) {
+        // No photo: the row shows its "No img" box.
+    }
+    if (!alive)
+        co_return QImage();
+    --m_runningFetches;
+    co_return image;
+}
+
+QCoro::Task<QList<WholesalePdfItem>> WholesalePortalController::buildItems(QList<LocalListing> rows)
+{
+    QList<WholesalePdfItem> items;
+    QStringList photos;
+    for (const LocalListing &row : rows) {
+        items.append(WholesalePdfItem{row.name, row.brand, row.model, row.barcode, row.wholesalePrice.value_or(0), {}});
+        const QJsonDocument media = QJsonDocument::fromJson(row.mediaUrls.toUtf8());
+        const QJsonArray list = media.array();
+        photos.append(media.isArray() && !list.isEmpty() ? list.first().toVariant().toString() : QString());
+    }
+    // A few workers share the queue: never more than photoFetchesAtOnce
+    // requests at once, and only the scaled photos are kept.
+    qsizetype next = 0;
+    const QPointer<WholesalePortalController> alive(this);
+    auto worker = [&]() -> QCoro::Task<> {
+        while (alive && next < photos.size()) {
+            const qsizetype index = next++;
+            items[index].image = co_await fetchPhoto(photos.at(index));
+        }
+    };
+    std::vector<QCoro::Task<>> workers;
+    for (int i = 0; i < photoFetchesAtOnce; ++i)
+        workers.push_back(worker());
+    for (auto &running : workers)
+        co_await std::move(running);
+    co_return items;
+}
+
+WholesalePdfRequest WholesalePortalController::pdfRequest(QList<WholesalePdfItem> items) const
+{
+    const QVariantMap record = m_record.value_or(QVariantMap());
+    auto nameIn = [](const QVariantList &list, const QString &id) -> std::optional<QString> {
+        if (id.isEmpty())
+            return std::nullopt;
+        for (const QVariant &entry : list)
+            if (entry.toMap().value(QStringLiteral("id")).toString() == id)
+                return entry.toMap().value(QStringLiteral("name")).toString();
+        return std::nullopt;
+    };
+    auto orDefault = [&](const char *key, const QString &fallback) {
+        const QString value = textOf(record, key);
+        return record.contains(QString::fromLatin1(key)) && !record.value(QString::fromLatin1(key)).isNull()
+                       ? value
+                       : fallback;
+    };
+    const QString terms = m_termsText.trimmed();
+    return WholesalePdfRequest{
+            .token = textOf(record, "wholesale_token"),
+            .businessName = orDefault("business_name", QStringLiteral("Tradvale Store")),
+            .categoryName = nameIn(m_categories, m_categoryId),
+            .currencySymbol = orDefault("currency_symbol", QStringLiteral("₦")),
+            .currencyCode = orDefault("default_currency", QStringLiteral("NGN")),
+            .items = std::move(items),
+            .subcategoryName = nameIn(m_subcategories, m_subcategoryId),
+            .subdomain = textOf(record, "subdomain").isEmpty() ? QStringLiteral("store") : textOf(record, "subdomain"),
+            .terms = terms.isEmpty() ? std::nullopt : std::optional<QString>(terms),
+    };
+}
+
+QCoro::Task<> WholesalePortalController::buildAndDeliver(QString destination)
+{
+    const BusyScope busy(busySetter(&WholesalePortalController::setGeneratingFlag));
+    try {
+        const QList<LocalListing> rows = co_await priceListRows();
+        if (rows.isEmpty()) {
+            notice(QStringLiteral("No Wholesale Items"),
+                   QStringLiteral("No wholesale listings match the selected category/subcategory filter."),
+                   QColor(0xEF, 0x6C, 0x00), 4000);
+            co_return;
+        }
+        const WholesalePdfRequest request = pdfRequest(co_await guarded(buildItems(rows)));
+        auto *printing = Platform::find<Printing>();
+        if (destination == QLatin1String("print")) {
+            const QList<PrinterInfo> printers = printing ? printing->printers() : QList<PrinterInfo>();
+            if (printers.isEmpty()) {
+                notice(QStringLiteral("No Printer"), QStringLiteral("No printer is available to print the price list."),
+                       QColor(0xEF, 0x6C, 0x00));
+                co_return;
+            }
+            PrinterInfo chosen = printers.constFirst();
+            for (const PrinterInfo &printer : printers)
+                if (printer.isDefault)
+                    chosen = printer;
+            const QByteArray pdf = WholesalePdfService::generateWholesalePdfBytes(request);
+            co_await guarded(printing->printPdf(chosen.url, pdf, WholesalePdfService::fileName(request.subdomain)));
+            co_return;
+        }
+        co_await guarded(WholesalePdfService::shareOrPrintWholesalePdf(request, printing));
+    } catch (const PageLeft &) {
+        throw;
+    } catch (const std::exception &error) {
+        notice(QStringLiteral("PDF Generation Error"),
+               QStringLiteral("Failed to generate wholesale PDF: ") + QString::fromUtf8(error.what()),
+               QColor(0xC6, 0x28, 0x28));
+    }
+}

@@ -1,0 +1,81 @@
+#include "pos/StaffApi.h"
+
+#include "net/ApiClient.h"
+#include "net/AppConfig.h"
+#include "net/ReplyDecoder.h"
+
+namespace {
+
+QString staffPath(const QString &staffId, const QString &action)
+{
+    return AppConfig::apiUrl() + QStringLiteral("/staff/") + ApiClient::pathSegment(staffId) + action;
+}
+
+} // namespace
+
+const ReplyPolicy &StaffApi::policy()
+{
+    // Non-object bodies are passed through so that processResponse can treat
+    // them by status (wrapped on success, unreadable on an error status); the
+    // status code stays out of the maps.
+    static const ReplyPolicy staffPolicy{
+        .family = QStringLiteral("staff"),
+        .undecodable = ReplyPolicy::Undecodable::ErrorMap,
+        .undecodableText = QStringLiteral("An unexpected error occurred."),
+        .nonObject = ReplyPolicy::NonObject::PassThrough,
+        .addStatusCode = false,
+        .success = ReplyPolicy::Success::StatusText,
+    };
+    return staffPolicy;
+}
+
+QVariantMap StaffApi::processResponse(const HttpReply &reply)
+{
+    const DecodedReply decoded = ReplyDecoder::decode(policy(), reply);
+    if (!decoded.decoded)
+        return decoded.map;
+    const bool isObject = !decoded.value.isValid();
+    if (reply.statusCode >= 200 && reply.statusCode < 300) {
+        if (isObject)
+            return decoded.map;
+        return {{QStringLiteral("status"), QStringLiteral("success")}, {QStringLiteral("data"), decoded.value}};
+    }
+    if (!isObject)
+        return ReplyDecoder::errorMap(policy(), reply.statusCode);
+    const QVariant message = decoded.map.value(QStringLiteral("message"));
+    const bool hasMessage = message.typeId() == QMetaType::QString && !message.toString().isEmpty();
+    return {{QStringLiteral("status"), QStringLiteral("error")},
+            {QStringLiteral("message"),
+             hasMessage ? message.toString() : QStringLiteral("Request failed with status %1").arg(reply.statusCode)}};
+}
+
+bool StaffApi::isUnreadable(const QVariantMap &map)
+{
+    return ReplyDecoder::isErrorMap(policy(), map);
+}
+
+QCoro::Task<QVariantMap> StaffApi::getSalesReps()
+{
+    const ApiResponse reply = co_await ApiClient::get(AppConfig::apiUrl() + QStringLiteral("/staff/sales-reps"));
+    co_return processResponse(reply);
+}
+
+QCoro::Task<QVariantMap> StaffApi::requestPayoutOtp(QString staffId)
+{
+    const ApiResponse reply = co_await ApiClient::post(staffPath(staffId, QStringLiteral("/payout/request-otp")), true);
+    co_return processResponse(reply);
+}
+
+QCoro::Task<QVariantMap> StaffApi::confirmPayout(QString staffId, QString otp, QString method)
+{
+    const QVariantMap body{{QStringLiteral("otp"), otp}, {QStringLiteral("method"), method}};
+    const ApiResponse reply =
+        co_await ApiClient::post(staffPath(staffId, QStringLiteral("/payout/confirm")), true, JsonBody(body));
+    co_return processResponse(reply);
+}
+
+QCoro::Task<QVariantMap> StaffApi::generatePermitCode(QString staffId)
+{
+    const ApiResponse reply = co_await ApiClient::post(staffPath(staffId, QStringLiteral("/permit-code")), true);
+    co_return processResponse(reply);
+}

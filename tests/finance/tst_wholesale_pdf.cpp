@@ -1,0 +1,179 @@
+#include "AppFixtures.h"
+#include "TestSupport.h"
+
+#include "finance/WholesalePdfService.h"
+#include "net/AppConfig.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <ZXing/ReadBarcode.h>
+
+namespace {
+
+WholesalePdfRequest priceList(int count)
+{
+    WholesalePdfRequest request;
+    request.token = QStringLiteral("tok-5f3a9c");
+    request.businessName = QStringLiteral("Harbor Goods");
+    request.currencySymbol = QStringLiteral("₦");
+    request.currencyCode = QStringLiteral("NGN");
+    request.subdomain = QStringLiteral("harbor");
+    for (int i = 1; i <= count; ++i) {
+        WholesalePdfItem item;
+        item.name = QStringLiteral("Product %1").arg(i, 3, 10, QLatin1Char('0'));
+        item.brand = i % 2 ? std::optional<QString>(QStringLiteral("Acme")) : std::nullopt;
+        item.model = QStringLiteral("M-%1").arg(i);
+        item.barcode = i % 3 ? std::nullopt : std::optional<QString>(QStringLiteral("6001234%1").arg(i));
+        item.wholesalePrice = i == 1 ? 123456 : 5 * i;
+        if (i % 4 == 0) {
+            QImage photo(400, 300, QImage::Format_RGB32);
+            photo.fill(Qt::darkCyan);
+            item.image = WholesalePdfService::shrinkPhoto(photo);
+        }
+        request.items.append(item);
+    }
+    return request;
+}
+
+} // namespace
+
+// The price list read back by poppler: what a trade buyer sees and scans.
+class TestWholesalePdf : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir out;
+    std::unique_ptr<FakeAppEnvironment> env;
+
+    QString write(const QByteArray &pdf)
+    {
+        const QString path = out.filePath(QStringLiteral("list.pdf"));
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(pdf);
+        return path;
+    }
+    static QString run(const QString &tool, const QStringList &arguments)
+    {
+        QProcess process;
+        process.start(tool, arguments);
+        process.waitForFinished(60000);
+        return QString::fromUtf8(process.readAllStandardOutput());
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        for (const char *tool : {"pdftotext", "pdftoppm", "pdfinfo", "pdffonts"})
+            if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+                QSKIP("poppler-utils is not installed");
+    }
+    void init()
+    {
+        env = std::make_unique<FakeAppEnvironment>();
+    }
+    void cleanup() { env.reset(); }
+
+    void sixtyItems()
+    {
+        WholesalePdfRequest request = priceList(60);
+        request.categoryName = QStringLiteral("Phones");
+        request.subcategoryName = QStringLiteral("Android");
+        request.terms = QStringLiteral("100% upfront payment.");
+        const QString path = write(WholesalePdfService::generateWholesalePdfBytes(request));
+        const int pages = WholesalePdfService::pageCount(request);
+        QVERIFY2(pages >= 3 && pages <= 5, qPrintable(QString::number(pages)));
+        QVERIFY(run("pdfinfo", {path}).contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(pages))));
+        const QString info = run("pdfinfo", {path});
+        QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+595(\\.\\d+)? x 84[12](\\.\\d+)? pts \\(A4\\)"))),
+                 qPrintable(info));
+        QVERIFY(run("pdffonts", {path}).contains(QStringLiteral("Roboto")));
+
+        const QStringList text = run("pdftotext", {path, "-"}).split(QLatin1Char('\f'));
+        QCOMPARE(text.size() - 1, pages);
+        QString all = text.join(QString());
+        QCOMPARE(all.count(QStringLiteral("Product Description")), 1);
+        QVERIFY(text.at(0).contains(QStringLiteral("Product Description")));
+        QVERIFY(all.contains(QStringLiteral("₦1,234.56")));
+        QVERIFY(all.contains(QStringLiteral("₦0.10")));
+        QVERIFY(!all.contains(QStringLiteral("₦ ")));
+        QCOMPARE(all.count(QStringLiteral("CATEGORY: PHONES > ANDROID")), pages);
+        QCOMPARE(all.count(QStringLiteral("HARBOR GOODS")), pages);
+        QCOMPARE(all.count(QStringLiteral("Terms & Conditions: 100% upfront payment.")), pages);
+        for (int page = 1; page <= pages; ++page)
+            QVERIFY(text.at(page - 1).contains(QStringLiteral("Page %1 of %2").arg(page).arg(pages)));
+        // Numbering runs on across pages, and every item is there once.
+        QVERIFY(text.at(1).contains(QStringLiteral("Product 0")));
+        for (int i = 1; i <= 60; ++i)
+            QCOMPARE(all.count(QStringLiteral("Product %1").arg(i, 3, 10, QLatin1Char('0'))), 1);
+        QVERIFY(all.contains(QStringLiteral("M-3 / 60012343")));
+        QVERIFY(all.contains(QStringLiteral("Brand: Acme")));
+        QVERIFY(all.contains(QStringLiteral("No img")));
+    }
+
+    // The QR code in the footer opens the wholesale page with the key.
+    void qrCodeScansToTheLink()
+    {
+        const QString path = write(WholesalePdfService::generateWholesalePdfBytes(priceList(3)));
+        run("pdftoppm", {"-r", "300", "-gray", "-f", "1", "-l", "1", "-png", path, out.filePath("page")});
+        QImage page(out.filePath("page-1.png"));
+        if (page.isNull())
+            page.load(out.filePath("page-01.png"));
+        QVERIFY(!page.isNull());
+        // The footer's right end holds the code.
+        const QImage corner =
+                page.copy(page.width() * 3 / 4, page.height() * 7 / 8, page.width() / 4, page.height() / 8)
+                        .convertToFormat(QImage::Format_Grayscale8);
+        const auto result = ZXing::ReadBarcode(
+                ZXing::ImageView(corner.constBits(), corner.width(), corner.height(), ZXing::ImageFormat::Lum,
+                                 int(corner.bytesPerLine())),
+                ZXing::DecodeHints().setFormats(ZXing::BarcodeFormat::QRCode).setTryHarder(true));
+        QVERIFY(result.isValid());
+        QCOMPARE(QString::fromStdString(result.text()),
+                 AppConfig::storefrontUrl() + QStringLiteral("/store/harbor/wholesale?key=tok-5f3a9c"));
+        QCOMPARE(run("pdftotext", {path, "-"}).count(QStringLiteral("Page 1 of 1")), 1);
+        QVERIFY(!run("pdftotext", {path, "-"}).contains(QStringLiteral("CATEGORY:")));
+    }
+
+    void texts_data()
+    {
+        QTest::addColumn<QString>("actual");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("five minor units") << WholesalePdfService::moneyText("₦", 5) << "₦0.05";
+        QTest::newRow("grouped") << WholesalePdfService::moneyText("₦", 123456789) << "₦1,234,567.89";
+        QTest::newRow("fraction of a unit") << WholesalePdfService::moneyText("$", 1999.6) << "$20.00";
+        QTest::newRow("file name") << WholesalePdfService::fileName("Harbor") << "Harbor_wholesale_pricelist.pdf";
+        QTest::newRow("separators") << WholesalePdfService::fileName("../a\\b/c") << "..abc_wholesale_pricelist.pdf";
+    }
+
+    void texts()
+    {
+        QFETCH(QString, actual);
+        QFETCH(QString, expected);
+        QCOMPARE(actual, expected);
+    }
+
+    void photosAreKeptSmall()
+    {
+        QImage big(4000, 3000, QImage::Format_RGB32);
+        big.fill(Qt::red);
+        const QImage small = WholesalePdfService::shrinkPhoto(big);
+        QCOMPARE(small.size(), QSize(128, 96));
+        QImage tiny(40, 20, QImage::Format_RGB32);
+        QCOMPARE(WholesalePdfService::shrinkPhoto(tiny).size(), QSize(40, 20));
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        big.save(&buffer, "JPEG");
+        QCOMPARE(WholesalePdfService::decodePhoto(jpeg).size(), QSize(128, 96));
+        QVERIFY(WholesalePdfService::decodePhoto("<html>not found</html>").isNull());
+    }
+};
+
+TRADVALE_TEST_MAIN(TestWholesalePdf)
+#include "tst_wholesale_pdf.moc"

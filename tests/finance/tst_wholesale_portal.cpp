@@ -1,0 +1,264 @@
+#include "FinanceFixture.h"
+
+#include "finance/FinanceRoutes.h"
+#include "finance/WholesalePortalController.h"
+#include "net/AppConfig.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonObject>
+
+namespace {
+
+QJsonObject portal(const QJsonObject &overrides = {})
+{
+    QJsonObject record{{"subdomain", "harbor"},
+                       {"wholesale_token", "tok-1"},
+                       {"wholesale_enabled", false},
+                       {"wholesale_terms", "  Cash only.  "},
+                       {"wholesale_min_order_amount", 150},
+                       {"business_name", "Harbor Goods"},
+                       {"currency_symbol", "₦"},
+                       {"default_currency", "NGN"}};
+    for (auto it = overrides.begin(); it != overrides.end(); ++it)
+        record.insert(it.key(), it.value());
+    return QJsonObject{{"status", "success"}, {"data", record}};
+}
+
+QByteArray png(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+} // namespace
+
+class TestWholesalePortal : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<FinanceFixture> f;
+    WholesalePortalController *hub = nullptr;
+
+    void open(const QJsonObject &reply = portal())
+    {
+        f->backend.on("GET", "/business/wholesale-portal", FakeReply::json(reply));
+        Navigator::instance().push(QString::fromLatin1(FinanceRoutes::wholesalePortal));
+        hub = qobject_cast<WholesalePortalController *>(Navigator::instance().currentController());
+        QVERIFY(hub);
+        QTRY_VERIFY(!hub->loading());
+    }
+
+    LocalListing priced(const QString &id, std::optional<double> price, const QString &category = {},
+                        const QString &subcategory = {})
+    {
+        LocalListing row = f->listing(id);
+        row.wholesalePrice = price;
+        if (!category.isEmpty())
+            row.categoryId = category;
+        if (!subcategory.isEmpty())
+            row.subcategoryId = subcategory;
+        return row;
+    }
+
+    QStringList names(const QList<LocalListing> &rows)
+    {
+        QStringList result;
+        for (const LocalListing &row : rows)
+            result << row.id;
+        return result;
+    }
+
+private Q_SLOTS:
+    void init() { f = std::make_unique<FinanceFixture>(); }
+    void cleanup()
+    {
+        f.reset();
+        hub = nullptr;
+    }
+
+    void loadsTheRecordIntoTheFields()
+    {
+        LocalCategory category;
+        category.id = "c-1";
+        category.businessId = "biz-1";
+        category.name = "Phones";
+        category.slug = "phones";
+        category.createdAt = category.updatedAt = QDateTime::fromSecsSinceEpoch(1700000000);
+        syncAwait(f->db.insertOrReplace(f->db.categories(), category));
+        open();
+        QCOMPARE(hub->minimumText(), QStringLiteral("1.50"));
+        QCOMPARE(hub->property("termsText").toString(), QStringLiteral("  Cash only.  "));
+        QCOMPARE(hub->property("portalEnabled").toBool(), false);
+        QCOMPARE(hub->link(), AppConfig::storefrontUrl() + QStringLiteral("/store/harbor/wholesale?key=tok-1"));
+        QCOMPARE(hub->categoryChoices().size(), 2);
+        QVERIFY(hub->subcategoryChoices().isEmpty());
+
+        // A zero minimum shows the hint; a failed load keeps nothing.
+        open(portal({{"wholesale_min_order_amount", 0}}));
+        QCOMPARE(hub->minimumText(), QString());
+        open(QJsonObject{{"status", "error"}});
+        QVERIFY(f->notices.contains("Error / Failed to load wholesale settings"));
+        QCOMPARE(hub->link(), QString());
+        QCOMPARE(hub->minimumLabel(), QStringLiteral("Minimum Order Amount (NGN)"));
+    }
+
+    void minimumOrderIsReadExactly_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("empty") << "" << QByteArray(R"({"wholesale_enabled":false,"wholesale_terms":"Cash only.","wholesale_min_order_amount":0})");
+        QTest::newRow("zero") << "0" << QByteArray(R"({"wholesale_enabled":false,"wholesale_terms":"Cash only.","wholesale_min_order_amount":0})");
+        QTest::newRow("rounded") << " 12.345 " << QByteArray(R"({"wholesale_enabled":false,"wholesale_terms":"Cash only.","wholesale_min_order_amount":1235})");
+        QTest::newRow("grouped") << "1,000" << QByteArray();
+        QTest::newRow("negative") << "-5" << QByteArray();
+        QTest::newRow("text") << "abc" << QByteArray();
+        QTest::newRow("NaN") << "NaN" << QByteArray();
+        QTest::newRow("past the bound") << "99999999999999999" << QByteArray();
+    }
+
+    void minimumOrderIsReadExactly()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QByteArray, body);
+        open();
+        f->backend.on("PATCH", "/business/wholesale-portal/settings", FakeReply::json(QJsonObject{{"status", "success"}}));
+        hub->setProperty("minimumText", typed);
+        syncAwait(hub->save());
+        const QList<RecordedRequest> sent = f->backend.requests("PATCH", "/business/wholesale-portal/settings");
+        if (body.isEmpty()) {
+            QVERIFY(sent.isEmpty());
+            QVERIFY(f->notices.contains("Error / Enter a valid minimum order amount"));
+        } else {
+            QCOMPARE(sent.size(), 1);
+            QCOMPARE(sent.first().body, body);
+            QVERIFY(f->notices.contains("Success / Wholesale settings updated"));
+        }
+        QCOMPARE(hub->minimumText(), typed);
+    }
+
+    // The old key stops working at once: the link is not handed out again
+    // until the new one has loaded; a cancelled confirmation sends nothing.
+    void regenerationBlanksTheOldLink()
+    {
+        open();
+        hub->askRegenerate();
+        hub->cancelRegenerate();
+        hub->confirmRegenerate();
+        QCOMPARE(f->backend.count("POST", "/business/wholesale-portal/regenerate"), 0);
+
+        f->backend.on("POST", "/business/wholesale-portal/regenerate", FakeReply::json(QJsonObject{{"status", "success"}}));
+        FakeReply slow = FakeReply::json(portal({{"wholesale_token", "tok-2"}}));
+        slow.delayMs = 300;
+        f->backend.on("GET", "/business/wholesale-portal", slow);
+        syncAwait(hub->regenerate());
+        QVERIFY(f->notices.contains("Success / New wholesale link generated!"));
+        QCOMPARE(hub->link(), QString());
+        hub->copyLink();
+        hub->generatePdf("save");
+        QVERIFY(!hub->generating());
+        QCOMPARE(f->platform.clipboard.text(), QString());
+        QTRY_VERIFY(hub->link().endsWith("key=tok-2"));
+        QCOMPARE(f->backend.requests("POST", "/business/wholesale-portal/regenerate").first().body, QByteArray("{}"));
+    }
+
+    void priceListRows()
+    {
+        open();
+        LocalListing gone = priced("gone", 500, "c-1");
+        gone.deletedAt = QDateTime::currentDateTimeUtc();
+        for (const LocalListing &row : {priced("a", 500, "c-1", "s-1"), priced("zero", 0, "c-1"), priced("none", {}, "c-1"),
+                                        priced("b", 700, "c-2"), priced("c", 900, "c-1", "s-2"), gone,
+                                        [&] { LocalListing other = priced("other", 100, "c-1"); other.businessId = "biz-2"; return other; }()})
+            f->store(row);
+        QCOMPARE(names(syncAwait(hub->priceListRows())), QStringList({"a", "b", "c"}));
+        hub->setProperty("categoryId", "c-1");
+        QCOMPARE(names(syncAwait(hub->priceListRows())), QStringList({"a", "c"}));
+        hub->setProperty("subcategoryId", "s-2");
+        QCOMPARE(names(syncAwait(hub->priceListRows())), QStringList({"c"}));
+        // Another category clears the subcategory.
+        hub->setProperty("categoryId", "c-3");
+        QCOMPARE(hub->subcategoryId(), QString());
+        syncAwait(hub->buildAndDeliver("save"));
+        QVERIFY(f->notices.contains(
+                "No Wholesale Items / No wholesale listings match the selected category/subcategory filter."));
+        QVERIFY(f->platform.printing.shared.isEmpty());
+    }
+
+    // Photos: at most six at once, each given up after six seconds, kept
+    // no larger than the cell needs; local paths are never fetched.
+    void photos()
+    {
+        open(portal({{"subdomain", QJsonValue()}}));
+        const QString origin = f->backend.origin().toString();
+        FakeReply picture = FakeReply::raw(png(1600, 1200), 200, "image/png");
+        picture.delayMs = 100;
+        f->backend.on("GET", "/photos/p.png", picture);
+        FakeReply stalled = FakeReply::raw(png(10, 10), 200, "image/png");
+        stalled.delayMs = 60000;
+        f->backend.on("GET", "/photos/slow.png", stalled);
+        QList<LocalListing> rows;
+        for (int i = 0; i < 12; ++i) {
+            LocalListing row = priced(QStringLiteral("p%1").arg(i), 100 + i);
+            row.mediaUrls = QStringLiteral(R"(["%1/photos/p.png?%2"])").arg(origin).arg(i);
+            rows << row;
+        }
+        rows[3].mediaUrls = QStringLiteral(R"(["%1/photos/slow.png"])").arg(origin);
+        rows[4].mediaUrls = QStringLiteral(R"(["/home/me/unsent.jpg"])");
+        rows[5].mediaUrls = QStringLiteral("not json");
+        for (const LocalListing &row : rows)
+            f->store(row);
+
+        bool done = false;
+        QList<WholesalePdfItem> items;
+        const QList<LocalListing> stored = syncAwait(hub->priceListRows());
+        auto task = [&]() -> QCoro::Task<> {
+            items = co_await hub->buildItems(stored);
+            done = true;
+        };
+        task();
+        QTRY_COMPARE(f->backend.count("GET", "/photos/p.png") + f->backend.count("GET", "/photos/slow.png"), 10);
+        QVERIFY(!done);
+        f->clock.advance(WholesalePortalController::photoTimeoutMs + 1);
+        QTRY_VERIFY(done);
+        QCOMPARE(hub->peakPhotoFetches(), WholesalePortalController::photoFetchesAtOnce);
+        QCOMPARE(items.size(), 12);
+        QVERIFY(items[3].image.isNull());
+        QVERIFY(items[4].image.isNull());
+        QVERIFY(items[5].image.isNull());
+        QCOMPARE(items[0].image.size(), QSize(128, 96));
+        QCOMPARE(items[11].name, QStringLiteral("Item p11"));
+
+        // A record without a subdomain names the file "store".
+        QCOMPARE(hub->pdfRequest(items).subdomain, QStringLiteral("store"));
+        QVERIFY(hub->link().contains("/store//wholesale"));
+    }
+
+    void savesThePriceList()
+    {
+        open();
+        f->store(priced("a", 123456));
+        hub->setProperty("termsText", "Unsaved terms ");
+        syncAwait(hub->buildAndDeliver("save"));
+        QCOMPARE(f->platform.printing.shared.size(), 1);
+        QCOMPARE(f->platform.printing.shared.first().first, QStringLiteral("harbor_wholesale_pricelist.pdf"));
+        QVERIFY(f->platform.printing.shared.first().second.startsWith("%PDF"));
+        QCOMPARE(hub->pdfRequest({}).terms.value_or(QString()), QStringLiteral("Unsaved terms"));
+        // No printer: a notice, nothing printed.
+        syncAwait(hub->buildAndDeliver("print"));
+        QVERIFY(f->notices.contains("No Printer / No printer is available to print the price list."));
+        f->platform.printing.available = {PrinterInfo{"Office", "ipp://office", true}};
+        syncAwait(hub->buildAndDeliver("print"));
+        QCOMPARE(f->platform.printing.printed.size(), 1);
+        QCOMPARE(f->platform.printing.printed.first().first, QStringLiteral("ipp://office"));
+    }
+};
+
+TRADVALE_TEST_MAIN(TestWholesalePortal)
+#include "tst_wholesale_portal.moc"
