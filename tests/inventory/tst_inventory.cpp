@@ -23,6 +23,15 @@ private:
         return at < 0 ? QVariantMap() : model->at(at);
     }
 
+    // Listings "0", "1", ... named "Item 0", ..., the last one newest.
+    void storeItems(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            f->storeListing(QString::number(i), QStringLiteral("Item %1").arg(i), [i](LocalListing &l) {
+                l.createdAt = QDateTime::currentDateTimeUtc().addSecs(i);
+            });
+    }
+
 private Q_SLOTS:
     void init() { f = std::make_unique<InventoryFixture>(); }
     void cleanup() { f.reset(); }
@@ -97,10 +106,7 @@ private Q_SLOTS:
 
     void anEditElsewhereChangesItsOneRowInPlace()
     {
-        for (int i = 0; i < 20; ++i)
-            f->storeListing(QString::number(i), QStringLiteral("Item %1").arg(i), [i](LocalListing &l) {
-                l.createdAt = QDateTime::currentDateTimeUtc().addSecs(i);
-            });
+        storeItems(20);
         auto *inventory = f->inventory();
         KeyedListModel *cards = inventory->filteredListingsModel();
         QTRY_COMPARE(cards->count(), 20);
@@ -127,10 +133,7 @@ private Q_SLOTS:
     // the one-row path must not leave it where it was.
     void anEditMovesAListingBetweenListsWhenItMust()
     {
-        for (int i = 0; i < 5; ++i)
-            f->storeListing(QString::number(i), QStringLiteral("Item %1").arg(i), [i](LocalListing &l) {
-                l.createdAt = QDateTime::currentDateTimeUtc().addSecs(i);
-            });
+        storeItems(5);
         auto *inventory = f->inventory();
         KeyedListModel *cards = inventory->filteredListingsModel();
         KeyedListModel *paying = inventory->affiliateListingsModel();
