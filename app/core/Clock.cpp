@@ -6,7 +6,22 @@
 
 namespace {
 Clock *installed = nullptr;
-}
+
+class SystemAlarm final : public ClockAlarm
+{
+public:
+    SystemAlarm(std::chrono::milliseconds after, QObject *owner) : ClockAlarm(owner)
+    {
+        m_timer.setSingleShot(true);
+        m_timer.setTimerType(Qt::PreciseTimer);
+        connect(&m_timer, &QTimer::timeout, this, &ClockAlarm::rang);
+        m_timer.start(after);
+    }
+
+private:
+    QTimer m_timer;
+};
+} // namespace
 
 Clock::~Clock()
 {
@@ -37,4 +52,9 @@ QCoro::Task<> Clock::sleep(std::chrono::milliseconds duration)
     timer.setTimerType(Qt::PreciseTimer);
     timer.start(duration);
     co_await timer;
+}
+
+ClockAlarm *Clock::startAlarm(std::chrono::milliseconds after, QObject *owner)
+{
+    return new SystemAlarm(after, owner);
 }

@@ -173,6 +173,9 @@ void InventoryController::bindStreams()
     const auto &l = db.listings();
     m_listingsWatch = db.watch(l.ofBusiness(m_businessId).orderBy({l.createdAt.desc()}));
     connect(m_listingsWatch.get(), &storage::QueryWatch::updated, this, [this] {
+        const auto &inPlace = m_listingsWatch->rowsChangedInPlace();
+        if (inPlace && updateCardsInPlace(*inPlace))
+            return;
         m_listings = m_listingsWatch->value();
         rebuildListings();
     });
@@ -316,17 +319,8 @@ void InventoryController::rebuildListings()
         if (!CatalogueRules::matchesSearch(m_searchQuery, listing.name, listing.model, listing.brand))
             continue;
         const auto cached = m_cardCache.constFind(listing.id);
-        CachedCards entry;
         const bool reused = cached != m_cardCache.constEnd() && cached->listing == listing;
-        if (reused) {
-            entry = *cached;
-        } else {
-            entry.listing = listing;
-            entry.card = cardOf(listing);
-            entry.pays = CatalogueRules::commissionOf(listing.sellingPrice, listing.affiliatePrice) > 0;
-            if (entry.pays)
-                entry.affiliate = affiliateCardOf(listing);
-        }
+        const CachedCards entry = reused ? *cached : cardsOf(listing);
         cards.append(entry.card);
         changed.append(!reused);
         if (entry.pays)
@@ -348,6 +342,53 @@ void InventoryController::rebuildListings()
         syncRows(m_filtered, cards, QStringLiteral("id"));
     }
     syncRows(m_affiliateModel, affiliate, QStringLiteral("id"));
+}
+
+InventoryController::CachedCards InventoryController::cardsOf(const LocalListing &listing) const
+{
+    CachedCards entry;
+    entry.listing = listing;
+    entry.card = cardOf(listing);
+    entry.pays = CatalogueRules::commissionOf(listing.sellingPrice, listing.affiliatePrice) > 0;
+    if (entry.pays)
+        entry.affiliate = affiliateCardOf(listing);
+    return entry;
+}
+
+bool InventoryController::updateCardsInPlace(const QList<int> &positions)
+{
+    // The live query changed these listings where they stand. Their cards
+    // change in place as long as each stays in the lists it was in (the
+    // search and the commission decide that); otherwise the lists are built
+    // again.
+    const QList<LocalListing> &now = m_listingsWatch->value();
+    if (m_listings.size() != now.size())
+        return false;
+    QList<CachedCards> changed;
+    for (int at : positions) {
+        const LocalListing &listing = now.at(at);
+        if (m_listings.at(at).id != listing.id)
+            return false;
+        // The cache holds the cards of the listed listings only.
+        const auto cached = m_cardCache.constFind(listing.id);
+        const bool listed = cached != m_cardCache.constEnd();
+        if (listed != CatalogueRules::matchesSearch(m_searchQuery, listing.name, listing.model, listing.brand))
+            return false;
+        if (!listed)
+            continue;
+        CachedCards entry = cardsOf(listing);
+        if (entry.pays != cached->pays)
+            return false;
+        changed.append(std::move(entry));
+    }
+    m_listings = now;
+    for (const CachedCards &entry : std::as_const(changed)) {
+        m_cardCache.insert(entry.listing.id, entry);
+        m_filtered.update(entry.card);
+        if (entry.pays)
+            m_affiliateModel.update(entry.affiliate);
+    }
+    return true;
 }
 
 void InventoryController::forgetCards()

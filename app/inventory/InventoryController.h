@@ -173,6 +173,8 @@ private:
         bool pays = false;
     };
     QHash<QString, CachedCards> m_cardCache;
+    CachedCards cardsOf(const LocalListing &listing) const;
+    bool updateCardsInPlace(const QList<int> &positions);
 
     KeyedListModel m_filtered;
     KeyedListModel m_categoriesModel;

@@ -1,16 +1,15 @@
 #include "net/Http.h"
 
-#include "core/Async.h"
 #include "core/Clock.h"
 #include "net/Network.h"
 
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QPointer>
 
 #include <QCoroNetworkReply>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -41,28 +40,31 @@ int defaultPort(const QString &scheme)
     return -1;
 }
 
-// Waits on the Clock until the reply has ended or overrun a limit. It looks
-// again at each deadline because progress may have moved the idle deadline on.
-QCoro::Task<> watchTime(QPointer<QNetworkReply> reply, std::shared_ptr<Watch> watch, HttpOptions options)
+// Arms an alarm on the Clock for the reply's nearest deadline; when it rings,
+// the reply is cut off, or the alarm set again because progress has moved the
+// idle deadline on. The alarm belongs to the reply: once the reply is done
+// with, nothing of its watch is left waiting.
+void watchTime(QNetworkReply *reply, const std::shared_ptr<Watch> &watch, const HttpOptions &options)
 {
+    if (watch->finished)
+        return;
     Clock &clock = Clock::instance();
-    for (;;) {
-        if (!reply || watch->finished)
-            co_return;
-        const qint64 now = clock.nowMs();
-        const qint64 idleDeadline = watch->lastProgressMs + options.idleTimeout.count();
-        const qint64 totalDeadline =
-            options.totalTimeout ? watch->startedMs + options.totalTimeout->count() : idleDeadline;
-        const qint64 deadline = std::min(idleDeadline, totalDeadline);
-        if (now >= deadline) {
-            if (reply->isRunning()) {
-                watch->cut = totalDeadline <= idleDeadline && options.totalTimeout ? Cut::Total : Cut::Idle;
-                reply->abort();
-            }
-            co_return;
+    const qint64 now = clock.nowMs();
+    const qint64 idleDeadline = watch->lastProgressMs + options.idleTimeout.count();
+    const qint64 totalDeadline = options.totalTimeout ? watch->startedMs + options.totalTimeout->count() : idleDeadline;
+    const qint64 deadline = std::min(idleDeadline, totalDeadline);
+    if (now >= deadline) {
+        if (reply->isRunning()) {
+            watch->cut = totalDeadline <= idleDeadline && options.totalTimeout ? Cut::Total : Cut::Idle;
+            reply->abort();
         }
-        co_await clock.sleep(std::chrono::milliseconds(deadline - now));
+        return;
     }
+    ClockAlarm *alarm = clock.startAlarm(std::chrono::milliseconds(deadline - now), reply);
+    QObject::connect(alarm, &ClockAlarm::rang, reply, [reply, alarm, watch, options] {
+        alarm->deleteLater();
+        watchTime(reply, watch, options);
+    });
 }
 
 // Errors of the connection itself, as opposed to an HTTP status that Qt also
@@ -115,7 +117,7 @@ QCoro::Task<HttpReply> awaitComplete(QNetworkReply *sent, QUrl origin, HttpOptio
         watch->refusedRedirect = resolved;
         refuse(Cut::Redirect);
     });
-    runDetached(watchTime(sent, watch, options), QStringLiteral("Request time-out"));
+    watchTime(sent, watch, options);
 
     if (sent->isRunning())
         co_await sent;

@@ -81,6 +81,16 @@ struct Stores
     quint64 session = 1;
 
     QString &token(const QString &key) { return key == kAuth ? auth : refreshToken; }
+
+    // The expiry last read from each token, by the token it was read from:
+    // every request and every queued row asks, and the tokens rarely change.
+    struct Expiry
+    {
+        QString token;
+        std::optional<double> ms; // none: no expiry that can be read
+    };
+    Expiry authExpiry;
+    Expiry refreshExpiry;
 };
 
 Stores &stores()
@@ -157,18 +167,20 @@ std::optional<QJsonObject> decodePayload(const QString &token)
     return document.object();
 }
 
-bool isTokenExpired(const QString &token)
+bool isTokenExpired(const QString &token, Stores::Expiry &known)
 {
     if (token.isEmpty())
         return true;
-    const auto payload = decodePayload(token);
-    if (!payload)
-        return true;
-    const QJsonValue exp = payload->value(QLatin1String("exp"));
-    if (!exp.isDouble())
-        return true;
-    // Compared as doubles: an absurd "exp" must not overflow an integer.
-    return double(Clock::instance().nowMs()) > std::trunc(exp.toDouble()) * 1000.0;
+    if (known.token != token) {
+        known.token = token;
+        known.ms.reset();
+        const auto payload = decodePayload(token);
+        const QJsonValue exp = payload ? payload->value(QLatin1String("exp")) : QJsonValue();
+        // Kept as a double: an absurd "exp" must not overflow an integer.
+        if (exp.isDouble())
+            known.ms = std::trunc(exp.toDouble()) * 1000.0;
+    }
+    return !known.ms || double(Clock::instance().nowMs()) > *known.ms;
 }
 
 // A numeric claim as the text it was written as: 42 gives "42", not "42.0".
@@ -328,12 +340,12 @@ QString SessionManager::getRefreshToken()
 
 bool SessionManager::isAccessTokenExpired()
 {
-    return isTokenExpired(getAuth());
+    return isTokenExpired(getAuth(), stores().authExpiry);
 }
 
 bool SessionManager::isRefreshTokenExpired()
 {
-    return isTokenExpired(getRefreshToken());
+    return isTokenExpired(getRefreshToken(), stores().refreshExpiry);
 }
 
 bool SessionManager::isLoggedIn()

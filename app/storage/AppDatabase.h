@@ -91,9 +91,9 @@ public:
     }
 
 signals:
-    // After each commit that changed rows: the tables it changed and the
-    // commit's serial number (1, 2, ...).
-    void tablesChanged(const QStringList &tables, quint64 commit);
+    // After each commit that changed rows: the tables it changed, the
+    // commit's serial number (1, 2, ...) and the changed rows where known.
+    void tablesChanged(const QStringList &tables, quint64 commit, const storage::ChangedRows &rows);
     // The file was found damaged at open: it was kept at asidePath and a new,
     // empty database took its place (the next pull fills it again). Whoever
     // shows notices tells the user.

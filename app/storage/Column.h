@@ -59,8 +59,8 @@ public:
     // This column's value is one of the values of `other` in the rows matching `where`.
     Expr isInColumn(const ColumnInfo &other, const Expr &where = {}) const;
     Expr isNotInColumn(const ColumnInfo &other, const Expr &where = {}) const;
-    OrderingTerm asc() const { return {m_qualifiedName + QStringLiteral(" ASC")}; }
-    OrderingTerm desc() const { return {m_qualifiedName + QStringLiteral(" DESC")}; }
+    OrderingTerm asc() const { return {m_qualifiedName + QStringLiteral(" ASC"), this}; }
+    OrderingTerm desc() const { return {m_qualifiedName + QStringLiteral(" DESC"), this}; }
 
 protected:
     ColumnInfo(const QString &tableName, const QString &actualTableName, int index, const char *name,

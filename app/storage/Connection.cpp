@@ -18,6 +18,10 @@ constexpr qsizetype maxCachedStatements = 256;
 // file (a second instance, a backup tool) before it fails.
 constexpr int busyTimeoutMs = 5000;
 
+// Changed rows of one table named in a commit's announcement at most: past
+// that, reading the table again whole costs about as much as reading them.
+constexpr qsizetype maxNamedRows = 64;
+
 void bindValue(sqlite3_stmt *statement, int index, const QVariant &value)
 {
     switch (value.typeId()) {
@@ -136,6 +140,7 @@ StatementResult Connection::run(const Statement &statement)
     Lease lease(prepared);
     for (int i = 0; i < statement.binds.size(); ++i)
         bindValue(prepared, i + 1, statement.binds.at(i));
+    const qint64 rowsSeenBefore = m_rowsSeen;
     int code;
     while ((code = sqlite3_step(prepared)) == SQLITE_ROW) {
     }
@@ -143,9 +148,13 @@ StatementResult Connection::run(const Statement &statement)
         fail(statement.sql);
     const StatementResult result{sqlite3_changes(m_db), sqlite3_last_insert_rowid(m_db)};
     // The update hook misses a DELETE without WHERE (SQLite truncates the
-    // table instead), so a write also names its own table.
-    if (!statement.writes.isEmpty() && result.changes > 0)
+    // table instead), so a write also names its own table; rows the hook did
+    // not report cannot be named.
+    if (!statement.writes.isEmpty() && result.changes > 0) {
         m_changed.insert(statement.writes);
+        if (m_rowsSeen - rowsSeenBefore < result.changes)
+            markRowsUnknown(statement.writes);
+    }
     return result;
 }
 
@@ -209,9 +218,27 @@ void Connection::rollbackSavepoint(const QString &name)
     execute(QStringLiteral("ROLLBACK TO ") + quoted(name));
     if (!m_savepointChanges.isEmpty()) {
         m_changed = m_savepointChanges.takeLast();
+        // The rowids written since stay named: announcing a row that did
+        // not change only makes its readers look at it again.
         m_lastChanged.clear();
+        m_lastRows = nullptr;
     }
     execute(QStringLiteral("RELEASE ") + quoted(name));
+}
+
+ChangedRows Connection::changedRows() const
+{
+    ChangedRows rows;
+    for (const QString &table : m_changed) {
+        if (m_unknownRows.contains(table))
+            continue;
+        const auto named = m_changedRows.constFind(table);
+        // A table named only by a statement: its rows were not reported.
+        if (named == m_changedRows.constEnd())
+            continue;
+        rows.insert(table, QList<qint64>(named->cbegin(), named->cend()));
+    }
+    return rows;
 }
 
 QStringList Connection::takeChangedTables()
@@ -254,23 +281,43 @@ void Connection::fail(const QString &sql) const
                         code);
 }
 
-void Connection::markChanged(const char *table)
+void Connection::markChanged(const char *table, qint64 rowId)
 {
-    if (m_lastChanged == table)
+    ++m_rowsSeen;
+    if (m_lastChanged != table) {
+        m_lastChanged = table;
+        const QString name = QString::fromUtf8(table);
+        m_changed.insert(name);
+        m_lastRows = m_unknownRows.contains(name) ? nullptr : &m_changedRows[name];
+    }
+    if (!m_lastRows)
         return;
-    m_lastChanged = table;
-    m_changed.insert(QString::fromUtf8(table));
+    m_lastRows->insert(rowId);
+    if (m_lastRows->size() > maxNamedRows)
+        markRowsUnknown(QString::fromUtf8(m_lastChanged));
+}
+
+void Connection::markRowsUnknown(const QString &table)
+{
+    m_unknownRows.insert(table);
+    m_changedRows.remove(table);
+    m_lastRows = nullptr;
+    // The next row of a table looks its entry up again.
+    m_lastChanged.clear();
 }
 
 void Connection::forgetChanges()
 {
     m_changed.clear();
     m_lastChanged.clear();
+    m_changedRows.clear();
+    m_unknownRows.clear();
+    m_lastRows = nullptr;
 }
 
-void Connection::onUpdate(void *self, int, const char *, const char *table, long long)
+void Connection::onUpdate(void *self, int, const char *, const char *table, long long rowId)
 {
-    static_cast<Connection *>(self)->markChanged(table);
+    static_cast<Connection *>(self)->markChanged(table, rowId);
 }
 
 void Connection::onRollback(void *self)

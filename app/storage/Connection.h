@@ -48,6 +48,9 @@ public:
     // The tables changed since the last call; meaningful once nothing is open.
     // Each call that finds changes counts as one announced commit.
     QStringList takeChangedTables();
+    // The rows changed since the last announcement, for the tables whose
+    // changed rows are all known; read before takeChangedTables().
+    ChangedRows changedRows() const;
     // How many commits have been announced: a query stamped with it reflects
     // exactly those.
     quint64 announcedCommits() const { return m_announcedCommits; }
@@ -59,7 +62,8 @@ private:
     class Lease;
     sqlite3_stmt *prepared(const QString &sql);
     [[noreturn]] void fail(const QString &sql) const;
-    void markChanged(const char *table);
+    void markChanged(const char *table, qint64 rowId);
+    void markRowsUnknown(const QString &table);
     void forgetChanges();
 
     static void onUpdate(void *self, int operation, const char *database, const char *table, long long rowId);
@@ -69,6 +73,12 @@ private:
     QHash<QString, sqlite3_stmt *> m_statements;
     QSet<QString> m_changed;
     QByteArray m_lastChanged; // saves a set insert per row of a bulk write
+    // The rowids of the changed rows by table, until there are too many of
+    // them to be worth naming; then the table joins m_unknownRows.
+    QHash<QString, QSet<qint64>> m_changedRows;
+    QSet<qint64> *m_lastRows = nullptr; // the entry of m_lastChanged, or null
+    QSet<QString> m_unknownRows;
+    qint64 m_rowsSeen = 0; // rows the update hook has reported
     QList<QSet<QString>> m_savepointChanges;
     quint64 m_announcedCommits = 0;
 };

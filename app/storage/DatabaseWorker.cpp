@@ -155,8 +155,9 @@ void DatabaseWorker::afterJob(bool succeeded)
         m_connection->discardChangedTables();
         return;
     }
+    const ChangedRows rows = m_connection->changedRows();
     if (const QStringList tables = m_connection->takeChangedTables(); !tables.isEmpty())
-        emit tablesCommitted(tables, m_connection->announcedCommits());
+        emit tablesCommitted(tables, m_connection->announcedCommits(), rows);
 }
 
 } // namespace storage

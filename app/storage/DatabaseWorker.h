@@ -1,6 +1,7 @@
 #pragma once
 
 #include "storage/DatabaseError.h"
+#include "storage/Statement.h"
 
 #include <QFuture>
 #include <QObject>
@@ -75,9 +76,9 @@ public:
 
 signals:
     // Tables whose changes have just been committed, with the commit's serial
-    // number. Emitted from the worker thread; receivers on other threads get it
-    // queued.
-    void tablesCommitted(const QStringList &tables, quint64 commit);
+    // number and the changed rows where they are known. Emitted from the
+    // worker thread; receivers on other threads get it queued.
+    void tablesCommitted(const QStringList &tables, quint64 commit, const storage::ChangedRows &rows);
     // The file was damaged and has been moved to asidePath; a new, empty
     // database took its place. Emitted from the worker thread.
     void damagedFileKeptAside(const QString &asidePath);

@@ -31,10 +31,14 @@ private:
     QVariantList m_binds;
 };
 
-// One term of an ORDER BY clause.
+class ColumnInfo;
+
+// One term of an ORDER BY clause; `column` is the column it orders by, when
+// it is a plain column.
 struct OrderingTerm
 {
     QString sql;
+    const ColumnInfo *column = nullptr;
 };
 
 } // namespace storage

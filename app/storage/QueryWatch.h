@@ -4,7 +4,10 @@
 #include "storage/SqlExecutor.h"
 
 #include <QObject>
+#include <QSet>
 #include <QStringList>
+
+#include <optional>
 
 #include <QCoroTask>
 
@@ -24,12 +27,22 @@ namespace storage {
 // Each result is stamped with the commits it reflects, so a notice of a commit
 // that an earlier run already saw causes no second run; commits that land
 // while a run is under way are picked up by one more run.
+//
+// A select on one table is not read again whole after a commit that names the
+// few rows it changed, when those rows only change where they stand: they
+// alone are read and replaced in the result, and rowsChangedInPlace() says
+// which they are. A list of 10,000 rows thus follows an edit of one of them
+// for the price of reading one row.
 class QueryWatch : public QObject
 {
     Q_OBJECT
 public:
     const QStringList &tables() const { return m_tables; }
     bool hasValue() const { return m_hasValue; }
+    // During `updated`: the positions of the rows that changed, when only
+    // they changed, each where it stands; nothing when the result was read
+    // again whole (and may differ anywhere).
+    const std::optional<QList<int>> &rowsChangedInPlace() const { return m_rowsChangedInPlace; }
 
 signals:
     void updated();
@@ -42,9 +55,15 @@ protected:
     // Runs the query once, keeps its result and gives the number of the last
     // commit the result reflects.
     virtual QCoro::Task<quint64> fetch() = 0;
+    // Whether the kept result can follow changed rows (see above).
+    virtual bool followsRows() const { return false; }
+    // Reads the rows with these rowids and applies them to the kept result in
+    // place; gives the positions changed, or nothing when the query must be
+    // read again whole (the result is then left as it was).
+    virtual QCoro::Task<std::optional<QList<int>>> fetchRows(QList<qint64> rowIds);
 
 private:
-    void onTablesChanged(const QStringList &changed, quint64 commit);
+    void onTablesChanged(const QStringList &changed, quint64 commit, const ChangedRows &rows);
     QCoro::Task<> refresh();
 
     QStringList m_tables;
@@ -52,6 +71,11 @@ private:
     bool m_running = false;
     quint64 m_seenCommit = 0;
     quint64 m_wantedCommit = 0;
+    // Rows named by the commits not yet seen; m_readWhole when one of them
+    // changed rows it could not name.
+    QSet<qint64> m_pendingRows;
+    bool m_readWhole = false;
+    std::optional<QList<int>> m_rowsChangedInPlace;
 };
 
 // The latest result of a watched query.
@@ -85,6 +109,24 @@ struct Stamped
     Result run(Connection &connection) const { return {query.run(connection), connection.announcedCommits()}; }
 };
 
+// The rows of a select's table named by rowid, as they are now.
+template<class T>
+struct RowsNow
+{
+    using Result = QList<typename Select<T>::RowState>;
+
+    Select<T> select;
+    QList<qint64> rowIds;
+
+    QStringList tables() const { return select.tables(); }
+    Result run(Connection &connection) const { return select.runRows(connection, rowIds); }
+};
+
+template<class Q>
+inline constexpr bool isSelect = false;
+template<class T>
+inline constexpr bool isSelect<Select<T>> = true;
+
 template<Query Q>
 class QueryWatchOf final : public Watch<typename Q::Result>
 {
@@ -105,6 +147,28 @@ private:
         if (alive)
             this->m_value = std::move(stamped.value);
         co_return stamped.commit;
+    }
+
+    bool followsRows() const override
+    {
+        if constexpr (isSelect<Q>)
+            return m_query.followsRows();
+        else
+            return false;
+    }
+
+    QCoro::Task<std::optional<QList<int>>> fetchRows(QList<qint64> rowIds) override
+    {
+        if constexpr (isSelect<Q>) {
+            auto alive = guard(this);
+            const auto now = co_await m_executor->get(RowsNow<typename Q::Table>{m_query, rowIds});
+            // A row that is gone cannot be found in the result by its key.
+            if (!alive || now.size() != rowIds.size())
+                co_return std::nullopt;
+            co_return m_query.applyInPlace(this->m_value, now);
+        } else {
+            co_return std::nullopt;
+        }
     }
 
     SqlExecutor *m_executor;

@@ -8,7 +8,9 @@
 #include <QList>
 #include <QStringList>
 
+#include <algorithm>
 #include <concepts>
+#include <optional>
 
 namespace storage {
 
@@ -29,6 +31,7 @@ template<class T>
 class Select
 {
 public:
+    using Table = T;
     using Row = typename T::Row;
     using Result = QList<Row>;
 
@@ -90,6 +93,93 @@ public:
         Result rows;
         connection.query(statement(), [&](const ResultRow &row) { rows.append(m_table->map(row)); });
         return rows;
+    }
+
+    // ---- following a result row by row ----
+    // A result can be brought up to date by reading only the rows a commit
+    // changed when nothing but those rows can have changed in it: no limit
+    // (a row leaving would let another in) and an order by plain columns.
+
+    struct RowState
+    {
+        Row row;
+        bool matches = false; // passes the select's condition
+    };
+
+    bool followsRows() const
+    {
+        return m_limit < 0
+            && std::all_of(m_order.cbegin(), m_order.cend(), [this](const OrderingTerm &t) {
+                   return t.column && t.column->tableName() == m_table->aliasedName();
+               });
+    }
+
+    // The rows of the table with these rowids as they are now, each with
+    // whether this select would list it. Rows that are gone are missing.
+    QList<RowState> runRows(Connection &connection, const QList<qint64> &rowIds) const
+    {
+        Statement s;
+        s.sql = QStringLiteral("SELECT ") + m_table->selectList() + QStringLiteral(", COALESCE((")
+                + (m_where.isEmpty() ? QStringLiteral("1") : m_where.sql()) + QStringLiteral("), 0) AS ")
+                + quoted(QStringLiteral("select_matches")) + QStringLiteral(" FROM ")
+                + quoted(m_table->actualTableName());
+        if (m_table->aliasedName() != m_table->actualTableName())
+            s.sql += u' ' + quoted(m_table->aliasedName());
+        s.binds = m_where.binds();
+        QStringList marks;
+        for (qint64 id : rowIds) {
+            marks << QStringLiteral("?");
+            s.binds << id;
+        }
+        s.sql += QStringLiteral(" WHERE rowid IN (") + marks.join(u',') + u')';
+        QList<RowState> states;
+        connection.query(s, [&](const ResultRow &row) {
+            const QVariant *matches = row.find(QStringLiteral("select_matches"));
+            states.append({m_table->map(row), matches && matches->toLongLong() != 0});
+        });
+        return states;
+    }
+
+    // Brings `rows`, a result of this select, up to date with `now` (rows of
+    // its table as runRows gave them) where that keeps it exact: a row that
+    // is listed and still matches, with the same values in the ordering
+    // columns, is replaced where it stands; a row neither listed nor matching
+    // is left out. Gives the positions that changed; nothing, with `rows`
+    // left as it was, when a row joins, leaves or moves: then the select is
+    // run again whole.
+    std::optional<QList<int>> applyInPlace(Result &rows, const QList<RowState> &now) const
+    {
+        const QList<const ColumnInfo *> key = m_table->primaryKey();
+        if (key.isEmpty())
+            return std::nullopt;
+        const auto sameKey = [&](const Row &a, const Row &b) {
+            return std::all_of(key.cbegin(), key.cend(), [&](const ColumnInfo *c) {
+                return m_table->valueOf(a, c) == m_table->valueOf(b, c);
+            });
+        };
+        QList<std::pair<int, const Row *>> replaced;
+        for (const RowState &state : now) {
+            const auto listed = std::find_if(rows.cbegin(), rows.cend(), [&](const Row &r) { return sameKey(r, state.row); });
+            if (listed == rows.cend()) {
+                if (state.matches)
+                    return std::nullopt;
+                continue;
+            }
+            if (!state.matches)
+                return std::nullopt;
+            for (const OrderingTerm &term : m_order) {
+                if (m_table->valueOf(*listed, term.column) != m_table->valueOf(state.row, term.column))
+                    return std::nullopt;
+            }
+            if (!m_table->equal(*listed, state.row))
+                replaced.append({int(listed - rows.cbegin()), &state.row});
+        }
+        QList<int> changed;
+        for (const auto &[at, row] : replaced) {
+            rows[at] = *row;
+            changed.append(at);
+        }
+        return changed;
     }
 
 private:

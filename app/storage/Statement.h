@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <QVariant>
 
@@ -16,6 +18,12 @@ struct Statement
 
     bool isEmpty() const { return sql.isEmpty(); }
 };
+
+// The rows a commit changed, by table: the rowids of each table whose changed
+// rows are few and all known. A changed table missing here had rows changed
+// that cannot be named (many of them, or a whole-table delete): its readers
+// read it again whole.
+using ChangedRows = QHash<QString, QList<qint64>>;
 
 struct StatementResult
 {

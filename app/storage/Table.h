@@ -129,6 +129,9 @@ public:
         return changesClassName() + u'(' + parts.join(QStringLiteral(", ")) + u')';
     }
 
+    // The SQL value of one of this table's columns in a row record.
+    QVariant valueOf(const Row &row, const ColumnInfo *column) const { return m_fields[column->index()]->rowSql(row); }
+
     bool equal(const Row &a, const Row &b) const
     {
         for (const auto *field : m_fields) {

@@ -139,11 +139,15 @@ QCoro::Task<> LocalRepository::saveCheckoutLocally(QList<LocalOrderItem> items, 
 {
     co_await writeAndEnqueue(
             [&](storage::Transaction &tx) -> QCoro::Task<> {
-                co_await tx.insertOrReplace(database->orders(), order);
-                for (const LocalSubOrder &subOrder : subOrders)
-                    co_await tx.insertOrReplace(database->subOrders(), subOrder);
-                for (const LocalOrderItem &item : items)
-                    co_await tx.insertOrReplace(database->orderItems(), item);
+                // One trip to the database worker for the whole sale, not one
+                // per line: a counter sale is stored while the cashier waits.
+                co_await tx.batch([&](storage::Batch &batch) {
+                    batch.insertOrReplace(database->orders(), order);
+                    for (const LocalSubOrder &subOrder : subOrders)
+                        batch.insertOrReplace(database->subOrders(), subOrder);
+                    for (const LocalOrderItem &item : items)
+                        batch.insertOrReplace(database->orderItems(), item);
+                });
             },
             QStringLiteral("marketplace_checkout"), QStringLiteral("INSERT"), order.id, Payload());
 }

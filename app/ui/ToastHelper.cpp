@@ -1,11 +1,12 @@
 #include "ui/ToastHelper.h"
 
-#include "core/Async.h"
 #include "core/Clock.h"
 #include "ui/AppColor.h"
 #include "ui/Theme.h"
 
 #include <QQmlEngine>
+
+#include <utility>
 
 ToastHelper::Options ToastHelper::preset(Kind kind)
 {
@@ -98,38 +99,42 @@ void ToastHelper::enqueue(Notice notice)
 
 void ToastHelper::startPump()
 {
-    // A pump already sleeping sees the new generation when it wakes and ends.
-    ++m_generation;
+    // The notice showing gets its full time from now: the alarm of its
+    // earlier time goes, so a burst of notices leaves one alarm, not one each.
     m_running = true;
-    runDetached(pump(), QStringLiteral("Failed to show notice"));
+    showNext();
 }
 
-QCoro::Task<> ToastHelper::pump()
+void ToastHelper::showNext()
 {
-    auto alive = guard(this);
-    const int generation = m_generation;
-    for (;;) {
-        if (!m_current) {
-            if (m_queue.empty())
-                break;
-            m_current = std::move(m_queue.front());
-            m_queue.pop_front();
-            Q_EMIT currentChanged();
+    stopAlarm();
+    if (!m_current) {
+        if (m_queue.empty()) {
+            m_running = false;
+            return;
         }
-
-        co_await Clock::instance().sleep(m_current->options.duration);
-        if (!alive || generation != m_generation)
-            co_return;
-
-        m_current.reset();
+        m_current = std::move(m_queue.front());
+        m_queue.pop_front();
         Q_EMIT currentChanged();
     }
-    m_running = false;
+    m_alarm = Clock::instance().startAlarm(m_current->options.duration, this);
+    connect(m_alarm, &ClockAlarm::rang, this, [this] {
+        // Ringing now: it goes once its signal is through.
+        std::exchange(m_alarm, nullptr)->deleteLater();
+        m_current.reset();
+        Q_EMIT currentChanged();
+        showNext();
+    });
+}
+
+void ToastHelper::stopAlarm()
+{
+    delete std::exchange(m_alarm, nullptr);
 }
 
 void ToastHelper::clear()
 {
-    ++m_generation;
+    stopAlarm();
     m_running = false;
     m_queue.clear();
     if (m_current) {

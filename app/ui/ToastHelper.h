@@ -6,11 +6,11 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
-#include <QCoroTask>
-
 #include <chrono>
 #include <deque>
 #include <optional>
+
+class ClockAlarm;
 
 class QJSEngine;
 class QQmlEngine;
@@ -99,12 +99,13 @@ private:
     explicit ToastHelper(QObject *parent = nullptr) : QObject(parent) {}
     void enqueue(Notice notice);
     void startPump();
-    QCoro::Task<> pump();
+    void showNext();
+    void stopAlarm();
     QMarginsF margins() const { return m_current ? m_current->options.margins : QMarginsF(); }
 
     std::deque<Notice> m_queue;
     std::optional<Notice> m_current;
     bool m_running = false;
-    // Bumped by clear(): a pending wait of an earlier queue ends silently.
-    int m_generation = 0;
+    // Rings when the notice showing has had its time.
+    ClockAlarm *m_alarm = nullptr;
 };

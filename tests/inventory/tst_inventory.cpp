@@ -23,6 +23,15 @@ private:
         return at < 0 ? QVariantMap() : model->at(at);
     }
 
+    // Listings "0", "1", ... named "Item 0", ..., the last one newest.
+    void storeItems(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            f->storeListing(QString::number(i), QStringLiteral("Item %1").arg(i), [i](LocalListing &l) {
+                l.createdAt = QDateTime::currentDateTimeUtc().addSecs(i);
+            });
+    }
+
 private Q_SLOTS:
     void init() { f = std::make_unique<InventoryFixture>(); }
     void cleanup() { f.reset(); }
@@ -97,10 +106,7 @@ private Q_SLOTS:
 
     void anEditElsewhereChangesItsOneRowInPlace()
     {
-        for (int i = 0; i < 20; ++i)
-            f->storeListing(QString::number(i), QStringLiteral("Item %1").arg(i), [i](LocalListing &l) {
-                l.createdAt = QDateTime::currentDateTimeUtc().addSecs(i);
-            });
+        storeItems(20);
         auto *inventory = f->inventory();
         KeyedListModel *cards = inventory->filteredListingsModel();
         QTRY_COMPARE(cards->count(), 20);
@@ -120,6 +126,43 @@ private Q_SLOTS:
         QCOMPARE(reset.size(), 0);
         QCOMPARE(layout.size(), 0);
         QCOMPARE(inserted.size(), 0);
+    }
+
+    // An edit that takes a listing out of the search or brings it back, or
+    // that decides whether it pays a commission, moves it between the lists;
+    // the one-row path must not leave it where it was.
+    void anEditMovesAListingBetweenListsWhenItMust()
+    {
+        storeItems(5);
+        auto *inventory = f->inventory();
+        KeyedListModel *cards = inventory->filteredListingsModel();
+        KeyedListModel *paying = inventory->affiliateListingsModel();
+        QTRY_COMPARE(cards->count(), 5);
+        QCOMPARE(paying->count(), 0);
+        inventory->setSearchQuery("item");
+
+        ListingsCompanion edit;
+        edit.name = QStringLiteral("Gadget");
+        syncAwait(f->repo().updateListing("2", edit));
+        QTRY_COMPARE(cards->count(), 4);
+        QCOMPARE(cards->indexOfKey("2"), -1);
+
+        edit.name = QStringLiteral("Item again");
+        syncAwait(f->repo().updateListing("2", edit));
+        QTRY_COMPARE(cards->count(), 5);
+        QCOMPARE(cards->indexOfKey("2"), 2); // newest first, back in its place
+
+        ListingsCompanion commission;
+        commission.affiliatePrice = std::optional<double>(900.0);
+        syncAwait(f->repo().updateListing("3", commission));
+        QTRY_COMPARE(paying->count(), 1);
+        commission.sellingPrice = 1500.0;
+        syncAwait(f->repo().updateListing("3", commission));
+        QTRY_VERIFY(row(cards, "3")["price_text"].toString().contains("15.00"));
+        QCOMPARE(paying->at(0)["price_text"].toString(), row(cards, "3")["price_text"].toString());
+        commission.affiliatePrice = std::optional<double>();
+        syncAwait(f->repo().updateListing("3", commission));
+        QTRY_COMPARE(paying->count(), 0);
     }
 
     void categoryDialogsCheckTheParentBeforeTheName_data()

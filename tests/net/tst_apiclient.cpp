@@ -544,6 +544,27 @@ private Q_SLOTS:
         QCOMPARE(outcome.response->body, body);
     }
 
+    // A reply that came in time takes its time-out watch with it: nothing is
+    // left waiting on the clock, whether the reply was whole, cut short or
+    // an error status, and later time passing cannot touch the ended request.
+    void anEndedRequestLeavesNoWatchWaiting()
+    {
+        HostilePeer peer;
+        peer.on("/whole", HostilePeer::reply(200, R"({"status":"success"})"));
+        peer.on("/missing", HostilePeer::reply(404, R"({"status":"error"})"));
+        peer.on("/cut", HostilePeer::earlyClose(R"({"items":[1,2,3]})"));
+        QList<Outcome *> outcomes;
+        for (const char *path : {"/whole", "/missing", "/cut"})
+            outcomes << &start(ApiClient::get(peer.url(path), false));
+        QTRY_VERIFY(std::all_of(outcomes.cbegin(), outcomes.cend(), [](const Outcome *o) { return o->done; }));
+        QTRY_COMPARE(m_app->clock.sleepers(), 0);
+        QCOMPARE(outcomes[0]->response->statusCode, 200);
+        QCOMPARE(outcomes[1]->response->statusCode, 404);
+        QVERIFY(outcomes[2]->error);
+        m_app->clock.advance(200'000);
+        QCOMPARE(outcomes[0]->response->statusCode, 200);
+    }
+
     void theTokenNeverLeavesItsOrigin()
     {
         signIn(m_valid, m_refresh);

@@ -282,6 +282,98 @@ private slots:
         QVERIFY(watch->value().isEmpty());
     }
 
+    // After a commit that names the rows it changed, a watched select reads
+    // only those rows when they change where they stand, and says which
+    // changed; anything else (a row joining, leaving or moving) reads the
+    // whole result again. Either way the result equals a fresh read.
+    void watchFollowsChangedRowsWhereTheyStand_data()
+    {
+        QTest::addColumn<QString>("write");
+        QTest::addColumn<QString>("inPlace"); // positions, or "whole"
+        QTest::newRow("one renamed") << "rename c3" << "2";
+        QTest::newRow("two renamed in one commit") << "rename c2 c5" << "1,4";
+        QTest::newRow("rewritten unchanged") << "touch c4" << "";
+        QTest::newRow("replaced under a new rowid") << "replace c3" << "2";
+        QTest::newRow("another business's row") << "foreign" << "";
+        QTest::newRow("moved by its order column") << "move c1" << "whole";
+        QTest::newRow("a row joins") << "insert c6" << "whole";
+        QTest::newRow("soft-deleted, so it leaves") << "retire c2" << "whole";
+        QTest::newRow("deleted") << "delete c2" << "whole";
+        QTest::newRow("too many rows to name") << "rename all" << "whole";
+    }
+    void watchFollowsChangedRowsWhereTheyStand()
+    {
+        QFETCH(QString, write);
+        QFETCH(QString, inPlace);
+        const auto &t = db().categories();
+        syncAwait(db().batch([&](storage::Batch &b) {
+            for (int i = 1; i <= 5; ++i) {
+                CategoriesCompanion c = category(QStringLiteral("c%1").arg(i));
+                c.createdAt = noon.addSecs(i);
+                b.insert(t, c);
+            }
+            // Rows of another business, enough that renaming every row of the
+            // table names too many to follow one by one.
+            for (int i = 0; i < 70; ++i) {
+                CategoriesCompanion c = category(QStringLiteral("x%1").arg(i));
+                c.businessId = QStringLiteral("b2");
+                b.insert(t, c);
+            }
+        }));
+        const auto query = t.ofBusiness(QStringLiteral("b1"));
+        const auto watch = db().watch(query);
+        QSignalSpy updates(watch.get(), &storage::QueryWatch::updated);
+        QTRY_COMPARE(updates.count(), 1);
+        QCOMPARE(watch->value().size(), 5);
+
+        const QStringList words = write.split(u' ');
+        const QString &verb = words.first();
+        const auto renamed = [](const QString &id) { return CategoriesCompanion{.name = id + QStringLiteral(" renamed")}; };
+        if (verb == "rename" && words.at(1) == "all") {
+            syncAwait(db().update(t, renamed(QStringLiteral("any")), t.name.isNotNull()));
+        } else if (verb == "rename") {
+            syncAwait(db().batch([&](storage::Batch &b) {
+                for (const QString &id : words.mid(1))
+                    b.update(t, renamed(id), t.id == id);
+            }));
+        } else if (verb == "touch") {
+            syncAwait(db().update(t, CategoriesCompanion{.name = words.at(1)}, t.id == words.at(1)));
+        } else if (verb == "replace") {
+            LocalCategory row = *syncAwait(db().getFirst(t.select().where(t.id == words.at(1))));
+            row.name = QStringLiteral("Replaced");
+            syncAwait(db().insertOrReplace(t, row));
+        } else if (verb == "foreign") {
+            syncAwait(db().update(t, renamed(QStringLiteral("x1")), t.id == QStringLiteral("x1")));
+        } else if (verb == "move") {
+            syncAwait(db().update(t, CategoriesCompanion{.createdAt = noon.addSecs(60)}, t.id == words.at(1)));
+        } else if (verb == "insert") {
+            CategoriesCompanion c = category(words.at(1));
+            c.createdAt = noon;
+            syncAwait(db().insert(t, c));
+        } else if (verb == "retire") {
+            syncAwait(db().update(t, CategoriesCompanion{.deletedAt = std::optional<QDateTime>(noon)}, t.id == words.at(1)));
+        } else if (verb == "delete") {
+            syncAwait(db().deleteWhere(t, t.id == words.at(1)));
+        }
+        QTRY_COMPARE(updates.count(), 2);
+
+        const std::optional<QList<int>> &changed = watch->rowsChangedInPlace();
+        if (inPlace == "whole") {
+            QVERIFY(!changed);
+        } else {
+            QVERIFY(changed);
+            QStringList positions;
+            for (int at : *changed)
+                positions << QString::number(at);
+            positions.sort();
+            QCOMPARE(positions.join(u','), inPlace);
+        }
+        const QList<LocalCategory> fresh = syncAwait(db().get(query));
+        QCOMPARE(watch->value().size(), fresh.size());
+        for (int i = 0; i < fresh.size(); ++i)
+            QCOMPARE(t.toString(watch->value().at(i)), t.toString(fresh.at(i)));
+    }
+
     void statementsRunInTheOrderSent()
     {
         const auto &q = db().syncQueue();

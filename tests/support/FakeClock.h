@@ -19,15 +19,18 @@ public:
 
     qint64 nowMs() const override { return m_now; }
     QCoro::Task<> sleep(std::chrono::milliseconds duration) override;
+    ClockAlarm *startAlarm(std::chrono::milliseconds after, QObject *owner) override;
 
     void setNow(qint64 ms) { m_now = ms; }
     // Moves time forward in order, waking each sleeper at its own deadline
     // (so a sleeper that sleeps again within the span wakes again).
     void advance(qint64 ms);
-    int sleepers() const { return int(m_sleepers.size()); }
+    // Sleeps and alarms still waiting for their time.
+    int sleepers() const;
 
 private:
     struct Sleeper;
+    class Alarm;
     qint64 m_now;
     QList<std::shared_ptr<Sleeper>> m_sleepers;
 };

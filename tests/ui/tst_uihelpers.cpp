@@ -233,7 +233,9 @@ private Q_SLOTS:
         QCOMPARE(bus.message(), QStringLiteral("Again"));
     }
 
-    // Five quick failures leave one bar for 3 s, not 15 s of queued bars.
+    // Five quick failures leave one bar for 3 s, not 15 s of queued bars,
+    // and one wait on the clock, not one per notice (a counter posts one per
+    // scan).
     void repeatedFailuresDoNotStack()
     {
         ToastHelper &bus = ToastHelper::instance();
@@ -241,8 +243,10 @@ private Q_SLOTS:
             ToastHelper::showError(QStringLiteral("Failure %1").arg(i));
         QCOMPARE(bus.message(), QStringLiteral("Failure 4"));
         QCOMPARE(bus.waiting(), 0);
+        QCOMPARE(m_clock->sleepers(), 1);
         advance(3000);
         QVERIFY(!bus.isShowing());
+        QCOMPARE(m_clock->sleepers(), 0);
     }
 
     void noticeDefaultsAndOwnOptions()
