@@ -3,6 +3,7 @@
 #include "core/Observable.h"
 #include "core/Services.h"
 #include "pos/RegisteredUsers.h"
+#include "storage/AppDatabase.h"
 #include "sync/CustomerService.h"
 #include "ui/BusinessSettingsSource.h"
 #include "ui/CurrencyFormatter.h"
@@ -66,6 +67,11 @@ void CustomersController::refresh()
 
 QCoro::Task<> CustomersController::loadCustomers()
 {
+    if (!Services::find<AppDatabase>()) {
+        // Nothing to read without the local store (a page drawn outside the app).
+        qDebug().noquote() << "Error loading customers: no local database";
+        co_return;
+    }
     setLoading(true);
     try {
         co_await guarded(m_customerService->syncCustomers());
@@ -192,10 +198,10 @@ QVariantMap CustomersController::customerRow(const LocalBusinessCustomer &custom
         details.append(detail(QStringLiteral("email"), QStringLiteral("Email"), *customer.email));
     if (customer.address && !customer.address->isEmpty())
         details.append(detail(QStringLiteral("location_on"), QStringLiteral("Address"), *customer.address));
-    details.append(detail(QStringLiteral("payments"), QStringLiteral("Total Spent"),
+    details.append(detail(QStringLiteral("attach_money"), QStringLiteral("Total Spent"),
                           CurrencyFormatter::formatPrice(currency, customer.totalSpent / 100.0)));
     if (customer.voucherCode && !customer.voucherCode->isEmpty()) {
-        details.append(detail(QStringLiteral("confirmation_number"), QStringLiteral("Voucher Code"), *customer.voucherCode));
+        details.append(detail(QStringLiteral("local_offer"), QStringLiteral("Voucher Code"), *customer.voucherCode));
         details.append(detail(QStringLiteral("account_balance_wallet"), QStringLiteral("Voucher Balance"),
                               CurrencyFormatter::formatPrice(currency, double(customer.voucherBalance) / 100.0)));
     }

@@ -11,7 +11,7 @@ Item {
     id: root
     objectName: "customersView"
 
-    readonly property CustomersController customers: CustomersController {}
+    readonly property CustomersController customers: CustomersController { objectName: "customersController" }
 
     // The first load runs once the page has been drawn.
     Timer {

@@ -25,6 +25,14 @@ Popup {
     Material.background: AppColor.surface
     Material.foreground: AppColor.label
 
+    Overlay.modal: Rectangle { color: AppColor.scrim }
+    background: Rectangle {
+        radius: 16
+        color: AppColor.surface
+        border.width: Theme.dark ? 1 : 0
+        border.color: AppColor.divider
+    }
+
     ColumnLayout {
         anchors.fill: parent
         spacing: 12

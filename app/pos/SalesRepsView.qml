@@ -11,7 +11,7 @@ Item {
     id: root
     objectName: "salesRepsView"
 
-    readonly property SalesRepsController reps: SalesRepsController {}
+    readonly property SalesRepsController reps: SalesRepsController { objectName: "salesRepsController" }
 
     Component.onCompleted: root.reps.start()
     Component.onDestruction: root.reps.stop()
@@ -65,7 +65,7 @@ Item {
                             required property var modelData
                             signal pay(string id)
                             Layout.fillWidth: true
-                            height: cardColumn.implicitHeight + 24
+                            implicitHeight: cardColumn.implicitHeight + 24
                             radius: 12
                             color: AppColor.surface
                             border.color: AppColor.border
@@ -116,7 +116,7 @@ Item {
                                         Layout.fillWidth: false
                                         visible: card.modelData.canPay
                                         text: "Pay"
-                                        iconName: "payments"
+                                        iconName: "attach_money"
                                         Accessible.name: "Pay " + card.modelData.name
                                         Material.background: AppColor.success
                                         onClicked: card.pay(card.modelData.id)
@@ -192,7 +192,7 @@ Item {
             Layout.fillWidth: true
             variant: "outlined"
             text: "Pay Manually (Cash)"
-            iconName: "payments"
+            iconName: "attach_money"
             onClicked: root.reps.payInCash()
         }
     }

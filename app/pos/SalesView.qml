@@ -11,7 +11,7 @@ Item {
     id: root
     objectName: "salesView"
 
-    readonly property SalesController sales: SalesController {}
+    readonly property SalesController sales: SalesController { objectName: "salesController" }
     property var openedSale: null
 
     function openDetails(sale) {
@@ -70,7 +70,7 @@ Item {
                 }
                 contentItem: RowLayout {
                     spacing: 6
-                    AppIcon { name: "calendar_today"; size: 18; color: AppColor.accent }
+                    AppIcon { name: "event"; size: 18; color: AppColor.accent }
                     Label { text: root.sales.rangeLabel; color: AppColor.label; font.bold: true }
                     AppIcon { name: "arrow_drop_down"; size: 20; color: AppColor.accent }
                 }
