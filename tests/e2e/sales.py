@@ -57,15 +57,15 @@ def customers():
         sign_in(s, MERCHANT)
         s.click(s.wait_for("push button", "Customers"))
         wait_until("the customer sync", lambda: requested(s, "/api/business-customers/sync"), timeout=60)
-        s.wait_for("push button", "Halima Bello")
-        s.wait_for("push button", "Ada Okafor")
+        s.wait_for(None, "Halima Bello")
+        s.wait_for(None, "Ada Okafor")
 
         s.click(s.wait_for("push button", "Add Customer"))
-        s.type_into(s.wait_for("text", "Enter phone or email"), "tola@")
+        s.type_into(s.wait_for("text", "Search by phone or email"), "tola@")
         s.click(s.wait_for("push button", "Search users"))
         s.click(s.wait_for("push button", "Add Tola Bankole"))
         s.wait_for("label", "Customer added successfully")
-        s.wait_for("push button", "Tola Bankole")
+        s.wait_for(None, "Tola Bankole")
 
 
 def payouts():
