@@ -2,30 +2,7 @@
 
 #include "PosFixture.h"
 
-#include "ui/BusinessContext.h"
-
-// The open business as the business home would present it.
-class FakeBusinessContext : public BusinessContext
-{
-    Q_OBJECT
-public:
-    QString role = QStringLiteral("ADMIN");
-    QString currency = QStringLiteral("NGN");
-    QString code;
-
-    QString userRole() const override { return role; }
-    QString businessCurrency() const override { return currency; }
-    QString businessSubdomain() const override { return {}; }
-    QString affiliateCode() const override { return code; }
-    QString staffId() const override { return {}; }
-
-    void set(const QString &newRole, const QString &newCode)
-    {
-        role = newRole;
-        code = newCode;
-        Q_EMIT contextChanged();
-    }
-};
+#include "FakeBusinessContext.h"
 
 // A signed-in member of "biz-1" with a real database, the business settings
 // and the business home's context; notices recorded as "Title / message".
@@ -40,6 +17,7 @@ struct SalesFixture : SyncFixture
         : SyncFixture(false)
     {
         Services::add<BusinessSettingsSource>(&settings, {}, Services::Lifetime::Permanent);
+        context.currency = QStringLiteral("NGN");
         Services::add<BusinessContext>(&context, {}, Services::Lifetime::Permanent);
         ToastHelper::instance().clear();
         recording = QObject::connect(&ToastHelper::instance(), &ToastHelper::posted,
@@ -49,4 +27,12 @@ struct SalesFixture : SyncFixture
     }
 
     ~SalesFixture() { QObject::disconnect(recording); }
+
+    // The signed-in member's role and affiliate code.
+    void actAs(const QString &role, const QString &code)
+    {
+        context.role = role;
+        context.affiliate = code;
+        context.changed();
+    }
 };

@@ -154,7 +154,7 @@ private Q_SLOTS:
         QFETCH(double, profit);
         QFETCH(double, lineCost);
         QFETCH(QString, customerName);
-        f->context.set(role, repCode);
+        f->actAs(role, repCode);
         listing("l-1", 150000, 120000, 90000);
         LocalBusinessCustomer ada;
         ada.id = "c-1";
@@ -229,7 +229,7 @@ private Q_SLOTS:
         QCOMPARE(sales.orderCount(), 7);
 
         // The dashboard shows the commission as given, in the business currency.
-        f->context.set("SALES_REP", "REP1");
+        f->actAs("SALES_REP", "REP1");
         const QVariantMap view = sales.saleView(record);
         QCOMPARE(view.value("commission").toString(), QStringLiteral("₦25.00"));
         QCOMPARE(view.value("amount").toString(), QStringLiteral("₦1,612.50"));
