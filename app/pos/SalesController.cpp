@@ -36,7 +36,7 @@ QString serviceTime(const QDateTime &time)
     return time.toUTC().toString(Qt::ISODate);
 }
 
-// A whole number of minor units in a reply: an integer, or a number that is one.
+// An amount of the reply, sent in minor units, as major units.
 double majorOf(const ReplyReader &reader, const QString &key)
 {
     return reader.number(key) / 100.0;
