@@ -9,6 +9,10 @@ namespace PosRoutes {
 
 // The counter sale, shown as this tab of the business home.
 inline constexpr auto posTabKey = "pos";
+// The business's customers, sales representatives and sales dashboard.
+inline constexpr auto customersTabKey = "customers";
+inline constexpr auto salesRepsTabKey = "salesrep";
+inline constexpr auto salesTabKey = "sales";
 
 // The camera page ("Scan QR / Barcode"); it pops with the code read, or with
 // nothing when closed. The desktop counter scans with the keyboard wedge and

@@ -10,6 +10,7 @@
 #include "pos/DesktopScannerController.h"
 #include "pos/PosMoney.h"
 #include "pos/ReceiptPrinterService.h"
+#include "pos/RegisteredUsers.h"
 #include "storage/AppDatabase.h"
 #include "sync/CustomerService.h"
 #include "sync/LocalRepository.h"
@@ -82,19 +83,10 @@ QVariantMap customerRecord(const LocalBusinessCustomer &customer)
 // "last_name"; "phone" or "phone_number".
 QVariantMap userRecord(const QVariantMap &user)
 {
-    QString name = user.value(QStringLiteral("name")).toString();
-    if (name.isEmpty()) {
-        name = (user.value(QStringLiteral("first_name")).toString() + u' '
-                + user.value(QStringLiteral("last_name")).toString())
-                       .trimmed();
-    }
-    QString phone = user.value(QStringLiteral("phone")).toString();
-    if (phone.isEmpty())
-        phone = user.value(QStringLiteral("phone_number")).toString();
-    return {{QStringLiteral("id"), user.value(QStringLiteral("id")).toString()},
-            {QStringLiteral("name"), name.isEmpty() ? QStringLiteral("Unknown User") : name},
-            {QStringLiteral("phone"), phone},
-            {QStringLiteral("email"), user.value(QStringLiteral("email")).toString()}};
+    QVariantMap record = registeredUserRecord(user);
+    if (record.value(QStringLiteral("name")).toString().isEmpty())
+        record.insert(QStringLiteral("name"), QStringLiteral("Unknown User"));
+    return record;
 }
 
 QCoro::Task<> pushQueue(SyncEngineService *engine)

@@ -13,6 +13,16 @@ list(APPEND TRADVALE_SOURCES
     pos/ReceiptPrinterService.h
     pos/StaffApi.cpp
     pos/StaffApi.h
+    pos/RegisteredUsers.cpp
+    pos/RegisteredUsers.h
+    pos/CustomersController.cpp
+    pos/CustomersController.h
+    pos/SalesRepsController.cpp
+    pos/SalesRepsController.h
+    pos/SalesApi.cpp
+    pos/SalesApi.h
+    pos/SalesController.cpp
+    pos/SalesController.h
 )
 list(APPEND TRADVALE_QML_FILES
     pos/PosScannerView.qml
@@ -22,4 +32,8 @@ list(APPEND TRADVALE_QML_FILES
     pos/PosCartPane.qml
     pos/PosLeftPane.qml
     pos/PosSettingsCard.qml
+    pos/CustomersView.qml
+    pos/SalesRepsView.qml
+    pos/SalesView.qml
+    pos/SaleDetailsSheet.qml
 )

@@ -12,6 +12,8 @@ storage::Select<SubOrdersTable> SubOrdersTable::sales(const QString &business, c
         where = where && createdAt >= *filter.from;
     if (filter.to)
         where = where && createdAt <= *filter.to;
+    if (filter.before)
+        where = where && createdAt < *filter.before;
     return select().where(where).orderBy({createdAt.desc()});
 }
 

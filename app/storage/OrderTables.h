@@ -119,6 +119,7 @@ struct SalesFilter
     std::optional<QString> affiliateCode;
     std::optional<QDateTime> from; // inclusive
     std::optional<QDateTime> to;   // inclusive
+    std::optional<QDateTime> before; // exclusive
 };
 
 class SubOrdersTable : public storage::Table<SubOrdersTable, LocalSubOrder, SubOrdersCompanion>

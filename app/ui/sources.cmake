@@ -81,4 +81,5 @@ list(APPEND TRADVALE_QML_FILES
     ui/SearchableDropdownField.qml
     ui/SearchableDropdownList.qml
     ui/Toast.qml
+    ui/DateRangePicker.qml
 )

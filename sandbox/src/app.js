@@ -142,6 +142,7 @@ function createSandbox(options = {}) {
   require('./routes/wallets')(api, ctx);
   adsRoutes(api, ctx);
   revenueRoutes(api, ctx);
+  require('./routes/staff')(api, ctx);
   api.use((req, res) => fail(res, 404, `No route for ${req.method} ${req.baseUrl}${req.path}`));
   app.use('/api', api);
 

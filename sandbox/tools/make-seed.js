@@ -411,6 +411,40 @@ function counterSaleSamples() {
 }
 counterSaleSamples();
 
+// Sales representatives and their payouts (Greenleaf): two owed commission
+// (the account's own from the month's sales, Bisi's from older ones), one
+// owed nothing, one inactive; sales reaching back 60
+// days with and without affiliate codes; customers with a last purchase; and
+// the business wallet the payouts are debited from.
+function salesRepSamples() {
+  const rep = (id, name, email, code, active) => ({ id, user_id: '', business_id: 'biz-greenleaf-0001', role: 'SALES_REP',
+    permissions: [], invite_status: 'ACCEPTED', is_active: active, affiliate_code: code, branch_id: null, user_name: name,
+    user_email: email, user_phone: '', deleted_at: null, created_at: '@-80d 09:00', updated_at: '@-20d 09:00' });
+  staff.push(rep('stf-greenleaf-rep-bisi', 'Bisi Adeyemi', 'bisi@tradvale.test', 'REP-GLBISI', true));
+  staff.push(rep('stf-greenleaf-rep-ife', 'Ife Nwosu', 'ife@tradvale.test', 'REP-GLIFE', true));
+  staff.push(rep('stf-greenleaf-rep-sade', 'Sade Olatunji', 'sade@tradvale.test', 'REP-GLSADE', false));
+  businesses.find((b) => b.id === 'biz-greenleaf-0001').wallet_balance = 500000000;
+  const withCommission = glProducts.filter((l) => typeof l.affiliate_price === 'number');
+  for (let day = 59, n = 1; day >= 31; day -= 4, n++) {
+    const subId = `sub-gl-past-${pad(n)}`;
+    const orderId = `ord-gl-past-${pad(n)}`;
+    const listing = n % 2 ? withCommission[n % withCommission.length] : glProducts[n % glProducts.length];
+    const quantity = 1 + (n % 2);
+    const at = `@-${day}d 11:30`;
+    const subtotal = listing.selling_price * quantity;
+    sales.push({ id: subId, order_id: orderId, business_id: 'biz-greenleaf-0001', order_num: `GL-P${pad(n, 4)}`, status: 'COMPLETED',
+      subtotal, business_customer_id: n % 3 === 0 ? businessCustomers[1].id : null, applied_voucher: null,
+      affiliate_code: [null, 'REP-GLBISI', null, 'REP-GREENLEAF'][n % 4], location_id: 'br-greenleaf-lekki', created_at: at,
+      order: { id: orderId, order_num: `GL-P${pad(n, 4)}`, user_id: '', total_amount: subtotal, status: 'COMPLETED',
+        payment_method: 'CASH', payment_status: 'PAID', checkout_currency: 'NGN', created_at: at },
+      items: [{ id: `itm-gl-past-${pad(n)}-1`, sub_order_id: subId, listing_id: listing.id, package_name: listing.name,
+        unit_price: listing.selling_price, quantity }] });
+  }
+  businessCustomers[1].last_purchase_date = '@-3d 15:20';
+  businessCustomers[2].last_purchase_date = '@-12d 10:05';
+}
+salesRepSamples();
+
 write('global_categories', globalCategories);
 write('businesses', businesses);
 write('locations', locations);

@@ -10,7 +10,7 @@
 #include "storage/AppDatabase.h"
 #include "sync/LocalRepository.h"
 #include "sync/SyncEngineService.h"
-#include "ui/BusinessContext.h"
+#include "FakeBusinessContext.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,23 +19,6 @@
 #include <QTemporaryDir>
 
 #include <memory>
-
-// The open business as a test sets it.
-class FakeBusinessContext : public BusinessContext
-{
-public:
-    QString role = QStringLiteral("ADMIN");
-    QString currency = QStringLiteral("USD");
-    QString subdomain;
-    QString affiliate;
-
-    QString userRole() const override { return role; }
-    QString businessCurrency() const override { return currency; }
-    QString businessSubdomain() const override { return subdomain; }
-    QString affiliateCode() const override { return affiliate; }
-    QString staffId() const override { return {}; }
-    void changed() { Q_EMIT contextChanged(); }
-};
 
 // A member of business "biz-1" signed in as "user-1" on the fake platform,
 // backend and clock, with a real database file, a sync engine (registered

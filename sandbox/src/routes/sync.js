@@ -10,6 +10,7 @@
 // and must be answered success without a second copy.
 
 const crypto = require('crypto');
+const { saleCommission, saleProfit } = require('../salesFigures');
 
 const ROLES = ['ADMIN', 'CASHIER', 'INVENTORY_MANAGER', 'SALES_REP'];
 const ITEM_TYPES = ['PRODUCT', 'SERVICE'];
@@ -435,19 +436,46 @@ module.exports = function syncRoutes(api, ctx) {
     return res.status(201).json({ status: 'success', message: 'Checkout completed', data: { order_id: body.id, order_num: order.order_num } });
   }));
 
-  // The sales window: sub-orders of the business from start_date on,
-  // newest first, each with its order and its lines.
+  // The sales window: sub-orders of the business from start_date on (and
+  // before end_date, exclusive), newest first, each with its order, its lines,
+  // its customer's name and its commission; with the figures of the whole
+  // range. "page" and "limit" cut the list, not the figures. Amounts are
+  // minor units.
   api.get('/business-orders/sales', requireBusiness, (req, res) => {
     const start = parseCursor(req.query.start_date);
     if (start.error) return fail(res, 400, 'start_date is not a valid time');
+    const end = parseCursor(req.query.end_date);
+    if (end.error) return fail(res, 400, 'end_date is not a valid time');
     const limit = req.query.limit === undefined ? 50 : Number(req.query.limit);
     if (!Number.isInteger(limit) || limit < 1) return fail(res, 400, 'limit must be a whole number above 0');
+    const page = req.query.page === undefined ? 1 : Number(req.query.page);
+    if (!Number.isInteger(page) || page < 1) return fail(res, 400, 'page must be a whole number above 0');
     const found = ofBusiness(req, 'sales')
       .filter((s) => start.ms === null || Date.parse(s.created_at) >= start.ms)
+      .filter((s) => end.ms === null || Date.parse(s.created_at) < end.ms)
       .filter((s) => req.membership.role !== 'SALES_REP' || s.affiliate_code === req.membership.staff.affiliate_code)
       .sort((a, b) => Date.parse(b.created_at) - Date.parse(a.created_at));
-    const items = found.slice(0, Math.min(limit, 1000)).map((s) => publicRow(req, s));
-    return res.json({ status: 'success', message: 'Sales retrieved', data: { items, total: found.length } });
+    const size = Math.min(limit, 1000);
+    const isRep = req.membership.role === 'SALES_REP';
+    const customerName = (s) => {
+      const customer = s.business_customer_id ? findIn(req, 'business_customers', s.business_customer_id) : null;
+      return customer ? customer.name : 'Walk-in Customer';
+    };
+    const items = found.slice((page - 1) * size, page * size).map((s) => ({
+      ...publicRow(req, s),
+      total_amount: s.order && typeof s.order.total_amount === 'number' ? s.order.total_amount : s.subtotal,
+      customer_name: customerName(s),
+      affiliate_commission: saleCommission(store, s),
+      items: (s.items || []).map((i) => ({ ...i, total_price: (i.unit_price || 0) * (i.quantity || 0) })),
+    }));
+    const commission = found.reduce((sum, s) => sum + saleCommission(store, s), 0);
+    const metrics = {
+      total_sales: found.reduce((sum, s) => sum + (s.subtotal || 0), 0),
+      total_profit: isRep ? commission : found.reduce((sum, s) => sum + saleProfit(store, s), 0),
+      total_commission: commission,
+      order_count: found.length,
+    };
+    return res.json({ status: 'success', message: 'Sales retrieved', data: { items, total: found.length, metrics } });
   });
 
   // --- Customers and the customer service -------------------------------

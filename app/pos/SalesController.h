@@ -1,0 +1,125 @@
+#pragma once
+
+#include "ui/Controller.h"
+
+#include <QDateTime>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <QCoroTask>
+
+#include <optional>
+
+// The figures of the business home's "sales" tab: the sales of a date range
+// and four totals (revenue, profit, commission, orders), for the owner and
+// the administrators, or for a sales representative their own referral sales.
+//
+// A range that starts 30 days ago or earlier is asked of the sales service
+// (its first page of sales and its own totals); a later start reads the local
+// order tables, which hold this device's counter sales and the sales pull's
+// copy of the last 30 days, and computes every figure here. Every amount
+// leaves this controller in major units.
+//
+// A range is whole days: a picked end day is included up to its last moment
+// (the queries end, exclusive, at 00:00 of the next day). Loads may overlap;
+// only the one started last sets the figures.
+class SalesController : public Controller
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+    Q_PROPERTY(QVariantList sales READ sales NOTIFY figuresChanged)
+    Q_PROPERTY(double totalSales READ totalSales NOTIFY figuresChanged)
+    Q_PROPERTY(double totalProfit READ totalProfit NOTIFY figuresChanged)
+    Q_PROPERTY(double totalCommission READ totalCommission NOTIFY figuresChanged)
+    Q_PROPERTY(int orderCount READ orderCount NOTIFY figuresChanged)
+    Q_PROPERTY(QDateTime startDate READ startDateValue NOTIFY rangeChanged)
+    Q_PROPERTY(QDateTime endDate READ endDateValue NOTIFY rangeChanged)
+    // "All Time" without both bounds, else "MMM dd - MMM dd".
+    Q_PROPERTY(QString rangeLabel READ rangeLabel NOTIFY rangeChanged)
+    // The audience: a sales representative sees their referral sales.
+    Q_PROPERTY(bool isSalesRep READ isSalesRep NOTIFY contextChanged)
+    Q_PROPERTY(QString title READ title NOTIFY contextChanged)
+    // The three cards: [{"label", "value"}], values formatted.
+    Q_PROPERTY(QVariantList cards READ cards NOTIFY cardsChanged)
+    Q_PROPERTY(QString emptyText READ emptyText NOTIFY contextChanged)
+
+public:
+    explicit SalesController(QObject *parent = nullptr);
+
+    static constexpr qint64 kWindowSeconds = 2'592'000;
+
+    Q_INVOKABLE void start();
+    Q_INVOKABLE void stop() { shutDown(); }
+    // Sets the default range, now minus 30 days to now, and loads it.
+    void init() override;
+
+    // The refresh button.
+    Q_INVOKABLE void refresh();
+    // The picker's whole days (each at 00:00 local time); loads the range.
+    Q_INVOKABLE void setDateRange(const QDateTime &start, const QDateTime &end);
+
+    QCoro::Task<> loadSales();
+
+    bool isLoading() const { return m_isLoading; }
+    QVariantList sales() const { return m_sales; }
+    double totalSales() const { return m_totalSales; }
+    double totalProfit() const { return m_totalProfit; }
+    double totalCommission() const { return m_totalCommission; }
+    int orderCount() const { return m_orderCount; }
+    std::optional<QDateTime> startDate() const { return m_startDate; }
+    std::optional<QDateTime> endDate() const { return m_endDate; }
+    QDateTime startDateValue() const { return m_startDate.value_or(QDateTime()); }
+    QDateTime endDateValue() const { return m_endDate.value_or(QDateTime()); }
+    QString rangeLabel() const;
+    bool isSalesRep() const;
+    QString title() const;
+    QString emptyText() const;
+    QVariantList cards() const;
+    QString currency() const;
+    QString money(double amount) const;
+    // What a sale card and its details sheet show of one sale record:
+    // {"orderNum", "orderNumOrNA", "customer", "customerOrNA", "status",
+    // "amount", "date", "commission" (empty unless shown), "items": [{"quantity",
+    // "name", "each", "total"}]}.
+    Q_INVOKABLE QVariantMap saleView(const QVariantMap &sale) const;
+
+    // Where the queries end, exclusive.
+    std::optional<QDateTime> queryEnd() const { return m_queryEnd; }
+
+Q_SIGNALS:
+    void isLoadingChanged();
+    void figuresChanged();
+    void rangeChanged();
+    void contextChanged();
+    void cardsChanged();
+    // A load ended, its figures applied or dropped (tests wait on it).
+    void loadFinished();
+
+private:
+    struct Figures
+    {
+        QVariantList sales;
+        double totalSales = 0;
+        double totalProfit = 0;
+        double totalCommission = 0;
+        int orderCount = 0;
+    };
+
+    QCoro::Task<std::optional<Figures>> loadRemoteSales(std::optional<QDateTime> start, std::optional<QDateTime> end);
+    QCoro::Task<std::optional<Figures>> loadLocalSales(std::optional<QDateTime> start, std::optional<QDateTime> end);
+    void apply(const Figures &figures);
+    void setLoading(bool loading);
+
+    bool m_started = false;
+    bool m_isLoading = false;
+    quint64 m_generation = 0;
+    QVariantList m_sales;
+    double m_totalSales = 0;
+    double m_totalProfit = 0;
+    double m_totalCommission = 0;
+    int m_orderCount = 0;
+    std::optional<QDateTime> m_startDate;
+    std::optional<QDateTime> m_endDate;
+    std::optional<QDateTime> m_queryEnd;
+};
