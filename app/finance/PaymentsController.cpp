@@ -362,7 +362,7 @@ QCoro::Task<> PaymentsController::fetchKycStatus()
     }
 }
 
-QCoro::Task<std::optional<QVariantMap>> PaymentsController::addBank(QVariantMap body, bool modify)
+QCoro::Task<std::optional<QVariantMap>> PaymentsController::addBank(OrderedJson body, bool modify)
 {
     const BusyScope busy = holdBusy(&PaymentsController::setSubmitting);
     try {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/JsonWriter.h"
 #include "finance/PayoutBankForm.h"
 #include "ui/Controller.h"
 
@@ -125,7 +126,7 @@ public:
     QCoro::Task<> fetchBanks(std::optional<QString> currency = std::nullopt);
     QCoro::Task<> fetchSupportedCurrencies();
     QCoro::Task<> fetchKycStatus();
-    QCoro::Task<std::optional<QVariantMap>> addBank(QVariantMap body, bool modify);
+    QCoro::Task<std::optional<QVariantMap>> addBank(OrderedJson body, bool modify);
     QCoro::Task<bool> verifyBank(QVariant bankAccountId, QString code);
     QCoro::Task<bool> requestWithdrawal(QString bankAccountId, qint64 amountCents);
     QCoro::Task<> generatePermitCode();

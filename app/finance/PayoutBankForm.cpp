@@ -220,8 +220,7 @@ QCoro::Task<> PayoutBankForm::submitFlow()
     const RevenueRules::BankForm form{SessionManager::getBusinessId(), m_country, m_currency, m_accountName,
                                       m_accountNumber, m_bankName, m_bankCode, m_routingCode, m_swiftCode,
                                       m_beneficiaryAddress, textOf(m_existing, "id")};
-    const QVariantMap body =
-            QJsonDocument::fromJson(RevenueRules::bankBody(form).toJson()).object().toVariantMap();
+    const OrderedJson body = RevenueRules::bankBody(form);
     m_submitting = true;
     Q_EMIT changed();
     const auto reply = co_await m_payments->addBank(body, isModify());

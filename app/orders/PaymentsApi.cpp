@@ -136,6 +136,16 @@ QCoro::Task<QVariantMap> PaymentsApi::modifyBank(QVariantMap body)
     return postMap(api(QStringLiteral("/payments/banks/modify")), JsonBody(body));
 }
 
+QCoro::Task<QVariantMap> PaymentsApi::addBank(OrderedJson body)
+{
+    return postMap(api(QStringLiteral("/payments/banks/add")), JsonBody(body));
+}
+
+QCoro::Task<QVariantMap> PaymentsApi::modifyBank(OrderedJson body)
+{
+    return postMap(api(QStringLiteral("/payments/banks/modify")), JsonBody(body));
+}
+
 QCoro::Task<QVariantMap> PaymentsApi::verifyBank(QVariant bankAccountId, QString otp)
 {
     OrderedJson body;

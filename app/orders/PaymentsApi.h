@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/JsonWriter.h"
+
 #include "net/Http.h"
 
 #include <QString>
@@ -39,6 +41,9 @@ public:
 
     static QCoro::Task<QVariantMap> addBank(QVariantMap body);
     static QCoro::Task<QVariantMap> modifyBank(QVariantMap body);
+    // The bank form's body, its keys sent in the order they were added.
+    static QCoro::Task<QVariantMap> addBank(OrderedJson body);
+    static QCoro::Task<QVariantMap> modifyBank(OrderedJson body);
     // The account id is sent as the bank record gives it (text or number).
     static QCoro::Task<QVariantMap> verifyBank(QVariant bankAccountId, QString otp);
     static QCoro::Task<QVariantMap> resolveBank(QString accountNumber, QString bankCode);

@@ -11,6 +11,8 @@ import re
 
 from harness import Session, run, wait_until
 
+import business_support as b
+
 MERCHANT = ("merchant@tradvale.test", "Merchant#2024")
 SALES_REP = ("salesrep@tradvale.test", "SalesRep#2024")
 GREENLEAF = "biz-greenleaf-0001"
@@ -68,9 +70,31 @@ def customers():
         s.wait_for(None, "Tola Bankole")
 
 
+def permit_pin_from_the_representative(s):
+    """The representative signs in, takes a payout permit PIN on the Revenue
+    tab and signs out again: the PIN as the screen shows it."""
+    sign_in(s, SALES_REP)
+    s.click(s.wait_for("push button", "Revenue"))
+    s.click(s.wait_for("push button", "Generate Payout Permit PIN"))
+    shown = wait_until("the permit PIN", lambda: next(
+        (n.name for n in s.find_all(None) if re.fullmatch(r"Permit PIN \d{6}", n.name or "")), None), timeout=60)
+    wait_until("its countdown", lambda: any(
+        re.fullmatch(r"Expires in 1[45]:\d\d", n.name or "") for n in s.find_all("label")), timeout=30)
+    pin = shown.split()[-1]
+    b.choose_in_avatar_menu(s, "Logout")
+    s.wait_for_marketplace_home()
+    return pin
+
+
 def payouts():
     with Session("sales-payouts") as s:
-        sign_in(s, MERCHANT)
+        pin = permit_pin_from_the_representative(s)
+
+        s.click(s.wait_for("push button", "Sign In"))
+        s.type_into(s.wait_for("text", "E-mail/Username"), MERCHANT[0])
+        s.type_into(s.wait_for("password text", None), MERCHANT[1], hidden=True)
+        s.click(s.wait_for("push button", "Login"))
+        s.wait_for_business_home()
         s.click(s.wait_for("push button", "Sales Rep"))
 
         # Wallet: the code the sandbox mailed to the administrator.
@@ -86,13 +110,10 @@ def payouts():
         s.click(s.wait_for("push button", "Confirm"))
         s.wait_gone("push button", "Pay Bisi Adeyemi", timeout=60)
 
-        # Cash: the representative's own permit code.
-        token = sandbox_token(s, SALES_REP)
-        status, reply = s.sandbox.call("POST", f"/api/staff/{REP_STAFF_ID}/permit-code", token=token)
-        assert status == 200, reply
+        # Cash: the PIN the representative took in the app.
         s.click(s.wait_for("push button", "Pay Kwame Mensah"))
         s.click(s.wait_for("push button", "Pay Manually (Cash)"))
-        s.type_into(s.wait_for("text", "OTP Code"), reply["data"]["code"])
+        s.type_into(s.wait_for("text", "OTP Code"), pin)
         s.click(s.wait_for("push button", "Confirm"))
         s.wait_gone("push button", "Pay Kwame Mensah", timeout=60)
         methods = [p["method"] for p in s.sandbox.call("GET", f"/__sandbox/rows/staff_payouts?business_id={GREENLEAF}")[1]["data"]]

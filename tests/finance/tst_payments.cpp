@@ -284,6 +284,11 @@ private Q_SLOTS:
         QCOMPARE(sent.value("account_name").toString(), "ADA OBI");
         QCOMPARE(sent.value("bank_name").toString(), "GTBank");
         QCOMPARE(sent.value("business_id").toString(), "biz-1");
+        // The keys go out in the form's order, not sorted.
+        const QByteArray raw = f->backend.requests("POST", "/payments/banks/add").first().body;
+        QVERIFY2(raw.startsWith("{\"business_id\":\"biz-1\",\"country\":"), raw.constData());
+        QVERIFY(raw.indexOf("\"account_name\"") < raw.indexOf("\"account_number\""));
+        QVERIFY(raw.indexOf("\"bank_name\"") < raw.indexOf("\"bank_code\""));
     }
 };
 
