@@ -239,7 +239,7 @@ QVariantMap BusinessStorefrontController::profileOf(const QVariantMap &business)
     QVariantList socialLinks;
     const QVariantMap links = settings.value(QStringLiteral("social_links")).toMap();
     const std::pair<const char *, const char *> kinds[] = {
-        {"facebook", "facebook"}, {"instagram", "photo_camera"}, {"twitter", "alternate_email"}, {"linkedin", "business"}};
+        {"facebook", "public"}, {"instagram", "photo_camera"}, {"twitter", "alternate_email"}, {"linkedin", "business"}};
     for (const auto &[key, icon] : kinds) {
         const QString link = textOr(links, QString::fromLatin1(key));
         if (!link.isEmpty())

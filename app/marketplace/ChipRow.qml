@@ -42,7 +42,7 @@ Flickable {
         readonly property bool selected: chip.chipId === row.selectedId
         height: row.height
         implicitWidth: chipText.implicitWidth + 24
-        Accessible.role: Accessible.RadioButton
+        Accessible.role: Accessible.Button
         Accessible.name: chip.name
         Accessible.checked: chip.selected
         onClicked: row.picked(chip.chipId)

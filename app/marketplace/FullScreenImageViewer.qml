@@ -87,7 +87,7 @@ AppPage {
         objectName: "previousPicture"
         visible: page.c.showsArrows
         anchors { left: parent.left; leftMargin: 16; verticalCenter: pager.verticalCenter }
-        iconName: "arrow_back_ios_new"
+        iconName: "arrow_back_ios"
         accessibleName: "Previous picture"
         onClicked: pager.currentIndex = page.c.previousIndex(pager.currentIndex)
     }

@@ -55,21 +55,25 @@ AppPage {
                 onClicked: { search.text = ""; page.c.setSearchQuery("") }
             }
         }
+        ChipRow {
+            objectName: "typeChips"
+            Layout.fillWidth: true
+            Layout.leftMargin: 16
+            Layout.rightMargin: 16
+            Layout.preferredHeight: 36
+            allName: "All Listings"
+            entries: [{ "id": "PRODUCT", "name": "Products" }, { "id": "SERVICE", "name": "Services" }]
+            selectedId: page.c.selectedItemType
+            onPicked: id => page.c.selectItemType(id)
+        }
         RowLayout {
             Layout.fillWidth: true
             Layout.leftMargin: 16
             Layout.rightMargin: 16
-            ChipRow {
-                Layout.fillWidth: true
-                Layout.preferredHeight: 36
-                allName: "All Listings"
-                entries: [{ "id": "PRODUCT", "name": "Products" }, { "id": "SERVICE", "name": "Services" }]
-                selectedId: page.c.selectedItemType
-                onPicked: id => page.c.selectItemType(id)
-            }
             AppButton {
                 id: sortButton
                 objectName: "sortMenuButton"
+                Layout.fillWidth: false
                 variant: "outlined"
                 iconName: "sort"
                 text: page.c.sortLabel
@@ -87,6 +91,7 @@ AppPage {
                     }
                 }
             }
+            Item { Layout.fillWidth: true }
             ViewModeToggleWidget { currentMode: page.c.viewMode; onModePicked: mode => page.c.setViewMode(mode) }
         }
         Rectangle { Layout.fillWidth: true; height: 1; color: AppColor.divider; visible: page.c.subcategories.length > 0 }

@@ -209,15 +209,18 @@ AppPage {
                             Label { Layout.fillWidth: true; text: page.v.sellerLine || ""; font.pixelSize: 12; elide: Text.ElideRight; color: AppColor.textSecondary }
                         }
                         ColumnLayout {
+                            Layout.maximumWidth: 180
                             spacing: 4
                             AppButton {
                                 objectName: "visitStoreButton"
+                                Layout.fillWidth: true
                                 variant: "outlined"
                                 text: "Visit Store"
                                 onClicked: page.c.visitStore()
                             }
                             AppButton {
                                 objectName: "messageButton"
+                                Layout.fillWidth: true
                                 variant: "outlined"
                                 iconName: "chat_bubble_outline"
                                 text: "Message"
@@ -243,7 +246,7 @@ AppPage {
                         readonly property bool selected: packageCard.modelData.name === page.c.selectedPackageName
                         Layout.fillWidth: true
                         implicitHeight: packageRow.implicitHeight + 24
-                        Accessible.role: Accessible.RadioButton
+                        Accessible.role: Accessible.Button
                         Accessible.name: packageCard.modelData.name
                         Accessible.checked: packageCard.selected
                         onClicked: page.c.selectPackageAt(packageCard.index)

@@ -56,7 +56,7 @@ def buyer_buys_asks_and_messages():
         # A packaged product: its second package goes into the cart.
         open_listing_from_search(s, "PVC", "PVC Pipe (6 m)")
         s.wait_for("label", "Available Packages")
-        s.click(s.wait_for("radio button", "6 m length"))
+        s.click(s.wait_for("push button", "6 m length"))
         s.click(s.wait_for("push button", "Add to Cart"))
         s.wait_for("push button", "Cart, 1 items")
         back(s)
@@ -93,7 +93,7 @@ def buyer_browses_a_store_and_saves_a_favourite():
         s.click(s.wait_for("push button", "Visit Store"))
         s.wait_for("label", "Subdomain: greenleaf")
         s.wait_for("push button", "Bananas (bunch)")
-        s.click(s.wait_for("radio button", "Drinks"))
+        s.click(s.wait_for("push button", "Drinks"))
         s.wait_for("push button", "Orange Juice (1 L)")
         wait_until("the produce gone", lambda: not s.shows("push button", "Bananas (bunch)"), timeout=30)
 
@@ -122,7 +122,7 @@ def guest_browses_categories():
         s.wait_for("label", "Groceries")
         wait_until("the category's feed", lambda: any(q.get("global_category_id") == "gcat-groceries"
                                                       for q in feed_queries(s)), timeout=30)
-        s.click(s.wait_for("radio button", "Oils & Spices"))
+        s.click(s.wait_for("push button", "Oils & Spices"))
         query = wait_until("the subcategory's feed", lambda: [q for q in feed_queries(s)
                                                               if q.get("global_subcategory_id") == "gsub-groceries-3"],
                            timeout=30)[-1]
