@@ -8,3 +8,13 @@ list(APPEND TRADVALE_SOURCES
     orders/OrdersRoutes.cpp
     orders/OrdersRoutes.h
 )
+list(APPEND TRADVALE_SOURCES
+    orders/ChatApi.cpp
+    orders/ChatApi.h
+    orders/DisputesApi.cpp
+    orders/DisputesApi.h
+    orders/PaymentsApi.cpp
+    orders/PaymentsApi.h
+    orders/QuotesApi.cpp
+    orders/QuotesApi.h
+)

@@ -463,3 +463,59 @@ function listingDetailSamples() {
   }
 }
 listingDetailSamples();
+
+// --- Buyer wallets, vouchers, quotes in every status, conversations --------
+// Ada (the sample buyer) holds wallets in two currencies with some history,
+// two voucher wallets, a quote at each stage, and conversations with two
+// stores; Greenleaf also hears from a second customer.
+function buyerTradeSamples() {
+  const buyer = 'usr-buyer-0001';
+  write('buyer_wallets', [
+    { id: 'wal-buyer-ngn', user_id: buyer, currency: 'NGN', balance_cents: 2500000, created_at: '@-60d 09:00' },
+    { id: 'wal-buyer-usd', user_id: buyer, currency: 'USD', balance_cents: 12550, created_at: '@-20d 09:00' },
+  ]);
+  const tx = (id, currency, amount, isCredit, description, reference, at) => ({
+    id, user_id: buyer, currency, amount, is_credit: isCredit, description, reference, created_at: at });
+  write('wallet_transactions', [
+    tx('wtx-0001', 'NGN', 3000000, true, 'Wallet funding', 'FLW-TRX-100231', '@-30d 10:15'),
+    tx('wtx-0002', 'NGN', 450000, false, 'Order GL-00012', 'ORD-GL-00012', '@-12d 14:02'),
+    tx('wtx-0003', 'NGN', 50000, true, 'Refund: damaged tomatoes', '', '@-6d 08:40'),
+    tx('wtx-0004', 'NGN', 100000, false, 'Identity check fee', 'KYC-FEE', '@-2d 17:30'),
+    tx('wtx-0005', 'USD', 15000, true, 'Wallet funding', 'FLW-TRX-100877', '@-20d 09:05'),
+    tx('wtx-0006', 'USD', 2450, false, 'Logo Design deposit', 'ORD-SW-00003', '@-4d 12:00'),
+  ]);
+  write('voucher_wallets', [
+    { id: 'vw-0001', user_id: buyer, business_id: 'biz-greenleaf-0001', voucher_code: 'GLV-ADA', balance: 123456, currency: 'NGN', updated_at: '@-3d 11:00' },
+    { id: 'vw-0002', user_id: buyer, business_id: 'biz-harbor-0002', voucher_code: 'HHV-ADA', balance: 5, currency: 'NGN', updated_at: '@-1d 09:30' },
+  ]);
+  const notes = {
+    'quo-0001': 'Bridal make-up for a morning ceremony, two bridesmaids included.',
+    'quo-0002': 'Deliveries to Lekki Phase 1 every Saturday for a month.',
+    'quo-0003': 'One delivery to Ajah before noon.',
+  };
+  for (const q of quotes) q.customer_notes = notes[q.id];
+  // The old "ANSWERED" sample is a priced reply.
+  Object.assign(quotes.find((q) => q.id === 'quo-0003'), { status: 'REPLIED', quoted_price: 420000, seller_reply: 'We can do this by 11 am.' });
+  const more = [
+    ['quo-0004', 'biz-swift-0005', 'lst-swift-0007', 'QUOTED', 'A logo for my bakery, two rounds of changes.', 3500000, 'Two concepts in five days.', '@-5d 09:00'],
+    ['quo-0005', 'biz-swift-0005', 'lst-swift-0006', 'PRICE_QUOTED', 'Deep cleaning of a three-bedroom flat.', 2200000, '', '@-7d 15:00'],
+    ['quo-0006', 'biz-bloom-0004', 'lst-bloom-0003', 'ACCEPTED', 'Facial for two on a Saturday.', 2100000, 'Booked for Saturday 10 am.', '@-15d 12:00'],
+    ['quo-0007', 'biz-swift-0005', 'lst-swift-0004', 'REJECTED', 'Move a small office across Lagos.', 30000000, 'Price includes packing.', '@-20d 16:00'],
+  ];
+  for (const [id, businessId, listingId, status, text, price, reply, at] of more) {
+    quotes.push({ id, business_id: businessId, listing_id: listingId, user_id: buyer, status, customer_notes: text,
+      quoted_price: price, seller_reply: reply, created_at: at });
+  }
+  write('quotes', quotes);
+  write('conversations', [
+    { id: 'conv-ada-greenleaf', user_id: buyer, business_id: 'biz-greenleaf-0001', last_message: 'Yes, fresh this morning.', created_at: '@-3d 09:00', updated_at: '@-1d 09:05' },
+    { id: 'conv-ada-harbor', user_id: buyer, business_id: 'biz-harbor-0002', last_message: '', created_at: '@-2d 16:00', updated_at: '@-2d 16:00' },
+    { id: 'conv-newbie-greenleaf', user_id: 'usr-newbie-0001', business_id: 'biz-greenleaf-0001', last_message: 'Do you deliver to Ikeja?', created_at: '@-1d 07:00', updated_at: '@-0d 00:07' },
+  ]);
+  write('chat_messages', [
+    { id: 'msg-seed-0001', conversation_id: 'conv-ada-greenleaf', sender_type: 'USER', sender_id: buyer, content: 'Are the tomatoes fresh today?', created_at: '@-1d 09:00' },
+    { id: 'msg-seed-0002', conversation_id: 'conv-ada-greenleaf', sender_type: 'BUSINESS', sender_id: 'usr-merchant-0001', content: 'Yes, fresh this morning.', created_at: '@-1d 09:05' },
+    { id: 'msg-seed-0003', conversation_id: 'conv-newbie-greenleaf', sender_type: 'USER', sender_id: 'usr-newbie-0001', content: 'Do you deliver to Ikeja?', created_at: '@-0d 00:07' },
+  ]);
+}
+buyerTradeSamples();
