@@ -17,6 +17,7 @@ const publicRoutes = require('./routes/public');
 const mediaRoutes = require('./routes/media');
 const sandboxRoutes = require('./routes/sandbox');
 const marketplaceRoutes = require('./routes/marketplace');
+const ordersRoutes = require('./routes/orders');
 const businessRoutes = require('./routes/business');
 const syncRoutes = require('./routes/sync');
 const inventoryRoutes = require('./routes/inventory');
@@ -128,6 +129,8 @@ function createSandbox(options = {}) {
   accountRoutes(api, ctx);
   publicRoutes.api(api, ctx);
   marketplaceRoutes(api, ctx);
+  // Before the sync routes: the buyer's checkout shares its path with the counter sale's.
+  ordersRoutes(api, ctx);
   businessRoutes(api, ctx);
   settingsRoutes(api, ctx);
   syncRoutes(api, ctx);
@@ -142,6 +145,7 @@ function createSandbox(options = {}) {
   mediaRoutes(app, ctx);
   sandboxRoutes(app, ctx);
   inventoryRoutes.pages(app, ctx);
+  ordersRoutes.pages(app, ctx);
 
   app.use((req, res) => fail(res, 404, 'Not found'));
   // A body that is not JSON, or any other error: an envelope, never a page.
