@@ -135,12 +135,7 @@ void BusinessStorefrontController::setViewMode(const QString &mode)
 
 QCoro::Task<> BusinessStorefrontController::toggleFavorite(QString listingId)
 {
-    if (!FavoriteToggle::allowed())
-        co_return;
-    const auto entry = m_listings.firstWithId(listingId);
-    if (!entry)
-        co_return;
-    co_await FavoriteToggle::run(listingId, entry->value(QStringLiteral("is_favorite")).toBool());
+    return FavoriteToggle::runInList(&m_listings, std::move(listingId));
 }
 
 void BusinessStorefrontController::tapFavorite(const QString &listingId)

@@ -1,6 +1,7 @@
 #include "marketplace/FavoriteToggle.h"
 
 #include "marketplace/FavoritesSyncManager.h"
+#include "marketplace/MarketplaceHomeController.h"
 #include "marketplace/MarketplaceApi.h"
 #include "marketplace/MarketplaceNotices.h"
 #include "net/SessionManager.h"
@@ -46,6 +47,16 @@ QCoro::Task<> run(QString listingId, bool current)
     FavoritesSyncManager::updateFavoriteStatus(listingId, current);
     MarketplaceNotices::bottom(QStringLiteral("Error"),
                                Controller::messageOr(reply, QStringLiteral("Failed to update favorite status")));
+}
+
+QCoro::Task<> runInList(const ListingListModel *list, QString listingId)
+{
+    if (!allowed())
+        co_return;
+    const auto entry = list->firstWithId(listingId);
+    if (!entry)
+        co_return;
+    co_await run(listingId, entry->value(QStringLiteral("is_favorite")).toBool());
 }
 
 } // namespace FavoriteToggle

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class ListingListModel;
+
 #include <QCoroTask>
 
 // The heart of a browsing screen (storefront, category, listing page): the
@@ -15,5 +17,9 @@ bool allowed();
 
 // Runs the toggle of a listing whose flag is `current` now.
 QCoro::Task<> run(QString listingId, bool current);
+
+// The heart of a card in `list`: for a signed-in user and a listing still
+// in the list; otherwise nothing is sent.
+QCoro::Task<> runInList(const ListingListModel *list, QString listingId);
 
 } // namespace FavoriteToggle

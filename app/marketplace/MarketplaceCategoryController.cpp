@@ -197,12 +197,7 @@ void MarketplaceCategoryController::setViewMode(const QString &mode)
 
 QCoro::Task<> MarketplaceCategoryController::toggleFavorite(QString listingId)
 {
-    if (!FavoriteToggle::allowed())
-        co_return;
-    const auto entry = m_listings.firstWithId(listingId);
-    if (!entry)
-        co_return;
-    co_await FavoriteToggle::run(listingId, entry->value(QStringLiteral("is_favorite")).toBool());
+    return FavoriteToggle::runInList(&m_listings, std::move(listingId));
 }
 
 void MarketplaceCategoryController::tapFavorite(const QString &listingId)

@@ -1,19 +1,18 @@
 #include "marketplace/SellerRequests.h"
 
-#include <stdexcept>
+#include "orders/ChatApi.h"
+#include "orders/QuotesApi.h"
 
 namespace SellerRequests {
 
-QCoro::Task<QVariantMap> initiateConversation(QString)
+QCoro::Task<QVariantMap> initiateConversation(QString businessId)
 {
-    throw std::runtime_error("Chat is not available in this build");
-    co_return {};
+    co_return co_await ChatApi::initiateConversation(businessId);
 }
 
-QCoro::Task<QVariantMap> submitQuote(QString, QString)
+QCoro::Task<QVariantMap> submitQuote(QString listingId, QString notes)
 {
-    throw std::runtime_error("Quotes are not available in this build");
-    co_return {};
+    co_return co_await QuotesApi::submitQuote(listingId, notes);
 }
 
 } // namespace SellerRequests

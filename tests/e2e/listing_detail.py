@@ -70,9 +70,9 @@ def buyer_buys_asks_and_messages():
         sent = wait_until("the quote at the sandbox", lambda: requests_to(s, "POST", "/api/quotes"), timeout=30)
         assert sent[-1].get("status") in (200, 201), sent[-1]
         status, quotes = s.sandbox.call("GET", "/__sandbox/rows/quotes")
-        if status == 200:
-            notes = [q.get("customer_notes") for q in quotes.get("data", []) if q.get("listing_id") == "lst-bloom-0006"]
-            assert "Bride and four bridesmaids, 8 am" in notes, notes
+        assert status == 200, quotes
+        notes = [q.get("customer_notes") for q in quotes.get("data", []) if q.get("listing_id") == "lst-bloom-0006"]
+        assert "Bride and four bridesmaids, 8 am" in notes, notes
 
         # Message: the conversation the sandbox made opens.
         s.click(s.wait_for("push button", "Message"))

@@ -199,6 +199,69 @@ private Q_SLOTS:
         QCOMPARE(nav().currentRoute(), QStringLiteral("/marketplace-cart"));
     }
 
+    // Each package of one listing is its own cart line; adding the same
+    // package again raises that line only.
+    void twoPackagesTwoLines()
+    {
+        const QJsonArray packages{QJsonObject{{"name", "Small"}, {"price", 100}}, QJsonObject{{"name", "Large"}, {"price", 300}}};
+        auto *detail = openDetail(listing("L1", {{"packages", packages}}));
+        detail->addToCart();
+        detail->selectPackageAt(1);
+        detail->addToCart();
+        detail->addToCart();
+        QCOMPARE(cart->lineCount(), 2);
+        QCOMPARE(cart->cartItems().at(0).quantity, 1);
+        QCOMPARE(cart->cartItems().at(1).quantity, 2);
+        QCOMPARE(cart->cartItems().at(1).listing.value("selling_price").toLongLong(), 300);
+    }
+
+    // The quote goes out with its notes trimmed; the sheet closes only on success.
+    void quoteSent_data()
+    {
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("accepted") << FakeReply::json(QJsonObject{{"status", "success"}, {"data", QJsonObject{{"id", "q1"}}}}, 201)
+                                  << true << "Quote Submitted / Your quote request has been sent to the merchant.";
+        QTest::newRow("refused") << FakeReply::json(QJsonObject{{"status", "error"}, {"message", "Listing is not quote based"}}, 400)
+                                 << false << "Error / Listing is not quote based";
+        QTest::newRow("undecodable") << FakeReply::raw("<html/>", 502) << false << "";
+    }
+
+    void quoteSent()
+    {
+        QFETCH(FakeReply, reply);
+        QFETCH(bool, closes);
+        QFETCH(QString, notice);
+        signIn();
+        auto *detail = openDetail(listing("L1", {{"item_type", "SERVICE"}}));
+        env->backend.on("POST", "/quotes", reply);
+        detail->openQuoteSheet();
+        detail->sendQuote("  A cake for 40  ");
+        QTRY_COMPARE(env->backend.count("POST", "/quotes"), 1);
+        QTRY_VERIFY(!detail->quoteBusy());
+        QCOMPARE(env->backend.requests("POST", "/quotes").first().json(),
+                 QJsonValue(QJsonObject{{"listing_id", "L1"}, {"customer_notes", "A cake for 40"}}));
+        QCOMPARE(detail->quoteSheetOpen(), !closes);
+        if (notice.isEmpty())
+            QVERIFY(env->notices.last().startsWith("Error / Failed to parse response"));
+        else
+            QCOMPARE(env->notices.last(), notice);
+    }
+
+    // Message opens the conversation the backend made, titled by the seller.
+    void messageOpensConversation()
+    {
+        signIn();
+        auto *detail = openDetail(listing("L1", {{"business_name", "Kente Corner"}}));
+        env->backend.on("POST", "/chat/initiate", FakeReply::json(success(QJsonObject{{"id", "conv-9"}})));
+        detail->message();
+        QTRY_COMPARE(nav().currentRoute(), QStringLiteral("/chat-detail"));
+        QCOMPARE(env->backend.requests("POST", "/chat/initiate").first().json(), QJsonValue(QJsonObject{{"business_id", "biz-1"}}));
+        QCOMPARE(nav().argumentsStack().last(),
+                 QVariant(QVariantMap{{"conversation_id", "conv-9"}, {"title", "Kente Corner"}, {"is_business", false}}));
+    }
+
     void actionBar_data()
     {
         QTest::addColumn<QString>("type");
