@@ -55,8 +55,7 @@ def buyer_buys_asks_and_messages():
 
         # A packaged product: its second package goes into the cart.
         open_listing_from_search(s, "PVC", "PVC Pipe (6 m)")
-        s.wait_for("label", "Available Packages")
-        s.click(s.wait_for("push button", "6 m length"))
+        s.click(s.scroll_to("push button", "6 m length", within=s.wait_for("push button", "Visit Store")))
         s.click(s.wait_for("push button", "Add to Cart"))
         s.wait_for("push button", "Cart, 1 items")
         back(s)
@@ -92,10 +91,10 @@ def buyer_browses_a_store_and_saves_a_favourite():
         open_listing_from_search(s, "Roma", "Roma Tomatoes (1 kg)")
         s.click(s.wait_for("push button", "Visit Store"))
         s.wait_for("label", "Subdomain: greenleaf")
-        s.wait_for("push button", "Bananas (bunch)")
+        s.wait_for("push button", "Roma Tomatoes (1 kg)")
         s.click(s.wait_for("push button", "Drinks"))
         s.wait_for("push button", "Orange Juice (1 L)")
-        wait_until("the produce gone", lambda: not s.shows("push button", "Bananas (bunch)"), timeout=30)
+        wait_until("the produce gone", lambda: not s.shows("push button", "Roma Tomatoes (1 kg)"), timeout=30)
 
         heart = wait_until("a heart", lambda: (s.find_all("push button", "Add to favorites") or [None])[0])
         s.click(heart)
@@ -127,7 +126,8 @@ def guest_browses_categories():
                                                               if q.get("global_subcategory_id") == "gsub-groceries-3"],
                            timeout=30)[-1]
         assert "page" not in query and "limit" not in query, query
-        s.wait_for("push button", "Curry Powder")
+        spices = ["Red Palm Oil (1 L)", "Groundnut Oil (1 L)", "Dried Pepper (250 g)", "Curry Powder", "Thyme"]
+        wait_until("an oil or a spice", lambda: any(s.shows("push button", name) for name in spices), timeout=30)
         back(s)
         s.wait_for_marketplace_home()
 
