@@ -92,8 +92,8 @@ def buyer_browses_a_store_and_saves_a_favourite():
         s.click(s.wait_for("push button", "Visit Store"))
         s.wait_for("label", "Subdomain: greenleaf")
         s.wait_for("push button", "Roma Tomatoes (1 kg)")
-        s.click(s.wait_for("push button", "Drinks"))
-        s.wait_for("push button", "Orange Juice (1 L)")
+        s.click(s.wait_for("push button", "Pantry"))
+        s.wait_for("push button", "Local Rice (5 kg)")
         wait_until("the produce gone", lambda: not s.shows("push button", "Roma Tomatoes (1 kg)"), timeout=30)
 
         heart = wait_until("a heart", lambda: (s.find_all("push button", "Add to favorites") or [None])[0])
@@ -103,7 +103,7 @@ def buyer_browses_a_store_and_saves_a_favourite():
         back(s)
         s.wait_for_marketplace_home()
         s.type_into(s.wait_for(*SEARCH), "")
-        s.click(s.wait_for("push button", "Favorites"))
+        s.click(s.wait_for(("push button", "list item", "menu item"), "Favorites"))  # the sidebar entry
         s.wait_for("label", "Saved Favorites")
         s.click(wait_until("the saved card's heart",
                            lambda: (s.find_all("push button", "Remove from favorites") or [None])[0]))
@@ -121,13 +121,14 @@ def guest_browses_categories():
         s.wait_for("label", "Groceries")
         wait_until("the category's feed", lambda: any(q.get("global_category_id") == "gcat-groceries"
                                                       for q in feed_queries(s)), timeout=30)
-        s.click(s.wait_for("push button", "Oils & Spices"))
+        s.click(s.wait_for("push button", "Grains & Staples"))
         query = wait_until("the subcategory's feed", lambda: [q for q in feed_queries(s)
-                                                              if q.get("global_subcategory_id") == "gsub-groceries-3"],
+                                                              if q.get("global_subcategory_id") == "gsub-groceries-2"],
                            timeout=30)[-1]
         assert "page" not in query and "limit" not in query, query
-        spices = ["Red Palm Oil (1 L)", "Groundnut Oil (1 L)", "Dried Pepper (250 g)", "Curry Powder", "Thyme"]
-        wait_until("an oil or a spice", lambda: any(s.shows("push button", name) for name in spices), timeout=30)
+        staples = ["Local Rice (5 kg)", "Parboiled Rice (10 kg)", "Brown Beans (2 kg)", "Garri (5 kg)"]
+        wait_until("a staple", lambda: any(s.shows("push button", name) for name in staples), timeout=30)
+        wait_until("the produce gone", lambda: not s.shows("push button", "Roma Tomatoes (1 kg)"), timeout=30)
         back(s)
         s.wait_for_marketplace_home()
 
