@@ -8,6 +8,7 @@
 #include "ui/Navigator.h"
 #include "ui/ShoppingCart.h"
 #include "core/Services.h"
+#include "ui/ToastHelper.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -55,17 +56,27 @@ int ListingCard::staggeredHeight(const QString &cardId)
     return heights.at(hash % heights.size());
 }
 
-QString ListingCard::firstMediaUrl(const QVariant &mediaUrls, bool acceptPlainAddress)
+QStringList ListingCard::mediaUrls(const QVariant &mediaUrls, bool acceptPlainAddress)
 {
     if (const auto list = listOrJsonList(mediaUrls)) {
-        if (list->isEmpty() || list->first().typeId() != QMetaType::QString)
-            return {};
-        return list->first().toString();
+        QStringList urls;
+        for (const QVariant &entry : *list) {
+            if (entry.typeId() != QMetaType::QString)
+                break;
+            urls << entry.toString();
+        }
+        return urls;
     }
     if (acceptPlainAddress && mediaUrls.typeId() == QMetaType::QString
         && mediaUrls.toString().startsWith(QLatin1String("http")))
-        return mediaUrls.toString();
+        return {mediaUrls.toString()};
     return {};
+}
+
+QString ListingCard::firstMediaUrl(const QVariant &mediaUrls, bool acceptPlainAddress)
+{
+    const QStringList urls = ListingCard::mediaUrls(mediaUrls, acceptPlainAddress);
+    return urls.isEmpty() ? QString() : urls.first();
 }
 
 QVariantMap ListingCard::derive(const QVariantMap &listing, const QString &viewMode, bool preferStaggeredHeight)
@@ -164,6 +175,13 @@ void ListingCard::openListing(const QVariantMap &listing)
 
 void ListingCard::addToCart(const QVariantMap &listing)
 {
+    // A quote-based listing has no price until the merchant quotes one: it is
+    // asked for on its page, never bought at its base price from a card.
+    if (listing.value(QStringLiteral("pricing_model")).toString() == QLatin1String("QUOTE_BASED")) {
+        ToastHelper::show(QStringLiteral("Request Quote"),
+                          QStringLiteral("Open the listing to request a quote for it."));
+        return;
+    }
     QVariantMap record = listing;
     // Rows of a list model carry their own keys; the cart keeps the listing alone.
     record.remove(QStringLiteral("row_key"));

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
@@ -30,10 +31,14 @@ public:
     // The first picture address of "media_urls": a list, the JSON text of a
     // list, or (when acceptPlainAddress) one "http…" address.
     static QString firstMediaUrl(const QVariant &mediaUrls, bool acceptPlainAddress = true);
+    // Every picture address of "media_urls" by the same rule (a list stops at
+    // its first entry that is not text).
+    static QStringList mediaUrls(const QVariant &mediaUrls, bool acceptPlainAddress = true);
 
     // A tap on the card: reports a sponsored click without waiting for it, then
     // opens the listing's detail page when the record has an id.
     Q_INVOKABLE static void openListing(const QVariantMap &listing);
-    // The cart button: one unit into the shared cart (which shows its notice).
+    // The cart button: one unit into the shared cart (which shows its notice);
+    // a quote-based listing is refused with a notice.
     Q_INVOKABLE static void addToCart(const QVariantMap &listing);
 };

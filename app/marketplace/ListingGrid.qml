@@ -3,13 +3,15 @@ import QtQuick.Layouts
 import Tradvale
 
 // The listings of a feed or a search in the chosen layout: a list, a grid or
-// a staggered grid, columns by the window's width.
+// a staggered grid, columns by the window's width. A heart goes to the home's
+// controller when one is set, else out through favoriteTapped().
 MasonryGrid {
     id: grid
 
     property MarketplaceHomeController controller
     property string mode: "grid"
     property int gridColumns: 2
+    signal favoriteTapped(string listingId)
 
     Layout.fillWidth: true
     Layout.preferredHeight: grid.implicitHeight
@@ -31,7 +33,12 @@ MasonryGrid {
         listing: cardDelegate.record
         viewMode: cardDelegate.owner ? cardDelegate.owner.mode : "grid"
         preferStaggeredHeight: cardDelegate.viewMode !== "grid"
-        onFavoriteToggled: listingId => cardDelegate.owner.controller.tapFavorite(listingId)
+        onFavoriteToggled: listingId => {
+            if (cardDelegate.owner.controller)
+                cardDelegate.owner.controller.tapFavorite(listingId)
+            else
+                cardDelegate.owner.favoriteTapped(listingId)
+        }
         Component.onCompleted: if (cardDelegate.owner) cardDelegate.owner.createdCount += 1
     }
 }

@@ -18,12 +18,15 @@ QString storefrontKey(const QVariant &argument)
     if (argument.typeId() != QMetaType::QVariantMap)
         return argument.toString();
     const QVariantMap map = argument.toMap();
-    for (const char *key : {"slug", "subdomain", "business_id", "id"}) {
-        const QVariant value = map.value(QLatin1String(key));
-        if (value.isValid() && !value.isNull())
-            return value.toString();
+    // A present but empty key (a store without a subdomain) gives way to the
+    // next one, so no request goes to an empty slug.
+    for (const char *key : {"slug", "subdomain", "business_id"}) {
+        const QString value = text(map.value(QLatin1String(key)));
+        if (!value.isEmpty())
+            return value;
     }
-    return QStringLiteral("b-1");
+    const QVariant id = map.value(QStringLiteral("id"));
+    return id.isValid() && !id.isNull() ? id.toString() : QStringLiteral("b-1");
 }
 
 QString listingReferral(const QVariant &argument, const QUrlQuery &routeQuery)

@@ -7,8 +7,8 @@
 // How the marketplace screens read their route arguments.
 namespace MarketplaceArguments {
 
-// The store key: of a map the first present of "slug", "subdomain",
-// "business_id", "id" (as text); any other argument is the slug itself;
+// The store key: of a map the first non-empty of "slug", "subdomain",
+// "business_id", else "id" (as text); any other argument is the slug itself;
 // none (or a map with none of them) gives "b-1".
 QString storefrontKey(const QVariant &argument);
 

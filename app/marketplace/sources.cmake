@@ -17,6 +17,23 @@ list(APPEND TRADVALE_SOURCES
     marketplace/MarketplaceApi.h
     marketplace/MarketplaceHomeController.cpp
     marketplace/MarketplaceHomeController.h
+    marketplace/MarketplaceNotices.h
+    marketplace/FavoriteToggle.cpp
+    marketplace/FavoriteToggle.h
+    marketplace/SellerRequests.cpp
+    marketplace/SellerRequests.h
+    marketplace/MarketplaceListingDetailController.cpp
+    marketplace/MarketplaceListingDetailController.h
+    marketplace/FullScreenImageViewerController.cpp
+    marketplace/FullScreenImageViewerController.h
+    marketplace/BusinessStorefrontController.cpp
+    marketplace/BusinessStorefrontController.h
+    marketplace/MarketplaceCategoryController.cpp
+    marketplace/MarketplaceCategoryController.h
+    marketplace/MarketplaceAllCategoriesController.cpp
+    marketplace/MarketplaceAllCategoriesController.h
+    marketplace/FavoritesController.cpp
+    marketplace/FavoritesController.h
 )
 list(APPEND TRADVALE_QML_FILES
     marketplace/FavoriteButton.qml
@@ -32,4 +49,12 @@ list(APPEND TRADVALE_QML_FILES
     marketplace/MarketplaceHomeActivity.qml
     marketplace/SearchResultsView.qml
     marketplace/ViewModeToggleWidget.qml
+    marketplace/ChipRow.qml
+    marketplace/ListingGallery.qml
+    marketplace/MarketplaceListingDetailView.qml
+    marketplace/FullScreenImageViewer.qml
+    marketplace/BusinessStorefrontActivity.qml
+    marketplace/MarketplaceCategoryActivity.qml
+    marketplace/MarketplaceAllCategoriesActivity.qml
+    marketplace/FavoritesActivity.qml
 )

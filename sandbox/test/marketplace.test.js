@@ -136,3 +136,24 @@ test('listing detail and storefront show public listings only', async () => {
   assert.ok(store.business.settings.social_links);
   assert.equal((await s.call('GET', '/api/marketplace/business/no-such-store')).status, 404);
 });
+
+test('a listing page carries its reviews and packages; storefronts give their categories listings and no made-up figures', async () => {
+  const kaftan = (await s.call('GET', '/api/marketplace/listing/lst-kente-0005')).json.data;
+  assert.deepEqual([kaftan.media_urls.length, kaftan.reviews.length, kaftan.reviews[0].user_name], [5, 3, 'Ngozi A.']);
+  const pipe = (await s.call('GET', '/api/marketplace/listing/lst-harbor-0005')).json.data;
+  assert.deepEqual([pipe.item_type, pipe.pricing_model, pipe.packages.map((p) => p.price)], ['PRODUCT', 'PACKAGES_TIER', [250000, 420000, 1950000]]);
+  const missing = await s.call('GET', '/api/marketplace/listing/lst-nope');
+  assert.deepEqual([missing.status, missing.json], [404, { status: 'error', message: 'Listing not found' }]);
+
+  const greenleaf = (await s.call('GET', '/api/marketplace/business/greenleaf?page=1&limit=20')).json;
+  const produce = greenleaf.categories.find((c) => c.id === 'cat-gl-produce');
+  assert.ok(produce.listings.length > 0 && produce.listings.every((l) => l.category_id === 'cat-gl-produce'));
+  assert.equal(greenleaf.business.settings.is_verified, true);
+
+  const plain = (await s.call('GET', '/api/marketplace/business/plain-pantry?page=1&limit=20')).json;
+  assert.equal(plain.business.name, 'Plain Pantry');
+  for (const key of ['average_rating', 'reviews_count']) assert.ok(!(key in plain.business), key);
+  for (const key of ['is_verified', 'email', 'rating', 'reviews_count']) assert.ok(!(key in plain.business.settings), key);
+  assert.equal(plain.business.settings.social_links.facebook, 'javascript:alert(1)');
+  assert.deepEqual(plain.listings, []);
+});

@@ -483,6 +483,42 @@ function adCampaignSamples() {
 }
 adCampaignSamples();
 
+// The listing page's and the storefront's samples: a hardware product sold in
+// packages, a bridal service asked for by quote, a kaftan with five pictures
+// and reviews, and a plain store without rating, verification, phone or
+// e-mail whose only social links are a script address and a real one, and
+// which has nothing on sale yet.
+function listingDetailSamples() {
+  const byId = (id) => listings.find((l) => l.id === id);
+  Object.assign(byId('lst-harbor-0005'), { pricing_model: 'PACKAGES_TIER', packages: [
+    { name: '3 m length', description: 'Cut to three metres', price: 250000 },
+    { name: '6 m length', description: 'The full pipe', price: 420000 },
+    { name: 'Bundle of 5', description: 'Five full pipes', price: 1950000 }] });
+  const kaftan = byId('lst-kente-0005');
+  kaftan.media_urls = ['0005', '0001', '0002', '0003', '0004'].map((n) => pic(`lst-kente-${n}`));
+  kaftan._reviews = [
+    { user_name: 'Ngozi A.', rating: 5, comment: 'Beautiful stitching, fits well.', created_at: '@-6d 14:00' },
+    { user_name: 'Emeka O.', rating: 3.5, comment: 'Good cloth, delivery took a while.', created_at: '@-3d 09:30' },
+    null];
+  kaftan._reviews[2] = { comment: '', created_at: '@-1d 18:00' };
+  kaftan.reviews_count = 3;
+  kaftan.average_rating = 4.2;
+  Object.assign(byId('lst-bloom-0006'), { description: 'Make-up for the bride and her party, quoted on request.' });
+
+  const plain = { id: 'biz-plain-0006', name: 'Plain Pantry', subdomain: 'plain-pantry', business_code: 'PLP-6006',
+    description: '', owner_id: 'usr-owner-0001', default_currency: 'NGN', logo_url: '', banner_url: '', kyc_status: 'PENDING' };
+  businesses.push(plain);
+  locations.push({ id: 'br-plain-yaba', business_id: plain.id, name: 'Yaba', address: '', phone: '', city: 'Lagos', state: 'Lagos',
+    country: 'Nigeria', latitude: 6.5158, longitude: 3.3898, is_primary: true, deleted_at: null, created_at: '@-20d 08:00', updated_at: '@-20d 08:00' });
+  businessSettings.push({ id: plain.id, name: plain.name, subdomain: plain.subdomain, description: '', default_currency: 'NGN',
+    social_links: { facebook: 'javascript:alert(1)', instagram: '', twitter: '', linkedin: 'https://www.linkedin.com/company/plain-pantry' },
+    created_at: '@-20d 08:00', updated_at: '@-20d 08:00', deleted_at: null });
+  for (const name of ['businesses', 'locations', 'business_settings', 'categories', 'listings']) {
+    write(name, { businesses, locations, business_settings: businessSettings, categories, listings }[name]);
+  }
+}
+listingDetailSamples();
+
 // --- Buyer orders -----------------------------------------------------------
 // The sample buyer's orders, one sub-order per store, in every state a
 // sub-order goes through (see src/routes/orders.js for the model), and the

@@ -182,14 +182,21 @@ module.exports = function marketplaceRoutes(api, ctx) {
     const categories = list('categories').filter((c) => c.business_id === business.id && !c.deleted_at).map((c) => ({
       id: c.id, name: c.name,
       subcategories: list('subcategories').filter((s) => s.category_id === c.id && !s.deleted_at).map((s) => ({ id: s.id, name: s.name })),
+      listings: listings.filter((x) => x.category_id === c.id),
     }));
+    // A profile keeps out what the store never gave: no rating without a
+    // rated listing, no verification flag or e-mail the settings lack.
+    const given = (key) => settings[key] !== undefined && settings[key] !== null;
+    const figures = rating === null ? {} : { average_rating: rating, reviews_count: reviews };
     return res.json({
       status: 'success',
       business: {
-        ...storeRecord(req, business), banner_url: absolute(req, business.banner_url || ''), average_rating: rating, reviews_count: reviews,
+        ...storeRecord(req, business), banner_url: absolute(req, business.banner_url || ''), ...figures,
         settings: {
-          is_verified: Boolean(settings.is_verified), address: settings.address || '', phone: settings.phone || '', email: settings.email || '',
-          operating_hours: settings.operating_hours || '', rating, reviews_count: reviews,
+          ...(given('is_verified') ? { is_verified: Boolean(settings.is_verified) } : {}),
+          address: settings.address || '', phone: settings.phone || '',
+          ...(given('email') ? { email: settings.email } : {}),
+          operating_hours: settings.operating_hours || '', ...(rating === null ? {} : { rating, reviews_count: reviews }),
           social_links: settings.social_links || { facebook: '', instagram: '', twitter: '', linkedin: '' },
         },
       },
@@ -202,7 +209,7 @@ module.exports = function marketplaceRoutes(api, ctx) {
   api.get('/marketplace/listing/:id', optionalUser, (req, res) => {
     const listing = list('listings').find((l) => l.id === req.params.id);
     if (!listing || !isPublic(listing)) return fail(res, 404, 'Listing not found');
-    return res.json({ status: 'success', message: 'Listing retrieved', data: { ...record(req, listing), reviews: [] } });
+    return res.json({ status: 'success', message: 'Listing retrieved', data: { ...record(req, listing), reviews: listing._reviews || [] } });
   });
 
   api.get('/marketplace/favorites', requireUser, (req, res) => {
