@@ -1,13 +1,14 @@
 #include "finance/FinanceRoutes.h"
 
+#include "ui/BusinessContext.h"
 #include "ui/RouteTable.h"
 
 namespace FinanceRoutes {
 
-// The business sub-order detail opens a placeholder page until its screen exists.
 void registerRoutes(RouteTable &table)
 {
     table.add(placeholderRoute(businessSubOrderDetail, Navigator::Transition::Slide));
+    BusinessTabViews::add(QStringLiteral("orders"), modulePage(QStringLiteral("finance/BusinessOrdersView.qml")));
 }
 
 } // namespace FinanceRoutes

@@ -132,6 +132,7 @@ function createSandbox(options = {}) {
   settingsRoutes(api, ctx);
   syncRoutes(api, ctx);
   inventoryRoutes(api, ctx);
+  require('./routes/businessOrders')(api, ctx);
   api.use((req, res) => fail(res, 404, `No route for ${req.method} ${req.baseUrl}${req.path}`));
   app.use('/api', api);
 

@@ -427,3 +427,23 @@ write('sales', sales);
 write('ad_campaigns', adCampaigns);
 write('currencies', currencies);
 process.stdout.write(`wrote ${listings.length} listings, ${sales.length} sales into ${out}\n`);
+
+// --- Business orders --------------------------------------------------------
+// What Harbor Hardware's owner answers: quote requests in two currencies
+// (one already priced), and sub-orders of the sample buyer in every tab of
+// the orders hub (see src/routes/businessOrders.js).
+function businessOrderSamples() {
+  quotes.push(
+    { id: 'quo-0101', business_id: 'biz-harbor-0002', listing_id: 'lst-harbor-0005', listing_name: 'Fence and gate installation',
+      user_id: 'usr-buyer-0001', currency: 'NGN', status: 'PENDING',
+      customer_notes: 'Chain-link fence, 40 m, with one 3 m sliding gate. Site in Surulere.', created_at: '@-1d 09:30' },
+    { id: 'quo-0102', business_id: 'biz-harbor-0002', listing_id: 'lst-harbor-0001', listing_name: 'Workshop tool rental (weekly)',
+      user_id: 'usr-buyer-0001', currency: 'USD', status: 'PENDING',
+      request_message: 'Drill, grinder and a ladder for one week from Monday.', created_at: '@-2d 16:00' },
+    { id: 'quo-0103', business_id: 'biz-harbor-0002', listing_id: 'lst-harbor-0008', listing_name: 'Interior painting (3 rooms)',
+      user_id: 'usr-buyer-0001', currency: 'NGN', status: 'REPLIED', quoted_price: 18500000,
+      seller_reply: 'Two coats, paint included; 4 working days.', notes: 'Living room and two bedrooms.', created_at: '@-6d 11:00' },
+  );
+  write('quotes', quotes);
+}
+businessOrderSamples();

@@ -1,0 +1,8 @@
+#include "finance/FinanceTabs.h"
+
+#include "finance/BusinessOrdersController.h"
+
+BusinessOrdersController *FinanceTabs::orders() const
+{
+    return BusinessOrdersController::obtain();
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "finance/BusinessOrdersController.h"
+
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+// How the business home's "orders" and "quotes" tab views reach their
+// controllers: one of each per open business home, made on the first build
+// of the tab and found again on every later build, so the chosen tab, the
+// lists and their loading state survive switching tabs (nothing reloads).
+class FinanceTabs : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+
+public:
+    using QObject::QObject;
+
+    Q_INVOKABLE BusinessOrdersController *orders() const;
+};
