@@ -51,13 +51,12 @@ Item {
                 spacing: 8
                 Repeater {
                     model: root.hub ? root.hub.tabs : []
-                    delegate: Button {
+                    delegate: AppButton {
                         id: chip
                         required property var modelData
                         readonly property bool selected: root.hub.currentStatus === chip.modelData.status
                         text: chip.modelData.label
-                        flat: !chip.selected
-                        highlighted: chip.selected
+                        variant: chip.selected ? "filled" : "text"
                         font.weight: chip.selected ? Font.Bold : Font.Normal
                         Accessible.name: chip.modelData.label
                         onClicked: root.hub.setTab(chip.modelData.status)

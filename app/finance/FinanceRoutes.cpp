@@ -1,5 +1,6 @@
 #include "finance/FinanceRoutes.h"
 
+#include "finance/BusinessSubOrderDetailController.h"
 #include "ui/BusinessContext.h"
 #include "ui/RouteTable.h"
 
@@ -7,8 +8,10 @@ namespace FinanceRoutes {
 
 void registerRoutes(RouteTable &table)
 {
-    table.add(placeholderRoute(businessSubOrderDetail, Navigator::Transition::Slide));
+    table.add(screenRoute<BusinessSubOrderDetailController>(
+        businessSubOrderDetail, QStringLiteral("finance/BusinessSubOrderDetailActivity.qml"), Navigator::Transition::Slide));
     BusinessTabViews::add(QStringLiteral("orders"), modulePage(QStringLiteral("finance/BusinessOrdersView.qml")));
+    BusinessTabViews::add(QStringLiteral("quotes"), modulePage(QStringLiteral("finance/QuotesView.qml")));
 }
 
 } // namespace FinanceRoutes

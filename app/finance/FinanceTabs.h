@@ -1,6 +1,7 @@
 #pragma once
 
 #include "finance/BusinessOrdersController.h"
+#include "finance/QuotesController.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
@@ -19,4 +20,5 @@ public:
     using QObject::QObject;
 
     Q_INVOKABLE BusinessOrdersController *orders() const;
+    Q_INVOKABLE QuotesController *quotes() const;
 };

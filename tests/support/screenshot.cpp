@@ -6,6 +6,7 @@
 //   TRADVALE_SCREENSHOT_REPLIES  a JSON file {"GET /path": reply, ...} the fake backend answers with
 //   TRADVALE_SCREENSHOT_TAB      the business-home tab key to open
 //   TRADVALE_SCREENSHOT_STEPS    "objectName.property=value" or "objectName.method(arg)" steps, ";"-separated
+//   TRADVALE_SCREENSHOT_ARGUMENTS  the route's arguments, a JSON object
 #include "FakeBackend.h"
 #include "FakePlatform.h"
 #include "TestSupport.h"
@@ -73,7 +74,8 @@ int main(int argc, char **argv)
         return 1;
     window->resize(size.value(0).toInt(), size.value(1).toInt());
     window->show();
-    Navigator::instance().replaceAll(route);
+    Navigator::instance().replaceAll(
+        route, QJsonDocument::fromJson(qgetenv("TRADVALE_SCREENSHOT_ARGUMENTS")).object().toVariantMap());
     // A business-home tab to open first (TRADVALE_SCREENSHOT_TAB, e.g. "pos").
     if (const QString tab = qEnvironmentVariable("TRADVALE_SCREENSHOT_TAB"); !tab.isEmpty()) {
         if (QObject *home = Navigator::instance().currentController())

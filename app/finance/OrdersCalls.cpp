@@ -1,0 +1,7 @@
+#include "finance/OrdersCalls.h"
+
+OrdersCalls &OrdersCalls::instance()
+{
+    static OrdersCalls calls;
+    return calls;
+}
