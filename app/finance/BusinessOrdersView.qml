@@ -152,11 +152,11 @@ Item {
                                 color: AppColor.label
                             }
                         }
-                        ReleaseCountdown {
+                        DisputeCountdownWidget {
                             Layout.fillWidth: true
                             visible: !isNaN(card.model.countdown)
                             label: "Wallet disbursement in:"
-                            target: card.model.countdown
+                            deadline: card.model.countdown
                         }
                         RowLayout {
                             Layout.fillWidth: true

@@ -94,15 +94,11 @@ AppPage {
             }
 
             // Fund release or delivery protection.
-            SectionCard {
+            DeliveryCountdownCard {
                 Layout.fillWidth: true
                 visible: (page.v.deadline_title || "") !== ""
                 title: page.v.deadline_title || ""
-                ReleaseCountdown {
-                    Layout.fillWidth: true
-                    label: "Target:"
-                    target: page.v.deadline || new Date(NaN)
-                }
+                targetDate: page.v.deadline || new Date(NaN)
             }
 
             Label {
@@ -317,11 +313,11 @@ AppPage {
                         wrapMode: Text.Wrap
                     }
                 }
-                ReleaseCountdown {
+                DisputeCountdownWidget {
                     Layout.fillWidth: true
                     visible: page.v.release !== undefined && !isNaN(page.v.release)
                     label: "Funds released to wallet in:"
-                    target: page.v.release || new Date(NaN)
+                    deadline: page.v.release || new Date(NaN)
                 }
             }
 
@@ -365,11 +361,11 @@ AppPage {
                         color: AppColor.label
                         wrapMode: Text.Wrap
                     }
-                    ReleaseCountdown {
+                    DisputeCountdownWidget {
                         Layout.fillWidth: true
                         visible: (banner.d.countdown_label || "") !== ""
                         label: banner.d.countdown_label || ""
-                        target: banner.d.countdown || new Date(NaN)
+                        deadline: banner.d.countdown || new Date(NaN)
                     }
                     RowLayout {
                         visible: banner.d.spinner === true
@@ -427,7 +423,7 @@ AppPage {
                 Accessible.role: Accessible.Heading
                 Accessible.name: text
             }
-            SubOrderEvents {
+            SubOrderTimelineWidget {
                 Layout.fillWidth: true
                 events: page.controller.timeline
             }

@@ -1,6 +1,7 @@
 #include "finance/FinanceRoutes.h"
 
 #include "finance/BusinessSubOrderDetailController.h"
+#include "finance/OrdersCalls.h"
 #include "ui/BusinessContext.h"
 #include "ui/RouteTable.h"
 
@@ -8,6 +9,7 @@ namespace FinanceRoutes {
 
 void registerRoutes(RouteTable &table)
 {
+    OrdersCalls::useOrdersApis();
     table.add(screenRoute<BusinessSubOrderDetailController>(
         businessSubOrderDetail, QStringLiteral("finance/BusinessSubOrderDetailActivity.qml"), Navigator::Transition::Slide));
     BusinessTabViews::add(QStringLiteral("orders"), modulePage(QStringLiteral("finance/BusinessOrdersView.qml")));

@@ -11,9 +11,9 @@
 
 // The requests of the buyer-orders folder's wrappers that the business order
 // screens make: the business's quotes, the chat with a buyer and a dispute's
-// escalation. The orders folder owns them; the shell's start-up (and a test)
-// fills this table, so finance names no wrapper of another folder. An entry
-// left empty raises as a request that could not be sent.
+// escalation. The orders folder owns them; the routes of this folder fill the
+// table with those wrappers, and a test puts its own. An entry left empty
+// raises as a request that could not be sent.
 struct OrdersCalls
 {
     // The decoded reply of the business's quote list (any JSON value).
@@ -26,6 +26,8 @@ struct OrdersCalls
     std::function<QCoro::Task<QVariantMap>(QString disputeId)> escalateDispute;
 
     static OrdersCalls &instance();
+    // Fills every entry with the orders folder's wrappers.
+    static void useOrdersApis();
 
     // Runs an entry; an empty one gives a request that raises when awaited.
     template<class Call, class... Args>

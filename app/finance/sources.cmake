@@ -21,6 +21,4 @@ list(APPEND TRADVALE_QML_FILES
     finance/BusinessOrdersView.qml
     finance/BusinessSubOrderDetailActivity.qml
     finance/QuotesView.qml
-    finance/ReleaseCountdown.qml
-    finance/SubOrderEvents.qml
 )

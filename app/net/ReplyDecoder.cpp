@@ -58,9 +58,10 @@ void ReplyDecoder::raise(const ReplyPolicy &policy, const QString &message)
     throw ReplyFormatError(message);
 }
 
-QVariantMap ReplyDecoder::errorMap(const ReplyPolicy &policy, int statusCode)
+QVariantMap ReplyDecoder::errorMap(const ReplyPolicy &policy, int statusCode, const QString &parseError)
 {
-    QVariantMap map{{kStatus, QStringLiteral("error")}, {kMessage, policy.undecodableText}};
+    const QString message = policy.appendsParseError ? policy.undecodableText + parseError : policy.undecodableText;
+    QVariantMap map{{kStatus, QStringLiteral("error")}, {kMessage, message}};
     if (policy.addStatusCode)
         map.insert(kStatusCode, statusCode);
     return map;
@@ -68,8 +69,11 @@ QVariantMap ReplyDecoder::errorMap(const ReplyPolicy &policy, int statusCode)
 
 bool ReplyDecoder::isErrorMap(const ReplyPolicy &policy, const QVariantMap &map)
 {
+    const QString message = map.value(kMessage).toString();
+    const bool ownMessage = policy.appendsParseError ? message.startsWith(policy.undecodableText)
+                                                     : message == policy.undecodableText;
     return map.size() == (policy.addStatusCode ? 3 : 2) && map.value(kStatus) == QLatin1String("error")
-        && map.value(kMessage) == policy.undecodableText && (!policy.addStatusCode || map.contains(kStatusCode));
+        && ownMessage && (!policy.addStatusCode || map.contains(kStatusCode));
 }
 
 DecodedReply ReplyDecoder::decode(const ReplyPolicy &policy, const HttpReply &reply)
@@ -106,15 +110,14 @@ DecodedReply ReplyDecoder::decode(const ReplyPolicy &policy, const HttpReply &re
         keepsMap = false;
     } else {
         // Only the parser's verdict is logged, never the body.
+        const QString verdict = parsed ? QStringLiteral("not a JSON object")
+                                       : reply.body.isEmpty() ? QStringLiteral("empty body")
+                                                              : error.errorString();
         if (policy.logsUndecodable)
-            qDebug().noquote() << QStringLiteral("Failed to parse %1 reply: %2")
-                                  .arg(policy.family,
-                                       parsed ? QStringLiteral("not a JSON object")
-                                              : reply.body.isEmpty() ? QStringLiteral("empty body")
-                                                                     : error.errorString());
+            qDebug().noquote() << QStringLiteral("Failed to parse %1 reply: %2").arg(policy.family, verdict);
         if (policy.undecodable == ReplyPolicy::Undecodable::Raise)
-            raise(policy, policy.undecodableText);
-        decoded.map = errorMap(policy, reply.statusCode);
+            raise(policy, policy.appendsParseError ? policy.undecodableText + verdict : policy.undecodableText);
+        decoded.map = errorMap(policy, reply.statusCode, verdict);
         return decoded;
     }
     decoded.decoded = true;

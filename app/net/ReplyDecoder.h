@@ -79,6 +79,9 @@ struct ReplyPolicy
     // Whether an undecodable body leaves a debug line (the parser's verdict,
     // never the body). Families whose failures are silent by design say no.
     bool logsUndecodable = true;
+    // Whether an undecodable body's error map carries the parser's verdict
+    // after undecodableText ("Failed to parse response: " + the verdict).
+    bool appendsParseError = false;
 };
 
 struct DecodedReply
@@ -101,7 +104,7 @@ public:
     // The map alone: what most operations return.
     static QVariantMap map(const ReplyPolicy &policy, const HttpReply &reply) { return decode(policy, reply).map; }
     // The error map this policy gives for an undecodable body.
-    static QVariantMap errorMap(const ReplyPolicy &policy, int statusCode);
+    static QVariantMap errorMap(const ReplyPolicy &policy, int statusCode, const QString &parseError = {});
     static bool isErrorMap(const ReplyPolicy &policy, const QVariantMap &map);
     [[noreturn]] static void raise(const ReplyPolicy &policy, const QString &message);
 };

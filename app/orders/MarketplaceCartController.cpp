@@ -1,6 +1,10 @@
 #include "orders/MarketplaceCartController.h"
 
+#include "core/Services.h"
 #include "ui/ToastHelper.h"
+
+#include <QJsonDocument>
+#include <QJsonArray>
 
 #include <QDebug>
 
@@ -36,6 +40,56 @@ QString MarketplaceCartItem::listingId() const
     return textOr(listing, QStringLiteral("id"), QString());
 }
 
+QString MarketplaceCartItem::imageUrl() const
+{
+    const QVariant image = listing.value(QStringLiteral("image_url"));
+    if (image.typeId() == QMetaType::QString && !image.toString().isEmpty())
+        return image.toString();
+    const QVariant media = listing.value(QStringLiteral("media_urls"));
+    if (media.typeId() == QMetaType::QVariantList || media.typeId() == QMetaType::QStringList) {
+        const QVariantList list = media.toList();
+        return list.isEmpty() ? QString() : list.first().toString();
+    }
+    if (media.typeId() == QMetaType::QString) {
+        // Text that holds a JSON list; a plain single address is not one.
+        const QJsonDocument document = QJsonDocument::fromJson(media.toString().toUtf8());
+        if (document.isArray() && !document.array().isEmpty() && document.array().first().isString())
+            return document.array().first().toString();
+    }
+    return QString();
+}
+
+QString MarketplaceCartItem::currency(const QString &fallback) const
+{
+    for (const char *key : {"business_currency", "currency", "currency_code"}) {
+        if (present(listing, QString::fromLatin1(key)))
+            return listing.value(QString::fromLatin1(key)).toString();
+    }
+    return fallback;
+}
+
+MarketplaceCartController *findCart()
+{
+    return qobject_cast<MarketplaceCartController *>(Services::find<ShoppingCart>());
+}
+
+bool MarketplaceCartItem::isQuote() const
+{
+    return present(listing, QStringLiteral("quote_id"));
+}
+
+bool MarketplaceCartItem::matches(const QVariantMap &other) const
+{
+    if (!present(listing, QStringLiteral("id")) || !present(other, QStringLiteral("id")))
+        return false;
+    for (const char *key : {"id", "quote_id", "selected_package_name"}) {
+        const QString name = QString::fromLatin1(key);
+        if (textOr(listing, name, QString()) != textOr(other, name, QString()))
+            return false;
+    }
+    return true;
+}
+
 QVariantList MarketplaceCartController::cartItemMaps() const
 {
     QVariantList maps;
@@ -49,29 +103,19 @@ QVariantList MarketplaceCartController::cartItemMaps() const
 
 void MarketplaceCartController::addToCart(const QVariantMap &listing)
 {
-    const QString id = textOr(listing, QStringLiteral("id"), QString());
-    const QVariant quote = listing.value(QStringLiteral("quote_id"));
     const QString businessId = textOr(listing, QStringLiteral("business_id"),
                                       textOr(listing, QStringLiteral("business_name"), QStringLiteral("default-biz")));
     const QString businessName = textOr(listing, QStringLiteral("business_name"), QStringLiteral("Local Shop"));
 
-    MarketplaceCartItem *line = nullptr;
-    for (MarketplaceCartItem &item : m_items) {
-        const QVariant itemQuote = item.listing.value(QStringLiteral("quote_id"));
-        const bool sameQuote = (!present(item.listing, QStringLiteral("quote_id")) && !present(listing, QStringLiteral("quote_id")))
-            || (present(item.listing, QStringLiteral("quote_id")) && itemQuote.toString() == quote.toString()
-                && present(listing, QStringLiteral("quote_id")));
-        // A listing without an id never merges with another line.
-        if (present(item.listing, QStringLiteral("id")) && item.listingId() == id && sameQuote) {
-            line = &item;
-            break;
-        }
-    }
-    if (line)
-        ++line->quantity;
-    else
+    auto line = std::find_if(m_items.begin(), m_items.end(),
+                             [&](const MarketplaceCartItem &item) { return item.matches(listing); });
+    if (line == m_items.end()) {
         m_items.append(MarketplaceCartItem{listing, businessId, businessName, 1});
-    Q_EMIT cartChanged();
+        Q_EMIT cartChanged();
+    } else if (!line->isQuote()) {
+        ++line->quantity;
+        Q_EMIT cartChanged();
+    }
     try {
         ToastHelper::show(QStringLiteral("Added to Cart"),
                           textOr(listing, QStringLiteral("name"), QString()) + QStringLiteral(" added to cart."));
@@ -80,10 +124,12 @@ void MarketplaceCartController::addToCart(const QVariantMap &listing)
     }
 }
 
-void MarketplaceCartController::incrementQuantity(const QString &listingId)
+void MarketplaceCartController::incrementQuantity(const QVariantMap &listing)
 {
     for (MarketplaceCartItem &item : m_items) {
-        if (item.listingId() == listingId) {
+        if (item.matches(listing)) {
+            if (item.isQuote())
+                return;
             ++item.quantity;
             Q_EMIT cartChanged();
             return;
@@ -91,13 +137,13 @@ void MarketplaceCartController::incrementQuantity(const QString &listingId)
     }
 }
 
-void MarketplaceCartController::decrementQuantity(const QString &listingId)
+void MarketplaceCartController::decrementQuantity(const QVariantMap &listing)
 {
     for (MarketplaceCartItem &item : m_items) {
-        if (item.listingId() != listingId)
+        if (!item.matches(listing))
             continue;
         if (item.quantity < 2) {
-            removeFromCart(listingId);
+            removeFromCart(listing);
         } else {
             --item.quantity;
             Q_EMIT cartChanged();
@@ -106,9 +152,9 @@ void MarketplaceCartController::decrementQuantity(const QString &listingId)
     }
 }
 
-void MarketplaceCartController::removeFromCart(const QString &listingId)
+void MarketplaceCartController::removeFromCart(const QVariantMap &listing)
 {
-    if (m_items.removeIf([&](const MarketplaceCartItem &item) { return item.listingId() == listingId; }) > 0)
+    if (m_items.removeIf([&](const MarketplaceCartItem &item) { return item.matches(listing); }) > 0)
         Q_EMIT cartChanged();
 }
 

@@ -21,7 +21,23 @@ struct MarketplaceCartItem
     double rawPriceCents() const;
     double unitPrice() const { return rawPriceCents() / 100.0; }
     QString listingId() const;
+    // The line's picture: "image_url" when it is text, else the first entry
+    // of "media_urls" (a list, or the text of a JSON list); empty for none.
+    QString imageUrl() const;
+    // "business_currency", "currency", "currency_code", else the fallback.
+    QString currency(const QString &fallback) const;
+    // A line from an accepted quote: its price and quantity are the quote's.
+    bool isQuote() const;
+    // Whether this line is the one the listing map names: the same "id",
+    // "quote_id" and "selected_package_name" (absent, null and empty alike).
+    // A listing without an id names no line.
+    bool matches(const QVariantMap &other) const;
 };
+
+// The one cart of the process (registered at start-up as ShoppingCart), or
+// null in a process without one.
+class MarketplaceCartController;
+MarketplaceCartController *findCart();
 
 // The buyer's cart, in memory only, shared by every screen.
 class MarketplaceCartController : public ShoppingCart
@@ -37,12 +53,15 @@ public:
     // The lines as maps ("listing", "businessId", "businessName", "quantity").
     QVariantList cartItemMaps() const;
 
-    // A line is matched by listing "id" and "quote_id" when adding.
+    // Adding, the steppers and removal all find a line the same way
+    // (MarketplaceCartItem::matches), so a package or a quote of a listing is
+    // never counted or removed with another line of the same listing. A quote
+    // line stays at one: adding the same quote again changes nothing.
     void addToCart(const QVariantMap &listing) override;
-    // These match by listing "id" alone.
-    Q_INVOKABLE void incrementQuantity(const QString &listingId);
-    Q_INVOKABLE void decrementQuantity(const QString &listingId);
-    Q_INVOKABLE void removeFromCart(const QString &listingId);
+    // The argument is the line's listing map (the "listing" of cartItems).
+    Q_INVOKABLE void incrementQuantity(const QVariantMap &listing);
+    Q_INVOKABLE void decrementQuantity(const QVariantMap &listing);
+    Q_INVOKABLE void removeFromCart(const QVariantMap &listing);
     Q_INVOKABLE void clearCart();
     // Business id to its lines, keys in the order of each store's first line.
     QList<std::pair<QString, QList<MarketplaceCartItem>>> itemsByBusiness() const;

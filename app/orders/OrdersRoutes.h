@@ -8,6 +8,7 @@ class RouteTable;
 namespace OrdersRoutes {
 
 inline constexpr auto marketplaceCart = "/marketplace-cart";
+inline constexpr auto checkout = "/marketplace-checkout";
 inline constexpr auto voucherWallets = "/voucher-wallets";
 inline constexpr auto customerOrderDetail = "/customer-order-detail";
 inline constexpr auto customerSubOrderDetail = "/customer-sub-order-detail";

@@ -1,10 +1,46 @@
 list(APPEND TRADVALE_SOURCES
     orders/BuyerOrdersApi.cpp
     orders/BuyerOrdersApi.h
+    orders/Countdown.cpp
+    orders/Countdown.h
+    orders/CustomerOrderDetailController.cpp
+    orders/CustomerOrderDetailController.h
+    orders/CustomerOrdersController.cpp
+    orders/CustomerOrdersController.h
     orders/MarketplaceCartController.cpp
     orders/MarketplaceCartController.h
+    orders/MarketplaceCartScreen.cpp
+    orders/MarketplaceCartScreen.h
+    orders/OrderFormat.cpp
+    orders/OrderFormat.h
     orders/OrdersArguments.cpp
     orders/OrdersArguments.h
     orders/OrdersRoutes.cpp
     orders/OrdersRoutes.h
+    orders/PaymentWebviewController.cpp
+    orders/PaymentWebviewController.h
+    orders/Timeline.cpp
+    orders/Timeline.h
+)
+list(APPEND TRADVALE_QML_FILES
+    orders/AiReasoningCard.qml
+    orders/CustomerOrderDetailActivity.qml
+    orders/CustomerOrdersView.qml
+    orders/DeliveryCountdownCard.qml
+    orders/DisputeCountdownWidget.qml
+    orders/MarketplaceCartActivity.qml
+    orders/OrderThumb.qml
+    orders/PaymentWebviewActivity.qml
+    orders/StatusBadge.qml
+    orders/SubOrderTimelineWidget.qml
+)
+list(APPEND TRADVALE_SOURCES
+    orders/ChatApi.cpp
+    orders/ChatApi.h
+    orders/DisputesApi.cpp
+    orders/DisputesApi.h
+    orders/PaymentsApi.cpp
+    orders/PaymentsApi.h
+    orders/QuotesApi.cpp
+    orders/QuotesApi.h
 )

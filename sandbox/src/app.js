@@ -17,6 +17,7 @@ const publicRoutes = require('./routes/public');
 const mediaRoutes = require('./routes/media');
 const sandboxRoutes = require('./routes/sandbox');
 const marketplaceRoutes = require('./routes/marketplace');
+const ordersRoutes = require('./routes/orders');
 const businessRoutes = require('./routes/business');
 const syncRoutes = require('./routes/sync');
 const inventoryRoutes = require('./routes/inventory');
@@ -128,11 +129,17 @@ function createSandbox(options = {}) {
   accountRoutes(api, ctx);
   publicRoutes.api(api, ctx);
   marketplaceRoutes(api, ctx);
+  // Before the sync routes: the buyer's checkout shares its path with the counter sale's.
+  ordersRoutes(api, ctx);
   businessRoutes(api, ctx);
   settingsRoutes(api, ctx);
   syncRoutes(api, ctx);
   inventoryRoutes(api, ctx);
+  // Before the buyer's quotes: the business's side of a shared path first.
   require('./routes/businessOrders')(api, ctx);
+  require('./routes/quotes')(api, ctx);
+  require('./routes/chat')(api, ctx);
+  require('./routes/wallets')(api, ctx);
   api.use((req, res) => fail(res, 404, `No route for ${req.method} ${req.baseUrl}${req.path}`));
   app.use('/api', api);
 
@@ -140,6 +147,7 @@ function createSandbox(options = {}) {
   mediaRoutes(app, ctx);
   sandboxRoutes(app, ctx);
   inventoryRoutes.pages(app, ctx);
+  ordersRoutes.pages(app, ctx);
 
   app.use((req, res) => fail(res, 404, 'Not found'));
   // A body that is not JSON, or any other error: an envelope, never a page.

@@ -1,65 +1,74 @@
 'use strict';
 // Live chat on the same HTTP server and origin as the REST routes. The
-// handshake must carry a valid access token; rooms are conversations, and a
-// message is relayed to its room (the sender included) with the sender taken
-// from the token, never from the payload.
+// handshake must carry a valid access token; rooms are conversations, which
+// only their buyer and the members of their business may join, and a message
+// is stored and relayed to its room (the sender included) with the sender
+// taken from the token, never from the payload.
 
-const crypto = require('crypto');
 const { Server } = require('socket.io');
+const { conversationById, sideOf, storeMessage, roomOf } = require('./chat');
 
-function roomOf(payload) {
+function conversationIdOf(payload) {
   const id = payload && payload.conversation_id;
-  return typeof id === 'string' && id !== '' && id.length <= 128 ? `conversation:${id}` : null;
+  return typeof id === 'string' && id !== '' && id.length <= 128 ? id : null;
 }
 
 function attachSocket(server, ctx) {
   const { tokens, store, log } = ctx;
   const io = new Server(server, { transports: ['websocket'], serveClient: false });
+  // The REST send relays through the same rooms.
+  ctx.io = io;
 
   io.use((socket, next) => {
     const token = socket.handshake.auth && socket.handshake.auth.token;
-    const user = tokens.userFromAccess(token);
+    const payload = tokens.verify(token, 'access');
+    const user = payload ? store.userById(payload.sub) : null;
     if (!user) {
       log.add({ kind: 'socket', event: 'connect_error', auth: token ? 'invalid' : 'none' });
       return next(new Error(token ? 'Invalid or expired token' : 'Authentication required'));
     }
-    socket.data.user = { id: user.id, role: store.membershipOf(user)?.role || null };
+    socket.data.user = { id: user.id, role: store.membershipOf(user)?.role || null, business_id: payload.business_id || null };
     return next();
   });
 
   io.on('connection', (socket) => {
     const userId = socket.data.user.id;
     log.add({ kind: 'socket', event: 'connect', user_id: userId });
+    const sideIn = (conversationId) => {
+      const conversation = conversationById(store, conversationId);
+      const side = sideOf(store, store.userById(userId), conversation, socket.data.user.business_id);
+      return side ? { conversation, side } : null;
+    };
 
     socket.on('join', (payload) => {
-      const room = roomOf(payload);
-      if (!room) return;
-      socket.join(room);
-      log.add({ kind: 'socket', event: 'join', user_id: userId, conversation_id: payload.conversation_id });
+      const id = conversationIdOf(payload);
+      if (!id) return;
+      if (!sideIn(id)) {
+        log.add({ kind: 'socket', event: 'join_refused', user_id: userId, conversation_id: id });
+        return;
+      }
+      socket.join(roomOf(id));
+      log.add({ kind: 'socket', event: 'join', user_id: userId, conversation_id: id });
     });
 
     socket.on('leave', (payload) => {
-      const room = roomOf(payload);
-      if (!room) return;
-      socket.leave(room);
-      log.add({ kind: 'socket', event: 'leave', user_id: userId, conversation_id: payload.conversation_id });
+      const id = conversationIdOf(payload);
+      if (!id) return;
+      socket.leave(roomOf(id));
+      log.add({ kind: 'socket', event: 'leave', user_id: userId, conversation_id: id });
     });
 
     socket.on('send_message', (payload) => {
-      const room = roomOf(payload);
-      if (!room || typeof payload.content !== 'string' || payload.content.trim() === '') return;
-      const message = {
-        id: `msg-${crypto.randomUUID()}`,
-        conversation_id: payload.conversation_id,
-        sender_type: payload.sender_type === 'BUSINESS' ? 'BUSINESS' : 'USER',
-        sender_id: userId,
-        content: payload.content,
-        created_at: new Date().toISOString(),
-      };
-      store.data.messages.push(message);
-      store.save();
-      log.add({ kind: 'socket', event: 'send_message', user_id: userId, conversation_id: message.conversation_id });
-      io.to(room).emit('receive_message', message);
+      const id = conversationIdOf(payload);
+      if (!id || typeof payload.content !== 'string' || payload.content.trim() === '') return;
+      const part = sideIn(id);
+      if (!part) {
+        log.add({ kind: 'socket', event: 'send_refused', user_id: userId, conversation_id: id });
+        return;
+      }
+      const message = storeMessage(store, part.conversation, store.userById(userId), part.side, payload.content);
+      log.add({ kind: 'socket', event: 'send_message', user_id: userId, conversation_id: id });
+      io.to(roomOf(id)).emit('receive_message', message);
     });
 
     socket.on('disconnect', (reason) => log.add({ kind: 'socket', event: 'disconnect', user_id: userId, reason }));

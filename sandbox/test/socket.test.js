@@ -46,29 +46,29 @@ describe('live chat socket', () => {
 
     let outsiderGot = 0;
     outsider.on('receive_message', () => { outsiderGot += 1; });
-    a.emit('join', { conversation_id: 'conv-1' });
-    b.emit('join', { conversation_id: 'conv-1' });
+    a.emit('join', { conversation_id: 'conv-ada-greenleaf' });
+    b.emit('join', { conversation_id: 'conv-ada-greenleaf' });
     await new Promise((r) => setTimeout(r, 200));
 
     const atB = next(b, 'receive_message');
     const atA = next(a, 'receive_message');
-    a.emit('send_message', { conversation_id: 'conv-1', content: 'Is the rice in stock?', sender_type: 'USER', sender_id: 'usr-merchant-0001' });
+    a.emit('send_message', { conversation_id: 'conv-ada-greenleaf', content: 'Is the rice in stock?', sender_type: 'USER', sender_id: 'usr-merchant-0001' });
     const [got, echoed] = await Promise.all([atB, atA]);
     assert.equal(got.sender_id, buyerId);
     assert.equal(got.content, 'Is the rice in stock?');
-    assert.equal(got.conversation_id, 'conv-1');
+    assert.equal(got.conversation_id, 'conv-ada-greenleaf');
     assert.equal(got.sender_type, 'USER');
     assert.match(got.id, /^msg-/);
     assert.ok(!Number.isNaN(Date.parse(got.created_at)));
     assert.deepEqual(echoed, got, 'the sender gets its own message back');
 
     // After leaving, the room's messages no longer arrive.
-    b.emit('leave', { conversation_id: 'conv-1' });
+    b.emit('leave', { conversation_id: 'conv-ada-greenleaf' });
     await new Promise((r) => setTimeout(r, 200));
     let bGot = 0;
     b.on('receive_message', () => { bGot += 1; });
     const again = next(a, 'receive_message');
-    a.emit('send_message', { conversation_id: 'conv-1', content: 'Hello?', sender_type: 'USER', sender_id: 'x' });
+    a.emit('send_message', { conversation_id: 'conv-ada-greenleaf', content: 'Hello?', sender_type: 'USER', sender_id: 'x' });
     await again;
     await new Promise((r) => setTimeout(r, 200));
     assert.equal(bGot, 0);

@@ -428,6 +428,232 @@ write('ad_campaigns', adCampaigns);
 write('currencies', currencies);
 process.stdout.write(`wrote ${listings.length} listings, ${sales.length} sales into ${out}\n`);
 
+// --- Buyer orders -----------------------------------------------------------
+// The sample buyer's orders, one sub-order per store, in every state a
+// sub-order goes through (see src/routes/orders.js for the model), and the
+// voucher code each sample store accepts at checkout. Some times are written
+// without a zone, as the backend sometimes sends them.
+function buyerOrderSamples() {
+  const listingById = (id) => listings.find((l) => l.id === id);
+  const businessName = (id) => businesses.find((b) => b.id === id).name;
+  const vatOf = (id) => Number(businessSettings.find((s) => s.id === id).vat_percentage) || 0;
+  const round = (x) => Math.sign(x) * Math.round(Math.abs(x));
+  const event = (type, actor, description, at, extra = {}) => ({
+    id: `evt-${type.toLowerCase()}-${at.replace(/[^0-9a-z]/gi, '')}`, event_type: type, actor_type: actor,
+    actor_name: extra.actor_name || null, description, metadata: extra.metadata || {}, created_at: at,
+  });
+  const orders = [];
+  let pinSeed = 4821;
+
+  // lines: [listingId, quantity, { quote }]; s: the sub-order's own keys.
+  function sub(orderNum, index, lines, s) {
+    const businessId = listingById(lines[0][0]).business_id;
+    const items = lines.map(([id, quantity, extra = {}], i) => {
+      const listing = listingById(id);
+      const unit = extra.price || listing.selling_price;
+      const item = {
+        id: `itm-${orderNum}-${index}-${i + 1}`, listing_id: id, listing_name: listing.name, quantity,
+        unit_price_at_sale: unit, line_total: unit * quantity, media_url: listing.media_urls[0], reviewed: Boolean(extra.reviewed),
+      };
+      if (extra.quote) item.quote_details = extra.quote;
+      return item;
+    });
+    const subtotal = items.reduce((sum, i) => sum + i.line_total, 0);
+    const businessVat = round((subtotal * vatOf(businessId)) / 100);
+    const serviceFee = round(subtotal * 0.02);
+    const serviceVat = round(serviceFee * 0.075);
+    const gatewayFee = round((subtotal + businessVat + serviceFee + serviceVat) * 0.015);
+    const status = s.status;
+    const paid = status !== 'PENDING' && status !== 'CANCELLED';
+    pinSeed = (pinSeed * 7 + 13) % 10000;
+    return {
+      id: `sub-${orderNum.toLowerCase()}-${index}`, order_id: `ord-${orderNum.toLowerCase()}`, order_num: `${orderNum}-${index}`,
+      business_id: businessId, business_name: businessName(businessId), business_currency: 'NGN', status,
+      subtotal, discount: 0, applied_voucher: null, business_vat: businessVat, service_fee: serviceFee,
+      payment_gateway_fee: gatewayFee, service_vat: serviceVat, total_amount: subtotal + businessVat + serviceFee + serviceVat + gatewayFee,
+      extension_status: 'NONE', extension_count: 0, delivery_pin: paid ? String(pinSeed).padStart(4, '0') : null,
+      items, ...s,
+      _timeline: (s._timeline || []).slice().reverse(),
+    };
+  }
+
+  function order(orderNum, createdAt, subs) {
+    const totals = ['subtotal', 'business_vat', 'service_fee', 'payment_gateway_fee', 'service_vat', 'total_amount'];
+    const o = {
+      id: `ord-${orderNum.toLowerCase()}`, order_num: orderNum, user_id: 'usr-buyer-0001',
+      status: subs.every((x) => x.status === 'PENDING') ? 'PENDING' : subs.every((x) => x.status === 'CANCELLED') ? 'CANCELLED' : 'PAID',
+      payment_gateway: 'flutterwave', checkout_currency: 'NGN', created_at: createdAt, updated_at: createdAt, sub_orders: subs,
+    };
+    o.payment_status = o.status === 'PENDING' ? 'PENDING' : o.status === 'CANCELLED' ? 'CANCELLED' : 'PAID';
+    for (const key of totals) o[key] = subs.reduce((sum, x) => sum + x[key], 0);
+    orders.push(o);
+  }
+
+  const placed = (at) => event('ORDER_PLACED', 'BUYER', 'Order placed by the buyer.', at, { actor_name: 'Ada Okafor' });
+  const paidEv = (at) => event('ORDER_PAID', 'SYSTEM', 'Payment received by card.', at);
+  const shipped = (at) => event('ORDER_SHIPPED', 'SELLER', 'The store marked the order as in transit.', at);
+  const received = (at) => event('RECEIPT_CONFIRMED', 'BUYER', 'The buyer confirmed receipt of the order.', at, { actor_name: 'Ada Okafor' });
+  const completed = (at) => event('ORDER_COMPLETED', 'SYSTEM', 'Funds released to the store.', at);
+
+  // Unpaid orders, payable from the sub-order screen.
+  order('ORD-0001', '@-0d 08:10', [
+    sub('ORD-0001', 1, [['lst-gl-0001', 2], ['lst-gl-0011', 1]], { status: 'PENDING', created_at: '@-0d 08:10', updated_at: '@-0d 08:10', _timeline: [placed('@-0d 08:10')] }),
+    sub('ORD-0001', 2, [['lst-harbor-0003', 1]], { status: 'PENDING', created_at: '@-0d 08:10', updated_at: '@-0d 08:10', _timeline: [placed('@-0d 08:10')] }),
+  ]);
+  order('ORD-0002', '@-1d 18:45 local', [
+    sub('ORD-0002', 1, [['lst-kente-0004', 1]], { status: 'PENDING', created_at: '@-1d 18:45 local', updated_at: '@-1d 18:45 local', _timeline: [placed('@-1d 18:45 local')] }),
+  ]);
+  // Paid: protection running, one close to its end, one without a deadline.
+  order('ORD-0003', '@-2d 09:00', [
+    sub('ORD-0003', 1, [['lst-gl-0015', 1]], { status: 'PAID', auto_confirm_at: '@+3d 09:00', created_at: '@-2d 09:00', updated_at: '@-2d 09:05', _timeline: [placed('@-2d 09:00'), paidEv('@-2d 09:05')] }),
+    sub('ORD-0003', 2, [['lst-harbor-0007', 2]], { status: 'PAID', auto_confirm_at: '@now+20h', created_at: '@-2d 09:00', updated_at: '@-2d 09:05', _timeline: [placed('@-2d 09:00'), paidEv('@-2d 09:05')] }),
+    sub('ORD-0003', 3, [['lst-kente-0010', 1]], { status: 'PAID', created_at: '@-2d 09:00', updated_at: '@-2d 09:05', _timeline: [placed('@-2d 09:00'), paidEv('@-2d 09:05')] }),
+  ]);
+  order('ORD-0004', '@-1d 11:20', [
+    sub('ORD-0004', 1, [['lst-harbor-0006', 1]], { status: 'PAID', auto_confirm_at: '@+6d 11:25 local', created_at: '@-1d 11:20 local', updated_at: '@-1d 11:25 local', _timeline: [placed('@-1d 11:20 local'), paidEv('@-1d 11:25 local')] }),
+  ]);
+  // Shipped: extensions used up, one pending, a plain one to confirm.
+  order('ORD-0005', '@-6d 14:00', [
+    sub('ORD-0005', 1, [['lst-harbor-0004', 3]], {
+      status: 'SHIPPED', auto_confirm_at: '@+4d 14:00', extension_status: 'ACCEPTED', extension_count: 2, requested_extension_days: 3,
+      created_at: '@-6d 14:00', updated_at: '@-2d 10:00',
+      _timeline: [placed('@-6d 14:00'), paidEv('@-6d 14:02'), shipped('@-5d 09:00'),
+        event('EXTENSION_REQUESTED', 'BUYER', 'The buyer asked for 2 more days of delivery time.', '@-4d 10:00', { actor_name: 'Ada Okafor' }),
+        event('EXTENSION_ACCEPTED', 'SELLER', 'The store granted 2 more days.', '@-4d 12:00', { actor_name: 'Harbor Hardware' }),
+        event('EXTENSION_2_REQUESTED', 'BUYER', 'The buyer asked for 3 more days of delivery time.', '@-2d 09:00', { actor_name: 'Ada Okafor' }),
+        event('EXTENSION_AUTO_ACCEPTED', 'SYSTEM', 'The request was granted automatically.', '@-2d 10:00')],
+    }),
+    sub('ORD-0005', 2, [['lst-gl-0005', 1]], {
+      status: 'SHIPPED', auto_confirm_at: '@+1d 14:00', extension_status: 'PENDING', extension_count: 1, requested_extension_days: 5,
+      created_at: '@-6d 14:00', updated_at: '@-1d 08:00',
+      _timeline: [placed('@-6d 14:00'), paidEv('@-6d 14:02'), shipped('@-5d 12:00'),
+        event('EXTENSION_REQUESTED', 'BUYER', 'The buyer asked for 5 more days of delivery time.', '@-1d 08:00', { actor_name: 'Ada Okafor' })],
+    }),
+  ]);
+  order('ORD-0006', '@-3d 16:30', [
+    sub('ORD-0006', 1, [['lst-kente-0002', 1], ['lst-kente-0009', 2]], { status: 'SHIPPED', auto_confirm_at: '@+2d 16:30', created_at: '@-3d 16:30', updated_at: '@-2d 10:00', _timeline: [placed('@-3d 16:30'), paidEv('@-3d 16:31'), shipped('@-2d 10:00')] }),
+  ]);
+  // Delivered: no release time (one with its delivery time, one with neither).
+  order('ORD-0007', '@-4d 10:00', [
+    sub('ORD-0007', 1, [['lst-gl-0009', 1]], { status: 'DELIVERED', delivered_at: '@-1d 15:00 local', created_at: '@-4d 10:00', updated_at: '@-1d 15:00', _timeline: [placed('@-4d 10:00'), paidEv('@-4d 10:01'), shipped('@-3d 09:00'), event('PIN_VERIFIED', 'SELLER', 'Delivery PIN verified by the store.', '@-1d 15:00 local', { actor_name: 'Greenleaf Grocers' })] }),
+    sub('ORD-0007', 2, [['lst-harbor-0008', 1]], { status: 'DELIVERED', created_at: '@-4d 10:00', _timeline: [placed('@-4d 10:00'), paidEv('@-4d 10:01'), shipped('@-3d 11:00')] }),
+  ]);
+  order('ORD-0008', '@-5d 12:00', [
+    sub('ORD-0008', 1, [['lst-kente-0006', 1], ['lst-kente-0007', 1]], { status: 'DELIVERED', auto_complete_at: '@+2d 12:00', delivered_at: '@-1d 12:00', created_at: '@-5d 12:00', updated_at: '@-1d 12:00', _timeline: [placed('@-5d 12:00'), paidEv('@-5d 12:01'), shipped('@-4d 09:00'), received('@-1d 12:00')] }),
+  ]);
+  // Completed, one item already reviewed.
+  order('ORD-0009', '@-14d 10:00', [
+    sub('ORD-0009', 1, [['lst-gl-0012', 2, { reviewed: true }], ['lst-gl-0014', 1]], { status: 'COMPLETED', delivered_at: '@-10d 10:00', auto_complete_at: '@-7d 10:00', created_at: '@-14d 10:00', updated_at: '@-7d 10:00', _timeline: [placed('@-14d 10:00'), paidEv('@-14d 10:02'), shipped('@-12d 10:00'), received('@-10d 10:00'), event('AUTO_COMPLETED', 'SYSTEM', 'Funds released to the store.', '@-7d 10:00')] }),
+    sub('ORD-0009', 2, [['lst-harbor-0010', 1]], { status: 'COMPLETED', delivered_at: '@-11d 10:00', auto_complete_at: '@-8d 10:00', created_at: '@-14d 10:00', updated_at: '@-8d 10:00', _timeline: [placed('@-14d 10:00'), paidEv('@-14d 10:02'), shipped('@-13d 10:00'), received('@-11d 10:00'), completed('@-8d 10:00')] }),
+  ]);
+  order('ORD-0010', '@-9d 13:00', [
+    sub('ORD-0010', 1, [['lst-bloom-0008', 3]], { status: 'CANCELLED', created_at: '@-9d 13:00', updated_at: '@-8d 13:00', _timeline: [placed('@-9d 13:00'), event('ORDER_CANCELLED', 'SYSTEM', 'Not paid in time: the order was cancelled.', '@-8d 13:00')] }),
+  ]);
+  // Disputes: waiting for the seller, and lost by the buyer with reasoning.
+  order('ORD-0011', '@-3d 08:00', [
+    sub('ORD-0011', 1, [['lst-harbor-0009', 1]], {
+      status: 'PAID', auto_confirm_at: '@+2d 08:00', created_at: '@-3d 08:00', updated_at: '@-1d 09:00',
+      active_dispute: { id: 'dsp-0001', status: 'OPEN', current_turn: 'WAITING_RESPONDENT', deadline: '@+1d 09:00', escalation_deadline: null, initiator: 'BUYER', winner: null },
+      _timeline: [placed('@-3d 08:00'), paidEv('@-3d 08:02'), event('DISPUTE_OPENED', 'BUYER', 'The buyer opened a dispute: item not as described.', '@-1d 09:00', { actor_name: 'Ada Okafor' })],
+    }),
+  ]);
+  order('ORD-0012', '@-8d 10:00', [
+    sub('ORD-0012', 1, [['lst-kente-0005', 1]], {
+      status: 'DELIVERED', auto_complete_at: '@+1d 10:00', delivered_at: '@-5d 10:00', created_at: '@-8d 10:00', updated_at: '@-1d 10:00',
+      active_dispute: { id: 'dsp-0002', status: 'DECIDED', current_turn: 'DISPUTE_SELLER_WON', deadline: '@-2d 10:00', escalation_deadline: '@+2d 10:00', initiator: 'BUYER', winner: 'SELLER' },
+      _timeline: [placed('@-8d 10:00'), paidEv('@-8d 10:01'), shipped('@-7d 10:00'), received('@-5d 10:00'),
+        event('DISPUTE_OPENED', 'BUYER', 'The buyer opened a dispute: wrong size.', '@-4d 10:00', { actor_name: 'Ada Okafor' }),
+        event('DISPUTE_EVIDENCE_SUBMITTED', 'SELLER', 'The store uploaded its evidence.', '@-3d 10:00', { actor_name: 'Kente Corner' }),
+        event('DISPUTE_AI_DECISION', 'AI', 'The automated review decided the dispute.', '@-1d 10:00', { metadata: { reasoning: 'The size ordered matches the size delivered according to the order line and the packing photo.', winner: 'SELLER' } })],
+    }),
+  ]);
+  // A service bought on a quote.
+  order('ORD-0013', '@-2d 15:00', [
+    sub('ORD-0013', 1, [['lst-bloom-0006', 1, { price: 4500000, quote: { quote_id: 'quo-0099', customer_notes: 'Bridal make-up for 3 people on Saturday morning.', seller_reply: 'Includes trial session and travel within Lagos.' } }]], { status: 'SHIPPED', auto_confirm_at: '@+5d 15:00', created_at: '@-2d 15:00', updated_at: '@-1d 15:00', _timeline: [placed('@-2d 15:00'), paidEv('@-2d 15:02'), shipped('@-1d 15:00')] }),
+  ]);
+  order('ORD-0014', '@-20d 10:00', [
+    sub('ORD-0014', 1, [['lst-gl-0017', 1]], {
+      status: 'COMPLETED', delivered_at: '@-17d 10:00', auto_complete_at: '@-14d 10:00', created_at: '@-20d 10:00', updated_at: '@-12d 10:00',
+      active_dispute: { id: 'dsp-0003', status: 'CLOSED', current_turn: 'RESOLVED', deadline: '@-15d 10:00', escalation_deadline: null, initiator: 'BUYER', winner: 'NONE' },
+      _timeline: [placed('@-20d 10:00'), paidEv('@-20d 10:01'), received('@-17d 10:00'), event('DISPUTE_HUMAN_ESCALATED', 'ADMIN', 'Escalated to a specialist.', '@-14d 10:00', { actor_name: 'Tradvale Support Specialist' }), completed('@-12d 10:00')],
+    }),
+    sub('ORD-0014', 2, [['lst-bloom-0007', 2]], { status: 'COMPLETED', delivered_at: '@-17d 11:00', auto_complete_at: '@-14d 11:00', created_at: '@-20d 10:00', updated_at: '@-14d 11:00', _timeline: [placed('@-20d 10:00'), paidEv('@-20d 10:01'), received('@-17d 11:00'), completed('@-14d 11:00')] }),
+  ]);
+  order('ORD-0015', '@-1d 07:30', [
+    sub('ORD-0015', 1, [['lst-harbor-0001', 1]], { status: 'PAID', auto_confirm_at: '@+6d 07:30', created_at: '@-1d 07:30', updated_at: '@-1d 07:32', _timeline: [placed('@-1d 07:30'), paidEv('@-1d 07:32')] }),
+  ]);
+  order('ORD-0016', '@-11d 10:00', [
+    sub('ORD-0016', 1, [['lst-gl-0004', 4]], { status: 'CANCELLED', created_at: '@-11d 10:00', updated_at: '@-10d 10:00', _timeline: [placed('@-11d 10:00'), event('ORDER_CANCELLED', 'SYSTEM', 'Not paid in time: the order was cancelled.', '@-10d 10:00')] }),
+    sub('ORD-0016', 2, [['lst-kente-0008', 1]], { status: 'CANCELLED', created_at: '@-11d 10:00', updated_at: '@-10d 10:00', _timeline: [placed('@-11d 10:00'), event('ORDER_CANCELLED', 'SYSTEM', 'Not paid in time: the order was cancelled.', '@-10d 10:00')] }),
+  ]);
+
+  write('buyer_orders', orders);
+  write('store_vouchers', [
+    { business_id: 'biz-greenleaf-0001', code: 'GREEN10', percent: 10 },
+    { business_id: 'biz-harbor-0002', code: 'HARBOR500', amount: 50000 },
+    { business_id: 'biz-kente-0003', code: 'KENTE5', percent: 5 },
+    { business_id: 'biz-bloom-0004', code: 'BLOOM15', percent: 15 },
+    { business_id: 'biz-swift-0005', code: 'SWIFT1000', amount: 100000 },
+  ]);
+}
+buyerOrderSamples();
+
+// --- Buyer wallets, vouchers, quotes in every status, conversations --------
+// Ada (the sample buyer) holds wallets in two currencies with some history,
+// two voucher wallets, a quote at each stage, and conversations with two
+// stores; Greenleaf also hears from a second customer.
+function buyerTradeSamples() {
+  const buyer = 'usr-buyer-0001';
+  write('buyer_wallets', [
+    { id: 'wal-buyer-ngn', user_id: buyer, currency: 'NGN', balance_cents: 2500000, created_at: '@-60d 09:00' },
+    { id: 'wal-buyer-usd', user_id: buyer, currency: 'USD', balance_cents: 12550, created_at: '@-20d 09:00' },
+  ]);
+  const tx = (id, currency, amount, isCredit, description, reference, at) => ({
+    id, user_id: buyer, currency, amount, is_credit: isCredit, description, reference, created_at: at });
+  write('wallet_transactions', [
+    tx('wtx-0001', 'NGN', 3000000, true, 'Wallet funding', 'FLW-TRX-100231', '@-30d 10:15'),
+    tx('wtx-0002', 'NGN', 450000, false, 'Order GL-00012', 'ORD-GL-00012', '@-12d 14:02'),
+    tx('wtx-0003', 'NGN', 50000, true, 'Refund: damaged tomatoes', '', '@-6d 08:40'),
+    tx('wtx-0004', 'NGN', 100000, false, 'Identity check fee', 'KYC-FEE', '@-2d 17:30'),
+    tx('wtx-0005', 'USD', 15000, true, 'Wallet funding', 'FLW-TRX-100877', '@-20d 09:05'),
+    tx('wtx-0006', 'USD', 2450, false, 'Logo Design deposit', 'ORD-SW-00003', '@-4d 12:00'),
+  ]);
+  write('voucher_wallets', [
+    { id: 'vw-0001', user_id: buyer, business_id: 'biz-greenleaf-0001', voucher_code: 'GLV-ADA', balance: 123456, currency: 'NGN', updated_at: '@-3d 11:00' },
+    { id: 'vw-0002', user_id: buyer, business_id: 'biz-harbor-0002', voucher_code: 'HHV-ADA', balance: 5, currency: 'NGN', updated_at: '@-1d 09:30' },
+  ]);
+  const notes = {
+    'quo-0001': 'Bridal make-up for a morning ceremony, two bridesmaids included.',
+    'quo-0002': 'Deliveries to Lekki Phase 1 every Saturday for a month.',
+    'quo-0003': 'One delivery to Ajah before noon.',
+  };
+  for (const q of quotes) q.customer_notes = notes[q.id];
+  // The old "ANSWERED" sample is a priced reply.
+  Object.assign(quotes.find((q) => q.id === 'quo-0003'), { status: 'REPLIED', quoted_price: 420000, seller_reply: 'We can do this by 11 am.' });
+  const more = [
+    ['quo-0004', 'biz-swift-0005', 'lst-swift-0007', 'QUOTED', 'A logo for my bakery, two rounds of changes.', 3500000, 'Two concepts in five days.', '@-5d 09:00'],
+    ['quo-0005', 'biz-swift-0005', 'lst-swift-0006', 'PRICE_QUOTED', 'Deep cleaning of a three-bedroom flat.', 2200000, '', '@-7d 15:00'],
+    ['quo-0006', 'biz-bloom-0004', 'lst-bloom-0003', 'ACCEPTED', 'Facial for two on a Saturday.', 2100000, 'Booked for Saturday 10 am.', '@-15d 12:00'],
+    ['quo-0007', 'biz-swift-0005', 'lst-swift-0004', 'REJECTED', 'Move a small office across Lagos.', 30000000, 'Price includes packing.', '@-20d 16:00'],
+  ];
+  for (const [id, businessId, listingId, status, text, price, reply, at] of more) {
+    quotes.push({ id, business_id: businessId, listing_id: listingId, user_id: buyer, status, customer_notes: text,
+      quoted_price: price, seller_reply: reply, created_at: at });
+  }
+  write('quotes', quotes);
+  write('conversations', [
+    { id: 'conv-ada-greenleaf', user_id: buyer, business_id: 'biz-greenleaf-0001', last_message: 'Yes, fresh this morning.', created_at: '@-3d 09:00', updated_at: '@-1d 09:05' },
+    { id: 'conv-ada-harbor', user_id: buyer, business_id: 'biz-harbor-0002', last_message: '', created_at: '@-2d 16:00', updated_at: '@-2d 16:00' },
+    { id: 'conv-newbie-greenleaf', user_id: 'usr-newbie-0001', business_id: 'biz-greenleaf-0001', last_message: 'Do you deliver to Ikeja?', created_at: '@-1d 07:00', updated_at: '@-0d 00:07' },
+  ]);
+  write('chat_messages', [
+    { id: 'msg-seed-0001', conversation_id: 'conv-ada-greenleaf', sender_type: 'USER', sender_id: buyer, content: 'Are the tomatoes fresh today?', created_at: '@-1d 09:00' },
+    { id: 'msg-seed-0002', conversation_id: 'conv-ada-greenleaf', sender_type: 'BUSINESS', sender_id: 'usr-merchant-0001', content: 'Yes, fresh this morning.', created_at: '@-1d 09:05' },
+    { id: 'msg-seed-0003', conversation_id: 'conv-newbie-greenleaf', sender_type: 'USER', sender_id: 'usr-newbie-0001', content: 'Do you deliver to Ikeja?', created_at: '@-0d 00:07' },
+  ]);
+}
+buyerTradeSamples();
+
 // --- Business orders --------------------------------------------------------
 // What Harbor Hardware's owner answers: quote requests in two currencies
 // (one already priced), and sub-orders of the sample buyer in every tab of
@@ -445,5 +671,57 @@ function businessOrderSamples() {
       seller_reply: 'Two coats, paint included; 4 working days.', notes: 'Living room and two bedrooms.', created_at: '@-6d 11:00' },
   );
   write('quotes', quotes);
+
+  // Harbor's own sub-orders of the sample buyer, added to the buyer orders
+  // written above: a paid one to ship, a shipped one whose PIN starts with
+  // 0, a pending extension, a delivered one with its release time and a
+  // cancelled one (the others of Harbor come with the buyer's samples).
+  const file = path.join(out, 'buyer_orders.json');
+  const orders = JSON.parse(fs.readFileSync(file, 'utf8'));
+  const harborOrder = (num, createdAt, listingId, quantity, s) => {
+    const listing = listings.find((l) => l.id === listingId);
+    const unit = listing.selling_price;
+    const subtotal = unit * quantity;
+    const fee = (percent) => Math.round((subtotal * percent) / 100);
+    const sub = {
+      id: `sub-${num.toLowerCase()}-1`, order_id: `ord-${num.toLowerCase()}`, order_num: `${num}-1`,
+      business_id: 'biz-harbor-0002', business_name: 'Harbor Hardware', business_currency: 'NGN',
+      subtotal, discount: 0, applied_voucher: null, transaction_fee: fee(1), business_vat: fee(7.5), service_fee: fee(2),
+      payment_gateway_fee: fee(1.5), service_vat: Math.round(fee(2) * 0.075), extension_status: 'NONE', extension_count: 0,
+      delivery_pin: null,
+      items: [{ id: `itm-${num}-1-1`, listing_id: listingId, listing_name: listing.name, quantity, unit_price_at_sale: unit,
+        line_total: subtotal, media_url: listing.media_urls[0], reviewed: false }],
+      created_at: createdAt, updated_at: createdAt, ...s,
+    };
+    sub.total_amount = subtotal + sub.business_vat + sub.service_fee + sub.payment_gateway_fee + sub.service_vat;
+    const event = (type, actor, description, at) => ({ id: `evt-${num.toLowerCase()}-${type.toLowerCase()}`, event_type: type,
+      actor_type: actor, actor_name: null, description, metadata: {}, created_at: at });
+    sub._timeline = (s._events || []).map((e) => event(...e)).reverse();
+    delete sub._events;
+    orders.push({
+      id: sub.order_id, order_num: num, user_id: 'usr-buyer-0001', status: s.status === 'CANCELLED' ? 'CANCELLED' : 'PAID',
+      payment_status: s.status === 'CANCELLED' ? 'CANCELLED' : 'PAID', payment_gateway: 'flutterwave', checkout_currency: 'NGN',
+      created_at: createdAt, updated_at: createdAt, subtotal, business_vat: sub.business_vat, service_fee: sub.service_fee,
+      payment_gateway_fee: sub.payment_gateway_fee, service_vat: sub.service_vat, total_amount: sub.total_amount, sub_orders: [sub],
+    });
+  };
+  const placed = (at) => ['ORDER_PLACED', 'BUYER', 'Order placed by the buyer.', at];
+  const paid = (at) => ['ORDER_PAID', 'SYSTEM', 'Payment received by card.', at];
+  const shipped = (at) => ['ORDER_SHIPPED', 'SELLER', 'The store marked the order as in transit.', at];
+  harborOrder('ORD-0101', '@-1d 09:00', 'lst-harbor-0002', 1, { status: 'PAID', delivery_pin: '5312', auto_confirm_at: '@+4d 09:05',
+    _events: [placed('@-1d 09:00'), paid('@-1d 09:05')] });
+  harborOrder('ORD-0102', '@-3d 12:00', 'lst-harbor-0004', 4, { status: 'SHIPPED', delivery_pin: '0427', auto_confirm_at: '@+2d 12:05',
+    _events: [placed('@-3d 12:00'), paid('@-3d 12:05'), shipped('@-2d 10:00')] });
+  harborOrder('ORD-0103', '@-5d 10:00', 'lst-harbor-0005', 2, { status: 'SHIPPED', delivery_pin: '7719', auto_confirm_at: '@+1d 10:05',
+    extension_status: 'PENDING', extension_count: 1, requested_extension_days: 5,
+    _events: [placed('@-5d 10:00'), paid('@-5d 10:05'), shipped('@-4d 09:00'),
+      ['EXTENSION_REQUESTED', 'BUYER', 'The buyer asked for 5 more days of delivery time.', '@-0d 07:30']] });
+  harborOrder('ORD-0104', '@-9d 15:00', 'lst-harbor-0006', 1, { status: 'CANCELLED', updated_at: '@-8d 15:00',
+    _events: [placed('@-9d 15:00'), ['ORDER_CANCELLED', 'SYSTEM', 'Not paid in time: the order was cancelled.', '@-8d 15:00']] });
+  harborOrder('ORD-0105', '@-4d 08:00', 'lst-harbor-0001', 1, { status: 'DELIVERED', delivery_pin: '2286', delivered_at: '@-1d 16:00',
+    auto_complete_at: '@+2d 16:00', updated_at: '@-1d 16:00',
+    _events: [placed('@-4d 08:00'), paid('@-4d 08:05'), shipped('@-3d 09:00'),
+      ['PIN_VERIFIED', 'SELLER', "The seller confirmed delivery with the buyer's PIN.", '@-1d 16:00']] });
+  write('buyer_orders', orders);
 }
 businessOrderSamples();

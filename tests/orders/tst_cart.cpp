@@ -15,34 +15,101 @@ private Q_SLOTS:
     void init() { env = std::make_unique<ScreenEnvironment>(); }
     void cleanup() { env.reset(); }
 
-    // Lines match by id and quote id when adding; quantities by id alone.
-    void addRule()
+    void addKeepsACopyAndDefaultsTheStore()
     {
         MarketplaceCartController cart;
         QVariantMap lamp{{"id", "L1"}, {"name", "Lamp"}, {"business_id", "b1"}, {"business_name", "Shop"}, {"selling_price", 1250}};
         cart.addToCart(lamp);
         lamp.insert("name", "changed later"); // the cart keeps its own copy
         cart.addToCart(lamp);
-        cart.addToCart({{"id", "L1"}, {"quote_id", "q1"}, {"business_id", "b1"}, {"quoted_price", 9900}});
         cart.addToCart({{"name", "No id"}});
         cart.addToCart({{"name", "No id"}});
-        QCOMPARE(cart.lineCount(), 4);
+        QCOMPARE(cart.lineCount(), 3);
         QCOMPARE(cart.cartItems().at(0).quantity, 2);
         QCOMPARE(cart.cartItems().at(0).listing.value("name").toString(), QStringLiteral("Lamp"));
         QCOMPARE(cart.cartItems().at(0).unitPrice(), 12.5);
-        QCOMPARE(cart.cartItems().at(1).rawPriceCents(), 9900.0);
-        QCOMPARE(cart.cartItems().at(3).businessId, QStringLiteral("default-biz"));
-        QCOMPARE(cart.cartItems().at(3).businessName, QStringLiteral("Local Shop"));
+        QCOMPARE(cart.cartItems().at(2).businessId, QStringLiteral("default-biz"));
+        QCOMPARE(cart.cartItems().at(2).businessName, QStringLiteral("Local Shop"));
         QCOMPARE(env->notices.first(), QStringLiteral("Added to Cart / Lamp added to cart."));
-        QCOMPARE(env->notices.size(), 5);
-
-        cart.decrementQuantity("L1"); // the first line: 2 -> 1
-        QCOMPARE(cart.cartItems().at(0).quantity, 1);
-        cart.decrementQuantity("L1"); // below 2: every line of that id goes
-        QCOMPARE(cart.lineCount(), 2);
-        cart.incrementQuantity("missing");
+        QCOMPARE(env->notices.size(), 4);
         cart.clearCart();
         QCOMPARE(cart.lineCount(), 0);
+    }
+
+    // One line per ("id", "quote_id", "selected_package_name"); the steppers
+    // and removal find the same line that adding found, and touch no other
+    // line of the same listing.
+    void lineIdentity_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QVariantMap>("target");
+        QTest::addColumn<QList<int>>("quantities"); // plain, quote, package, other package
+
+        const QVariantMap plain{{"id", "L1"}, {"business_id", "b1"}};
+        const QVariantMap quote{{"id", "L1"}, {"quote_id", "q1"}, {"business_id", "b1"}, {"quoted_price", 9900}};
+        const QVariantMap small{{"id", "L1"}, {"selected_package_name", "Small"}, {"business_id", "b1"}};
+        QVariantMap nullQuote = plain;
+        nullQuote.insert("quote_id", QVariant::fromValue(nullptr));
+        QVariantMap emptyPackage = plain;
+        emptyPackage.insert("selected_package_name", "");
+
+        QTest::newRow("add plain") << "add" << plain << QList<int>{2, 1, 1, 1};
+        QTest::newRow("add null quote id is plain") << "add" << nullQuote << QList<int>{2, 1, 1, 1};
+        QTest::newRow("add empty package is plain") << "add" << emptyPackage << QList<int>{2, 1, 1, 1};
+        QTest::newRow("add quote again stays at 1") << "add" << quote << QList<int>{1, 1, 1, 1};
+        QTest::newRow("add package") << "add" << small << QList<int>{1, 1, 2, 1};
+        QTest::newRow("plus plain") << "plus" << plain << QList<int>{2, 1, 1, 1};
+        QTest::newRow("plus package") << "plus" << small << QList<int>{1, 1, 2, 1};
+        QTest::newRow("plus quote stays at 1") << "plus" << quote << QList<int>{1, 1, 1, 1};
+        QTest::newRow("minus plain removes only it") << "minus" << plain << QList<int>{0, 1, 1, 1};
+        QTest::newRow("minus quote removes only it") << "minus" << quote << QList<int>{1, 0, 1, 1};
+        QTest::newRow("remove package") << "remove" << small << QList<int>{1, 1, 0, 1};
+        QTest::newRow("remove unknown") << "remove" << QVariantMap{{"id", "L9"}} << QList<int>{1, 1, 1, 1};
+        QTest::newRow("remove without id") << "remove" << QVariantMap{} << QList<int>{1, 1, 1, 1};
+    }
+
+    void lineIdentity()
+    {
+        QFETCH(QString, action);
+        QFETCH(QVariantMap, target);
+        QFETCH(QList<int>, quantities);
+
+        MarketplaceCartController cart;
+        cart.addToCart({{"id", "L1"}, {"business_id", "b1"}});
+        cart.addToCart({{"id", "L1"}, {"quote_id", "q1"}, {"business_id", "b1"}, {"quoted_price", 9900}});
+        cart.addToCart({{"id", "L1"}, {"selected_package_name", "Small"}, {"business_id", "b1"}});
+        cart.addToCart({{"id", "L1"}, {"selected_package_name", "Large"}, {"business_id", "b1"}});
+
+        if (action == "add")
+            cart.addToCart(target);
+        else if (action == "plus")
+            cart.incrementQuantity(target);
+        else if (action == "minus")
+            cart.decrementQuantity(target);
+        else
+            cart.removeFromCart(target);
+
+        const QStringList order{"", "q1", "Small", "Large"};
+        for (int i = 0; i < order.size(); ++i) {
+            int found = 0;
+            for (const MarketplaceCartItem &item : cart.cartItems()) {
+                const QString tag = item.listing.value("quote_id").toString() + item.listing.value("selected_package_name").toString();
+                if (tag == order.at(i))
+                    found = item.quantity;
+            }
+            QCOMPARE(found, quantities.at(i));
+        }
+    }
+
+    void decrementAboveOneKeepsTheLine()
+    {
+        MarketplaceCartController cart;
+        const QVariantMap lamp{{"id", "L1"}, {"business_id", "b1"}};
+        cart.addToCart(lamp);
+        cart.addToCart(lamp);
+        cart.decrementQuantity(lamp);
+        QCOMPARE(cart.lineCount(), 1);
+        QCOMPARE(cart.cartItems().at(0).quantity, 1);
     }
 
     void groupsByStoreInOrderOfFirstLine()

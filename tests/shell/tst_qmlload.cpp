@@ -5,6 +5,7 @@
 
 #include "core/Clock.h"
 #include "net/SessionManager.h"
+#include "orders/OrdersRoutes.h"
 
 #include "core/Services.h"
 #include "shell/AppRoutes.h"
@@ -61,7 +62,7 @@ private Q_SLOTS:
         for (const auto &route : AppRoutes::table()) {
             // The web engine must be started before the application object:
             // tst_webview_page opens that page on the real engine.
-            if (route.name == QLatin1String(AppRoutes::webPage))
+            if (route.name == QLatin1String(AppRoutes::webPage) || route.name == QLatin1String(OrdersRoutes::paymentPage))
                 continue;
             QTest::newRow(qPrintable(route.name)) << route.name;
         }

@@ -230,14 +230,28 @@ module.exports = function businessRoutes(api, ctx) {
   }));
 
   const upload = multer({ storage: multer.memoryStorage(), limits: { fileSize: MEDIA_LIMIT, files: 1 } });
-  api.post('/business/media/upload', requireBusiness, upload.single('file'), saved((req, res) => {
+  // Listing pictures come with a token for the business; dispute evidence
+  // (pictures, PDFs, videos) also from a buyer without one.
+  const uploader = (req, res, next) => {
+    const match = /^Bearer (.+)$/.exec(req.get('authorization') || '');
+    const payload = match ? tokens.verify(match[1], 'access') : null;
+    return payload && payload.business_id ? requireBusiness(req, res, next) : requireUser(req, res, next);
+  };
+  const mediaExtension = (buffer) => {
+    const image = imageExtension(buffer);
+    if (image) return image;
+    if (buffer.subarray(0, 5).toString('latin1') === '%PDF-') return 'pdf';
+    if (buffer.subarray(4, 8).toString('latin1') === 'ftyp') return buffer.subarray(8, 10).toString('latin1') === 'qt' ? 'mov' : 'mp4';
+    return null;
+  };
+  api.post('/business/media/upload', uploader, upload.single('file'), saved((req, res) => {
     if (!req.file) return fail(res, 400, 'No file uploaded: send one part named "file"');
-    const extension = imageExtension(req.file.buffer);
-    if (!extension) return fail(res, 400, 'Only PNG, JPEG, GIF or WebP pictures can be uploaded');
+    const extension = mediaExtension(req.file.buffer);
+    if (!extension) return fail(res, 400, 'Only pictures (PNG, JPEG, GIF, WebP), PDFs and MP4 or MOV videos can be uploaded');
     const name = `media-${crypto.randomUUID()}.${extension}`;
     fs.writeFileSync(path.join(store.uploadsDir, name), req.file.buffer);
     const url = absolute(req, `/media/uploads/${name}`);
-    list('uploads').push({ business_id: req.business.id, name: req.file.originalname, stored: name, bytes: req.file.size, at: new Date().toISOString() });
+    list('uploads').push({ business_id: req.business ? req.business.id : null, user_id: req.user.id, name: req.file.originalname, stored: name, bytes: req.file.size, at: new Date().toISOString() });
     return res.json({ status: 'success', message: 'File uploaded', url, data: { url } });
   }));
 

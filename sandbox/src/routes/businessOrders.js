@@ -194,7 +194,16 @@ module.exports = function businessOrdersRoutes(api, ctx) {
     return res.json({ status: 'success', message: 'Quote sent to the buyer', data: quoteView(q) });
   }));
 
-  api.post('/quotes/:id/reject', requireBusiness, saved((req, res) => {
+  // One path rejects for both sides: a quote addressed to the business of the
+  // caller's token is the business's to reject; any other goes on to the
+  // buyer's route.
+  const forTheBusiness = (req) => {
+    const match = /^Bearer (.+)$/.exec(req.get('authorization') || '');
+    const payload = match ? ctx.tokens.verify(match[1], 'access') : null;
+    const q = list('quotes').find((x) => x.id === req.params.id);
+    return Boolean(payload && payload.business_id && q && q.business_id === payload.business_id);
+  };
+  api.post('/quotes/:id/reject', (req, res, next) => (forTheBusiness(req) ? next() : next('route')), requireBusiness, saved((req, res) => {
     const q = findQuote(req, res);
     if (!q) return undefined;
     if (q.status !== 'PENDING') return fail(res, 409, 'Only a pending quote can be rejected');

@@ -1,0 +1,74 @@
+#include "orders/ChatApi.h"
+
+#include "core/JsonWriter.h"
+#include "net/ApiClient.h"
+#include "net/AppConfig.h"
+#include "net/ReplyDecoder.h"
+
+#include <QDebug>
+
+namespace {
+
+// No error map of its own: anything but an object raises.
+const ReplyPolicy &policy()
+{
+    static const ReplyPolicy policy{
+        .family = QStringLiteral("chat"),
+        .undecodable = ReplyPolicy::Undecodable::Raise,
+        .undecodableText = QStringLiteral("Invalid chat reply: not a JSON object"),
+        .nonObject = ReplyPolicy::NonObject::AsUndecodable,
+        .addStatusCode = false,
+        .success = ReplyPolicy::Success::StatusText,
+    };
+    return policy;
+}
+
+QString api(const QString &path)
+{
+    return AppConfig::apiUrl() + path;
+}
+
+QString messagesOf(const QString &conversationId)
+{
+    return api(QStringLiteral("/chat/conversations/") + ApiClient::pathSegment(conversationId)
+               + QStringLiteral("/messages"));
+}
+
+} // namespace
+
+QCoro::Task<QVariantMap> ChatApi::initiateConversation(std::optional<QString> businessId, std::optional<QString> userId)
+{
+    OrderedJson body;
+    if (businessId)
+        body.add(QStringLiteral("business_id"), *businessId);
+    if (userId)
+        body.add(QStringLiteral("user_id"), *userId);
+    const ApiResponse response = co_await ApiClient::post(api(QStringLiteral("/chat/initiate")), true, JsonBody(body));
+    qDebug().noquote() << "Chat initiate reply:" << response.statusCode << QString::fromUtf8(response.body.left(2000));
+    co_return ReplyDecoder::map(policy(), response);
+}
+
+QCoro::Task<QVariantMap> ChatApi::getUserConversations()
+{
+    const ApiResponse response = co_await ApiClient::get(api(QStringLiteral("/chat/user/conversations")), true);
+    co_return ReplyDecoder::map(policy(), response);
+}
+
+QCoro::Task<QVariantMap> ChatApi::getBusinessConversations()
+{
+    const ApiResponse response = co_await ApiClient::get(api(QStringLiteral("/chat/business/conversations")), true);
+    co_return ReplyDecoder::map(policy(), response);
+}
+
+QCoro::Task<QVariantMap> ChatApi::getConversationMessages(QString conversationId)
+{
+    const ApiResponse response = co_await ApiClient::get(messagesOf(conversationId), true);
+    co_return ReplyDecoder::map(policy(), response);
+}
+
+QCoro::Task<QVariantMap> ChatApi::sendMessage(QString conversationId, QString content)
+{
+    const ApiResponse response = co_await ApiClient::post(messagesOf(conversationId), true,
+                                                          JsonBody(QVariantMap{{QStringLiteral("content"), content}}));
+    co_return ReplyDecoder::map(policy(), response);
+}

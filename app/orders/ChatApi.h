@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QVariantMap>
+
+#include <QCoroTask>
+
+#include <optional>
+
+// The REST side of chat. Every request carries the token; the reply object
+// is handed on whatever the HTTP status (callers test "status"). A body that
+// is not a JSON object raises ReplyFormatError, and a request that cannot be
+// sent raises NetworkError.
+class ChatApi
+{
+public:
+    // The conversation between the signed-in user and a business (buyer
+    // side) or a user (business side); "data"."id" is its id. Sends only the
+    // keys given ({} when neither is).
+    static QCoro::Task<QVariantMap> initiateConversation(std::optional<QString> businessId = std::nullopt,
+                                                         std::optional<QString> userId = std::nullopt);
+    static QCoro::Task<QVariantMap> getUserConversations();
+    static QCoro::Task<QVariantMap> getBusinessConversations();
+    static QCoro::Task<QVariantMap> getConversationMessages(QString conversationId);
+    static QCoro::Task<QVariantMap> sendMessage(QString conversationId, QString content);
+};

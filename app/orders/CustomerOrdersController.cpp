@@ -1,0 +1,246 @@
+#include "orders/CustomerOrdersController.h"
+
+#include "core/KeyedListModel.h"
+#include "core/Services.h"
+#include "orders/BuyerOrdersApi.h"
+#include "orders/OrderFormat.h"
+#include "orders/OrdersRoutes.h"
+#include "ui/Navigator.h"
+
+#include <QDebug>
+
+#include <cmath>
+#include <exception>
+
+namespace {
+
+using OrderFormat::text;
+
+const std::pair<const char *, const char *> tabTable[] = {
+    {"ALL", "All"},          {"PENDING", "Pending"},     {"PAID", "Paid"},         {"SHIPPED", "Shipped"},
+    {"DELIVERED", "Delivered"}, {"COMPLETED", "Completed"}, {"DISPUTED", "Disputed"}, {"CANCELLED", "Cancelled"},
+};
+
+QString key(const char *name)
+{
+    return QString::fromLatin1(name);
+}
+
+} // namespace
+
+CustomerOrdersController::CustomerOrdersController(QObject *parent)
+    : Controller(parent), m_rows(new KeyedListModel(key("id"), {key("id"), key("card")}, this))
+{
+    for (const auto &[tab, label] : tabTable)
+        m_statusCounts.insert(key(tab), 0);
+}
+
+CustomerOrdersController::~CustomerOrdersController()
+{
+    shutDown();
+}
+
+CustomerOrdersController *CustomerOrdersController::obtain()
+{
+    if (auto *registered = Services::find<CustomerOrdersController>())
+        return registered;
+    auto *made = new CustomerOrdersController;
+    Services::add<CustomerOrdersController>(made);
+    made->init();
+    return made;
+}
+
+CustomerOrdersController *OrdersTabs::orders() const
+{
+    return CustomerOrdersController::obtain();
+}
+
+void CustomerOrdersController::init()
+{
+    launch(fetchSubOrders(true), QStringLiteral("Error fetching customer sub-orders"));
+}
+
+QVariantList CustomerOrdersController::tabs() const
+{
+    QVariantList out;
+    for (const auto &[tab, label] : tabTable)
+        out.append(QVariantMap{{key("key"), key(tab)}, {key("label"), key(label)}, {key("count"), m_statusCounts.value(key(tab), 0)}});
+    return out;
+}
+
+QString CustomerOrdersController::emptyText() const
+{
+    if (m_selectedTab == QLatin1String("ALL"))
+        return QStringLiteral("No sub-orders found.");
+    return QStringLiteral("No %1 sub-orders found.").arg(m_selectedTab.toLower());
+}
+
+QVariantMap CustomerOrdersController::mergeCounts(QVariantMap counts, const QVariantMap &reply)
+{
+    for (auto it = reply.cbegin(); it != reply.cend(); ++it) {
+        const QVariant value = it.value();
+        switch (value.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::UInt:
+        case QMetaType::ULongLong:
+            counts.insert(it.key(), value.toLongLong());
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            if (std::isfinite(value.toDouble()))
+                counts.insert(it.key(), qint64(std::trunc(value.toDouble())));
+            break;
+        default:
+            break;
+        }
+    }
+    return counts;
+}
+
+QVariantMap CustomerOrdersController::card(const QVariantMap &summary)
+{
+    const QString currency = text(summary, key("business_currency"), key("USD"));
+    const QString status = text(summary, key("status"), key("UNKNOWN"));
+    const QVariantList items = summary.value(key("items")).toList();
+    QVariantList lines;
+    for (qsizetype i = 0; i < items.size() && i < 3; ++i) {
+        const QVariantMap item = items.at(i).toMap();
+        const double quantity = item.contains(key("quantity")) && !item.value(key("quantity")).isNull()
+            ? item.value(key("quantity")).toDouble()
+            : 1;
+        lines.append(QVariantMap{
+            {key("name"), text(item, key("listing_name"), key("Item"))},
+            {key("quantityText"), QStringLiteral("Qty: ") + QString::number(quantity)},
+            {key("amountText"), OrderFormat::money(currency, OrderFormat::minor(item, key("unit_price_at_sale")) * quantity)},
+            {key("imageUrl"), text(item, key("media_url"))},
+        });
+    }
+    return QVariantMap{
+        {key("businessName"), text(summary, key("business_name"), key("Store"))},
+        {key("numberText"), QStringLiteral("Sub-Order #") + text(summary, key("order_num"), key("N/A"))},
+        {key("status"), status},
+        {key("statusText"), QString(status).replace(QLatin1Char('_'), QLatin1Char(' ')).toUpper()},
+        {key("lines"), lines},
+        {key("moreText"), items.size() > 3 ? QStringLiteral("+%1 more items").arg(items.size() - 3) : QString()},
+        {key("dateText"), OrderFormat::localTime(summary.value(key("created_at")), QStringLiteral("MMM d, yyyy • h:mm AP"),
+                                                 QStringLiteral("Unknown Date"))},
+        {key("totalText"), QStringLiteral("Total: ") + OrderFormat::money(currency, OrderFormat::minor(summary, key("total_amount")))},
+        {key("currency"), currency},
+    };
+}
+
+QCoro::Task<> CustomerOrdersController::fetchSubOrders(bool refresh)
+{
+    if (refresh) {
+        ++m_generation;
+        m_page = 1;
+        setHasMore(true);
+        setLoading(true);
+        setLoadingMore(false);
+        m_rows->replaceAll({});
+    } else {
+        if (!m_hasMore || m_isLoadingMore || m_isLoading)
+            co_return;
+        setLoadingMore(true);
+    }
+    const quint64 mine = m_generation;
+    const int page = m_page;
+    const QString tab = m_selectedTab;
+    QVariantMap reply;
+    bool sent = true;
+    try {
+        reply = co_await guarded(BuyerOrdersApi::getMySubOrders(page, tab));
+    } catch (const PageLeft &) {
+        throw;
+    } catch (const std::exception &error) {
+        qDebug().noquote() << "Error fetching customer sub-orders: " << error.what();
+        sent = false;
+    }
+    // A refresh (another tab, a pull) started meanwhile: its own load decides.
+    if (mine != m_generation)
+        co_return;
+    const QVariant data = reply.value(key("data"));
+    if (!sent || reply.value(key("status")).toString() != QLatin1String("success")
+        || data.typeId() != QMetaType::QVariantMap) {
+        setHasMore(false);
+    } else {
+        const QVariantMap body = data.toMap();
+        const QVariantList items = body.value(key("items")).toList();
+        if (items.size() < pageSize)
+            setHasMore(false);
+        QList<QVariantMap> records;
+        for (const QVariant &entry : items) {
+            const QVariantMap summary = entry.toMap();
+            records.append(QVariantMap{{key("id"), summary.value(key("id"))},
+                                       {key("card"), card(summary)},
+                                       {key("record"), summary}});
+        }
+        m_rows->append(records);
+        if (body.value(key("status_counts")).typeId() == QMetaType::QVariantMap) {
+            m_statusCounts = mergeCounts(m_statusCounts, body.value(key("status_counts")).toMap());
+            Q_EMIT tabsChanged();
+        }
+        m_page = page + 1;
+    }
+    setLoading(false);
+    setLoadingMore(false);
+}
+
+void CustomerOrdersController::changeTab(const QString &tab)
+{
+    if (tab == m_selectedTab)
+        return;
+    m_selectedTab = tab;
+    Q_EMIT selectedTabChanged();
+    launch(fetchSubOrders(true), QStringLiteral("Error fetching customer sub-orders"));
+}
+
+void CustomerOrdersController::refreshOrders()
+{
+    launch(fetchSubOrders(true), QStringLiteral("Error fetching customer sub-orders"));
+}
+
+void CustomerOrdersController::viewportChanged(qreal contentY, qreal contentHeight, qreal viewHeight)
+{
+    if (!m_hasMore || m_isLoading || m_isLoadingMore || m_rows->count() == 0)
+        return;
+    const bool fillsView = contentHeight > viewHeight;
+    const bool atEnd = contentY >= contentHeight - viewHeight;
+    if (!fillsView || atEnd)
+        launch(fetchSubOrders(false), QStringLiteral("Error fetching customer sub-orders"));
+}
+
+void CustomerOrdersController::openSubOrder(int row)
+{
+    if (row < 0 || row >= m_rows->count())
+        return;
+    const QVariantMap record = m_rows->at(row);
+    Navigator::instance().push(QString::fromLatin1(OrdersRoutes::customerSubOrderDetail),
+                               QVariantMap{{key("sub_order"), record.value(key("record"))},
+                                           {key("default_currency"), record.value(key("card")).toMap().value(key("currency"))}});
+}
+
+void CustomerOrdersController::setLoading(bool on)
+{
+    if (m_isLoading == on)
+        return;
+    m_isLoading = on;
+    Q_EMIT isLoadingChanged();
+}
+
+void CustomerOrdersController::setLoadingMore(bool on)
+{
+    if (m_isLoadingMore == on)
+        return;
+    m_isLoadingMore = on;
+    Q_EMIT isLoadingMoreChanged();
+}
+
+void CustomerOrdersController::setHasMore(bool on)
+{
+    if (m_hasMore == on)
+        return;
+    m_hasMore = on;
+    Q_EMIT hasMoreChanged();
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "net/Http.h"
+
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <QCoroTask>
+
+#include <optional>
+
+// The backend's payments area: currency wallets and their history, payout
+// banks, withdrawals and their fee, and paying an order that is still unpaid.
+// Every request carries the token.
+//
+// Replies are decoded whatever the HTTP status. The reads and
+// payExistingOrder hand back any JSON value (an object as a map, a list,
+// text, number or null unchanged); the bank and withdrawal actions promise a
+// map and raise ReplyFormatError for JSON that is not an object. A body that
+// is not JSON becomes {"status": "error", "message": "Failed to parse
+// response: <the parser's verdict>"}. A request that cannot be sent raises
+// NetworkError.
+class PaymentsApi
+{
+public:
+    // Optional query items are added only when non-empty, in the order of
+    // the parameters (getBanks excepted: the currency goes first).
+    static QCoro::Task<QVariant> getWalletList(QString type, std::optional<QString> businessId = std::nullopt);
+    static QCoro::Task<QVariant> getWalletTransactions(QString currency, QString type,
+                                                       std::optional<QString> businessId = std::nullopt);
+    static QCoro::Task<QVariant> getWithdrawals(QString businessId, QString currency);
+    static QCoro::Task<QVariant> getBanks(QString businessId, std::optional<QString> currency);
+    static QCoro::Task<QVariant> getSupportedTransferCountries(QString currency);
+    // Always sends "country", empty or not.
+    static QCoro::Task<QVariant> getSupportedBanks(QString country);
+    // Always sends both "amount_cents" and "currency".
+    static QCoro::Task<QVariant> getWithdrawalFee(qint64 amountCents, QString currency);
+
+    static QCoro::Task<QVariantMap> addBank(QVariantMap body);
+    static QCoro::Task<QVariantMap> modifyBank(QVariantMap body);
+    // The account id is sent as the bank record gives it (text or number).
+    static QCoro::Task<QVariantMap> verifyBank(QVariant bankAccountId, QString otp);
+    static QCoro::Task<QVariantMap> resolveBank(QString accountNumber, QString bankCode);
+    static QCoro::Task<QVariantMap> requestWithdrawal(QString bankAccountId, qint64 amountCents);
+
+    // {"payment_gateway": "flutterwave"}; the id's text form goes in the path.
+    static QCoro::Task<QVariant> payExistingOrder(QVariant orderId);
+
+    // The decoding shared with the quotes area: any JSON value, or the parse
+    // error map. processMap raises ReplyFormatError for a non-object.
+    static QVariant processResponse(const HttpReply &reply);
+    static QVariantMap processMap(const HttpReply &reply);
+};

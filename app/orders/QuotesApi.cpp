@@ -1,0 +1,52 @@
+#include "orders/QuotesApi.h"
+
+#include "core/JsonWriter.h"
+#include "net/ApiClient.h"
+#include "net/AppConfig.h"
+#include "orders/PaymentsApi.h"
+
+namespace {
+
+QString api(const QString &path)
+{
+    return AppConfig::apiUrl() + path;
+}
+
+QString quote(const QString &id, const char *tail)
+{
+    return api(QStringLiteral("/quotes/") + ApiClient::pathSegment(id) + QLatin1String(tail));
+}
+
+} // namespace
+
+QCoro::Task<QVariant> QuotesApi::getMyQuotes()
+{
+    const ApiResponse response = co_await ApiClient::get(api(QStringLiteral("/quotes/my")), true);
+    co_return PaymentsApi::processResponse(response);
+}
+
+QCoro::Task<QVariant> QuotesApi::getBusinessQuotes()
+{
+    const ApiResponse response = co_await ApiClient::get(api(QStringLiteral("/quotes/business")), true);
+    co_return PaymentsApi::processResponse(response);
+}
+
+QCoro::Task<QVariantMap> QuotesApi::submitQuote(QString listingId, QString description)
+{
+    OrderedJson body;
+    body.add(QStringLiteral("listing_id"), listingId).add(QStringLiteral("customer_notes"), description);
+    const ApiResponse response = co_await ApiClient::post(api(QStringLiteral("/quotes")), true, JsonBody(body));
+    co_return PaymentsApi::processMap(response);
+}
+
+QCoro::Task<QVariantMap> QuotesApi::replyToQuote(QString quoteId, QVariantMap body)
+{
+    const ApiResponse response = co_await ApiClient::patch(quote(quoteId, "/reply"), JsonBody(body));
+    co_return PaymentsApi::processMap(response);
+}
+
+QCoro::Task<QVariantMap> QuotesApi::rejectQuote(QString quoteId)
+{
+    const ApiResponse response = co_await ApiClient::post(quote(quoteId, "/reject"), true, JsonBody(QVariantMap{}));
+    co_return PaymentsApi::processMap(response);
+}
