@@ -94,11 +94,14 @@ AppPage {
             }
 
             // Fund release or delivery protection.
-            DeliveryCountdownCard {
-                Layout.fillWidth: true
-                visible: (page.v.deadline_title || "") !== ""
-                title: page.v.deadline_title || ""
-                targetDate: page.v.deadline || new Date(NaN)
+            // Made only with a deadline to count down to.
+            Repeater {
+                model: (page.v.deadline_title || "") !== "" ? [page.v.deadline_title] : []
+                delegate: DeliveryCountdownCard {
+                    Layout.fillWidth: true
+                    title: page.v.deadline_title
+                    targetDate: page.v.deadline
+                }
             }
 
             Label {
