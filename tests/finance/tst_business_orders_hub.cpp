@@ -1,40 +1,19 @@
-#include "ActionRows.h"
-#include "AppFixtures.h"
-#include "TestSupport.h"
-#include "TestTokens.h"
+#include "FinanceFixture.h"
 
 #include "finance/BusinessOrderText.h"
 #include "finance/BusinessOrdersController.h"
 #include "finance/FinanceRoutes.h"
-#include "net/SessionManager.h"
 #include "ui/Navigator.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSignalSpy>
-
 
 namespace {
-
-QJsonObject ok(const QJsonValue &data = {}, const QString &message = {})
-{
-    QJsonObject reply{{"status", "success"}};
-    if (!data.isUndefined())
-        reply["data"] = data;
-    if (!message.isEmpty())
-        reply["message"] = message;
-    return reply;
-}
 
 QJsonObject summary(const QString &id, const QString &status)
 {
     return {{"id", id}, {"order_num", "ORD-" + id}, {"status", status}, {"customer_name", "Ada"}, {"total_amount", 150000}};
-}
-
-QDateTime utc(const char *iso)
-{
-    return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate);
 }
 
 } // namespace
@@ -50,9 +29,7 @@ class TestBusinessOrdersHub : public QObject
 private Q_SLOTS:
     void init()
     {
-        env = std::make_unique<ScreenEnvironment>();
-        syncAwait(SessionManager::initSharedPrefrence());
-        SessionManager::startSession(makeLongLivedJwt({{"sub", "u1"}}), makeLongLivedJwt({{"sub", "u1"}}));
+        env = signedInScreens();
     }
     void cleanup() { env.reset(); }
 
@@ -124,9 +101,7 @@ private Q_SLOTS:
     // tab only after a success.
     void actionOutcomes_data()
     {
-        QTest::addColumn<QString>("action");
-        QTest::addColumn<FakeReply>("reply");
-        QTest::addColumn<QString>("notice");
+        addActionOutcomeColumns();
         const ActionTexts actions[] = {
             {"hub ship", "Status updated successfully", "Failed to update status", "An error occurred"},
             {"hub pin", "Delivery PIN verified successfully", "Failed to verify delivery PIN",

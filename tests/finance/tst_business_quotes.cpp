@@ -1,10 +1,9 @@
-#include "AppFixtures.h"
+#include "FinanceFixture.h"
 #include "TestSupport.h"
 #include "TestTokens.h"
 
 #include "finance/OrdersCalls.h"
 #include "finance/QuotesController.h"
-#include "net/SessionManager.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -30,9 +29,7 @@ class TestBusinessQuotes : public QObject
 private Q_SLOTS:
     void init()
     {
-        env = std::make_unique<ScreenEnvironment>();
-        syncAwait(SessionManager::initSharedPrefrence());
-        SessionManager::startSession(makeLongLivedJwt({{"sub", "u1"}}), makeLongLivedJwt({{"sub", "u1"}}));
+        env = signedInScreens();
     }
     void cleanup()
     {

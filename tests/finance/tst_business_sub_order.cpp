@@ -1,44 +1,19 @@
-#include "ActionRows.h"
-#include "AppFixtures.h"
-#include "TestSupport.h"
-#include "TestTokens.h"
+#include "FinanceFixture.h"
 
 #include "finance/BusinessOrderText.h"
 #include "finance/BusinessOrdersController.h"
 #include "finance/BusinessSubOrderDetailController.h"
 #include "finance/FinanceRoutes.h"
 #include "finance/OrdersCalls.h"
-#include "net/SessionManager.h"
 #include "orders/OrdersRoutes.h"
 #include "ui/Navigator.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSignalSpy>
 
-
-namespace {
-
-QJsonObject ok(const QJsonValue &data = {}, const QString &message = {})
-{
-    QJsonObject reply{{"status", "success"}};
-    if (!data.isUndefined())
-        reply["data"] = data;
-    if (!message.isEmpty())
-        reply["message"] = message;
-    return reply;
-}
-
-QDateTime utc(const char *iso)
-{
-    return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate);
-}
-
-} // namespace
-
-// The orders hub and the business sub-order: what they send, what they show
-// of a record, and what every outcome of an action says.
+// The business sub-order: what opening it sends, what it shows of a record,
+// what every outcome of an action says, and where its actions lead.
 class TestBusinessOrderScreens : public QObject
 {
     Q_OBJECT
@@ -61,9 +36,7 @@ class TestBusinessOrderScreens : public QObject
 private Q_SLOTS:
     void init()
     {
-        env = std::make_unique<ScreenEnvironment>();
-        syncAwait(SessionManager::initSharedPrefrence());
-        SessionManager::startSession(makeLongLivedJwt({{"sub", "u1"}}), makeLongLivedJwt({{"sub", "u1"}}));
+        env = signedInScreens();
     }
     void cleanup()
     {
@@ -75,9 +48,7 @@ private Q_SLOTS:
     // reload of the sub-order and its timeline only after a success.
     void actionOutcomes_data()
     {
-        QTest::addColumn<QString>("action");
-        QTest::addColumn<FakeReply>("reply");
-        QTest::addColumn<QString>("notice");
+        addActionOutcomeColumns();
         const ActionTexts actions[] = {
             {"detail pin", "Delivery PIN verified", "Failed to verify PIN", "An error occurred while verifying PIN"},
             {"detail extension", "Extension response recorded", "Failed to respond to extension",

@@ -1,12 +1,46 @@
 #pragma once
 
+#include "AppFixtures.h"
 #include "FakeBackend.h"
+#include "TestSupport.h"
+#include "TestTokens.h"
 
+#include "net/SessionManager.h"
+
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTest>
 
+#include <memory>
+
 Q_DECLARE_METATYPE(FakeReply)
+
+// The screens' world of a finance test: the application's routes, the fake
+// backend and a signed-in session.
+inline std::unique_ptr<ScreenEnvironment> signedInScreens()
+{
+    auto env = std::make_unique<ScreenEnvironment>();
+    syncAwait(SessionManager::initSharedPrefrence());
+    SessionManager::startSession(makeLongLivedJwt({{"sub", "u1"}}), makeLongLivedJwt({{"sub", "u1"}}));
+    return env;
+}
+
+// A success envelope, with "data" and "message" when given.
+inline QJsonObject ok(const QJsonValue &data = {}, const QString &message = {})
+{
+    QJsonObject reply{{"status", "success"}};
+    if (!data.isUndefined())
+        reply["data"] = data;
+    if (!message.isEmpty())
+        reply["message"] = message;
+    return reply;
+}
+
+inline QDateTime utc(const char *iso)
+{
+    return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate);
+}
 
 // The outcomes every confirming action of the business order screens meets,
 // as rows (action, reply, notice): success with and without the reply's
@@ -16,6 +50,13 @@ struct ActionTexts
 {
     const char *name, *success, *failure, *raised;
 };
+
+inline void addActionOutcomeColumns()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<FakeReply>("reply");
+    QTest::addColumn<QString>("notice");
+}
 
 inline void addActionOutcomeRows(const ActionTexts &a)
 {
