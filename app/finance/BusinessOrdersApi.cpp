@@ -4,6 +4,18 @@
 #include "net/AppConfig.h"
 #include "net/ReplyDecoder.h"
 
+#include <QDebug>
+
+namespace {
+
+QString subOrderUrl(const QString &subOrderId, const char *tail = "")
+{
+    return AppConfig::apiUrl() + QStringLiteral("/business-orders/") + ApiClient::pathSegment(subOrderId)
+           + QLatin1String(tail);
+}
+
+} // namespace
+
 const ReplyPolicy &BusinessOrdersApi::policy()
 {
     // Callers test "status" themselves; the status code stays out of the map
@@ -22,5 +34,55 @@ const ReplyPolicy &BusinessOrdersApi::policy()
 QCoro::Task<QVariantMap> BusinessOrdersApi::getDashboardStats()
 {
     const ApiResponse reply = co_await ApiClient::get(AppConfig::apiUrl() + QStringLiteral("/business-orders/dashboard-stats"));
+    co_return ReplyDecoder::map(policy(), reply);
+}
+
+QCoro::Task<QVariantMap> BusinessOrdersApi::getOrders(QString status)
+{
+    QString url = AppConfig::apiUrl() + QStringLiteral("/business-orders?page=1&limit=20");
+    if (!status.isEmpty())
+        url += QLatin1Char('&') + ApiClient::formQuery({{QStringLiteral("status"), status}});
+    const ApiResponse reply = co_await ApiClient::get(url);
+    co_return ReplyDecoder::map(policy(), reply);
+}
+
+QCoro::Task<QVariantMap> BusinessOrdersApi::getSubOrderDetail(QString subOrderId)
+{
+    const ApiResponse reply = co_await ApiClient::get(subOrderUrl(subOrderId));
+    co_return ReplyDecoder::map(policy(), reply);
+}
+
+QCoro::Task<QVariantList> BusinessOrdersApi::getSubOrderTimeline(QString subOrderId)
+{
+    try {
+        const ApiResponse response = co_await ApiClient::get(subOrderUrl(subOrderId, "/timeline"));
+        const QVariantMap reply = ReplyDecoder::map(policy(), response);
+        const QVariant data = reply.value(QStringLiteral("data"));
+        if (reply.value(QStringLiteral("status")) == QLatin1String("success") && data.typeId() == QMetaType::QVariantList)
+            co_return data.toList();
+    } catch (const std::exception &error) {
+        qDebug().noquote() << "Failed to load the sub-order timeline:" << error.what();
+    }
+    co_return QVariantList{};
+}
+
+QCoro::Task<QVariantMap> BusinessOrdersApi::updateStatus(QString subOrderId)
+{
+    const ApiResponse reply = co_await ApiClient::put(subOrderUrl(subOrderId, "/status"),
+                                                      JsonBody(QVariantMap{{QStringLiteral("status"), QStringLiteral("SHIPPED")}}));
+    co_return ReplyDecoder::map(policy(), reply);
+}
+
+QCoro::Task<QVariantMap> BusinessOrdersApi::verifyDeliveryPin(QString subOrderId, QString pin)
+{
+    const ApiResponse reply =
+        co_await ApiClient::put(subOrderUrl(subOrderId, "/verify-pin"), JsonBody(QVariantMap{{QStringLiteral("pin"), pin}}));
+    co_return ReplyDecoder::map(policy(), reply);
+}
+
+QCoro::Task<QVariantMap> BusinessOrdersApi::respondToExtension(QString subOrderId, bool accept)
+{
+    const ApiResponse reply = co_await ApiClient::post(subOrderUrl(subOrderId, "/respond-extension"), true,
+                                                       JsonBody(QVariantMap{{QStringLiteral("accept"), accept}}));
     co_return ReplyDecoder::map(policy(), reply);
 }

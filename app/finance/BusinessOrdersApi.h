@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+#include <QVariantList>
 #include <QVariantMap>
 
 #include <QCoroTask>
@@ -9,12 +11,23 @@ struct ReplyPolicy;
 // The seller's side of marketplace orders. Replies are the decoded envelope
 // whatever the HTTP status; a body that is not a JSON object gives
 // {"status": "error", "message": "Invalid response format"}. A request that
-// cannot be sent raises NetworkError to the caller.
+// cannot be sent raises NetworkError to the caller, except the timeline,
+// which never raises.
 class BusinessOrdersApi
 {
 public:
     // The business dashboard's figures of the day.
     static QCoro::Task<QVariantMap> getDashboardStats();
+    // The first 20 sub-orders of a status; an empty status asks for all.
+    static QCoro::Task<QVariantMap> getOrders(QString status);
+    static QCoro::Task<QVariantMap> getSubOrderDetail(QString subOrderId);
+    // The events of a sub-order; empty on any failure, one that raises included.
+    static QCoro::Task<QVariantList> getSubOrderTimeline(QString subOrderId);
+    // Marks a paid sub-order in transit: the only status the client sets itself.
+    static QCoro::Task<QVariantMap> updateStatus(QString subOrderId);
+    // The PIN travels as text, so a leading zero survives.
+    static QCoro::Task<QVariantMap> verifyDeliveryPin(QString subOrderId, QString pin);
+    static QCoro::Task<QVariantMap> respondToExtension(QString subOrderId, bool accept);
 
     static const ReplyPolicy &policy();
 };

@@ -3,17 +3,27 @@ list(APPEND TRADVALE_SOURCES
     finance/AdCampaignsApi.h
     finance/AdCampaignsController.cpp
     finance/AdCampaignsController.h
+    finance/BusinessOrderText.cpp
+    finance/BusinessOrderText.h
     finance/BusinessOrdersApi.cpp
     finance/BusinessOrdersApi.h
+    finance/BusinessOrdersController.cpp
+    finance/BusinessOrdersController.h
     finance/BusinessOrdersDashboard.h
+    finance/BusinessSubOrderDetailController.cpp
+    finance/BusinessSubOrderDetailController.h
     finance/FinanceRoutes.cpp
     finance/FinanceRoutes.h
     finance/FinanceTabs.cpp
     finance/FinanceTabs.h
+    finance/OrdersCalls.cpp
+    finance/OrdersCalls.h
     finance/PaymentsController.cpp
     finance/PaymentsController.h
     finance/PayoutBankForm.cpp
     finance/PayoutBankForm.h
+    finance/QuotesController.cpp
+    finance/QuotesController.h
     finance/RevenueRules.cpp
     finance/RevenueRules.h
     finance/WholesalePdfService.cpp
@@ -24,5 +34,8 @@ list(APPEND TRADVALE_SOURCES
 list(APPEND TRADVALE_QML_FILES
     finance/AdCampaignsView.qml
     finance/BillingWalletView.qml
+    finance/BusinessOrdersView.qml
+    finance/BusinessSubOrderDetailActivity.qml
+    finance/QuotesView.qml
     finance/WholesalePortalView.qml
 )

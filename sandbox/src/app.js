@@ -137,6 +137,8 @@ function createSandbox(options = {}) {
   settingsRoutes(api, ctx);
   syncRoutes(api, ctx);
   inventoryRoutes(api, ctx);
+  // Before the buyer's quotes: the business's side of a shared path first.
+  require('./routes/businessOrders')(api, ctx);
   require('./routes/quotes')(api, ctx);
   require('./routes/chat')(api, ctx);
   require('./routes/wallets')(api, ctx);

@@ -744,3 +744,75 @@ function buyerTradeSamples() {
   ]);
 }
 buyerTradeSamples();
+
+// --- Business orders --------------------------------------------------------
+// What Harbor Hardware's owner answers: quote requests in two currencies
+// (one already priced), and sub-orders of the sample buyer in every tab of
+// the orders hub (see src/routes/businessOrders.js).
+function businessOrderSamples() {
+  quotes.push(
+    { id: 'quo-0101', business_id: 'biz-harbor-0002', listing_id: 'lst-harbor-0005', listing_name: 'Fence and gate installation',
+      user_id: 'usr-buyer-0001', currency: 'NGN', status: 'PENDING',
+      customer_notes: 'Chain-link fence, 40 m, with one 3 m sliding gate. Site in Surulere.', created_at: '@-1d 09:30' },
+    { id: 'quo-0102', business_id: 'biz-harbor-0002', listing_id: 'lst-harbor-0001', listing_name: 'Workshop tool rental (weekly)',
+      user_id: 'usr-buyer-0001', currency: 'USD', status: 'PENDING',
+      request_message: 'Drill, grinder and a ladder for one week from Monday.', created_at: '@-2d 16:00' },
+    { id: 'quo-0103', business_id: 'biz-harbor-0002', listing_id: 'lst-harbor-0008', listing_name: 'Interior painting (3 rooms)',
+      user_id: 'usr-buyer-0001', currency: 'NGN', status: 'REPLIED', quoted_price: 18500000,
+      seller_reply: 'Two coats, paint included; 4 working days.', notes: 'Living room and two bedrooms.', created_at: '@-6d 11:00' },
+  );
+  write('quotes', quotes);
+
+  // Harbor's own sub-orders of the sample buyer, added to the buyer orders
+  // written above: a paid one to ship, a shipped one whose PIN starts with
+  // 0, a pending extension, a delivered one with its release time and a
+  // cancelled one (the others of Harbor come with the buyer's samples).
+  const file = path.join(out, 'buyer_orders.json');
+  const orders = JSON.parse(fs.readFileSync(file, 'utf8'));
+  const harborOrder = (num, createdAt, listingId, quantity, s) => {
+    const listing = listings.find((l) => l.id === listingId);
+    const unit = listing.selling_price;
+    const subtotal = unit * quantity;
+    const fee = (percent) => Math.round((subtotal * percent) / 100);
+    const sub = {
+      id: `sub-${num.toLowerCase()}-1`, order_id: `ord-${num.toLowerCase()}`, order_num: `${num}-1`,
+      business_id: 'biz-harbor-0002', business_name: 'Harbor Hardware', business_currency: 'NGN',
+      subtotal, discount: 0, applied_voucher: null, transaction_fee: fee(1), business_vat: fee(7.5), service_fee: fee(2),
+      payment_gateway_fee: fee(1.5), service_vat: Math.round(fee(2) * 0.075), extension_status: 'NONE', extension_count: 0,
+      delivery_pin: null,
+      items: [{ id: `itm-${num}-1-1`, listing_id: listingId, listing_name: listing.name, quantity, unit_price_at_sale: unit,
+        line_total: subtotal, media_url: listing.media_urls[0], reviewed: false }],
+      created_at: createdAt, updated_at: createdAt, ...s,
+    };
+    sub.total_amount = subtotal + sub.business_vat + sub.service_fee + sub.payment_gateway_fee + sub.service_vat;
+    const event = (type, actor, description, at) => ({ id: `evt-${num.toLowerCase()}-${type.toLowerCase()}`, event_type: type,
+      actor_type: actor, actor_name: null, description, metadata: {}, created_at: at });
+    sub._timeline = (s._events || []).map((e) => event(...e)).reverse();
+    delete sub._events;
+    orders.push({
+      id: sub.order_id, order_num: num, user_id: 'usr-buyer-0001', status: s.status === 'CANCELLED' ? 'CANCELLED' : 'PAID',
+      payment_status: s.status === 'CANCELLED' ? 'CANCELLED' : 'PAID', payment_gateway: 'flutterwave', checkout_currency: 'NGN',
+      created_at: createdAt, updated_at: createdAt, subtotal, business_vat: sub.business_vat, service_fee: sub.service_fee,
+      payment_gateway_fee: sub.payment_gateway_fee, service_vat: sub.service_vat, total_amount: sub.total_amount, sub_orders: [sub],
+    });
+  };
+  const placed = (at) => ['ORDER_PLACED', 'BUYER', 'Order placed by the buyer.', at];
+  const paid = (at) => ['ORDER_PAID', 'SYSTEM', 'Payment received by card.', at];
+  const shipped = (at) => ['ORDER_SHIPPED', 'SELLER', 'The store marked the order as in transit.', at];
+  harborOrder('ORD-0101', '@-1d 09:00', 'lst-harbor-0002', 1, { status: 'PAID', delivery_pin: '5312', auto_confirm_at: '@+4d 09:05',
+    _events: [placed('@-1d 09:00'), paid('@-1d 09:05')] });
+  harborOrder('ORD-0102', '@-3d 12:00', 'lst-harbor-0004', 4, { status: 'SHIPPED', delivery_pin: '0427', auto_confirm_at: '@+2d 12:05',
+    _events: [placed('@-3d 12:00'), paid('@-3d 12:05'), shipped('@-2d 10:00')] });
+  harborOrder('ORD-0103', '@-5d 10:00', 'lst-harbor-0005', 2, { status: 'SHIPPED', delivery_pin: '7719', auto_confirm_at: '@+1d 10:05',
+    extension_status: 'PENDING', extension_count: 1, requested_extension_days: 5,
+    _events: [placed('@-5d 10:00'), paid('@-5d 10:05'), shipped('@-4d 09:00'),
+      ['EXTENSION_REQUESTED', 'BUYER', 'The buyer asked for 5 more days of delivery time.', '@-0d 07:30']] });
+  harborOrder('ORD-0104', '@-9d 15:00', 'lst-harbor-0006', 1, { status: 'CANCELLED', updated_at: '@-8d 15:00',
+    _events: [placed('@-9d 15:00'), ['ORDER_CANCELLED', 'SYSTEM', 'Not paid in time: the order was cancelled.', '@-8d 15:00']] });
+  harborOrder('ORD-0105', '@-4d 08:00', 'lst-harbor-0001', 1, { status: 'DELIVERED', delivery_pin: '2286', delivered_at: '@-1d 16:00',
+    auto_complete_at: '@+2d 16:00', updated_at: '@-1d 16:00',
+    _events: [placed('@-4d 08:00'), paid('@-4d 08:05'), shipped('@-3d 09:00'),
+      ['PIN_VERIFIED', 'SELLER', "The seller confirmed delivery with the buyer's PIN.", '@-1d 16:00']] });
+  write('buyer_orders', orders);
+}
+businessOrderSamples();

@@ -88,7 +88,7 @@ private Q_SLOTS:
         QVERIFY(home);
         QTRY_VERIFY(item("tabBody")->property("source").toUrl().toString().endsWith("DashboardTab.qml"));
         home->navigateToTabKey(QStringLiteral("orders"));
-        QTRY_VERIFY(item("tabBody")->property("source").toUrl().toString().endsWith("BusinessTabPlaceholder.qml"));
+        QTRY_VERIFY(item("tabBody")->property("source").toUrl().toString().endsWith("finance/BusinessOrdersView.qml"));
         home->navigateToTabKey(QStringLiteral("dashboard"));
         QTRY_VERIFY(item("tabBody")->property("source").toUrl().toString().endsWith("DashboardTab.qml"));
     }

@@ -105,6 +105,130 @@ private Q_SLOTS:
         QVERIFY(request.header("authorization").startsWith("Bearer "));
         QVERIFY(request.body.isEmpty());
     }
+
+    // What each sub-order operation sends: method, path, query and exact body.
+    void subOrderRequests_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("all orders") << "orders:" << "GET" << "/business-orders" << "page=1&limit=20" << QByteArray();
+        QTest::newRow("paid orders") << "orders:PAID" << "GET" << "/business-orders" << "page=1&limit=20&status=PAID"
+                                     << QByteArray();
+        QTest::newRow("detail, id kept in its segment") << "detail:a?page=9" << "GET" << "/business-orders/a?page=9" << "" << QByteArray();
+        QTest::newRow("mark shipped") << "ship:so-1" << "PUT" << "/business-orders/so-1/status" << ""
+                                      << QByteArray(R"({"status":"SHIPPED"})");
+        QTest::newRow("PIN keeps its zero") << "pin:0123" << "PUT" << "/business-orders/so-1/verify-pin" << ""
+                                            << QByteArray(R"({"pin":"0123"})");
+        QTest::newRow("decline extension") << "extension:0" << "POST" << "/business-orders/so-1/respond-extension" << ""
+                                           << QByteArray(R"({"accept":false})");
+        QTest::newRow("accept extension") << "extension:1" << "POST" << "/business-orders/so-1/respond-extension" << ""
+                                          << QByteArray(R"({"accept":true})");
+    }
+
+    void subOrderRequests()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QString, method);
+        QFETCH(QString, path);
+        QFETCH(QString, query);
+        QFETCH(QByteArray, body);
+        env->backend.on(method, path, FakeReply::json(QJsonObject{{"status", "success"}, {"message", "ok"}}));
+        syncAwait(subOrderCall(operation));
+        const QList<RecordedRequest> sent = env->backend.requests();
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(sent.first().method, method);
+        QCOMPARE(sent.first().path, path);
+        QCOMPARE(sent.first().query.toString(QUrl::FullyEncoded), query);
+        QCOMPARE(sent.first().body, body);
+        QVERIFY(sent.first().header("authorization").startsWith("Bearer "));
+    }
+
+    // Every map operation gives the one fallback for a body that is not an
+    // object, and hands an error reply on unchanged.
+    void subOrderFallbacks_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<QString>("message");
+        const FakeReply list = FakeReply::json(QJsonArray{QJsonObject{{"status", "success"}}});
+        const FakeReply html = FakeReply::raw("<html><body>502 Bad Gateway</body></html>", 502);
+        const FakeReply refused = FakeReply::json(QJsonObject{{"status", "error"}, {"message", "Wrong PIN"}}, 400);
+        for (const char *op : {"orders:PAID", "detail:so-1", "ship:so-1", "pin:1234", "extension:1"}) {
+            QTest::addRow("%s array", op) << op << list << "Invalid response format";
+            QTest::addRow("%s html", op) << op << html << "Invalid response format";
+            QTest::addRow("%s refused", op) << op << refused << "Wrong PIN";
+        }
+    }
+
+    void subOrderFallbacks()
+    {
+        QFETCH(QString, operation);
+        QFETCH(FakeReply, reply);
+        QFETCH(QString, message);
+        routeEverything(reply);
+        const QVariantMap map = syncAwait(subOrderCall(operation));
+        QCOMPARE(map, (QVariantMap{{"status", "error"}, {"message", message}}));
+    }
+
+    // The timeline is a list or nothing: never an error, never a raise.
+    void timeline_data()
+    {
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<int>("events");
+        const QJsonArray two{QJsonObject{{"event_type", "PAID"}}, QJsonObject{{"event_type", "SHIPPED"}}};
+        QTest::newRow("events") << FakeReply::json(QJsonObject{{"status", "success"}, {"data", two}}) << 2;
+        QTest::newRow("data not a list") << FakeReply::json(QJsonObject{{"status", "success"}, {"data", QJsonObject{}}})
+                                         << 0;
+        QTest::newRow("error reply") << FakeReply::json(QJsonObject{{"status", "error"}, {"data", two}}, 404) << 0;
+        QTest::newRow("array body") << FakeReply::json(two) << 0;
+        QTest::newRow("html body") << FakeReply::raw("<html>oops</html>", 500) << 0;
+        QTest::newRow("not sent") << FakeReply::dropped() << 0;
+    }
+
+    void timeline()
+    {
+        QFETCH(FakeReply, reply);
+        QFETCH(int, events);
+        env->backend.on("GET", "/business-orders/so-1/timeline", reply);
+        QCOMPARE(syncAwait(BusinessOrdersApi::getSubOrderTimeline("so-1")).size(), events);
+    }
+
+    void expiredSessionSendsNothing()
+    {
+        SessionManager::startSession(makeJwt({{"sub", "u1"}, {"exp", 1}}), makeJwt({{"sub", "u1"}, {"exp", 1}}));
+        env->backend.on("PUT", "/business-orders/so-1/status", FakeReply::json(QJsonObject{{"status", "success"}}));
+        const QVariantMap reply = syncAwait(BusinessOrdersApi::updateStatus("so-1"));
+        QCOMPARE(reply, (QVariantMap{{"status", "error"}, {"message", "Session expired"}}));
+        QCOMPARE(env->backend.requests().size(), 0);
+    }
+
+private:
+    static QCoro::Task<QVariantMap> subOrderCall(QString operation)
+    {
+        const QString kind = operation.section(u':', 0, 0);
+        const QString argument = operation.section(u':', 1);
+        if (kind == QLatin1String("orders"))
+            co_return co_await BusinessOrdersApi::getOrders(argument);
+        if (kind == QLatin1String("detail"))
+            co_return co_await BusinessOrdersApi::getSubOrderDetail(argument);
+        if (kind == QLatin1String("ship"))
+            co_return co_await BusinessOrdersApi::updateStatus(argument);
+        if (kind == QLatin1String("pin"))
+            co_return co_await BusinessOrdersApi::verifyDeliveryPin(QStringLiteral("so-1"), argument);
+        co_return co_await BusinessOrdersApi::respondToExtension(QStringLiteral("so-1"), argument == QLatin1String("1"));
+    }
+
+    void routeEverything(const FakeReply &reply)
+    {
+        env->backend.on("GET", "/business-orders", reply);
+        env->backend.on("GET", "/business-orders/so-1", reply);
+        env->backend.on("PUT", "/business-orders/so-1/status", reply);
+        env->backend.on("PUT", "/business-orders/so-1/verify-pin", reply);
+        env->backend.on("POST", "/business-orders/so-1/respond-extension", reply);
+    }
 };
 
 TRADVALE_TEST_MAIN(TestBusinessOrdersApi)

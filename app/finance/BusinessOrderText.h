@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QVariantMap>
+
+#include <optional>
+
+// How a business sub-order's amounts, dates and deadlines read on screen:
+// shared by the orders hub and the sub-order screen.
+namespace BusinessOrderText {
+
+// Three days after delivery, when the backend gives no release time.
+inline constexpr qint64 kReleaseDelaySeconds = 259200;
+
+// The record's "business_currency", "NGN" when absent or blank.
+QString currencyOf(const QVariantMap &record);
+
+// An amount in minor units of the record's currency, as text ("₦1.50").
+QString money(const QVariantMap &record, const QVariant &minorUnits);
+
+// A server time in local time: "MMM d, yyyy", with the time of day when
+// asked ("MMM d, yyyy h:mm AM"). Empty when absent or not a time.
+QString localDate(const QVariant &serverTime, bool withTime = false);
+
+// When the funds of a delivered sub-order are released: "auto_complete_at",
+// else the first of "delivered_at", "updated_at", "created_at" plus three
+// days. Nothing when none of them is there (no countdown to a date nobody
+// set) or the chosen one is not a time.
+std::optional<QDateTime> fundReleaseTarget(const QVariantMap &record);
+
+// The sub-order screen's deadline card: its title and target, or nothing.
+struct DeadlineCard
+{
+    QString title;
+    QDateTime target;
+};
+std::optional<DeadlineCard> deadlineCard(const QVariantMap &record);
+
+// A number of the record as minor units; absent or not a number reads 0.
+double minorUnits(const QVariant &value);
+
+} // namespace BusinessOrderText

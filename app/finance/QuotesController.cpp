@@ -1,0 +1,215 @@
+#include "finance/QuotesController.h"
+
+#include "core/MinorUnits.h"
+#include "core/Observable.h"
+#include "core/Services.h"
+#include "finance/BusinessOrderText.h"
+#include "finance/OrdersCalls.h"
+#include "ui/BusinessContext.h"
+#include "ui/CurrencyFormatter.h"
+#include "ui/ToastHelper.h"
+
+#include <QColor>
+
+#include <cmath>
+
+namespace {
+
+bool isSuccess(const QVariantMap &reply)
+{
+    return reply.value(QStringLiteral("status")) == QLatin1String("success");
+}
+
+// The first of the keys that the record holds (present, even when empty).
+QVariant firstPresent(const QVariantMap &record, std::initializer_list<const char *> keys)
+{
+    for (const char *key : keys) {
+        const QVariant value = record.value(QString::fromLatin1(key));
+        if (value.isValid() && !value.isNull())
+            return value;
+    }
+    return {};
+}
+
+QColor badgeColor(const QString &status)
+{
+    if (status == QLatin1String("REJECTED"))
+        return QColor::fromRgba(0xFFEF777B);
+    if (status == QLatin1String("ACCEPTED"))
+        return QColor::fromRgba(0xFF69C87D);
+    if (status == QLatin1String("REPLIED") || status == QLatin1String("PRICE_QUOTED"))
+        return QColor::fromRgba(0xFF2F65F6);
+    if (status == QLatin1String("PENDING"))
+        return QColor::fromRgba(0xFFFBBC52);
+    return QColor::fromRgba(0xFF727986);
+}
+
+// Black or white, whichever reads better on the fill (relative luminance).
+QColor readableOn(const QColor &fill)
+{
+    const auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    const double luminance =
+        0.2126 * channel(fill.redF()) + 0.7152 * channel(fill.greenF()) + 0.0722 * channel(fill.blueF());
+    return (luminance + 0.05) / 0.05 > 1.05 / (luminance + 0.05) ? QColor(Qt::black) : QColor(Qt::white);
+}
+
+} // namespace
+
+QuotesController::QuotesController(QObject *parent)
+    : Controller(parent)
+    , m_quotes(QStringLiteral("id"),
+               {"id", "title", "badge", "badge_color", "badge_text", "from", "requirement", "pending", "price", "reply", "currency"})
+{
+}
+
+QuotesController::~QuotesController()
+{
+    shutDown();
+}
+
+QuotesController *QuotesController::obtain()
+{
+    if (auto *registered = Services::find<QuotesController>())
+        return registered;
+    auto *made = new QuotesController(Services::find<BusinessContext>());
+    Services::add<QuotesController>(made);
+    made->init();
+    return made;
+}
+
+void QuotesController::init()
+{
+    launch(fetchQuotes(), QStringLiteral("Failed to load quotes"));
+}
+
+QVariantMap QuotesController::cardOf(const QVariantMap &quote)
+{
+    QVariantMap card = quote;
+    const QString status = quote.value(QStringLiteral("status"), QStringLiteral("UNKNOWN")).toString();
+    QString currency = quote.value(QStringLiteral("currency")).toString().trimmed();
+    if (currency.isEmpty())
+        currency = QStringLiteral("NGN");
+    const QString listing = quote.value(QStringLiteral("listing_name")).toString();
+    const QString customer = quote.value(QStringLiteral("customer_name")).toString();
+    card[QStringLiteral("title")] = listing.isEmpty() ? QStringLiteral("Custom Request") : listing;
+    card[QStringLiteral("badge")] = status;
+    const QColor fill = badgeColor(status);
+    card[QStringLiteral("badge_color")] = fill;
+    card[QStringLiteral("badge_text")] = readableOn(fill);
+    card[QStringLiteral("from")] = QStringLiteral("From: ") + (customer.isEmpty() ? QStringLiteral("Customer") : customer)
+                                   + QStringLiteral(" • ")
+                                   + BusinessOrderText::localDate(quote.value(QStringLiteral("created_at")));
+    card[QStringLiteral("requirement")] =
+        firstPresent(quote, {"customer_notes", "request_message", "notes"}).toString();
+    // Only this exact word may be answered: any other spelling is shown as it came.
+    card[QStringLiteral("pending")] = status == QLatin1String("PENDING");
+    QString price;
+    QString reply;
+    if (status == QLatin1String("REPLIED") || status == QLatin1String("PRICE_QUOTED")
+        || status == QLatin1String("ACCEPTED")) {
+        const double minor = BusinessOrderText::minorUnits(firstPresent(quote, {"quoted_price", "quoted_price_cents"}));
+        price = QStringLiteral("Quoted Price: ") + CurrencyFormatter::formatPrice(currency, minor / 100.0);
+        const QString message = firstPresent(quote, {"seller_reply", "reply_message"}).toString();
+        if (!message.isEmpty())
+            reply = QStringLiteral("Your Reply: ") + message;
+    }
+    card[QStringLiteral("price")] = price;
+    card[QStringLiteral("reply")] = reply;
+    card[QStringLiteral("currency")] = currency;
+    return card;
+}
+
+std::optional<qint64> QuotesController::parsePrice(const QString &text)
+{
+    const std::optional<qint64> minor = MinorUnits::parse(text);
+    if (!minor || *minor <= 0)
+        return std::nullopt;
+    return minor;
+}
+
+QCoro::Task<> QuotesController::fetchQuotes()
+{
+    auto busy = holdBusy(&QuotesController::setIsLoading);
+    QList<QVariantMap> cards;
+    try {
+        const QVariant reply = co_await guarded(OrdersCalls::run(OrdersCalls::instance().getBusinessQuotes));
+        const QVariantMap map = reply.toMap();
+        const QVariant data = map.value(QStringLiteral("data"));
+        if (isSuccess(map) && data.typeId() == QMetaType::QVariantList) {
+            for (const QVariant &quote : data.toList()) {
+                if (quote.typeId() == QMetaType::QVariantMap)
+                    cards << cardOf(quote.toMap());
+            }
+        }
+    } catch (const PageLeft &) {
+        throw;
+    } catch (const std::exception &) {
+        // A list that cannot be loaded shows as empty, without a notice.
+    }
+    m_quotes.replaceAll(cards);
+}
+
+QCoro::Task<bool> QuotesController::runAction(QCoro::Task<QVariantMap> call, QString success, QString failure)
+{
+    auto busy = holdBusy(&QuotesController::setIsSubmitting);
+    const std::optional<QVariantMap> reply = co_await request(
+        std::move(call), RequestFlow{.succeeded = &isSuccess,
+                                     .fallback = failure,
+                                     .raisedText = QStringLiteral("An error occurred"),
+                                     .notify = [](const QString &, const QString &text) { ToastHelper::showError(text); }});
+    if (!reply)
+        co_return false;
+    busy.release();
+    ToastHelper::showSuccess(success);
+    co_await fetchQuotes();
+    co_return true;
+}
+
+QCoro::Task<bool> QuotesController::replyToQuote(QString quoteId, qint64 priceMinor, QString message)
+{
+    const QVariantMap body{{QStringLiteral("quoted_price"), priceMinor},
+                           {QStringLiteral("seller_reply"), message.trimmed()}};
+    return runAction(OrdersCalls::run(OrdersCalls::instance().replyToQuote, quoteId, body), QStringLiteral("Reply sent successfully"),
+                     QStringLiteral("Failed to send reply"));
+}
+
+QCoro::Task<bool> QuotesController::rejectQuote(QString quoteId)
+{
+    return runAction(OrdersCalls::run(OrdersCalls::instance().rejectQuote, quoteId), QStringLiteral("Quote rejected"),
+                     QStringLiteral("Failed to reject quote"));
+}
+
+void QuotesController::refresh()
+{
+    launch(fetchQuotes(), QStringLiteral("Failed to load quotes"));
+}
+
+bool QuotesController::submitPrice(const QString &quoteId, const QString &priceText, const QString &message)
+{
+    const std::optional<qint64> price = parsePrice(priceText);
+    if (!price) {
+        ToastHelper::showError(QStringLiteral("Enter a valid price"));
+        return false;
+    }
+    launch([](QuotesController *self, QString id, qint64 minor, QString text) -> QCoro::Task<> {
+        co_await self->replyToQuote(id, minor, text);
+    }(this, quoteId, *price, message),
+           QStringLiteral("Failed to send reply"));
+    return true;
+}
+
+void QuotesController::confirmReject(const QString &quoteId)
+{
+    launch([](QuotesController *self, QString id) -> QCoro::Task<> { co_await self->rejectQuote(id); }(this, quoteId),
+           QStringLiteral("Failed to reject quote"));
+}
+
+void QuotesController::setIsLoading(bool loading)
+{
+    assignAndNotify(this, m_isLoading, loading, &QuotesController::isLoadingChanged);
+}
+
+void QuotesController::setIsSubmitting(bool submitting)
+{
+    assignAndNotify(this, m_isSubmitting, submitting, &QuotesController::isSubmittingChanged);
+}

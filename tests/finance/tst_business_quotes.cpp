@@ -1,0 +1,199 @@
+#include "BusinessOrdersFixture.h"
+#include "TestSupport.h"
+#include "TestTokens.h"
+
+#include "finance/OrdersCalls.h"
+#include "finance/QuotesController.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+QVariantMap quote(const QString &id, const QString &status)
+{
+    return {{"id", id}, {"status", status}, {"listing_name", "Garden design"}, {"currency", "USD"}};
+}
+
+} // namespace
+
+// The business's answers to quote requests: which records may be answered,
+// how a typed price becomes the minor units sent, and what each outcome says.
+class TestBusinessQuotes : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ScreenEnvironment> env;
+
+private Q_SLOTS:
+    void init()
+    {
+        env = signedInScreens();
+    }
+    void cleanup()
+    {
+        env.reset();
+        OrdersCalls::instance() = {};
+    }
+
+    void prices_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<qint64>("minor"); // -1: refused
+        QTest::newRow("19.99") << "19.99" << qint64(1999);
+        QTest::newRow("0.29") << "0.29" << qint64(29);
+        QTest::newRow("5000") << "5000" << qint64(500000);
+        QTest::newRow("1.005 rounds half up") << "1.005" << qint64(101);
+        QTest::newRow("blanks around") << " 12.5 " << qint64(1250);
+        QTest::newRow("0") << "0" << qint64(-1);
+        QTest::newRow("0.004 rounds to nothing") << "0.004" << qint64(-1);
+        QTest::newRow("-1") << "-1" << qint64(-1);
+        QTest::newRow("abc") << "abc" << qint64(-1);
+        QTest::newRow("1,000") << "1,000" << qint64(-1);
+        QTest::newRow("NaN") << "NaN" << qint64(-1);
+        QTest::newRow("Infinity") << "Infinity" << qint64(-1);
+        QTest::newRow("1e30") << "1e30" << qint64(-1);
+        QTest::newRow("past the bound") << "100000000000000000" << qint64(-1);
+        QTest::newRow("empty") << "" << qint64(-1);
+    }
+
+    void prices()
+    {
+        QFETCH(QString, typed);
+        QFETCH(qint64, minor);
+        QCOMPARE(QuotesController::parsePrice(typed).value_or(-1), minor);
+    }
+
+    // The exact body of a reply, and a refused price never leaving.
+    void replyBody()
+    {
+        QList<QByteArray> bodies;
+        OrdersCalls::instance().replyToQuote = [&bodies](QString id, QVariantMap body) -> QCoro::Task<QVariantMap> {
+            bodies << id.toUtf8() + ' ' + QJsonDocument(QJsonObject::fromVariantMap(body)).toJson(QJsonDocument::Compact);
+            co_return QVariantMap{{"status", "success"}};
+        };
+        int loads = 0;
+        OrdersCalls::instance().getBusinessQuotes = [&loads]() -> QCoro::Task<QVariant> {
+            ++loads;
+            co_return QVariantMap{{"status", "success"}, {"data", QVariantList{quote("q1", "PENDING")}}};
+        };
+        QuotesController quotes;
+        QVERIFY(!quotes.submitPrice("q1", "1,000", "hello"));
+        QCOMPARE(env->notices, QStringList{"Error / Enter a valid price"});
+
+        QVERIFY(quotes.submitPrice("q1", " 19.99 ", "  All materials included \n"));
+        QTRY_COMPARE(loads, 1);
+        QVERIFY(quotes.submitPrice("q1", "5000", "   "));
+        QTRY_COMPARE(loads, 2);
+        QCOMPARE(bodies, (QList<QByteArray>{R"(q1 {"quoted_price":1999,"seller_reply":"All materials included"})",
+                                            R"(q1 {"quoted_price":500000,"seller_reply":""})"}));
+        QCOMPARE(env->notices.mid(1), (QStringList{"Success / Reply sent successfully", "Success / Reply sent successfully"}));
+        QCOMPARE(quotes.quotes()->count(), 1);
+        QVERIFY(!quotes.isSubmitting());
+    }
+
+    void rejectOutcomes_data()
+    {
+        QTest::addColumn<QVariantMap>("reply"); // empty: the request raises
+        QTest::addColumn<QString>("notice");
+        QTest::addColumn<int>("loads");
+        QTest::newRow("accepted") << QVariantMap{{"status", "success"}} << "Success / Quote rejected" << 2;
+        QTest::newRow("refused with message") << QVariantMap{{"status", "error"}, {"message", "Quote is not pending"}}
+                                              << "Error / Quote is not pending" << 1;
+        QTest::newRow("refused") << QVariantMap{{"status", "error"}} << "Error / Failed to reject quote" << 1;
+        QTest::newRow("unsent") << QVariantMap{} << "Error / An error occurred" << 1;
+    }
+
+    void rejectOutcomes()
+    {
+        QFETCH(QVariantMap, reply);
+        QFETCH(QString, notice);
+        QFETCH(int, loads);
+        int loaded = 0;
+        OrdersCalls::instance().getBusinessQuotes = [&loaded]() -> QCoro::Task<QVariant> {
+            ++loaded;
+            co_return QVariantMap{{"status", "success"}, {"data", QVariantList{quote("q1", "PENDING")}}};
+        };
+        QStringList rejected;
+        OrdersCalls::instance().rejectQuote = [&rejected, reply](QString id) -> QCoro::Task<QVariantMap> {
+            rejected << id;
+            if (reply.isEmpty())
+                throw std::runtime_error("Connection closed");
+            co_return reply;
+        };
+        QuotesController quotes;
+        quotes.init();
+        QTRY_COMPARE(quotes.quotes()->count(), 1);
+        QCOMPARE(syncAwait(quotes.rejectQuote("q1")), notice.startsWith("Success"));
+        QCOMPARE(rejected, QStringList{"q1"});
+        QCOMPARE(env->notices, QStringList{notice});
+        QCOMPARE(loaded, loads);
+        QCOMPARE(quotes.quotes()->count(), 1);
+    }
+
+    void failedLoadEmptiesTheList()
+    {
+        bool fail = false;
+        OrdersCalls::instance().getBusinessQuotes = [&fail]() -> QCoro::Task<QVariant> {
+            if (fail)
+                throw std::runtime_error("Connection closed");
+            co_return QVariantMap{{"status", "success"}, {"data", QVariantList{quote("q1", "PENDING")}}};
+        };
+        QuotesController quotes;
+        syncAwait(quotes.fetchQuotes());
+        QCOMPARE(quotes.quotes()->count(), 1);
+        fail = true;
+        syncAwait(quotes.fetchQuotes());
+        QCOMPARE(quotes.quotes()->count(), 0);
+        QVERIFY(env->notices.isEmpty());
+    }
+
+    void cards_data()
+    {
+        QTest::addColumn<QVariantMap>("record");
+        QTest::addColumn<bool>("pending");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<QString>("requirement");
+        QTest::newRow("pending") << QVariantMap{{"status", "PENDING"}, {"customer_notes", "Two gates"}, {"notes", "x"}}
+                                 << true << "" << "" << "Two gates";
+        QTest::newRow("pending in lower case is not answerable")
+            << QVariantMap{{"status", "pending"}, {"request_message", "Soon"}} << false << "" << "" << "Soon";
+        QTest::newRow("replied, no currency: NGN")
+            << QVariantMap{{"status", "REPLIED"}, {"quoted_price", 150000}, {"seller_reply", "Ready Monday"}} << false
+            << "Quoted Price: ₦1,500.00" << "Your Reply: Ready Monday" << "";
+        QTest::newRow("price quoted, older keys")
+            << QVariantMap{{"status", "PRICE_QUOTED"}, {"quoted_price_cents", 1999}, {"reply_message", "ok"}, {"currency", "USD"},
+                           {"notes", "n"}}
+            << false << "Quoted Price: $19.99" << "Your Reply: ok" << "n";
+        QTest::newRow("accepted without a price") << QVariantMap{{"status", "ACCEPTED"}} << false << "Quoted Price: ₦0.00" << ""
+                                                  << "";
+        QTest::newRow("rejected shows nothing") << QVariantMap{{"status", "REJECTED"}, {"quoted_price", 100}} << false << ""
+                                                << "" << "";
+    }
+
+    void cards()
+    {
+        QFETCH(QVariantMap, record);
+        QFETCH(bool, pending);
+        QFETCH(QString, price);
+        QFETCH(QString, reply);
+        QFETCH(QString, requirement);
+        const QVariantMap card = QuotesController::cardOf(record);
+        QCOMPARE(card.value("pending").toBool(), pending);
+        QCOMPARE(card.value("price").toString(), price);
+        QCOMPARE(card.value("reply").toString(), reply);
+        QCOMPARE(card.value("requirement").toString(), requirement);
+        QCOMPARE(card.value("title").toString(), QStringLiteral("Custom Request"));
+        QCOMPARE(card.value("badge").toString(), record.value("status").toString());
+        // A priced state takes the replied blue.
+        if (record.value("status") == "PRICE_QUOTED")
+            QCOMPARE(card.value("badge_color").value<QColor>(), QColor::fromRgba(0xFF2F65F6));
+        if (record.value("status") == "pending")
+            QCOMPARE(card.value("badge_color").value<QColor>(), QColor::fromRgba(0xFF727986));
+    }
+};
+
+TRADVALE_TEST_MAIN(TestBusinessQuotes)
+#include "tst_business_quotes.moc"
