@@ -35,7 +35,7 @@ AppPage {
                 implicitHeight: 38
                 radius: 19
                 color: AppColor.alpha(AppColor.accent, 0.16)
-                Label { anchors.centerIn: parent; text: page.controller.avatarLetter; font.bold: true; color: AppColor.link }
+                Label { anchors.centerIn: parent; text: page.controller.avatarLetter; font.bold: true; color: AppColor.label }
             }
             ColumnLayout {
                 Layout.fillWidth: true
@@ -126,13 +126,14 @@ AppPage {
                         color: bubbleRow.is_me ? AppColor.accent : AppColor.surface
                         border.color: bubbleRow.is_me ? "transparent" : AppColor.border
                         opacity: bubbleRow.state === "pending" ? 0.75 : 1
-                        // The corner at the bubble's own side is sharper.
+                        // The bottom corner at the bubble's own side is sharper.
                         Rectangle {
                             width: 16
                             height: 16
                             radius: 4
                             color: bubble.color
                             border.color: bubble.border.color
+                            visible: bubbleRow.is_me
                             anchors.bottom: parent.bottom
                             anchors.right: bubbleRow.is_me ? parent.right : undefined
                             anchors.left: bubbleRow.is_me ? undefined : parent.left

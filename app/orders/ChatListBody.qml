@@ -40,11 +40,11 @@ Item {
                     Label { Layout.fillWidth: true; text: root.chats.subtitle; color: AppColor.textSecondary; elide: Text.ElideRight }
                 }
                 Rectangle {
-                    implicitWidth: Math.max(28, count.implicitWidth + 14)
+                    implicitWidth: Math.max(28, countLabel.implicitWidth + 14)
                     implicitHeight: 28
                     radius: 14
                     color: AppColor.accent
-                    Label { id: count; anchors.centerIn: parent; text: root.chats.isLoading ? "0" : String(root.chats.conversationCount); color: AppColor.onAccent; font.bold: true }
+                    Label { id: countLabel; anchors.centerIn: parent; text: root.chats.isLoading ? "0" : String(root.chats.conversationCount); color: AppColor.onAccent; font.bold: true }
                     Accessible.name: root.chats.conversationCount + " conversations"
                 }
             }
@@ -65,7 +65,7 @@ Item {
                 id: list
                 objectName: "conversations"
                 anchors.fill: parent
-                visible: !root.chats.isLoading && count > 0
+                visible: !root.chats.isLoading && list.count > 0
                 clip: true
                 model: root.chats.conversations
                 ScrollBar.vertical: ScrollBar {}
@@ -86,7 +86,7 @@ Item {
                             implicitHeight: 44
                             radius: 22
                             color: AppColor.alpha(AppColor.accent, 0.16)
-                            Label { anchors.centerIn: parent; text: row.modelData.avatar; font.bold: true; font.pixelSize: 18; color: AppColor.link }
+                            Label { anchors.centerIn: parent; text: row.modelData.avatar; font.bold: true; font.pixelSize: 18; color: AppColor.label }
                         }
                         ColumnLayout {
                             Layout.fillWidth: true
