@@ -135,6 +135,7 @@ function createSandbox(options = {}) {
   require('./routes/quotes')(api, ctx);
   require('./routes/chat')(api, ctx);
   require('./routes/wallets')(api, ctx);
+  require('./routes/disputes')(api, ctx);
   api.use((req, res) => fail(res, 404, `No route for ${req.method} ${req.baseUrl}${req.path}`));
   app.use('/api', api);
 
