@@ -728,6 +728,8 @@ void MarketplaceHomeController::openMenuEntry(const QString &key)
     Navigator &navigator = Navigator::instance();
     if (key == QLatin1String("voucher"))
         navigator.push(QString::fromLatin1(OrdersRoutes::voucherWallets));
+    else if (key == QLatin1String("quotes"))
+        navigator.push(QString::fromLatin1(OrdersRoutes::customerQuotes));
     else if (key == QLatin1String("favorites"))
         navigator.push(QString::fromLatin1(MarketplaceRoutes::favorites));
     else if (key == QLatin1String("privacy"))

@@ -162,7 +162,7 @@ public:
     // The appearance entry: the other scheme, at once, and remembered.
     Q_INVOKABLE void toggleAppearance();
     Q_INVOKABLE void openCart();
-    // The drawer's and sidebar's entries by key: "voucher", "favorites",
+    // The drawer's and sidebar's entries by key: "voucher", "quotes", "favorites",
     // "privacy", "terms", "signup" (the tabs, profile, settings, sign-in and
     // logout have their own operations).
     Q_INVOKABLE void openMenuEntry(const QString &key);

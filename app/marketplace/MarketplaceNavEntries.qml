@@ -127,6 +127,16 @@ ColumnLayout {
         onClicked: entries.go("voucher")
     }
     MarketplaceNavEntry {
+        objectName: "nav_quotes"
+        visible: entries.signedIn
+        iconName: "request_quote"
+        label: "Quotes"
+        selected: false
+        danger: false
+        compact: entries.compact
+        onClicked: entries.go("quotes")
+    }
+    MarketplaceNavEntry {
         objectName: "nav_favorites"
         visible: entries.signedIn
         iconName: "favorite_border"

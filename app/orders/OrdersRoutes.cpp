@@ -1,35 +1,54 @@
 #include "orders/OrdersRoutes.h"
 
+#include "orders/ChatDetailController.h"
+#include "orders/ChatListController.h"
 #include "orders/CustomerOrderDetailController.h"
+#include "orders/CustomerQuotesController.h"
+#include "orders/DisputeEvidenceController.h"
 #include "orders/MarketplaceCartScreen.h"
 #include "orders/OrdersArguments.h"
 #include "orders/PaymentWebviewController.h"
+#include "orders/VoucherWalletsController.h"
+#include "ui/BusinessContext.h"
 #include "ui/MarketplaceTabViews.h"
 #include "ui/RouteTable.h"
 
 namespace OrdersRoutes {
 
-// The conversation and dispute screens are not built yet: their routes open
-// placeholder pages that show what each screen will read.
+// Until the sub-order screen exists, its route opens a placeholder page that
+// shows what the screen will read.
 void registerRoutes(RouteTable &table)
 {
     using T = Navigator::Transition;
     table.add(screenRoute<MarketplaceCartScreen>(marketplaceCart, QStringLiteral("orders/MarketplaceCartActivity.qml"), T::Fade));
-    table.add(placeholderRoute(voucherWallets, T::Fade));
+    table.add(screenRoute<VoucherWalletsController>(voucherWallets, QStringLiteral("orders/VoucherWalletsView.qml"), T::Fade));
     table.add(screenRoute<CustomerOrderDetailController>(
         customerOrderDetail, QStringLiteral("orders/CustomerOrderDetailActivity.qml"), T::Slide));
     table.add(placeholderRoute(customerSubOrderDetail, T::Slide));
-    table.add(placeholderRoute(chatList, T::Slide, [](const QVariant &argument, const QUrlQuery &) {
-        return OrdersArguments::chatListIsBusiness(argument) ? QStringLiteral("Business conversations")
-                                                             : QStringLiteral("Your conversations");
-    }));
-    table.add(placeholderRoute(chatDetail, T::Slide));
-    table.add(placeholderRoute(disputeInitiation, T::Slide));
-    table.add(placeholderRoute(businessDisputeResponse, T::Slide));
+    table.add(RouteRecord{chatList,
+                          [](const QVariant &arguments, const QUrlQuery &) {
+                              auto *controller = new ChatListController(OrdersArguments::chatListIsBusiness(arguments));
+                              Navigator::Page page;
+                              page.controller = controller;
+                              page.unregister = registerScreen<ChatListController>(controller);
+                              return page;
+                          },
+                          modulePage(QStringLiteral("orders/ChatListActivity.qml")), T::Slide});
+    table.add(screenRoute<ChatDetailController>(chatDetail, QStringLiteral("orders/ChatDetailActivity.qml"), T::Slide));
+    table.add(screenRoute<DisputeInitiationController>(disputeInitiation, QStringLiteral("orders/DisputeEvidencePage.qml"),
+                                                       T::Slide));
+    table.add(screenRoute<BusinessDisputeResponseController>(
+        businessDisputeResponse, QStringLiteral("orders/DisputeEvidencePage.qml"), T::Slide));
     table.add(RouteRecord{paymentPage, &PaymentWebviewController::makePage,
                           modulePage(QStringLiteral("orders/PaymentWebviewActivity.qml")), T::Slide});
+    table.add(screenRoute<CustomerQuotesController>(customerQuotes, QStringLiteral("orders/CustomerQuotesView.qml"), T::Slide));
+
     MarketplaceTabViews::add(QString::fromLatin1(MarketplaceTabViews::orders),
                              modulePage(QStringLiteral("orders/CustomerOrdersView.qml")));
+    MarketplaceTabViews::add(QString::fromLatin1(MarketplaceTabViews::inbox), modulePage(QStringLiteral("orders/ChatInboxTab.qml")));
+    MarketplaceTabViews::add(QString::fromLatin1(MarketplaceTabViews::wallets),
+                             modulePage(QStringLiteral("orders/CustomerWalletView.qml")));
+    BusinessTabViews::add(QStringLiteral("inbox"), modulePage(QStringLiteral("orders/BusinessInboxTab.qml")));
 }
 
 } // namespace OrdersRoutes

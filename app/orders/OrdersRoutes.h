@@ -16,6 +16,8 @@ inline constexpr auto chatList = "/chat-list";
 inline constexpr auto chatDetail = "/chat-detail";
 inline constexpr auto disputeInitiation = "/dispute-initiation";
 inline constexpr auto businessDisputeResponse = "/business-dispute-response";
+// The buyer's service quotes (no arguments).
+inline constexpr auto customerQuotes = "/customer-quotes";
 
 // The hosted payment page, opened with Navigator::pushForResult and the
 // arguments {"payment_link", "title", "callback_pattern"}. It pops with the

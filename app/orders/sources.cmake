@@ -44,3 +44,30 @@ list(APPEND TRADVALE_SOURCES
     orders/QuotesApi.cpp
     orders/QuotesApi.h
 )
+list(APPEND TRADVALE_SOURCES
+    orders/ChatDetailController.cpp
+    orders/ChatDetailController.h
+    orders/ChatListController.cpp
+    orders/ChatListController.h
+    orders/ChatTime.h
+    orders/CustomerQuotesController.cpp
+    orders/CustomerQuotesController.h
+    orders/CustomerWalletController.cpp
+    orders/CustomerWalletController.h
+    orders/DisputeEvidenceController.cpp
+    orders/DisputeEvidenceController.h
+    orders/OrdersTabs.h
+    orders/VoucherWalletsController.cpp
+    orders/VoucherWalletsController.h
+)
+list(APPEND TRADVALE_QML_FILES
+    orders/BusinessInboxTab.qml
+    orders/ChatDetailActivity.qml
+    orders/ChatInboxTab.qml
+    orders/ChatListActivity.qml
+    orders/ChatListBody.qml
+    orders/CustomerQuotesView.qml
+    orders/CustomerWalletView.qml
+    orders/DisputeEvidencePage.qml
+    orders/VoucherWalletsView.qml
+)

@@ -145,6 +145,7 @@ function createSandbox(options = {}) {
   adsRoutes(api, ctx);
   revenueRoutes(api, ctx);
   require('./routes/staff')(api, ctx);
+  require('./routes/disputes')(api, ctx);
   api.use((req, res) => fail(res, 404, `No route for ${req.method} ${req.baseUrl}${req.path}`));
   app.use('/api', api);
 

@@ -450,6 +450,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("route");
         QTest::newRow("voucher") << "voucher" << "/voucher-wallets";
+        QTest::newRow("quotes") << "quotes" << "/customer-quotes";
         QTest::newRow("favorites") << "favorites" << "/favorites";
         QTest::newRow("sign up") << "signup" << "/register";
         QTest::newRow("privacy in the in-app page") << "privacy" << "/web-page";

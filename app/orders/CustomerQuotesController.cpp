@@ -1,0 +1,182 @@
+#include "orders/CustomerQuotesController.h"
+
+#include "core/JsonWriter.h"
+#include "core/Observable.h"
+#include "core/Services.h"
+#include "orders/MarketplaceCartController.h"
+#include "orders/OrdersRoutes.h"
+#include "orders/QuotesApi.h"
+#include "ui/CurrencyFormatter.h"
+#include "ui/Navigator.h"
+#include "ui/ShoppingCart.h"
+#include "ui/ToastHelper.h"
+
+#include <exception>
+
+namespace {
+
+QString statusOf(const QVariantMap &quote)
+{
+    const QString status = quote.value(QStringLiteral("status")).toString().toUpper();
+    return status.isEmpty() ? QStringLiteral("PENDING") : status;
+}
+
+QString textOr(const QVariantMap &map, const QString &key, const QString &fallback)
+{
+    const QVariant value = map.value(key);
+    return value.isNull() || !value.isValid() ? fallback : value.toString();
+}
+
+} // namespace
+
+void CustomerQuotesController::init()
+{
+    launch(fetchMyQuotes(), QStringLiteral("Loading quotes"));
+}
+
+void CustomerQuotesController::setIsLoading(bool loading)
+{
+    assignAndNotify(this, m_isLoading, loading, &CustomerQuotesController::isLoadingChanged);
+}
+
+void CustomerQuotesController::setIsSubmitting(bool submitting)
+{
+    assignAndNotify(this, m_isSubmitting, submitting, &CustomerQuotesController::isSubmittingChanged);
+}
+
+QString CustomerQuotesController::badgeOf(const QString &status)
+{
+    const QString upper = status.toUpper();
+    if (canAnswer(upper))
+        return QStringLiteral("PRICE QUOTED");
+    if (upper == QLatin1String("ACCEPTED") || upper == QLatin1String("REJECTED"))
+        return upper;
+    return QStringLiteral("PENDING");
+}
+
+bool CustomerQuotesController::canAnswer(const QString &status)
+{
+    const QString upper = status.toUpper();
+    return upper == QLatin1String("REPLIED") || upper == QLatin1String("QUOTED") || upper == QLatin1String("PRICE_QUOTED");
+}
+
+QVariantMap CustomerQuotesController::cartListingOf(const QVariantMap &quote)
+{
+    const double price = quote.value(QStringLiteral("quoted_price")).toDouble();
+    QVariantMap listing{
+        {QStringLiteral("id"), quote.value(QStringLiteral("listing_id"))},
+        {QStringLiteral("name"), textOr(quote, QStringLiteral("listing_name"), QStringLiteral("Custom Service Quote"))},
+        {QStringLiteral("selling_price"), price},
+        {QStringLiteral("quoted_price"), price},
+        {QStringLiteral("quantity"), 1},
+        {QStringLiteral("item_type"), QStringLiteral("SERVICE")},
+        {QStringLiteral("quote_id"), quote.value(QStringLiteral("id"))},
+        {QStringLiteral("business_id"), quote.value(QStringLiteral("business_id"))},
+        {QStringLiteral("business_name"), quote.value(QStringLiteral("business_name"))},
+    };
+    // The cart line keeps the offer's currency for the checkout and the cart's totals.
+    if (quote.contains(QStringLiteral("currency")))
+        listing.insert(QStringLiteral("currency"), quote.value(QStringLiteral("currency")));
+    return listing;
+}
+
+QVariantList CustomerQuotesController::quoteCards() const
+{
+    QVariantList cards;
+    for (int i = 0; i < m_quotes.size(); ++i) {
+        const QVariantMap quote = m_quotes.at(i).toMap();
+        const QString status = statusOf(quote);
+        const QString badge = badgeOf(status);
+        const QString tone = badge == QLatin1String("PRICE QUOTED") ? QStringLiteral("info")
+                           : badge == QLatin1String("ACCEPTED")     ? QStringLiteral("success")
+                           : badge == QLatin1String("REJECTED")     ? QStringLiteral("danger")
+                                                                    : QStringLiteral("warning");
+        const QVariant price = quote.value(QStringLiteral("quoted_price"));
+        const bool hasPrice = price.isValid() && !price.isNull();
+        const QString currency = textOr(quote, QStringLiteral("currency"), QString());
+        const QString notes = textOr(quote, QStringLiteral("customer_notes"), QString());
+        cards.append(QVariantMap{
+            {QStringLiteral("id"), quote.value(QStringLiteral("id")).toString()},
+            {QStringLiteral("index"), i},
+            {QStringLiteral("name"), textOr(quote, QStringLiteral("listing_name"), QStringLiteral("Custom Service"))},
+            {QStringLiteral("badge"), badge},
+            {QStringLiteral("badgeTone"), tone},
+            {QStringLiteral("provider"),
+             QStringLiteral("Provider: ") + textOr(quote, QStringLiteral("business_name"), QStringLiteral("Merchant"))},
+            {QStringLiteral("notes"), notes.isEmpty() ? QStringLiteral("No requirements provided.") : notes},
+            {QStringLiteral("hasPrice"), hasPrice},
+            {QStringLiteral("priceText"),
+             hasPrice ? CurrencyFormatter::formatPrice(currency.isEmpty() ? QStringLiteral("NGN") : currency,
+                                                       price.toDouble() / 100.0)
+                      : QString()},
+            {QStringLiteral("reply"), textOr(quote, QStringLiteral("seller_reply"), QString())},
+            {QStringLiteral("canAnswer"), canAnswer(status)},
+        });
+    }
+    return cards;
+}
+
+void CustomerQuotesController::refresh()
+{
+    launch(fetchMyQuotes(), QStringLiteral("Loading quotes"));
+}
+
+QCoro::Task<> CustomerQuotesController::fetchMyQuotes()
+{
+    const BusyScope busy = holdBusy(&CustomerQuotesController::setIsLoading);
+    QVariantList quotes;
+    try {
+        const QVariantMap reply = (co_await guarded(QuotesApi::getMyQuotes())).toMap();
+        const QVariant data = reply.value(QStringLiteral("data"));
+        if (reply.value(QStringLiteral("status")).toString() == QLatin1String("success") && !data.isNull())
+            quotes = data.toList();
+    } catch (const std::exception &) {
+        // A failed load shows the empty list, without a notice.
+    }
+    m_quotes = quotes;
+    Q_EMIT quotesChanged();
+}
+
+void CustomerQuotesController::acceptQuoteAt(int index)
+{
+    if (index >= 0 && index < m_quotes.size())
+        acceptQuote(m_quotes.at(index).toMap());
+}
+
+void CustomerQuotesController::acceptQuote(const QVariantMap &quote)
+{
+    const QVariant id = quote.value(QStringLiteral("id"));
+    if (!id.isValid() || id.isNull() || id.toString().isEmpty())
+        return;
+    auto *cart = Services::find<ShoppingCart>();
+    if (!cart) {
+        cart = new MarketplaceCartController;
+        Services::put<ShoppingCart>(cart);
+    }
+    cart->addToCart(cartListingOf(quote));
+    ToastHelper::showSuccess(QStringLiteral("Quoted item added to your cart."));
+    Navigator::instance().push(QString::fromLatin1(OrdersRoutes::marketplaceCart));
+}
+
+void CustomerQuotesController::rejectQuote(const QString &quoteId)
+{
+    launch(sendRejection(quoteId), QStringLiteral("Rejecting a quote"));
+}
+
+QCoro::Task<> CustomerQuotesController::sendRejection(QString quoteId)
+{
+    if (m_isSubmitting)
+        co_return;
+    const BusyScope busy = holdBusy(&CustomerQuotesController::setIsSubmitting);
+    try {
+        const QVariantMap reply = co_await guarded(QuotesApi::rejectQuote(quoteId));
+        if (reply.value(QStringLiteral("status")).toString() == QLatin1String("success")) {
+            ToastHelper::showSuccess(QStringLiteral("Quote rejected."));
+            co_await fetchMyQuotes();
+        } else {
+            ToastHelper::showError(messageOr(reply, QStringLiteral("Failed to reject quote.")));
+        }
+    } catch (const std::exception &) {
+        ToastHelper::showError(QStringLiteral("An error occurred."));
+    }
+}

@@ -1,0 +1,77 @@
+#include "orders/VoucherWalletsController.h"
+
+#include "core/Observable.h"
+#include "orders/BuyerOrdersApi.h"
+#include "ui/CurrencyFormatter.h"
+
+#include <QDate>
+#include <QLocale>
+
+#include <exception>
+
+void VoucherWalletsController::init()
+{
+    launch(fetchWallets(), QStringLiteral("Loading voucher wallets"));
+}
+
+void VoucherWalletsController::setIsLoading(bool loading)
+{
+    assignAndNotify(this, m_isLoading, loading, &VoucherWalletsController::isLoadingChanged);
+}
+
+void VoucherWalletsController::setErrorMessage(const QString &message)
+{
+    assignAndNotify(this, m_errorMessage, message, &VoucherWalletsController::errorMessageChanged);
+}
+
+void VoucherWalletsController::retry()
+{
+    launch(fetchWallets(), QStringLiteral("Loading voucher wallets"));
+}
+
+QString VoucherWalletsController::formatUpdated(const QString &updatedAt)
+{
+    // The date part as written: no conversion to local time.
+    const QDate date = QDate::fromString(updatedAt.left(10), Qt::ISODate);
+    if (!date.isValid())
+        return QString();
+    return QStringLiteral("Updated ") + QLocale(QLocale::English, QLocale::UnitedStates).toString(date, QStringLiteral("MMM d, yyyy"));
+}
+
+QVariantList VoucherWalletsController::walletCards() const
+{
+    QVariantList cards;
+    for (const QVariant &entry : m_wallets) {
+        const QVariantMap wallet = entry.toMap();
+        const QString name = wallet.value(QStringLiteral("business_name")).toString();
+        const QString currency = wallet.value(QStringLiteral("currency")).toString();
+        cards.append(QVariantMap{
+            {QStringLiteral("businessName"), name.isEmpty() ? QStringLiteral("Unknown Business") : name},
+            {QStringLiteral("code"), QStringLiteral("Code: ") + wallet.value(QStringLiteral("voucher_code")).toString()},
+            {QStringLiteral("balanceText"),
+             CurrencyFormatter::formatPrice(currency.isEmpty() ? QStringLiteral("NGN") : currency,
+                                            wallet.value(QStringLiteral("balance")).toDouble() / 100.0)},
+            {QStringLiteral("updatedText"), formatUpdated(wallet.value(QStringLiteral("updated_at")).toString())},
+        });
+    }
+    return cards;
+}
+
+QCoro::Task<> VoucherWalletsController::fetchWallets()
+{
+    const BusyScope busy = holdBusy(&VoucherWalletsController::setIsLoading);
+    setErrorMessage(QString());
+    try {
+        const QVariantMap reply = co_await guarded(BuyerOrdersApi::getVoucherWallets());
+        const QVariant success = reply.value(QStringLiteral("success"));
+        // Only the boolean true counts: "true" as text is a failure.
+        if (success.typeId() == QMetaType::Bool && success.toBool()) {
+            m_wallets = reply.value(QStringLiteral("wallets")).toList();
+            Q_EMIT walletsChanged();
+        } else {
+            setErrorMessage(messageOr(reply, QStringLiteral("Failed to load voucher wallets")));
+        }
+    } catch (const std::exception &) {
+        setErrorMessage(QStringLiteral("An error occurred while fetching your wallets"));
+    }
+}
