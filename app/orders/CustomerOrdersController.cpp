@@ -50,11 +50,6 @@ CustomerOrdersController *CustomerOrdersController::obtain()
     return made;
 }
 
-CustomerOrdersController *OrdersTabs::orders() const
-{
-    return CustomerOrdersController::obtain();
-}
-
 void CustomerOrdersController::init()
 {
     launch(fetchSubOrders(true), QStringLiteral("Error fetching customer sub-orders"));

@@ -87,15 +87,3 @@ private:
     // Bumped by every refresh: a reply of an earlier list is dropped.
     quint64 m_generation = 0;
 };
-
-// How QML reaches the orders tab's controller.
-class OrdersTabs : public QObject
-{
-    Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
-
-public:
-    using QObject::QObject;
-    Q_INVOKABLE CustomerOrdersController *orders() const;
-};

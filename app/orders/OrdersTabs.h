@@ -1,6 +1,7 @@
 #pragma once
 
 #include "orders/ChatListController.h"
+#include "orders/CustomerOrdersController.h"
 #include "orders/CustomerWalletController.h"
 
 #include <QObject>
@@ -18,6 +19,7 @@ class OrdersTabs : public QObject
 public:
     using QObject::QObject;
 
+    Q_INVOKABLE CustomerOrdersController *orders() const { return CustomerOrdersController::obtain(); }
     Q_INVOKABLE CustomerWalletController *wallet() const { return CustomerWalletController::obtain(); }
     Q_INVOKABLE ChatListController *buyerInbox() const { return ChatListController::obtain(false); }
     Q_INVOKABLE ChatListController *businessInbox() const { return ChatListController::obtain(true); }
