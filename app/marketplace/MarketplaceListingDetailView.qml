@@ -512,6 +512,7 @@ AppPage {
                 Layout.fillWidth: true
                 Layout.preferredHeight: 110
                 placeholderText: "Enter complete service requirements..."
+                placeholderTextColor: AppColor.textSecondary
                 wrapMode: TextEdit.Wrap
                 color: AppColor.label
                 Accessible.name: "Service requirements"

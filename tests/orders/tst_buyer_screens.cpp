@@ -329,8 +329,9 @@ private Q_SLOTS:
         QCOMPARE(Navigator::instance().currentRoute(), QStringLiteral("/marketplace-cart"));
         Navigator::instance().pop();
         screen->acceptQuoteAt(0);
+        // Accepting the same quote again keeps its one line at 1.
         QCOMPARE(cart->lineCount(), 1);
-        QCOMPARE(cart->cartItems().first().quantity, 2);
+        QCOMPARE(cart->cartItems().first().quantity, 1);
         const QVariantMap line = cart->cartItems().first().listing;
         QCOMPARE(line.value("quote_id").toString(), QStringLiteral("q1"));
         QCOMPARE(line.value("currency").toString(), QStringLiteral("USD"));

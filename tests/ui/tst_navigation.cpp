@@ -188,21 +188,22 @@ private Q_SLOTS:
         Navigator &nav = Navigator::instance();
         nav.push(QStringLiteral("/marketplace-listing-detail?ref=ab%2012"), QVariantMap{{"listing_id", "L9"}});
         QCOMPARE(nav.currentRoute(), QStringLiteral("/marketplace-listing-detail"));
-        auto *page = qobject_cast<PlaceholderController *>(nav.currentController());
+        QPointer<Controller> page = nav.currentController();
         QVERIFY(page);
-        QCOMPARE(page->details(), QStringLiteral("Listing L9 (ref ab 12)"));
+        QCOMPARE(page->arguments().toMap().value("listing_id").toString(), QStringLiteral("L9"));
+        QCOMPARE(page->routeQuery().queryItemValue(QStringLiteral("ref"), QUrl::FullyDecoded), QStringLiteral("ab 12"));
+        const QStringList registered = Services::order();
         // The same route pushed again gets a controller of its own, with its
         // own arguments; the first page keeps its registration.
         nav.push(QStringLiteral("/marketplace-listing-detail"), QVariant());
-        auto *second = qobject_cast<PlaceholderController *>(nav.currentController());
+        Controller *second = nav.currentController();
         QVERIFY(second && second != page);
-        QCOMPARE(second->details(), QStringLiteral("Listing ID is missing"));
-        QCOMPARE(page->details(), QStringLiteral("Listing L9 (ref ab 12)"));
-        const QString tag = QStringLiteral("/marketplace-listing-detail");
-        QCOMPARE(Services::find<PlaceholderController>(tag), page);
+        QVERIFY(second->arguments().isNull());
+        QCOMPARE(page->arguments().toMap().value("listing_id").toString(), QStringLiteral("L9"));
         // The second page going leaves the first one's registration alone.
         nav.pop();
-        QCOMPARE(Services::find<PlaceholderController>(tag), page);
+        QVERIFY(page);
+        QCOMPARE(Services::order(), registered);
     }
 
     void stackOperations()
@@ -225,7 +226,7 @@ private Q_SLOTS:
         QCOMPARE(nav.stack(), (QStringList{"/splash", "/login"}));
         nav.replaceAll(QStringLiteral("/favorites"));
         QCOMPARE(nav.stack(), QStringList{"/favorites"});
-        QCOMPARE(Services::order(), QStringList{"PlaceholderController#/favorites"});
+        QCOMPARE(Services::order(), QStringList{"FavoritesController"});
         // The last page is never popped.
         nav.pop();
         QCOMPARE(nav.stack(), QStringList{"/favorites"});
