@@ -1,7 +1,9 @@
 #include "orders/OrdersRoutes.h"
 
 #include "orders/CustomerOrderDetailController.h"
+#include "orders/CustomerSubOrderDetailController.h"
 #include "orders/MarketplaceCartScreen.h"
+#include "orders/MarketplaceCheckoutController.h"
 #include "orders/OrdersArguments.h"
 #include "orders/PaymentWebviewController.h"
 #include "ui/MarketplaceTabViews.h"
@@ -15,10 +17,13 @@ void registerRoutes(RouteTable &table)
 {
     using T = Navigator::Transition;
     table.add(screenRoute<MarketplaceCartScreen>(marketplaceCart, QStringLiteral("orders/MarketplaceCartActivity.qml"), T::Fade));
+    table.add(screenRoute<MarketplaceCheckoutController>(checkout, QStringLiteral("orders/MarketplaceCheckoutActivity.qml"),
+                                                         T::Slide));
     table.add(placeholderRoute(voucherWallets, T::Fade));
     table.add(screenRoute<CustomerOrderDetailController>(
         customerOrderDetail, QStringLiteral("orders/CustomerOrderDetailActivity.qml"), T::Slide));
-    table.add(placeholderRoute(customerSubOrderDetail, T::Slide));
+    table.add(screenRoute<CustomerSubOrderDetailController>(
+        customerSubOrderDetail, QStringLiteral("orders/CustomerSubOrderDetailActivity.qml"), T::Slide));
     table.add(placeholderRoute(chatList, T::Slide, [](const QVariant &argument, const QUrlQuery &) {
         return OrdersArguments::chatListIsBusiness(argument) ? QStringLiteral("Business conversations")
                                                              : QStringLiteral("Your conversations");
