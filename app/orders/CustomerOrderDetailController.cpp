@@ -28,6 +28,7 @@ CustomerOrderDetailController::CustomerOrderDetailController(QObject *parent) : 
 void CustomerOrderDetailController::init()
 {
     m_orderId = argumentMap().value(key("order_id")).toString();
+    Q_EMIT orderIdChanged();
     if (m_orderId.isEmpty()) {
         setLoading(false);
         return;

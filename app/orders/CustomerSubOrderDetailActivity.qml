@@ -344,8 +344,9 @@ AppPage {
         id: reviewSheet
         objectName: "reviewSheet"
         property int rating: 5
-        shown: (page.c.reviewing.listingId || "").length > 0
-        title: "Review " + (page.c.reviewing.listingName || "")
+        readonly property var reviewing: page.c.reviewing
+        shown: (reviewSheet.reviewing.listingId || "").length > 0
+        title: "Review " + (reviewSheet.reviewing.listingName || "")
         onShownChanged: if (shown) { reviewSheet.rating = 5; commentField.text = "" }
         onCancelled: page.c.reviewCancelled()
         ColumnLayout {

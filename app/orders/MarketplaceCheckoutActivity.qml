@@ -11,6 +11,7 @@ AppPage {
     id: page
     required property MarketplaceCheckoutController controller
     readonly property MarketplaceCheckoutController checkout: page.controller
+    readonly property var success: page.checkout.success
     property bool feesOpen: false
 
     title: "Checkout"
@@ -209,7 +210,7 @@ AppPage {
                         id: currencyBox
                         visible: page.checkout.supportedCurrencies.length > 0 && page.checkout.checkoutCurrency.length > 0
                         model: page.checkout.supportedCurrencies
-                        currentIndex: page.checkout.supportedCurrencies.indexOf(page.checkout.checkoutCurrency)
+                        currentIndex: page.checkout.currencyIndex
                         Accessible.name: "Checkout Currency"
                         onActivated: index => page.checkout.setCheckoutCurrency(currencyBox.textAt(index))
                     }
@@ -330,12 +331,12 @@ AppPage {
             RowLayout {
                 Layout.fillWidth: true
                 Label { Layout.fillWidth: true; text: "Total Paid"; color: AppColor.textSecondary }
-                Label { text: page.checkout.success.totalText || ""; font.weight: Font.Bold; color: AppColor.label }
+                Label { text: page.success.totalText || ""; font.weight: Font.Bold; color: AppColor.label }
             }
             Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: AppColor.divider }
             Label { text: "Sub-orders"; font.weight: Font.Bold; color: AppColor.label }
             Repeater {
-                model: page.checkout.success.subOrders || []
+                model: page.success.subOrders || []
                 delegate: Rectangle {
                     id: card
                     required property var modelData

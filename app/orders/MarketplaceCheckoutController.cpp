@@ -70,6 +70,8 @@ MarketplaceCheckoutController::MarketplaceCheckoutController(QObject *parent) : 
     connect(this, &MarketplaceCheckoutController::totalsChanged, this, &MarketplaceCheckoutController::storeGroupsChanged);
     connect(this, &MarketplaceCheckoutController::checkoutCurrencyChanged, this,
             &MarketplaceCheckoutController::storeGroupsChanged);
+    connect(this, &MarketplaceCheckoutController::checkoutCurrencyChanged, this,
+            &MarketplaceCheckoutController::supportedCurrenciesChanged);
 }
 
 void MarketplaceCheckoutController::init()

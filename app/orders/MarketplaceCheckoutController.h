@@ -31,6 +31,8 @@ class MarketplaceCheckoutController : public Controller
     Q_PROPERTY(bool isCalculating READ isCalculating NOTIFY isCalculatingChanged)
     Q_PROPERTY(QString checkoutCurrency READ checkoutCurrency NOTIFY checkoutCurrencyChanged)
     Q_PROPERTY(QStringList supportedCurrencies READ supportedCurrencies NOTIFY supportedCurrenciesChanged)
+    // The checkout currency's place in the list (-1 when not listed).
+    Q_PROPERTY(int currencyIndex READ currencyIndex NOTIFY supportedCurrenciesChanged)
     Q_PROPERTY(QString paymentGateway READ paymentGateway NOTIFY paymentGatewayChanged)
     Q_PROPERTY(QVariantMap appliedVouchers READ appliedVouchers NOTIFY codesChanged)
     Q_PROPERTY(QVariantMap appliedAffiliates READ appliedAffiliates NOTIFY codesChanged)
@@ -59,6 +61,7 @@ public:
     bool isCalculating() const { return m_isCalculating; }
     QString checkoutCurrency() const { return m_checkoutCurrency; }
     QStringList supportedCurrencies() const { return m_supportedCurrencies; }
+    int currencyIndex() const { return int(m_supportedCurrencies.indexOf(m_checkoutCurrency)); }
     QString paymentGateway() const { return m_paymentGateway; }
     QVariantMap appliedVouchers() const { return m_appliedVouchers; }
     QVariantMap appliedAffiliates() const { return m_appliedAffiliates; }
