@@ -159,17 +159,15 @@ AppPage {
             }
 
             // Countdown
-            Loader {
+            DeliveryCountdownCard {
+                readonly property var rule: page.v.countdown || ({})
                 Layout.fillWidth: true
-                active: page.v.countdown !== undefined && page.v.countdown.shown
-                visible: active
-                sourceComponent: DeliveryCountdownCard {
-                    targetDate: page.v.countdown.target
-                    title: page.v.countdown.title
-                    canExtend: page.v.countdown.canExtend
-                    extendable: true
-                    onExtendRequested: page.c.requestExtension()
-                }
+                visible: rule.shown === true
+                targetDate: rule.shown === true ? rule.target : new Date(0)
+                title: rule.title || ""
+                canExtend: rule.canExtend === true
+                extendable: true
+                onExtendRequested: page.c.requestExtension()
             }
 
             // Action area
@@ -228,13 +226,10 @@ AppPage {
                         Label { Layout.fillWidth: true; text: stageCard.stage.title || ""; font.weight: Font.Bold; wrapMode: Text.Wrap; color: AppColor.label; Accessible.role: Accessible.Heading; Accessible.name: text }
                     }
                     Label { Layout.fillWidth: true; text: stageCard.stage.text || ""; wrapMode: Text.Wrap; color: AppColor.label }
-                    Loader {
-                        active: (stageCard.stage.countdownLabel || "").length > 0
-                        visible: active
-                        sourceComponent: DisputeCountdownWidget {
-                            deadline: stageCard.stage.deadline
-                            label: stageCard.stage.countdownLabel
-                        }
+                    DisputeCountdownWidget {
+                        visible: (stageCard.stage.countdownLabel || "").length > 0
+                        deadline: visible ? stageCard.stage.deadline : new Date(0)
+                        label: stageCard.stage.countdownLabel || ""
                     }
                     AppButton {
                         visible: stageCard.stage.control === "submitEvidence"

@@ -112,6 +112,7 @@ AppPage {
                             }
                             AppButton {
                                 Layout.fillWidth: false
+                                Layout.alignment: Qt.AlignBottom
                                 variant: "outlined"
                                 text: "Apply"
                                 Accessible.name: "Apply voucher for " + group.modelData.businessName
@@ -151,6 +152,7 @@ AppPage {
                             }
                             AppButton {
                                 Layout.fillWidth: false
+                                Layout.alignment: Qt.AlignBottom
                                 variant: "outlined"
                                 text: "Apply"
                                 Accessible.name: "Apply affiliate code for " + group.modelData.businessName

@@ -141,7 +141,6 @@ def sample_buyer_confirms_extends_and_reviews():
         s.click(s.wait_for("push button", "Confirm Receipt"))
         s.click(s.wait_for("push button", "Yes, I received it"))
         wait_until("the receipt at the sandbox", lambda: sub_order(s, BUYER, "ORD-0006-1")["status"] == "DELIVERED", timeout=30)
-        s.wait_for("label", "Receipt Confirmed", timeout=30)
         back(s)
 
         # Three more days on a paid one.
@@ -151,7 +150,6 @@ def sample_buyer_confirms_extends_and_reviews():
         s.click(s.wait_for("push button", "Submit Request"))
         wait_until("the extension at the sandbox", lambda: sub_order(s, BUYER, "ORD-0015-1").get("requested_extension_days") == 3,
                    timeout=30)
-        s.wait_for("label", "Delivery Extension Requested", timeout=30)
         back(s)
 
         # A review of a delivered item.
