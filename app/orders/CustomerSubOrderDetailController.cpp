@@ -216,15 +216,7 @@ QVariantMap CustomerSubOrderDetailController::describe(const QVariantMap &sub, c
         });
     }
 
-    QVariantList rows;
-    const std::pair<const char *, const char *> fees[] = {{"Items Subtotal:", "subtotal"},
-                                                          {"Business VAT:", "business_vat"},
-                                                          {"Service Fee:", "service_fee"},
-                                                          {"Payment Gateway Fee:", "payment_gateway_fee"}};
-    for (const auto &[label, name] : fees) {
-        if (minor(sub, key(name)) > 0)
-            rows.append(QVariantMap{{key("label"), key(label)}, {key("amountText"), money(currency, minor(sub, key(name)))}});
-    }
+    const QVariantList rows = OrderFormat::feeRows(sub, currency);
 
     QVariantMap countdown{{key("shown"), false}};
     if (const auto rule = countdownRule(sub)) {
