@@ -77,7 +77,11 @@ def open_card(s, tab, card_name):
     s.click(s.wait_for("page tab", tab) if s.shows("page tab", tab) else
             wait_until(f"the {tab} tab", lambda: next((n for n in s.find_all("page tab") if (n.name or "").startswith(tab + " ")), None)))
     s.click(s.wait_for("push button", card_name, timeout=30))
-    s.wait_for("label", "Order Timeline", timeout=30)
+
+
+def scroll_click(s, name):
+    """Scrolls the sub-order page until the button shows, then presses it."""
+    s.click(s.scroll_to("push button", name, within=s.wait_for("label", "Sub-order Total:", timeout=30)))
 
 
 def back(s):
@@ -125,7 +129,6 @@ def new_buyer_cancels_then_pays_the_same_order():
         s.click(s.wait_for("push button", "View Order Details"))
         s.wait_for("label", "Items by Business", timeout=30)
         s.click(s.wait_for("push button", "View Order Greenleaf Grocers"))
-        s.wait_for("label", "Order Timeline", timeout=30)
         s.wait_for("label", "Payment Received", timeout=30)
 
 
@@ -138,14 +141,14 @@ def sample_buyer_confirms_extends_and_reviews():
 
         # Receipt of a shipped sub-order.
         open_card(s, "Shipped", "Kente Corner Sub-Order #ORD-0006-1")
-        s.click(s.wait_for("push button", "Confirm Receipt"))
+        scroll_click(s, "Confirm Receipt")
         s.click(s.wait_for("push button", "Yes, I received it"))
         wait_until("the receipt at the sandbox", lambda: sub_order(s, BUYER, "ORD-0006-1")["status"] == "DELIVERED", timeout=30)
         back(s)
 
         # Three more days on a paid one.
         open_card(s, "Paid", "Harbor Hardware Sub-Order #ORD-0015-1")
-        s.click(s.wait_for("push button", "Extend Delivery"))
+        scroll_click(s, "Extend Delivery")
         s.type_into(s.wait_for("text", "Days to Extend"), "3")
         s.click(s.wait_for("push button", "Submit Request"))
         wait_until("the extension at the sandbox", lambda: sub_order(s, BUYER, "ORD-0015-1").get("requested_extension_days") == 3,
