@@ -76,7 +76,7 @@ def press_on_hosted_page(s, button, visits):
 def open_card(s, tab, card_name):
     s.click(s.wait_for("page tab", tab) if s.shows("page tab", tab) else
             wait_until(f"the {tab} tab", lambda: next((n for n in s.find_all("page tab") if (n.name or "").startswith(tab + " ")), None)))
-    s.click(s.wait_for("push button", card_name, timeout=30))
+    s.click(s.scroll_to("push button", card_name, within=s.wait_for("label", "View Details & Timeline", timeout=30)))
 
 
 def scroll_click(s, name):
