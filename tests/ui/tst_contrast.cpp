@@ -10,6 +10,7 @@
 
 #include "core/Clock.h"
 #include "net/SessionManager.h"
+#include "orders/OrdersRoutes.h"
 #include "shell/AppRoutes.h"
 #include "shell/MyApp.h"
 #include "ui/AppColor.h"
@@ -224,8 +225,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("dark");
         for (const bool dark : {false, true}) {
             for (const auto &route : AppRoutes::table()) {
-                if (route.name == QLatin1String(AppRoutes::webPage))
-                    continue; // needs the web engine started first: see tst_webview_page
+                if (route.name == QLatin1String(AppRoutes::webPage) || route.name == QLatin1String(OrdersRoutes::paymentPage))
+                    continue; // needs the web engine started first: see tst_webview_page, tst_payment_webview
                 QTest::newRow(qPrintable(route.name + (dark ? QStringLiteral(" dark") : QStringLiteral(" light"))))
                     << route.name << dark;
             }
@@ -269,7 +270,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("route");
         for (const auto &route : AppRoutes::table()) {
-            if (route.name != QLatin1String(AppRoutes::webPage))
+            if (route.name != QLatin1String(AppRoutes::webPage) && route.name != QLatin1String(OrdersRoutes::paymentPage))
                 QTest::newRow(qPrintable(route.name)) << route.name;
         }
     }
