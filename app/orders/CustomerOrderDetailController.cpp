@@ -28,6 +28,7 @@ CustomerOrderDetailController::CustomerOrderDetailController(QObject *parent) : 
 void CustomerOrderDetailController::init()
 {
     m_orderId = argumentMap().value(key("order_id")).toString();
+    Q_EMIT orderIdChanged();
     if (m_orderId.isEmpty()) {
         setLoading(false);
         return;
@@ -74,15 +75,7 @@ QVariantMap CustomerOrderDetailController::describe(const QVariantMap &order)
                 {key("imageUrl"), text(item, key("media_url"))},
             });
         }
-        QVariantList rows;
-        const std::pair<const char *, const char *> fees[] = {{"Items Subtotal:", "subtotal"},
-                                                              {"Business VAT:", "business_vat"},
-                                                              {"Service Fee:", "service_fee"},
-                                                              {"Payment Gateway Fee:", "payment_gateway_fee"}};
-        for (const auto &[label, name] : fees) {
-            if (minor(sub, key(name)) > 0)
-                rows.append(QVariantMap{{key("label"), key(label)}, {key("amountText"), money(currency, minor(sub, key(name)))}});
-        }
+        const QVariantList rows = OrderFormat::feeRows(sub, currency);
         subOrders.append(QVariantMap{
             {key("name"), text(sub, key("business_name"), key("Unknown Business"))},
             {key("status"), text(sub, key("status"), key("UNKNOWN"))},

@@ -16,8 +16,8 @@ class CustomerOrderDetailController : public Controller
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Opened through the order detail route")
-    Q_PROPERTY(QString orderId READ orderId CONSTANT)
-    Q_PROPERTY(bool isInvalid READ isInvalid CONSTANT)
+    Q_PROPERTY(QString orderId READ orderId NOTIFY orderIdChanged)
+    Q_PROPERTY(bool isInvalid READ isInvalid NOTIFY orderIdChanged)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
     Q_PROPERTY(bool hasOrder READ hasOrder NOTIFY orderChanged)
     // What the screen shows: "numberText", "status", "dateText", "totalText"
@@ -45,6 +45,7 @@ public:
     Q_INVOKABLE void back();
 
 Q_SIGNALS:
+    void orderIdChanged();
     void isLoadingChanged();
     void orderChanged();
 

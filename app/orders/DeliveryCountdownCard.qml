@@ -19,18 +19,18 @@ Rectangle {
 
     signal extendRequested()
 
-    readonly property bool expired: state.expired
+    readonly property bool expired: ticker.expired
 
     implicitHeight: column.implicitHeight + 32
     radius: 16
-    color: state.backgroundColor
-    border.color: state.borderColor
+    color: ticker.backgroundColor
+    border.color: ticker.borderColor
     border.width: 1.5
     Accessible.role: Accessible.Grouping
     Accessible.name: card.title
 
     CountdownState {
-        id: state
+        id: ticker
         target: card.targetDate
     }
 
@@ -47,11 +47,11 @@ Rectangle {
                 Layout.preferredWidth: 40
                 Layout.preferredHeight: 40
                 radius: 20
-                color: AppColor.alpha(state.mainColor, 0.12)
+                color: AppColor.alpha(ticker.mainColor, 0.12)
                 AppIcon {
                     anchors.centerIn: parent
-                    name: state.expired ? "timer_off" : "timer"
-                    color: state.mainColor
+                    name: ticker.expired ? "timer_off" : "timer"
+                    color: ticker.mainColor
                     size: 22
                 }
             }
@@ -61,7 +61,7 @@ Rectangle {
                 Label {
                     Layout.fillWidth: true
                     text: card.title
-                    color: state.mainColor
+                    color: ticker.mainColor
                     font.weight: Font.Bold
                     font.pixelSize: 15
                     wrapMode: Text.Wrap
@@ -70,8 +70,8 @@ Rectangle {
                 }
                 Label {
                     Layout.fillWidth: true
-                    text: state.targetText
-                    color: state.mainColor
+                    text: ticker.targetText
+                    color: ticker.mainColor
                     opacity: 0.85
                     font.pixelSize: 12
                     wrapMode: Text.Wrap
@@ -82,13 +82,13 @@ Rectangle {
                 implicitWidth: badgeLabel.implicitWidth + 16
                 implicitHeight: badgeLabel.implicitHeight + 8
                 radius: height / 2
-                color: AppColor.alpha(state.mainColor, 0.12)
-                border.color: AppColor.alpha(state.mainColor, 0.35)
+                color: AppColor.alpha(ticker.mainColor, 0.12)
+                border.color: AppColor.alpha(ticker.mainColor, 0.35)
                 Label {
                     id: badgeLabel
                     anchors.centerIn: parent
-                    text: state.badge
-                    color: state.mainColor
+                    text: ticker.badge
+                    color: ticker.mainColor
                     font.pixelSize: 11
                     font.weight: Font.Bold
                     Accessible.role: Accessible.StaticText
@@ -99,9 +99,9 @@ Rectangle {
 
         Label {
             Layout.fillWidth: true
-            visible: state.expired
+            visible: ticker.expired
             text: "Auto-confirmation period has elapsed."
-            color: state.mainColor
+            color: ticker.mainColor
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
             font.weight: Font.DemiBold
@@ -111,34 +111,37 @@ Rectangle {
 
         RowLayout {
             Layout.fillWidth: true
-            visible: !state.expired
+            visible: !ticker.expired
             spacing: 4
             Repeater {
                 model: [
-                    { value: state.days, caption: "DAYS" },
-                    { value: state.hours, caption: "HOURS" },
-                    { value: state.minutes, caption: "MINS" },
-                    { value: state.seconds, caption: "SECS" }
+                    { value: ticker.days, caption: "DAYS" },
+                    { value: ticker.hours, caption: "HOURS" },
+                    { value: ticker.minutes, caption: "MINS" },
+                    { value: ticker.seconds, caption: "SECS" }
                 ]
                 delegate: RowLayout {
                     id: part
                     required property var modelData
                     required property int index
+                    // Equal shares: the first box has no ":" before it.
                     Layout.fillWidth: true
+                    Layout.preferredWidth: 80
                     spacing: 4
                     Label {
                         visible: part.index > 0
                         text: ":"
-                        color: AppColor.alpha(state.mainColor, 0.6)
+                        color: AppColor.alpha(ticker.mainColor, 0.6)
                         font.pixelSize: 20
                         font.weight: Font.Bold
                     }
                     Rectangle {
                         Layout.fillWidth: true
+                        Layout.minimumWidth: box.implicitWidth + 8
                         implicitHeight: box.implicitHeight + 12
                         radius: 10
-                        color: state.boxColor(Theme.dark)
-                        border.color: AppColor.alpha(state.mainColor, 0.25)
+                        color: ticker.boxColor(Theme.dark)
+                        border.color: AppColor.alpha(ticker.mainColor, 0.25)
                         ColumnLayout {
                             id: box
                             anchors.centerIn: parent
@@ -146,7 +149,7 @@ Rectangle {
                             Label {
                                 Layout.alignment: Qt.AlignHCenter
                                 text: part.modelData.value
-                                color: state.mainColor
+                                color: ticker.mainColor
                                 font.family: "monospace"
                                 font.pixelSize: 22
                                 font.weight: Font.Bold
@@ -156,7 +159,7 @@ Rectangle {
                             Label {
                                 Layout.alignment: Qt.AlignHCenter
                                 text: part.modelData.caption
-                                color: state.mainColor
+                                color: ticker.mainColor
                                 font.pixelSize: 10
                                 font.weight: Font.DemiBold
                             }
@@ -168,12 +171,12 @@ Rectangle {
 
         ColumnLayout {
             Layout.fillWidth: true
-            visible: card.canExtend && card.extendable && !state.expired
+            visible: card.canExtend && card.extendable && !ticker.expired
             spacing: 8
             Rectangle {
                 Layout.fillWidth: true
                 implicitHeight: 1
-                color: AppColor.alpha(state.mainColor, 0.25)
+                color: AppColor.alpha(ticker.mainColor, 0.25)
             }
             RowLayout {
                 Layout.fillWidth: true
@@ -181,7 +184,7 @@ Rectangle {
                 Label {
                     Layout.fillWidth: true
                     text: "Need more delivery time?"
-                    color: state.mainColor
+                    color: ticker.mainColor
                     wrapMode: Text.Wrap
                 }
                 Button {
@@ -192,13 +195,13 @@ Rectangle {
                     Accessible.name: text
                     contentItem: RowLayout {
                         spacing: 6
-                        AppIcon { name: "more_time"; color: state.mainColor; size: 18 }
-                        Label { text: extendButton.text; color: state.mainColor; font.weight: Font.DemiBold }
+                        AppIcon { name: "more_time"; color: ticker.mainColor; size: 18 }
+                        Label { text: extendButton.text; color: ticker.mainColor; font.weight: Font.DemiBold }
                     }
                     background: Rectangle {
                         radius: 8
-                        color: AppColor.alpha(state.mainColor, 0)
-                        border.color: state.mainColor
+                        color: AppColor.alpha(ticker.mainColor, 0)
+                        border.color: ticker.mainColor
                         border.width: 1
                     }
                     onClicked: card.extendRequested()

@@ -14,13 +14,13 @@ Rectangle {
     implicitWidth: row.implicitWidth + 20
     implicitHeight: row.implicitHeight + 14
     radius: 10
-    color: state.pillColor(state.expired, "background")
-    border.color: state.pillColor(state.expired, "border")
+    color: ticker.pillColor(ticker.expired, "background")
+    border.color: ticker.pillColor(ticker.expired, "border")
     Accessible.role: Accessible.StaticText
-    Accessible.name: pill.label + " " + state.pillText
+    Accessible.name: pill.label + " " + ticker.pillText
 
     CountdownState {
-        id: state
+        id: ticker
         target: pill.deadline
     }
 
@@ -29,21 +29,21 @@ Rectangle {
         anchors.centerIn: parent
         spacing: 8
         AppIcon {
-            name: state.expired ? "timer_off" : "timer"
-            color: state.pillColor(state.expired, "icon")
+            name: ticker.expired ? "timer_off" : "timer"
+            color: ticker.pillColor(ticker.expired, "icon")
             size: 20
         }
         ColumnLayout {
             spacing: 0
             Label {
                 text: pill.label
-                color: state.pillColor(state.expired, "label")
+                color: ticker.pillColor(ticker.expired, "label")
                 font.pixelSize: 11
                 font.weight: Font.Bold
             }
             Label {
-                text: state.pillText
-                color: state.pillColor(state.expired, "time")
+                text: ticker.pillText
+                color: ticker.pillColor(ticker.expired, "time")
                 font.family: "monospace"
                 font.pixelSize: 15
                 font.weight: Font.ExtraBold

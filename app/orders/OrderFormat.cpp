@@ -42,4 +42,20 @@ QString localTime(const QVariant &value, const QString &pattern, const QString &
     return QLocale(QLocale::English, QLocale::UnitedStates).toString(parsed->toLocalTime(), pattern);
 }
 
+QVariantList feeRows(const QVariantMap &subOrder, const QString &currency)
+{
+    const std::pair<const char *, const char *> fees[] = {{"Items Subtotal:", "subtotal"},
+                                                          {"Business VAT:", "business_vat"},
+                                                          {"Service Fee:", "service_fee"},
+                                                          {"Payment Gateway Fee:", "payment_gateway_fee"}};
+    QVariantList rows;
+    for (const auto &[label, name] : fees) {
+        const double amount = minor(subOrder, QString::fromLatin1(name));
+        if (amount > 0)
+            rows.append(QVariantMap{{QStringLiteral("label"), QString::fromLatin1(label)},
+                                    {QStringLiteral("amountText"), money(currency, amount)}});
+    }
+    return rows;
+}
+
 } // namespace OrderFormat

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
+#include <QVariantList>
 #include <QVariantMap>
 
 #include <optional>
@@ -22,5 +23,9 @@ QString money(const QString &currency, double minorUnits);
 std::optional<QDateTime> time(const QVariant &value);
 // Local time in the pattern (Qt's pattern letters), or the fallback.
 QString localTime(const QVariant &value, const QString &pattern, const QString &fallback);
+
+// A sub-order's fee rows ("label", "amountText"): items subtotal, business
+// VAT, service fee and gateway fee, each left out when 0, negative or absent.
+QVariantList feeRows(const QVariantMap &subOrder, const QString &currency);
 
 } // namespace OrderFormat

@@ -4,8 +4,10 @@
 #include "orders/ChatListController.h"
 #include "orders/CustomerOrderDetailController.h"
 #include "orders/CustomerQuotesController.h"
+#include "orders/CustomerSubOrderDetailController.h"
 #include "orders/DisputeEvidenceController.h"
 #include "orders/MarketplaceCartScreen.h"
+#include "orders/MarketplaceCheckoutController.h"
 #include "orders/OrdersArguments.h"
 #include "orders/PaymentWebviewController.h"
 #include "orders/VoucherWalletsController.h"
@@ -15,16 +17,17 @@
 
 namespace OrdersRoutes {
 
-// Until the sub-order screen exists, its route opens a placeholder page that
-// shows what the screen will read.
 void registerRoutes(RouteTable &table)
 {
     using T = Navigator::Transition;
     table.add(screenRoute<MarketplaceCartScreen>(marketplaceCart, QStringLiteral("orders/MarketplaceCartActivity.qml"), T::Fade));
+    table.add(screenRoute<MarketplaceCheckoutController>(checkout, QStringLiteral("orders/MarketplaceCheckoutActivity.qml"),
+                                                         T::Slide));
     table.add(screenRoute<VoucherWalletsController>(voucherWallets, QStringLiteral("orders/VoucherWalletsView.qml"), T::Fade));
     table.add(screenRoute<CustomerOrderDetailController>(
         customerOrderDetail, QStringLiteral("orders/CustomerOrderDetailActivity.qml"), T::Slide));
-    table.add(placeholderRoute(customerSubOrderDetail, T::Slide));
+    table.add(screenRoute<CustomerSubOrderDetailController>(
+        customerSubOrderDetail, QStringLiteral("orders/CustomerSubOrderDetailActivity.qml"), T::Slide));
     table.add(RouteRecord{chatList,
                           [](const QVariant &arguments, const QUrlQuery &) {
                               auto *controller = new ChatListController(OrdersArguments::chatListIsBusiness(arguments));

@@ -140,14 +140,11 @@ ColumnLayout {
                                 font.pixelSize: 12
                             }
                         }
-                        Loader {
+                        AiReasoningCard {
                             Layout.fillWidth: true
-                            active: eventRow.modelData.reasoning !== undefined
-                            visible: active
-                            sourceComponent: AiReasoningCard {
-                                reasoning: eventRow.modelData.reasoning
-                                winner: eventRow.modelData.winner
-                            }
+                            visible: eventRow.modelData.reasoning !== undefined
+                            reasoning: eventRow.modelData.reasoning || ""
+                            winner: eventRow.modelData.winner || "DECIDED"
                         }
                     }
                 }

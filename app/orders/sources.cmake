@@ -7,10 +7,14 @@ list(APPEND TRADVALE_SOURCES
     orders/CustomerOrderDetailController.h
     orders/CustomerOrdersController.cpp
     orders/CustomerOrdersController.h
+    orders/CustomerSubOrderDetailController.cpp
+    orders/CustomerSubOrderDetailController.h
     orders/MarketplaceCartController.cpp
     orders/MarketplaceCartController.h
     orders/MarketplaceCartScreen.cpp
     orders/MarketplaceCartScreen.h
+    orders/MarketplaceCheckoutController.cpp
+    orders/MarketplaceCheckoutController.h
     orders/OrderFormat.cpp
     orders/OrderFormat.h
     orders/OrdersArguments.cpp
@@ -26,9 +30,11 @@ list(APPEND TRADVALE_QML_FILES
     orders/AiReasoningCard.qml
     orders/CustomerOrderDetailActivity.qml
     orders/CustomerOrdersView.qml
+    orders/CustomerSubOrderDetailActivity.qml
     orders/DeliveryCountdownCard.qml
     orders/DisputeCountdownWidget.qml
     orders/MarketplaceCartActivity.qml
+    orders/MarketplaceCheckoutActivity.qml
     orders/OrderThumb.qml
     orders/PaymentWebviewActivity.qml
     orders/StatusBadge.qml

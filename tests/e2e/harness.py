@@ -295,7 +295,10 @@ class Session:
             "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
             "QT_ACCESSIBILITY": "1",
             "QTWEBENGINE_DISABLE_SANDBOX": "1",
-            "ASAN_OPTIONS": "detect_leaks=0:detect_stack_use_after_return=0",
+            # Chromium inside the web engine deletes some objects through a
+            # base of another size, which AddressSanitizer reports as a type
+            # mismatch when a web page closes; the engine's code is not ours.
+            "ASAN_OPTIONS": "detect_leaks=0:detect_stack_use_after_return=0:new_delete_type_mismatch=0",
             "UBSAN_OPTIONS": "print_stacktrace=1",
         })
         env.pop("QT_QUICK_BACKEND", None)

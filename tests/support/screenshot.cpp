@@ -6,7 +6,8 @@
 //   TRADVALE_SCREENSHOT_REPLIES  a JSON file {"GET /path": reply, ...} the fake backend answers with
 //   TRADVALE_SCREENSHOT_TAB      the business-home tab key to open
 //   TRADVALE_SCREENSHOT_STEPS    "objectName.property=value" or "objectName.method(arg)" steps, ";"-separated
-//   TRADVALE_SCREENSHOT_ARGS     the route's arguments as JSON ({"listing_id": "L1"})
+//   TRADVALE_SCREENSHOT_ARGS     a JSON object: the route's arguments
+//   TRADVALE_SCREENSHOT_CART     a JSON file with a list of listings put in the buyer's cart first
 #include "FakeBackend.h"
 #include "FakePlatform.h"
 #include "TestSupport.h"
@@ -14,6 +15,9 @@
 
 #include "core/Clock.h"
 #include "net/SessionManager.h"
+#include "orders/MarketplaceCartController.h"
+#include "core/Services.h"
+#include "ui/ToastHelper.h"
 
 #include "shell/MyApp.h"
 #include "ui/Navigator.h"
@@ -74,8 +78,19 @@ int main(int argc, char **argv)
         return 1;
     window->resize(size.value(0).toInt(), size.value(1).toInt());
     window->show();
-    const QByteArray routeArguments = qgetenv("TRADVALE_SCREENSHOT_ARGS");
-    Navigator::instance().replaceAll(route, routeArguments.isEmpty() ? QVariant() : QJsonDocument::fromJson(routeArguments).toVariant());
+    if (const QString cartFile = qEnvironmentVariable("TRADVALE_SCREENSHOT_CART"); !cartFile.isEmpty()) {
+        QFile file(cartFile);
+        if (file.open(QIODevice::ReadOnly)) {
+            if (!Services::find<ShoppingCart>())
+                Services::put<ShoppingCart>(new MarketplaceCartController);
+            for (const QVariant &listing : QJsonDocument::fromJson(file.readAll()).toVariant().toList())
+                Services::find<ShoppingCart>()->addToCart(listing.toMap());
+            ToastHelper::instance().clear();
+        }
+    }
+    const QVariant routeArguments
+        = QJsonDocument::fromJson(qEnvironmentVariable("TRADVALE_SCREENSHOT_ARGS").toUtf8()).object().toVariantMap();
+    Navigator::instance().replaceAll(route, routeArguments.toMap().isEmpty() ? QVariant() : routeArguments);
     // A business-home tab to open first (TRADVALE_SCREENSHOT_TAB, e.g. "pos").
     if (const QString tab = qEnvironmentVariable("TRADVALE_SCREENSHOT_TAB"); !tab.isEmpty()) {
         if (QObject *home = Navigator::instance().currentController())

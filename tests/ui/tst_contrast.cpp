@@ -226,7 +226,7 @@ private Q_SLOTS:
         for (const bool dark : {false, true}) {
             for (const auto &route : AppRoutes::table()) {
                 if (route.name == QLatin1String(AppRoutes::webPage) || route.name == QLatin1String(OrdersRoutes::paymentPage))
-                    continue; // need the web engine started first: see tst_webview_page, tst_payment_webview
+                    continue; // needs the web engine started first: see tst_webview_page, tst_payment_webview
                 QTest::newRow(qPrintable(route.name + (dark ? QStringLiteral(" dark") : QStringLiteral(" light"))))
                     << route.name << dark;
             }

@@ -10,6 +10,7 @@
 // codes the sample stores accept at checkout.
 
 const crypto = require('crypto');
+const { acceptQuote } = require('./quotes');
 
 const isText = (v) => typeof v === 'string';
 const DAY_MS = 24 * 3600 * 1000;
@@ -92,6 +93,8 @@ module.exports = function ordersRoutes(api, ctx) {
       sub.auto_confirm_at = later(DELIVERY_PROTECTION_DAYS * DAY_MS);
       sub.delivery_pin = sub.delivery_pin || pin();
       addEvent(sub, 'ORDER_PAID', 'SYSTEM', `Payment received ${how}.`);
+      // A paid quote line accepts its quote.
+      for (const item of sub.items) if (item.quote_details) acceptQuote(store, item.quote_details.quote_id, order.user_id);
     }
   }
 

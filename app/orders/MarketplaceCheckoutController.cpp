@@ -1,0 +1,563 @@
+#include "orders/MarketplaceCheckoutController.h"
+
+#include "account/VerificationRequiredDialog.h"
+#include "core/Async.h"
+#include "net/SessionManager.h"
+#include "orders/BuyerOrdersApi.h"
+#include "orders/MarketplaceCartController.h"
+#include "orders/OrdersRoutes.h"
+#include "orders/PaymentsApi.h"
+#include "sync/BusinessApi.h"
+#include "ui/AppColor.h"
+#include "ui/CurrencyFormatter.h"
+#include "ui/Navigator.h"
+#include "ui/ToastHelper.h"
+
+#include <QDebug>
+#include <QJsonArray>
+
+#include <cmath>
+#include <exception>
+
+namespace {
+
+enum NoticeKind { Green, Red, Amber };
+
+QString key(const char *name)
+{
+    return QString::fromLatin1(name);
+}
+
+bool present(const QVariantMap &map, const QString &name)
+{
+    const QVariant value = map.value(name);
+    return value.isValid() && !value.isNull();
+}
+
+bool succeeded(const QVariantMap &reply)
+{
+    return reply.value(key("status")).toString() == QLatin1String("success");
+}
+
+QVariantMap errorReply(const QString &message)
+{
+    return QVariantMap{{key("status"), key("error")}, {key("message"), message}};
+}
+
+// The text of the first present, non-empty value of the keys.
+QString firstText(const QVariantMap &map, std::initializer_list<const char *> keys)
+{
+    for (const char *name : keys) {
+        const QVariant value = map.value(key(name));
+        if (value.isValid() && !value.isNull() && !value.toString().isEmpty())
+            return value.toString();
+    }
+    return QString();
+}
+
+} // namespace
+
+MarketplaceCheckoutController::MarketplaceCheckoutController(QObject *parent) : Controller(parent), m_cart(findCart())
+{
+    if (m_cart) {
+        connect(m_cart, &ShoppingCart::cartChanged, this, [this] {
+            forgetPendingOrder();
+            Q_EMIT cartChanged();
+            Q_EMIT storeGroupsChanged();
+        });
+    }
+    connect(this, &MarketplaceCheckoutController::codesChanged, this, &MarketplaceCheckoutController::storeGroupsChanged);
+    connect(this, &MarketplaceCheckoutController::totalsChanged, this, &MarketplaceCheckoutController::storeGroupsChanged);
+    connect(this, &MarketplaceCheckoutController::checkoutCurrencyChanged, this,
+            &MarketplaceCheckoutController::storeGroupsChanged);
+    connect(this, &MarketplaceCheckoutController::checkoutCurrencyChanged, this,
+            &MarketplaceCheckoutController::supportedCurrenciesChanged);
+}
+
+void MarketplaceCheckoutController::init()
+{
+    const QString stored = SessionManager::getUserCurrency();
+    if (!stored.isEmpty())
+        m_checkoutCurrency = stored;
+    if (m_cart) {
+        for (const auto &[businessId, items] : m_cart->itemsByBusiness()) {
+            const std::optional<QString> code = SessionManager::getActiveAffiliateForBusiness(businessId);
+            if (code && !code->isEmpty()) {
+                m_appliedAffiliates.insert(businessId, *code);
+                m_lockedAffiliates.insert(businessId, true);
+            }
+        }
+    }
+    Q_EMIT checkoutCurrencyChanged();
+    Q_EMIT codesChanged();
+    launch(fetchSupportedCurrencies(), QStringLiteral("Failed to fetch supported currencies"));
+    startCalculation();
+}
+
+bool MarketplaceCheckoutController::cartEmpty() const
+{
+    return !m_cart || m_cart->lineCount() == 0;
+}
+
+double MarketplaceCheckoutController::amount(const char *name) const
+{
+    return m_totals.value(key(name)).toDouble() / 100.0;
+}
+
+QVariantMap MarketplaceCheckoutController::checkoutBody() const
+{
+    QVariantList lines;
+    if (m_cart) {
+        for (const MarketplaceCartItem &item : m_cart->cartItems()) {
+            QVariantMap line{
+                {key("listing_id"), item.listing.value(key("id"))},
+                {key("business_id"), item.businessId},
+                {key("quantity"), item.quantity},
+                // Halves away from zero, as every amount the client rounds.
+                {key("price"), qint64(std::round(item.rawPriceCents()))},
+            };
+            if (present(item.listing, key("quote_id")))
+                line.insert(key("quote_id"), item.listing.value(key("quote_id")));
+            if (present(item.listing, key("selected_package_name"))
+                && !item.listing.value(key("selected_package_name")).toString().isEmpty())
+                line.insert(key("selected_package_name"), item.listing.value(key("selected_package_name")));
+            const QString affiliate = m_appliedAffiliates.value(item.businessId).toString();
+            if (!affiliate.isEmpty())
+                line.insert(key("affiliate_code"), affiliate);
+            lines.append(line);
+        }
+    }
+    QVariantMap body{
+        {key("checkout_currency"), m_checkoutCurrency},
+        {key("payment_gateway"), m_paymentGateway},
+        {key("cart_items"), lines},
+    };
+    if (!m_appliedVouchers.isEmpty())
+        body.insert(key("applied_vouchers"), m_appliedVouchers);
+    return body;
+}
+
+QCoro::Task<> MarketplaceCheckoutController::fetchSupportedCurrencies()
+{
+    QJsonObject reply;
+    try {
+        reply = co_await guarded(BusinessApi::getCurrencies());
+    } catch (const std::exception &error) {
+        qDebug().noquote() << "Failed to fetch supported currencies: " << error.what();
+        co_return;
+    }
+    if (reply.value(key("status")).toString() != QLatin1String("success") || !reply.contains(key("data")))
+        co_return;
+    QStringList codes;
+    for (const QJsonValue &entry : reply.value(key("data")).toArray())
+        codes << entry.toObject().value(key("code")).toVariant().toString();
+    if (codes.isEmpty())
+        co_return;
+    m_supportedCurrencies = codes;
+    Q_EMIT supportedCurrenciesChanged();
+    if (!codes.contains(m_checkoutCurrency)) {
+        m_checkoutCurrency = codes.first();
+        forgetPendingOrder();
+        Q_EMIT checkoutCurrencyChanged();
+        co_await calculateCart();
+    }
+}
+
+QCoro::Task<> MarketplaceCheckoutController::calculateCart()
+{
+    const quint64 mine = ++m_calculation;
+    if (cartEmpty() || m_checkoutCurrency.isEmpty()) {
+        setTotals({});
+        setCalculating(false);
+        co_return;
+    }
+    setCalculating(true);
+    QVariantMap reply;
+    bool sent = true;
+    try {
+        reply = co_await guarded(BuyerOrdersApi::calculateCheckoutFees(checkoutBody()));
+    } catch (const std::exception &error) {
+        qDebug().noquote() << "Failed to calculate totals: " << error.what();
+        sent = false;
+    }
+    // A later calculation has started: its reply decides.
+    if (mine != m_calculation)
+        co_return;
+    setCalculating(false);
+    if (sent && succeeded(reply) && reply.value(key("data")).typeId() == QMetaType::QVariantMap) {
+        setTotals(reply.value(key("data")).toMap());
+        co_return;
+    }
+    setTotals({});
+    notice(QStringLiteral("Calculation Error"),
+           sent ? messageOr(reply, QStringLiteral("Failed to calculate totals. Please try again."))
+                : QStringLiteral("Failed to calculate totals. Please try again."),
+           Red);
+}
+
+void MarketplaceCheckoutController::startCalculation()
+{
+    launch(calculateCart(), QStringLiteral("Failed to calculate totals"));
+}
+
+QCoro::Task<QVariantMap> MarketplaceCheckoutController::processCheckout()
+{
+    if (m_totals.isEmpty())
+        co_await calculateCart();
+    if (m_totals.isEmpty())
+        co_return errorReply(QStringLiteral("Calculation error. Please try again."));
+
+    BusyScope busy = holdBusy(&MarketplaceCheckoutController::setLoading);
+    try {
+        if (hasPendingOrder())
+            co_return co_await payPendingOrder();
+
+        const QVariantMap reply = co_await guarded(BuyerOrdersApi::checkout(checkoutBody()));
+        if (reply.value(key("code")).toString() == QLatin1String("EMAIL_NOT_VERIFIED")) {
+            showVerificationRequiredDialog(QStringLiteral("Email Verification Required"),
+                                           QStringLiteral("You must verify your email address before placing an online order."));
+            co_return reply;
+        }
+        if (!succeeded(reply))
+            co_return reply;
+        const QVariantMap data = reply.value(key("data")).toMap();
+        if (!present(data, key("payment_link"))) {
+            clearCart();
+            co_return reply;
+        }
+        // The order exists from here on: keep it, so that a payment that does
+        // not go through is retried on this order rather than a new one.
+        QString orderId = firstText(data, {"order_id", "id"});
+        const QVariantList subOrders = data.value(key("sub_orders")).toList();
+        if (orderId.isEmpty() && !subOrders.isEmpty())
+            orderId = firstText(subOrders.first().toMap(), {"order_id"});
+        if (!orderId.isEmpty())
+            keepPendingOrder(orderId, reply);
+        co_return co_await payOnHostedPage(data.value(key("payment_link")).toString(), QStringLiteral("Checkout Payment"),
+                                           reply);
+    } catch (const PageLeft &) {
+        throw;
+    } catch (const std::exception &error) {
+        qDebug().noquote() << "Checkout error: " << error.what();
+        co_return errorReply(QString::fromUtf8(error.what()));
+    }
+}
+
+QCoro::Task<QVariantMap> MarketplaceCheckoutController::payPendingOrder()
+{
+    const QVariantMap placed = m_pendingReply;
+    const QVariantMap reply = (co_await guarded(PaymentsApi::payExistingOrder(m_pendingOrderId))).toMap();
+    const QVariantMap data = reply.value(key("data")).toMap();
+    if (succeeded(reply) && present(data, key("payment_link")))
+        co_return co_await payOnHostedPage(data.value(key("payment_link")).toString(),
+                                           QStringLiteral("Complete Order Payment"), placed);
+    if (succeeded(reply) && data.value(key("completed")).toBool()) {
+        clearCart();
+        co_return placed;
+    }
+    co_return errorReply(messageOr(reply, QStringLiteral("Failed to initialize payment")));
+}
+
+QCoro::Task<QVariantMap> MarketplaceCheckoutController::payOnHostedPage(QString link, QString title,
+                                                                       QVariantMap placedReply)
+{
+    const QVariant transaction = co_await guarded(Navigator::instance().pushForResult(
+        QString::fromLatin1(OrdersRoutes::paymentPage),
+        QVariantMap{{key("payment_link"), link},
+                    {key("title"), title},
+                    {key("callback_pattern"), QStringLiteral("/checkout/verify")}}));
+    if (!transaction.isValid() || transaction.toString().isEmpty())
+        co_return errorReply(QStringLiteral("Payment was cancelled or failed."));
+    const QVariantMap verification = co_await guarded(BuyerOrdersApi::verifyCheckout(transaction.toString()));
+    if (!succeeded(verification))
+        co_return verification;
+    clearCart();
+    co_return placedReply;
+}
+
+QVariantMap MarketplaceCheckoutController::successSummary(const QVariantMap &data, const QString &checkoutCurrency)
+{
+    const QVariantList subOrders = data.value(key("sub_orders")).toList();
+    QString currency = firstText(data, {"checkout_currency"});
+    if (!present(data, key("checkout_currency")))
+        currency = firstText(data, {"currency"});
+    if (currency.isEmpty() && !subOrders.isEmpty())
+        currency = firstText(subOrders.first().toMap(), {"business_currency"});
+    if (currency.isEmpty())
+        currency = checkoutCurrency.isEmpty() ? QStringLiteral("NGN") : checkoutCurrency;
+
+    QString orderId;
+    if (present(data, key("order_id")))
+        orderId = data.value(key("order_id")).toString();
+    else if (present(data, key("id")))
+        orderId = data.value(key("id")).toString();
+    else if (!subOrders.isEmpty())
+        orderId = subOrders.first().toMap().value(key("order_id")).toString();
+
+    QVariantList cards;
+    for (const QVariant &entry : subOrders) {
+        const QVariantMap sub = entry.toMap();
+        const QString id = sub.value(key("id")).toString();
+        cards.append(QVariantMap{
+            {key("name"), present(sub, key("business_name")) ? sub.value(key("business_name")).toString()
+                                                              : QStringLiteral("Local Shop")},
+            {key("totalText"),
+             CurrencyFormatter::formatPrice(present(sub, key("business_currency"))
+                                                ? sub.value(key("business_currency")).toString()
+                                                : currency,
+                                            sub.value(key("total_amount")).toDouble() / 100.0)},
+            {key("statusText"),
+             QStringLiteral("Status: ")
+                 + (present(sub, key("status")) ? sub.value(key("status")).toString() : QStringLiteral("PAID"))},
+            {key("idText"), QStringLiteral("ID: ") + (id.size() > 8 ? id.left(8) : id)},
+        });
+    }
+    return QVariantMap{
+        {key("currency"), currency},
+        {key("totalText"), CurrencyFormatter::formatPrice(currency, data.value(key("total_amount")).toDouble() / 100.0)},
+        {key("orderId"), orderId},
+        {key("subOrders"), cards},
+    };
+}
+
+QVariantList MarketplaceCheckoutController::storeGroups() const
+{
+    QVariantList groups;
+    if (!m_cart)
+        return groups;
+    const QVariantList breakdowns = m_totals.value(key("business_breakdowns")).toList();
+    for (const auto &[businessId, items] : m_cart->itemsByBusiness()) {
+        QVariantList lines;
+        for (const MarketplaceCartItem &item : items) {
+            lines.append(QVariantMap{
+                {key("name"), item.listing.value(key("name")).toString()},
+                {key("imageUrl"), item.imageUrl()},
+                {key("priceText"), CurrencyFormatter::formatPrice(item.currency(m_checkoutCurrency), item.unitPrice())},
+                {key("quantityText"), QStringLiteral("Qty: %1").arg(item.quantity)},
+            });
+        }
+        QVariantList breakdown;
+        for (const QVariant &entry : breakdowns) {
+            const QVariantMap row = entry.toMap();
+            if (row.value(key("business_id")).toString() != businessId)
+                continue;
+            const auto money = [&](const char *name) {
+                return CurrencyFormatter::formatPrice(m_checkoutCurrency, row.value(key(name)).toDouble() / 100.0);
+            };
+            breakdown.append(QVariantMap{{key("label"), QStringLiteral("Subtotal")}, {key("amountText"), money("subtotal")}});
+            const std::pair<const char *, const char *> fees[] = {{"Business VAT", "business_vat"},
+                                                                  {"Service Fee", "service_fee"},
+                                                                  {"Payment Gateway Fee", "payment_gateway_fee"},
+                                                                  {"Service VAT", "service_vat"}};
+            for (const auto &[label, name] : fees) {
+                if (row.value(key(name)).toDouble() > 0)
+                    breakdown.append(QVariantMap{{key("label"), key(label)}, {key("amountText"), money(name)}});
+            }
+            breakdown.append(QVariantMap{{key("label"), QStringLiteral("Total for this Store")},
+                                         {key("amountText"), money("total_amount")}});
+            break;
+        }
+        groups.append(QVariantMap{
+            {key("businessId"), businessId},
+            {key("businessName"), items.first().businessName},
+            {key("lines"), lines},
+            {key("voucher"), m_appliedVouchers.value(businessId).toString()},
+            {key("affiliate"), m_appliedAffiliates.value(businessId).toString()},
+            {key("locked"), m_lockedAffiliates.value(businessId).toBool()},
+            {key("breakdown"), breakdown},
+        });
+    }
+    return groups;
+}
+
+QVariantList MarketplaceCheckoutController::feeRows() const
+{
+    const std::pair<const char *, const char *> rows[] = {{"Total Subtotal", "subtotal"},
+                                                          {"Total Business VAT", "business_vat"},
+                                                          {"Total Service Fee", "service_fee"},
+                                                          {"Total Payment Gateway Fee", "payment_gateway_fee"},
+                                                          {"Total Service VAT", "service_vat"}};
+    QVariantList out;
+    for (const auto &[label, name] : rows) {
+        const double value = amount(name);
+        out.append(QVariantMap{{key("label"), key(label)},
+                               {key("amountText"), CurrencyFormatter::formatPrice(m_checkoutCurrency, value)},
+                               {key("shown"), m_isCalculating || value != 0}});
+    }
+    return out;
+}
+
+QString MarketplaceCheckoutController::grandTotalText() const
+{
+    return CurrencyFormatter::formatPrice(m_checkoutCurrency, amount("total_amount"));
+}
+
+QString MarketplaceCheckoutController::placeButtonText() const
+{
+    return hasPendingOrder() ? QStringLiteral("Pay for this order") : QStringLiteral("Place Order (Checkout)");
+}
+
+void MarketplaceCheckoutController::setCheckoutCurrency(const QString &code)
+{
+    if (code != m_checkoutCurrency) {
+        m_checkoutCurrency = code;
+        Q_EMIT checkoutCurrencyChanged();
+        Q_EMIT totalsChanged();
+    }
+    forgetPendingOrder();
+    startCalculation();
+}
+
+void MarketplaceCheckoutController::choosePaymentMethod(const QString &gateway)
+{
+    if (gateway != m_paymentGateway) {
+        m_paymentGateway = gateway;
+        Q_EMIT paymentGatewayChanged();
+        forgetPendingOrder();
+    }
+    startCalculation();
+}
+
+void MarketplaceCheckoutController::applyVoucher(const QString &businessId, const QString &text)
+{
+    const QString code = text.trimmed().toUpper();
+    if (code.isEmpty())
+        return;
+    m_appliedVouchers.insert(businessId, code);
+    forgetPendingOrder();
+    Q_EMIT codesChanged();
+    notice(QStringLiteral("Success"), QStringLiteral("Voucher added."), Green);
+    startCalculation();
+}
+
+void MarketplaceCheckoutController::removeVoucher(const QString &businessId)
+{
+    m_appliedVouchers.remove(businessId);
+    forgetPendingOrder();
+    Q_EMIT codesChanged();
+    startCalculation();
+}
+
+void MarketplaceCheckoutController::applyAffiliate(const QString &businessId, const QString &text)
+{
+    const QString code = text.trimmed().toUpper();
+    if (code.isEmpty())
+        return;
+    m_appliedAffiliates.insert(businessId, code);
+    forgetPendingOrder();
+    Q_EMIT codesChanged();
+    notice(QStringLiteral("Success"), QStringLiteral("Affiliate code added."), Green);
+    startCalculation();
+}
+
+void MarketplaceCheckoutController::removeAffiliate(const QString &businessId)
+{
+    if (m_lockedAffiliates.value(businessId).toBool()) {
+        notice(QStringLiteral("Referral Applied"), QStringLiteral("Referral affiliate code cannot be removed."), Amber);
+        return;
+    }
+    m_appliedAffiliates.remove(businessId);
+    forgetPendingOrder();
+    Q_EMIT codesChanged();
+    startCalculation();
+}
+
+void MarketplaceCheckoutController::placeOrder()
+{
+    if (m_isLoading || m_isCalculating)
+        return;
+    launch(
+        [](MarketplaceCheckoutController *self) -> QCoro::Task<> {
+            const QVariantMap result = co_await self->guarded(self->processCheckout());
+            if (succeeded(result)) {
+                self->m_success = successSummary(result.value(key("data")).toMap(), self->m_checkoutCurrency);
+                self->m_successOpen = true;
+                Q_EMIT self->successChanged();
+                co_return;
+            }
+            ToastHelper::showError(messageOr(result, QStringLiteral("Checkout failed")));
+        }(this),
+        QStringLiteral("Checkout error"));
+}
+
+void MarketplaceCheckoutController::viewOrderDetails()
+{
+    const QString orderId = m_success.value(key("orderId")).toString();
+    m_successOpen = false;
+    Q_EMIT successChanged();
+    clearCart();
+    if (!orderId.isEmpty()) {
+        Navigator::instance().replace(QString::fromLatin1(OrdersRoutes::customerOrderDetail),
+                                      QVariantMap{{key("order_id"), orderId}});
+        return;
+    }
+    // Back to the first page of the stack.
+    while (Navigator::instance().stack().size() > 1)
+        Navigator::instance().pop();
+}
+
+void MarketplaceCheckoutController::back()
+{
+    Navigator::instance().pop();
+}
+
+void MarketplaceCheckoutController::setLoading(bool on)
+{
+    if (m_isLoading == on)
+        return;
+    m_isLoading = on;
+    Q_EMIT isLoadingChanged();
+}
+
+void MarketplaceCheckoutController::setCalculating(bool on)
+{
+    if (m_isCalculating == on)
+        return;
+    m_isCalculating = on;
+    Q_EMIT isCalculatingChanged();
+    Q_EMIT totalsChanged();
+}
+
+void MarketplaceCheckoutController::setTotals(const QVariantMap &totals)
+{
+    if (totals == m_totals)
+        return;
+    m_totals = totals;
+    Q_EMIT totalsChanged();
+}
+
+void MarketplaceCheckoutController::forgetPendingOrder()
+{
+    if (m_pendingOrderId.isEmpty())
+        return;
+    m_pendingOrderId.clear();
+    m_pendingReply.clear();
+    Q_EMIT pendingOrderChanged();
+}
+
+void MarketplaceCheckoutController::keepPendingOrder(const QString &orderId, const QVariantMap &reply)
+{
+    m_pendingOrderId = orderId;
+    m_pendingReply = reply;
+    Q_EMIT pendingOrderChanged();
+}
+
+void MarketplaceCheckoutController::clearCart()
+{
+    if (m_cart)
+        m_cart->clearCart();
+    forgetPendingOrder();
+}
+
+void MarketplaceCheckoutController::notice(const QString &title, const QString &message, int kind)
+{
+    ToastHelper::Options options = ToastHelper::preset(kind == Green ? ToastHelper::Kind::Success
+                                                       : kind == Red ? ToastHelper::Kind::Error
+                                                                     : ToastHelper::Kind::Info);
+    options.duration = std::chrono::milliseconds(2000);
+    if (kind == Amber)
+        options.background = AppColor::warningSurface();
+    if (kind == Amber)
+        options.textColor = AppColor::onWarningSurface();
+    ToastHelper::show(title, message, options);
+}

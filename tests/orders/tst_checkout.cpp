@@ -1,0 +1,395 @@
+#include "AppFixtures.h"
+#include "TestSupport.h"
+#include "TestTokens.h"
+
+#include "account/VerificationRequiredDialog.h"
+#include "net/SessionManager.h"
+#include "orders/MarketplaceCartController.h"
+#include "orders/MarketplaceCheckoutController.h"
+#include "orders/OrdersRoutes.h"
+#include "orders/PaymentWebviewController.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <memory>
+
+Q_DECLARE_METATYPE(FakeReply)
+
+namespace {
+
+const QVariantMap lamp{{"id", "L1"}, {"name", "Lamp"}, {"business_id", "b1"}, {"business_name", "Shop One"}, {"selling_price", 1250}};
+const QVariantMap rug{{"id", "R1"}, {"name", "Rug"}, {"business_id", "b2"}, {"business_name", "Shop Two"}, {"price", 12.5}};
+
+QJsonObject totals(int total)
+{
+    return QJsonObject{{"status", "success"},
+                       {"data", QJsonObject{{"subtotal", total}, {"business_vat", 0}, {"service_fee", 0},
+                                            {"payment_gateway_fee", 0}, {"service_vat", 0}, {"total_amount", total},
+                                            {"business_breakdowns", QJsonArray{QJsonObject{{"business_id", "b1"}, {"subtotal", total}, {"total_amount", total}}}}}}};
+}
+
+QJsonObject placed(bool withLink)
+{
+    QJsonObject data{{"order_id", "O1"}, {"total_amount", 2500}, {"checkout_currency", "NGN"},
+                     {"sub_orders", QJsonArray{QJsonObject{{"id", "0123456789abcdef"}, {"business_name", "Shop One"}, {"total_amount", 2500}}}}};
+    if (withLink)
+        data.insert("payment_link", "https://pay.test/hosted/1");
+    return QJsonObject{{"status", "success"}, {"data", data}};
+}
+
+} // namespace
+
+class TestCheckout : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ScreenEnvironment> env;
+    MarketplaceCartController *cart = nullptr;
+
+    MarketplaceCheckoutController *open()
+    {
+        Navigator::instance().push(OrdersRoutes::marketplaceCart);
+        Navigator::instance().push(OrdersRoutes::checkout);
+        auto *checkout = qobject_cast<MarketplaceCheckoutController *>(Navigator::instance().currentController());
+        Q_ASSERT(checkout);
+        return checkout;
+    }
+
+    // Waits for the payment page and ends it the way the provider would.
+    void payOnPage(const QString &ending)
+    {
+        QTRY_COMPARE(Navigator::instance().currentRoute(), QString::fromLatin1(OrdersRoutes::paymentPage));
+        auto *page = qobject_cast<PaymentWebviewController *>(Navigator::instance().currentController());
+        if (ending.isEmpty())
+            page->back();
+        else
+            QVERIFY(!page->navigationRequested(QUrl("https://app.test/checkout/verify?" + ending)));
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        env = std::make_unique<ScreenEnvironment>();
+        syncAwait(SessionManager::initSharedPrefrence());
+        SessionManager::startSession(makeLongLivedJwt({{"sub", "u1"}}), makeLongLivedJwt({{"sub", "u1"}}));
+        SessionManager::setUserCurrency("NGN");
+        cart = Services::put<ShoppingCart>(new MarketplaceCartController) ? findCart() : nullptr;
+        QVERIFY(cart);
+        cart->addToCart(lamp);
+        cart->addToCart(lamp);
+        env->notices.clear();
+        env->backend.on("GET", "/business/currencies",
+                        FakeReply::json(QJsonObject{{"status", "success"}, {"data", QJsonArray{QJsonObject{{"code", "NGN"}}, QJsonObject{{"code", "USD"}}}}}));
+        env->backend.on("POST", "/marketplace/checkout/calculate", FakeReply::json(totals(2500)));
+    }
+
+    void cleanup()
+    {
+        VerificationRequiredDialog::instance().cancel();
+        SessionManager::clearSession();
+        env.reset();
+    }
+
+    void goldenBodies_data()
+    {
+        QTest::addColumn<QVariantList>("lines");
+        QTest::addColumn<QVariantMap>("vouchers");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("plain, no voucher key")
+            << QVariantList{lamp} << QVariantMap{}
+            << QByteArray(R"({"checkout_currency":"NGN","payment_gateway":"flutterwave","cart_items":[{"listing_id":"L1","business_id":"b1","quantity":1,"price":1250}]})");
+        QTest::newRow("half rounds away, package, quote, voucher")
+            << QVariantList{rug, QVariantMap{{"id", "S1"}, {"business_id", "b1"}, {"quote_id", "q1"}, {"quoted_price", 9900}, {"selling_price", 1},
+                                             {"selected_package_name", ""}},
+                            QVariantMap{{"id", "P1"}, {"business_id", "b1"}, {"selected_package_name", "Large"}, {"quote_id", QVariant::fromValue(nullptr)}}}
+            << QVariantMap{{"b1", "GREEN10"}}
+            << QByteArray(R"({"checkout_currency":"NGN","payment_gateway":"flutterwave","applied_vouchers":{"b1":"GREEN10"},"cart_items":[
+                {"listing_id":"R1","business_id":"b2","quantity":1,"price":13},
+                {"listing_id":"S1","business_id":"b1","quantity":1,"price":9900,"quote_id":"q1"},
+                {"listing_id":"P1","business_id":"b1","quantity":1,"price":0,"selected_package_name":"Large"}]})");
+    }
+
+    void goldenBodies()
+    {
+        QFETCH(QVariantList, lines);
+        QFETCH(QVariantMap, vouchers);
+        QFETCH(QByteArray, body);
+        cart->clearCart();
+        for (const QVariant &line : lines)
+            cart->addToCart(line.toMap());
+        auto *checkout = open();
+        for (auto it = vouchers.cbegin(); it != vouchers.cend(); ++it)
+            checkout->applyVoucher(it.key(), "  " + it.value().toString().toLower() + " ");
+        QTRY_VERIFY(!checkout->isCalculating());
+        const QJsonObject sent = env->backend.requests("POST", "/marketplace/checkout/calculate").last().json().toObject();
+        QCOMPARE(sent, QJsonDocument::fromJson(body).object());
+        // The fee calculation goes without a token.
+        QVERIFY(env->backend.requests("POST", "/marketplace/checkout/calculate").last().header("authorization").isEmpty());
+    }
+
+    void orderWithoutPaymentLink()
+    {
+        env->backend.on("POST", "/marketplace/checkout", FakeReply::json(placed(false)));
+        auto *checkout = open();
+        QTRY_VERIFY(!checkout->totals().isEmpty());
+        checkout->placeOrder();
+        QTRY_VERIFY(checkout->successOpen());
+        QCOMPARE(cart->lineCount(), 0);
+        QVERIFY(env->backend.requests("POST", "/marketplace/checkout").last().header("authorization").startsWith("Bearer "));
+        checkout->viewOrderDetails();
+        QCOMPARE(Navigator::instance().stack(), (QStringList{"/marketplace-cart", "/customer-order-detail"}));
+        QCOMPARE(Navigator::instance().argumentsStack().last().toMap().value("order_id").toString(), QStringLiteral("O1"));
+    }
+
+    void paidOnTheHostedPage()
+    {
+        env->backend.on("POST", "/marketplace/checkout", FakeReply::json(placed(true)));
+        env->backend.on("POST", "/payments/checkout/verify", FakeReply::json(QJsonObject{{"status", "success"}}));
+        auto *checkout = open();
+        QTRY_VERIFY(!checkout->totals().isEmpty());
+        checkout->placeOrder();
+        QTRY_VERIFY(checkout->isLoading());
+        payOnPage("status=successful&transaction_id=T1");
+        QTRY_VERIFY(checkout->successOpen());
+        QCOMPARE(env->backend.requests("POST", "/payments/checkout/verify").first().json().toObject(),
+                 (QJsonObject{{"transaction_id", "T1"}}));
+        QCOMPARE(cart->lineCount(), 0);
+        QVERIFY(!checkout->isLoading());
+        // The dialog shows the checkout's order, not the verification reply.
+        QCOMPARE(checkout->success().value("orderId").toString(), QStringLiteral("O1"));
+        QCOMPARE(checkout->success().value("subOrders").toList().first().toMap().value("idText").toString(),
+                 QStringLiteral("ID: 01234567"));
+    }
+
+    // A cancelled payment keeps the order: the second press pays that order,
+    // and the backend sees one checkout.
+    void cancelledThenPaidOnTheKeptOrder()
+    {
+        env->backend.on("POST", "/marketplace/checkout", FakeReply::json(placed(true)));
+        env->backend.on("POST", "/payments/orders/O1/pay",
+                        FakeReply::json(QJsonObject{{"status", "success"}, {"data", QJsonObject{{"payment_link", "https://pay.test/hosted/2"}}}}));
+        env->backend.on("POST", "/payments/checkout/verify", FakeReply::json(QJsonObject{{"status", "success"}}));
+        auto *checkout = open();
+        QTRY_VERIFY(!checkout->totals().isEmpty());
+        checkout->placeOrder();
+        payOnPage({});
+        QTRY_VERIFY(!checkout->isLoading());
+        QCOMPARE(env->notices.last(), QStringLiteral("Error / Payment was cancelled or failed."));
+        QCOMPARE(cart->lineCount(), 1);
+        QVERIFY(checkout->hasPendingOrder());
+        QCOMPARE(checkout->placeButtonText(), QStringLiteral("Pay for this order"));
+
+        checkout->placeOrder();
+        payOnPage("status=completed&transaction_id=T2");
+        QTRY_VERIFY(checkout->successOpen());
+        QCOMPARE(env->backend.count("POST", "/marketplace/checkout"), 1);
+        QCOMPARE(env->backend.requests("POST", "/payments/orders/O1/pay").first().json().toObject(),
+                 (QJsonObject{{"payment_gateway", "flutterwave"}}));
+        QCOMPARE(cart->lineCount(), 0);
+        QVERIFY(!checkout->hasPendingOrder());
+    }
+
+    void changesForgetTheKeptOrder_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("line") << "line";
+        QTest::newRow("currency") << "currency";
+        QTest::newRow("method") << "method";
+        QTest::newRow("voucher") << "voucher";
+        QTest::newRow("affiliate") << "affiliate";
+    }
+
+    void changesForgetTheKeptOrder()
+    {
+        QFETCH(QString, change);
+        env->backend.on("POST", "/marketplace/checkout", FakeReply::json(placed(true)));
+        auto *checkout = open();
+        QTRY_VERIFY(!checkout->totals().isEmpty());
+        checkout->placeOrder();
+        payOnPage("status=cancelled");
+        QTRY_VERIFY(checkout->hasPendingOrder());
+        if (change == "line")
+            cart->incrementQuantity(lamp);
+        else if (change == "currency")
+            checkout->setCheckoutCurrency("USD");
+        else if (change == "method")
+            checkout->choosePaymentMethod("wallet");
+        else if (change == "voucher")
+            checkout->applyVoucher("b1", "v1");
+        else
+            checkout->applyAffiliate("b1", "a1");
+        QVERIFY(!checkout->hasPendingOrder());
+        QCOMPARE(checkout->placeButtonText(), QStringLiteral("Place Order (Checkout)"));
+    }
+
+    void refusedVerificationKeepsCartAndOrder()
+    {
+        env->backend.on("POST", "/marketplace/checkout", FakeReply::json(placed(true)));
+        env->backend.on("POST", "/payments/checkout/verify",
+                        FakeReply::json(QJsonObject{{"status", "error"}, {"message", "This payment was not completed"}}, 400));
+        auto *checkout = open();
+        QTRY_VERIFY(!checkout->totals().isEmpty());
+        checkout->placeOrder();
+        payOnPage("status=successful&transaction_id=T1");
+        QTRY_VERIFY(!checkout->isLoading());
+        QCOMPARE(env->notices.last(), QStringLiteral("Error / This payment was not completed"));
+        QCOMPARE(cart->lineCount(), 1);
+        QVERIFY(checkout->hasPendingOrder());
+        QVERIFY(!checkout->successOpen());
+    }
+
+    void unverifiedEmail()
+    {
+        env->backend.on("POST", "/marketplace/checkout",
+                        FakeReply::json(QJsonObject{{"status", "error"}, {"code", "EMAIL_NOT_VERIFIED"}, {"message", "Verify first"}}, 403));
+        auto *checkout = open();
+        QTRY_VERIFY(!checkout->totals().isEmpty());
+        checkout->placeOrder();
+        QTRY_VERIFY(!checkout->isLoading());
+        QVERIFY(VerificationRequiredDialog::instance().isOpen());
+        QCOMPARE(VerificationRequiredDialog::instance().title(), QStringLiteral("Email Verification Required"));
+        QCOMPARE(env->notices.last(), QStringLiteral("Error / Verify first"));
+        QCOMPARE(cart->lineCount(), 1);
+        QVERIFY(!checkout->hasPendingOrder());
+    }
+
+    // A stored currency the backend does not list: priced in it, then again
+    // in the first listed one. Without any currency nothing is sent.
+    void currencyReplacedPricedTwice()
+    {
+        SessionManager::setUserCurrency("EUR");
+        auto *checkout = open();
+        QTRY_COMPARE(env->backend.count("POST", "/marketplace/checkout/calculate"), 2);
+        QTRY_VERIFY(!checkout->isCalculating());
+        const auto sent = env->backend.requests("POST", "/marketplace/checkout/calculate");
+        QCOMPARE(sent.at(0).json()["checkout_currency"].toString(), QStringLiteral("EUR"));
+        QCOMPARE(sent.at(1).json()["checkout_currency"].toString(), QStringLiteral("NGN"));
+        QCOMPARE(checkout->checkoutCurrency(), QStringLiteral("NGN"));
+    }
+
+    void noCurrencyNoCalculation()
+    {
+        SessionManager::setUserCurrency("");
+        env->backend.on("GET", "/business/currencies", FakeReply::dropped());
+        auto *checkout = open();
+        QTest::qWait(100);
+        QCOMPARE(env->backend.count("POST", "/marketplace/checkout/calculate"), 0);
+        QVERIFY(!checkout->isCalculating());
+        checkout->placeOrder();
+        QTRY_COMPARE(env->notices.last(), QStringLiteral("Error / Calculation error. Please try again."));
+        QCOMPARE(env->backend.count("POST", "/marketplace/checkout"), 0);
+    }
+
+    void lockedReferral()
+    {
+        SessionManager::saveAffiliateAttribution("b1", "ref9");
+        auto *checkout = open();
+        QVERIFY(checkout->lockedAffiliates().value("b1").toBool());
+        checkout->removeAffiliate("b1");
+        QCOMPARE(env->notices.last(), QStringLiteral("Referral Applied / Referral affiliate code cannot be removed."));
+        QTRY_VERIFY(!checkout->isCalculating());
+        const QJsonObject line = env->backend.requests("POST", "/marketplace/checkout/calculate").last().json()["cart_items"][0].toObject();
+        QCOMPARE(line.value("affiliate_code").toString(), QStringLiteral("REF9"));
+    }
+
+    // Replies that overtake each other: the newest calculation's totals stay
+    // and only it clears the flag.
+    void outOfOrderCalculations()
+    {
+        env->backend.on("POST", "/marketplace/checkout/calculate", [](const RecordedRequest &request) {
+            const bool usd = request.json()["checkout_currency"].toString() == "USD";
+            FakeReply reply = FakeReply::json(totals(usd ? 200 : 100));
+            reply.delayMs = usd ? 0 : 400;
+            return reply;
+        });
+        auto *checkout = open();
+        QTRY_COMPARE(env->backend.count("POST", "/marketplace/checkout/calculate"), 1);
+        checkout->setCheckoutCurrency("USD");
+        QTRY_COMPARE(checkout->totals().value("total_amount").toInt(), 200);
+        QTRY_COMPARE(env->backend.count("POST", "/marketplace/checkout/calculate"), 2);
+        QTest::qWait(600);
+        QCOMPARE(checkout->totals().value("total_amount").toInt(), 200);
+        QVERIFY(!checkout->isCalculating());
+    }
+
+    void calculationFailures_data()
+    {
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("refused") << FakeReply::json(QJsonObject{{"status", "error"}, {"message", "Voucher X is not valid"}}, 400)
+                                 << "Calculation Error / Voucher X is not valid";
+        QTest::newRow("undecodable") << FakeReply::raw("<html>") << "Calculation Error / Failed to calculate fees";
+        QTest::newRow("not sent") << FakeReply::dropped() << "Calculation Error / Failed to calculate totals. Please try again.";
+    }
+
+    void calculationFailures()
+    {
+        QFETCH(FakeReply, reply);
+        QFETCH(QString, notice);
+        env->backend.on("POST", "/marketplace/checkout/calculate", reply);
+        auto *checkout = open();
+        QTRY_VERIFY(env->notices.contains(notice));
+        QVERIFY(!checkout->isCalculating());
+        QVERIFY(checkout->totals().isEmpty());
+        QCOMPARE(checkout->grandTotalText(), QStringLiteral("₦0.00"));
+    }
+
+    void dialogChains_data()
+    {
+        QTest::addColumn<QVariantMap>("data");
+        QTest::addColumn<QString>("checkoutCurrency");
+        QTest::addColumn<QString>("currency");
+        QTest::addColumn<QString>("orderId");
+        const QVariantList subs{QVariantMap{{"order_id", "FROM-SUB"}, {"business_currency", "USD"}}};
+        QTest::newRow("checkout_currency first") << QVariantMap{{"checkout_currency", "GBP"}, {"currency", "USD"}, {"order_id", "A"}, {"id", "B"}} << "NGN" << "GBP" << "A";
+        QTest::newRow("currency, id") << QVariantMap{{"currency", "EUR"}, {"id", "B"}} << "NGN" << "EUR" << "B";
+        QTest::newRow("first sub-order") << QVariantMap{{"sub_orders", subs}} << "NGN" << "USD" << "FROM-SUB";
+        QTest::newRow("empty code falls through") << QVariantMap{{"checkout_currency", ""}, {"sub_orders", subs}} << "NGN" << "USD" << "FROM-SUB";
+        QTest::newRow("checkout's own") << QVariantMap{} << "KES" << "KES" << "";
+        QTest::newRow("NGN last") << QVariantMap{} << "" << "NGN" << "";
+    }
+
+    void dialogChains()
+    {
+        QFETCH(QVariantMap, data);
+        QFETCH(QString, checkoutCurrency);
+        QFETCH(QString, currency);
+        QFETCH(QString, orderId);
+        const QVariantMap summary = MarketplaceCheckoutController::successSummary(data, checkoutCurrency);
+        QCOMPARE(summary.value("currency").toString(), currency);
+        QCOMPARE(summary.value("orderId").toString(), orderId);
+    }
+
+    void dialogCards()
+    {
+        const QVariantMap summary = MarketplaceCheckoutController::successSummary(
+            QVariantMap{{"total_amount", 123456},
+                        {"currency", "USD"},
+                        {"sub_orders", QVariantList{QVariantMap{{"id", "12345678"}}, QVariantMap{{"id", "0123456789"}, {"status", "PENDING"}, {"business_name", "Kente"}, {"business_currency", "NGN"}, {"total_amount", 100}}}}},
+            "NGN");
+        QCOMPARE(summary.value("totalText").toString(), QStringLiteral("$1,234.56"));
+        const QVariantList cards = summary.value("subOrders").toList();
+        QCOMPARE(cards.at(0).toMap().value("name").toString(), QStringLiteral("Local Shop"));
+        QCOMPARE(cards.at(0).toMap().value("statusText").toString(), QStringLiteral("Status: PAID"));
+        QCOMPARE(cards.at(0).toMap().value("idText").toString(), QStringLiteral("ID: 12345678"));
+        QCOMPARE(cards.at(1).toMap().value("idText").toString(), QStringLiteral("ID: 01234567"));
+        QCOMPARE(cards.at(1).toMap().value("totalText").toString(), QStringLiteral("₦1.00"));
+    }
+
+    void noOrderIdReturnsToTheFirstPage()
+    {
+        env->backend.on("POST", "/marketplace/checkout",
+                        FakeReply::json(QJsonObject{{"status", "success"}, {"data", QJsonObject{{"total_amount", 1}}}}));
+        auto *checkout = open();
+        QTRY_VERIFY(!checkout->totals().isEmpty());
+        checkout->placeOrder();
+        QTRY_VERIFY(checkout->successOpen());
+        checkout->viewOrderDetails();
+        QCOMPARE(Navigator::instance().stack(), QStringList{"/marketplace-cart"});
+    }
+};
+
+TRADVALE_TEST_MAIN(TestCheckout)
+#include "tst_checkout.moc"
