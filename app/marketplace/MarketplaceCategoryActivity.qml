@@ -70,26 +70,15 @@ AppPage {
             Layout.fillWidth: true
             Layout.leftMargin: 16
             Layout.rightMargin: 16
-            AppButton {
-                id: sortButton
-                objectName: "sortMenuButton"
-                Layout.fillWidth: false
-                variant: "outlined"
-                iconName: "sort"
-                text: page.c.sortLabel
-                onClicked: sortMenu.open()
-                Menu {
-                    id: sortMenu
-                    y: sortButton.height
-                    Repeater {
-                        model: page.c.sortChoices
-                        delegate: MenuItem {
-                            required property var modelData
-                            text: modelData.label
-                            onTriggered: page.c.selectSortBy(modelData.key)
-                        }
-                    }
-                }
+            ComboBox {
+                id: sortBox
+                objectName: "sortBox"
+                implicitWidth: 190
+                model: page.c.sortChoices
+                textRole: "label"
+                displayText: page.c.sortLabel
+                Accessible.name: "Sort: " + displayText
+                onActivated: index => page.c.selectSortBy(sortBox.model[index].key)
             }
             Item { Layout.fillWidth: true }
             ViewModeToggleWidget { currentMode: page.c.viewMode; onModePicked: mode => page.c.setViewMode(mode) }

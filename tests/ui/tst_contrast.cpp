@@ -248,6 +248,12 @@ private Q_SLOTS:
         auto *stack = m_window->findChild<QQuickItem *>(QStringLiteral("pageStack"));
         QTRY_VERIFY(currentPage() && !stack->property("busy").toBool());
         QTest::qWait(route == QLatin1String("/splash") ? 1500 : 150); // first loads, the splash's entrance
+        // A notice of a first load that found no backend lies over the page
+        // for a moment; the page's own text is read without it.
+        if (ToastHelper::instance().current()) {
+            ToastHelper::instance().clear();
+            QTest::qWait(400);
+        }
 
         QStringList failed = failures(m_window->contentItem(), route);
         // Each dialog and sheet of the page, opened on its own.
