@@ -21,8 +21,7 @@ Q_DECLARE_METATYPE(FakeReply)
 inline std::unique_ptr<ScreenEnvironment> signedInScreens()
 {
     auto env = std::make_unique<ScreenEnvironment>();
-    syncAwait(SessionManager::initSharedPrefrence());
-    SessionManager::startSession(makeLongLivedJwt({{"sub", "u1"}}), makeLongLivedJwt({{"sub", "u1"}}));
+    signInTestUser();
     return env;
 }
 

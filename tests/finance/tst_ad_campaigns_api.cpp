@@ -71,8 +71,7 @@ private Q_SLOTS:
     void init()
     {
         env = std::make_unique<FakeAppEnvironment>();
-        syncAwait(SessionManager::initSharedPrefrence());
-        SessionManager::startSession(makeLongLivedJwt({{"sub", "u1"}}), makeLongLivedJwt({{"sub", "u1"}}));
+        signInTestUser();
     }
     void cleanup() { env.reset(); }
 

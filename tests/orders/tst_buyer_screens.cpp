@@ -54,8 +54,7 @@ private Q_SLOTS:
     void init()
     {
         env = std::make_unique<ScreenEnvironment>();
-        syncAwait(SessionManager::initSharedPrefrence());
-        SessionManager::startSession(makeLongLivedJwt({{"sub", "u1"}}), makeLongLivedJwt({{"sub", "u1"}}));
+        signInTestUser();
     }
 
     void cleanup()

@@ -40,8 +40,7 @@ private Q_SLOTS:
     void init()
     {
         env = std::make_unique<ScreenEnvironment>();
-        syncAwait(SessionManager::initSharedPrefrence());
-        SessionManager::startSession(makeLongLivedJwt({{"sub", "u1"}}), makeLongLivedJwt({{"sub", "u1"}}));
+        signInTestUser();
         env->backend.on("GET", "/marketplace/my-sub-orders/s1/timeline",
                         FakeReply::json(QJsonObject{{"status", "success"}, {"data", QJsonArray{QJsonObject{{"event_type", "ORDER_PAID"}}}}}));
         Navigator::instance().push(OrdersRoutes::marketplaceCart);

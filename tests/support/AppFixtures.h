@@ -3,8 +3,11 @@
 #include "FakeBackend.h"
 #include "FakeClock.h"
 #include "FakePlatform.h"
+#include "TestSupport.h"
+#include "TestTokens.h"
 
 #include "core/Services.h"
+#include "net/SessionManager.h"
 #include "shell/AppRoutes.h"
 #include "ui/Navigator.h"
 #include "ui/ToastHelper.h"
@@ -63,4 +66,11 @@ inline void resetToAppRoutes()
     Services::reset();
     Navigator::instance().setRoutes(AppRoutes::factories());
     Navigator::instance().reset();
+}
+
+// The user "u1" signed in with tokens that outlive any test run.
+inline void signInTestUser()
+{
+    syncAwait(SessionManager::initSharedPrefrence());
+    SessionManager::startSession(makeLongLivedJwt({{"sub", "u1"}}), makeLongLivedJwt({{"sub", "u1"}}));
 }
