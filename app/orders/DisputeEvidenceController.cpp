@@ -182,6 +182,8 @@ void DisputeInitiationController::init()
     const QVariantMap arguments = argumentMap();
     m_subOrderId = arguments.value(QStringLiteral("sub_order_id")).toString();
     m_disputeId = arguments.value(QStringLiteral("dispute_id")).toString();
+    // The page read its texts before the arguments were; the mode is known now.
+    Q_EMIT textsChanged();
 }
 
 QString DisputeInitiationController::title() const
@@ -231,6 +233,7 @@ QString DisputeInitiationController::failureText() const
 void BusinessDisputeResponseController::init()
 {
     m_disputeId = argumentMap().value(QStringLiteral("dispute_id")).toString();
+    Q_EMIT textsChanged();
 }
 
 QString BusinessDisputeResponseController::title() const

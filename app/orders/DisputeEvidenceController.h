@@ -25,10 +25,10 @@ class DisputeEvidenceController : public Controller
     Q_PROPERTY(QVariantList evidence READ evidenceMaps NOTIFY evidenceChanged)
     Q_PROPERTY(bool isSubmitting READ isSubmitting NOTIFY isSubmittingChanged)
     Q_PROPERTY(QString composeText READ composeText WRITE setComposeText NOTIFY composeTextChanged)
-    Q_PROPERTY(QString title READ title CONSTANT)
-    Q_PROPERTY(QString bannerText READ bannerText CONSTANT)
-    Q_PROPERTY(QString hintText READ hintText CONSTANT)
-    Q_PROPERTY(QString submitLabel READ submitLabel CONSTANT)
+    Q_PROPERTY(QString title READ title NOTIFY textsChanged)
+    Q_PROPERTY(QString bannerText READ bannerText NOTIFY textsChanged)
+    Q_PROPERTY(QString hintText READ hintText NOTIFY textsChanged)
+    Q_PROPERTY(QString submitLabel READ submitLabel NOTIFY textsChanged)
 
 public:
     using Controller::Controller;
@@ -61,6 +61,8 @@ Q_SIGNALS:
     void evidenceChanged();
     void isSubmittingChanged();
     void composeTextChanged();
+    // The texts and the mode follow the route's arguments, read in init().
+    void textsChanged();
 
 protected:
     // Whether the screen has the id its mode needs; without it nothing is sent.
@@ -88,7 +90,7 @@ class DisputeInitiationController : public DisputeEvidenceController
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by its route")
-    Q_PROPERTY(bool respondMode READ respondMode CONSTANT)
+    Q_PROPERTY(bool respondMode READ respondMode NOTIFY textsChanged)
 
 public:
     using DisputeEvidenceController::DisputeEvidenceController;

@@ -12,6 +12,7 @@
 #include "ui/ShoppingCart.h"
 
 #include <QJsonArray>
+#include <QSignalSpy>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -85,6 +86,21 @@ private Q_SLOTS:
                                          << "Respond to Dispute" << "Submit Response" << "/disputes/d1/evidence";
         QTest::newRow("seller response without id") << "/business-dispute-response" << QVariantMap{{"sub_order_id", "s9"}}
                                                     << "Respond to Dispute" << "Submit Response" << "";
+    }
+
+    // The page binds its texts before the navigator runs init(): they are
+    // read again once the arguments have set the mode.
+    void disputeTextsFollowTheArgumentsReadInInit()
+    {
+        DisputeInitiationController screen;
+        QCOMPARE(screen.title(), QStringLiteral("Open a Dispute"));
+        QSignalSpy textsChanged(&screen, &DisputeEvidenceController::textsChanged);
+        screen.setRoute(QVariantMap{{"dispute_id", "d1"}, {"sub_order_id", "s1"}}, QUrlQuery());
+        screen.init();
+        QCOMPARE(textsChanged.size(), 1);
+        QCOMPARE(screen.title(), QStringLiteral("Submit Evidence"));
+        QCOMPARE(screen.submitLabel(), QStringLiteral("Submit Evidence"));
+        screen.shutDown();
     }
 
     // Per mode: the texts, where the evidence goes, and nothing sent without
