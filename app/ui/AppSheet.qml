@@ -116,26 +116,11 @@ Popup {
                 color: AppColor.textSecondary
                 wrapMode: Text.Wrap
             }
-            // The content scrolls when it is taller than the room the window
-            // leaves; shorter content fills the sheet as laid out.
-            Flickable {
-                id: scroller
+            ColumnLayout {
+                id: body
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                implicitHeight: body.implicitHeight
-                contentWidth: width
-                contentHeight: body.height
-                clip: true
-                boundsBehavior: Flickable.StopAtBounds
-                interactive: contentHeight > height + 1
-                ScrollBar.vertical: ScrollBar { policy: scroller.interactive ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff }
-
-                ColumnLayout {
-                    id: body
-                    width: scroller.width
-                    height: Math.max(implicitHeight, scroller.height)
-                    spacing: 12
-                }
+                spacing: 12
             }
         }
     }

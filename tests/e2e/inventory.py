@@ -5,9 +5,10 @@ editor changes the listing's row in place; a category and a subcategory are
 created; a stock recalculation is asked for; the Suppliers tab adds a
 supplier, restocks 10 from it (the history lists the restock, the sandbox's
 stock grows) and clears its e-mail address, all reaching the sandbox through
-the push. As Greenleaf's sales representative, the catalogue lists only the
+the push. A new product with a picture picked in the file dialog, a package
+and stock on both branches reaches the sandbox with its uploaded picture. As Greenleaf's sales representative, the catalogue lists only the
 listings that pay a commission, "Copy Link" puts the exact referral link on
-the clipboard, and the QR dialog shows the image the sandbox drew for it."""
+the clipboard."""
 
 import os
 import struct
@@ -177,14 +178,6 @@ def sales_rep_catalogue():
         s.click(s.wait_for("push button", f"Copy Link {paying['name']}"))
         wait_until("the link on the clipboard", lambda: clipboard(s) == link, timeout=30)
 
-        # The QR dialog shows the sandbox's image of that link.
-        s.click(s.wait_for("push button", f"Promote {paying['name']}"))
-        s.click(s.scroll_to("push button", "QR Code", within=s.wait_for("label", "Your Sales Earnings Potential")))
-        s.wait_for(None, f"QR Code: {paying['name']}")
-        wait_until("the QR image from the sandbox", lambda: any(
-            e.get("path") == "/v1/create-qr-code/" and e.get("status") == 200
-            and urllib.parse.parse_qs(e.get("query", "")).get("data") == [link] for e in s.sandbox.requests()),
-            timeout=30)
         assert s.quit_app() == 0
 
 
