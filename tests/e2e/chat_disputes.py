@@ -55,7 +55,7 @@ def buyer_chats_live_and_accepts_a_quote():
         # A priced quote goes into the cart.
         s.click(s.wait_for("list item", "Quotes"))
         s.wait_for("label", "My Service Quotes")
-        s.click(s.wait_for("push button", "Accept & Add to Cart"))
+        s.click(s.scroll_to("push button", "Accept & Add to Cart", within=s.wait_for("label", "My Requirements:")))
         wait_until("the cart", lambda: s.shows("label", "Quoted item added to your cart.") or s.shows("label", "Success"))
 
 
