@@ -10,6 +10,8 @@ import time
 
 from harness import Session, run, wait_until
 
+import business_support as b
+
 SHOPPER = ("shopper@tradvale.test", "Shopper#2024")
 BUYER = ("buyer@tradvale.test", "Buyer#2024")
 SEARCH = ("text", "What are you looking for?")
@@ -129,7 +131,9 @@ def new_buyer_cancels_then_pays_the_same_order():
         s.click(s.wait_for("push button", "View Order Details"))
         s.wait_for("label", "Items by Business", timeout=30)
         s.click(s.wait_for("push button", "View Order Greenleaf Grocers"))
-        s.wait_for("label", "Payment Received", timeout=30)
+        s.wait_for("label", "Sub Order Details", timeout=30)
+        # The timeline lies below the order's actions.
+        b.scroll_page_to(s, lambda: (s.find_all("label", "Payment Received") or [None])[0], "the payment on the timeline")
 
 
 def sample_buyer_confirms_extends_and_reviews():
