@@ -198,123 +198,142 @@ Flickable {
         onCancelled: root.detailOpen = false
         onAccepted: root.detailOpen = false
 
-        ListView {
+        // The promotion details are taller than a small window: they scroll
+        // inside the sheet, which stays within the window's height.
+        Flickable {
+            id: detailScroll
             Layout.fillWidth: true
-            Layout.preferredHeight: 180
-            visible: (root.detail.media || []).length > 0
-            orientation: ListView.Horizontal
-            spacing: 8
+            Layout.fillHeight: true
+            implicitHeight: detailColumn.implicitHeight
+            contentWidth: width
+            contentHeight: detailColumn.implicitHeight
+            boundsBehavior: Flickable.StopAtBounds
             clip: true
-            model: root.detail.media || []
-            delegate: Rectangle {
-                id: tile
-                required property string modelData
-                width: 180
-                height: 180
-                radius: 8
-                color: AppColor.inputBackground
-                clip: true
-                Image {
-                    anchors.fill: parent
-                    source: tile.modelData
-                    fillMode: Image.PreserveAspectCrop
-                    asynchronous: true
-                    Accessible.ignored: true
-                }
-            }
-        }
-        AppButton {
-            Layout.fillWidth: true
-            variant: "outlined"
-            iconName: "download"
-            text: "Download Listing Images & Media for Ads"
-            onClicked: root.inventory.openFirstMedia(root.detail.id || "")
-        }
-        RowLayout {
-            Layout.fillWidth: true
+            ScrollBar.vertical: ScrollBar { id: detailBar; policy: detailScroll.contentHeight > detailScroll.height + 1 ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff }
+
             ColumnLayout {
-                Layout.fillWidth: true
-                Label { text: "Selling Price"; color: AppColor.textSecondary }
-                Label { text: root.detail.price_text || ""; font.weight: Font.Bold; color: AppColor.label }
-            }
-            ColumnLayout {
-                Label { text: "Commission / Sale"; color: AppColor.textSecondary }
-                Label { text: root.detail.commission_text || ""; font.weight: Font.Bold; color: AppColor.success }
-            }
-        }
-        Label { text: "Your Sales Earnings Potential"; font.weight: Font.Bold; color: AppColor.label }
-        Flow {
-            Layout.fillWidth: true
-            spacing: 8
-            Repeater {
-                model: root.detail.earnings || []
-                delegate: Rectangle {
-                    id: earning
-                    required property var modelData
-                    implicitWidth: earningColumn.implicitWidth + 20
-                    implicitHeight: earningColumn.implicitHeight + 12
-                    radius: 8
-                    color: Qt.rgba(AppColor.success.r, AppColor.success.g, AppColor.success.b, 0.12)
-                    Column {
-                        id: earningColumn
-                        anchors.centerIn: parent
-                        Label { text: earning.modelData.label; font.pixelSize: 12; color: AppColor.textSecondary }
-                        Label { text: earning.modelData.amount; font.weight: Font.Bold; color: AppColor.success }
+                id: detailColumn
+                width: detailScroll.width - (detailBar.policy === ScrollBar.AlwaysOn ? detailBar.width : 0)
+                spacing: 12
+                ListView {
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 180
+                    visible: (root.detail.media || []).length > 0
+                    orientation: ListView.Horizontal
+                    spacing: 8
+                    clip: true
+                    model: root.detail.media || []
+                    delegate: Rectangle {
+                        id: tile
+                        required property string modelData
+                        width: 180
+                        height: 180
+                        radius: 8
+                        color: AppColor.inputBackground
+                        clip: true
+                        Image {
+                            anchors.fill: parent
+                            source: tile.modelData
+                            fillMode: Image.PreserveAspectCrop
+                            asynchronous: true
+                            Accessible.ignored: true
+                        }
                     }
                 }
-            }
-        }
-        RowLayout {
-            Layout.fillWidth: true
-            Label { Layout.fillWidth: true; text: "High-Converting Ad Caption"; font.weight: Font.Bold; color: AppColor.label }
-            AppIconButton {
-                iconName: "content_copy"
-                accessibleName: "Copy ad caption"
-                onClicked: root.inventory.copyLongCaption(root.detail.id || "")
-            }
-        }
-        Rectangle {
-            Layout.fillWidth: true
-            implicitHeight: captionText.implicitHeight + 20
-            radius: 8
-            color: AppColor.inputBackground
-            Label {
-                id: captionText
-                anchors.fill: parent
-                anchors.margins: 10
-                text: root.detail.long_caption || ""
-                wrapMode: Text.Wrap
-                color: AppColor.label
-            }
-        }
-        Label { text: "Your Referral Link"; font.weight: Font.Bold; color: AppColor.label }
-        AppTextField {
-            Layout.fillWidth: true
-            label: "Referral link"
-            readOnly: true
-            text: root.detail.link || ""
-            AppIconButton {
-                iconName: "content_copy"
-                accessibleName: "Copy referral link"
-                onClicked: root.inventory.copyLink(root.detail.link || "")
-            }
-        }
-        Flow {
-            Layout.fillWidth: true
-            spacing: 8
-            AppButton {
-                text: "Share on WhatsApp"
-                iconName: "chat"
-                onClicked: root.inventory.shareOnWhatsApp(root.detail.id || "")
-            }
-            AppButton {
-                variant: "outlined"
-                text: "QR Code"
-                iconName: "grid_view"
-                onClicked: {
-                    root.qrLink = root.detail.link || ""
-                    root.qrName = root.detail.name || ""
-                    root.qrOpen = true
+                AppButton {
+                    Layout.fillWidth: true
+                    variant: "outlined"
+                    iconName: "download"
+                    text: "Download Listing Images & Media for Ads"
+                    onClicked: root.inventory.openFirstMedia(root.detail.id || "")
+                }
+                RowLayout {
+                    Layout.fillWidth: true
+                    ColumnLayout {
+                        Layout.fillWidth: true
+                        Label { text: "Selling Price"; color: AppColor.textSecondary }
+                        Label { text: root.detail.price_text || ""; font.weight: Font.Bold; color: AppColor.label }
+                    }
+                    ColumnLayout {
+                        Label { text: "Commission / Sale"; color: AppColor.textSecondary }
+                        Label { text: root.detail.commission_text || ""; font.weight: Font.Bold; color: AppColor.success }
+                    }
+                }
+                Label { text: "Your Sales Earnings Potential"; font.weight: Font.Bold; color: AppColor.label }
+                Flow {
+                    Layout.fillWidth: true
+                    spacing: 8
+                    Repeater {
+                        model: root.detail.earnings || []
+                        delegate: Rectangle {
+                            id: earning
+                            required property var modelData
+                            implicitWidth: earningColumn.implicitWidth + 20
+                            implicitHeight: earningColumn.implicitHeight + 12
+                            radius: 8
+                            color: Qt.rgba(AppColor.success.r, AppColor.success.g, AppColor.success.b, 0.12)
+                            Column {
+                                id: earningColumn
+                                anchors.centerIn: parent
+                                Label { text: earning.modelData.label; font.pixelSize: 12; color: AppColor.textSecondary }
+                                Label { text: earning.modelData.amount; font.weight: Font.Bold; color: AppColor.success }
+                            }
+                        }
+                    }
+                }
+                RowLayout {
+                    Layout.fillWidth: true
+                    Label { Layout.fillWidth: true; text: "High-Converting Ad Caption"; font.weight: Font.Bold; color: AppColor.label }
+                    AppIconButton {
+                        iconName: "content_copy"
+                        accessibleName: "Copy ad caption"
+                        onClicked: root.inventory.copyLongCaption(root.detail.id || "")
+                    }
+                }
+                Rectangle {
+                    Layout.fillWidth: true
+                    implicitHeight: captionText.implicitHeight + 20
+                    radius: 8
+                    color: AppColor.inputBackground
+                    Label {
+                        id: captionText
+                        anchors.fill: parent
+                        anchors.margins: 10
+                        text: root.detail.long_caption || ""
+                        wrapMode: Text.Wrap
+                        color: AppColor.label
+                    }
+                }
+                Label { text: "Your Referral Link"; font.weight: Font.Bold; color: AppColor.label }
+                AppTextField {
+                    Layout.fillWidth: true
+                    label: "Referral link"
+                    readOnly: true
+                    text: root.detail.link || ""
+                    AppIconButton {
+                        iconName: "content_copy"
+                        accessibleName: "Copy referral link"
+                        onClicked: root.inventory.copyLink(root.detail.link || "")
+                    }
+                }
+                Flow {
+                    Layout.fillWidth: true
+                    spacing: 8
+                    AppButton {
+                        text: "Share on WhatsApp"
+                        iconName: "chat"
+                        onClicked: root.inventory.shareOnWhatsApp(root.detail.id || "")
+                    }
+                    AppButton {
+                        variant: "outlined"
+                        text: "QR Code"
+                        iconName: "grid_view"
+                        onClicked: {
+                            root.qrLink = root.detail.link || ""
+                            root.qrName = root.detail.name || ""
+                            root.qrOpen = true
+                        }
+                    }
                 }
             }
         }

@@ -6,9 +6,10 @@ created; a stock recalculation is asked for; the Suppliers tab adds a
 supplier, restocks 10 from it (the history lists the restock, the sandbox's
 stock grows) and clears its e-mail address, all reaching the sandbox through
 the push. A new product with a picture picked in the file dialog, a package
-and stock on both branches reaches the sandbox with its uploaded picture. As Greenleaf's sales representative, the catalogue lists only the
+and stock on both branches reaches the sandbox with its uploaded picture. As
+Greenleaf's sales representative, the catalogue lists only the
 listings that pay a commission, "Copy Link" puts the exact referral link on
-the clipboard."""
+the clipboard, and the QR dialog shows the image the sandbox drew for it."""
 
 import os
 import struct
@@ -178,7 +179,34 @@ def sales_rep_catalogue():
         s.click(s.wait_for("push button", f"Copy Link {paying['name']}"))
         wait_until("the link on the clipboard", lambda: clipboard(s) == link, timeout=30)
 
+        # The promotion sheet is dragged up to the QR button, whose dialog
+        # shows the sandbox's image of that link.
+        s.click(s.wait_for("push button", f"Promote {paying['name']}"))
+        s.click(drag_up_to(s, "push button", "QR Code", s.wait_for("label", "Your Sales Earnings Potential")))
+        s.wait_for(None, f"QR Code: {paying['name']}")
+        wait_until("the QR image from the sandbox", lambda: any(
+            e.get("path") == "/v1/create-qr-code/" and e.get("status") == 200
+            and urllib.parse.parse_qs(e.get("query", "")).get("data") == [link] for e in s.sandbox.requests()),
+            timeout=30)
         assert s.quit_app() == 0
+
+
+def drag_up_to(s, role, name, within):
+    """Drags the content under `within` upwards, as a finger or a held mouse
+    button does, until the wanted control comes into the window."""
+    x, y, width, height = s._extents(within)
+    x += width // 2
+
+    def shown_or_drag():
+        found = s.find_all(role, name)
+        if not found:
+            for step in (["mousemove", "--sync", str(x), str(y + 120)], ["mousedown", "1"],
+                         ["mousemove", "--sync", str(x), str(y + 60)], ["mousemove", "--sync", str(x), str(y)],
+                         ["mouseup", "1"]):
+                subprocess.run(["xdotool", *step], env=s.env, check=True, timeout=20)
+        return (found or [None])[0]
+
+    return wait_until(f'{role} "{name}" to come into view', shown_or_drag, timeout=60, interval=0.6)
 
 
 def write_png(path, width=48, height=32, rgb=(0x2E, 0x7D, 0x32)):
