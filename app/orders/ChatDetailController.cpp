@@ -49,6 +49,7 @@ void ChatDetailController::init()
     const QVariantMap arguments = argumentMap();
     m_conversationId = arguments.value(QStringLiteral("conversation_id")).toString();
     m_title = arguments.value(QStringLiteral("title")).toString();
+    Q_EMIT titleChanged();
     m_isBusiness = arguments.value(QStringLiteral("is_business")).toBool();
     m_socket = socket();
     if (m_socket)

@@ -28,8 +28,8 @@ class ChatDetailController : public Controller
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by its route")
-    Q_PROPERTY(QString title READ title CONSTANT)
-    Q_PROPERTY(QString avatarLetter READ avatarLetter CONSTANT)
+    Q_PROPERTY(QString title READ title NOTIFY titleChanged)
+    Q_PROPERTY(QString avatarLetter READ avatarLetter NOTIFY titleChanged)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
     Q_PROPERTY(bool isConnected READ isConnected NOTIFY isConnectedChanged)
     Q_PROPERTY(QString connectionText READ connectionText NOTIFY isConnectedChanged)
@@ -65,6 +65,8 @@ public:
     void onMessageReceived(const QVariantMap &message);
 
 Q_SIGNALS:
+    // The page is built before init() reads the title from the arguments.
+    void titleChanged();
     void isLoadingChanged();
     void isConnectedChanged();
     void composeTextChanged();

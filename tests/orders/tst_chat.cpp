@@ -10,6 +10,7 @@
 #include "orders/ChatListController.h"
 
 #include <QJsonArray>
+#include <QSignalSpy>
 #include <QJsonObject>
 
 #include <memory>
@@ -98,6 +99,19 @@ private Q_SLOTS:
 
     // Messages load first, then the room is joined and the listener added;
     // a screen closed before its messages came never joins.
+    // The page binds the title before init() reads it from the arguments.
+    void titleReachesThePageAfterInit()
+    {
+        ChatDetailController screen;
+        QSignalSpy titleChanged(&screen, &ChatDetailController::titleChanged);
+        screen.setRoute(QVariantMap{{"conversation_id", "c1"}, {"title", "greenleaf"}}, QUrlQuery());
+        screen.init();
+        QCOMPARE(titleChanged.size(), 1);
+        QCOMPARE(screen.title(), QStringLiteral("greenleaf"));
+        QCOMPARE(screen.avatarLetter(), QStringLiteral("G"));
+        screen.shutDown();
+    }
+
     void joinsAfterLoadingAndNeverWhenClosedFirst()
     {
         FakeReply slow = FakeReply::json(QJsonObject{{"status", "success"}, {"data", QJsonArray{message("m1", "u2", "Hello")}}});
