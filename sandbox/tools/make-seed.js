@@ -887,6 +887,7 @@ function disputeSamples() {
   ];
 
   const actorName = (party, sub) => (party === 'BUYER' ? 'Ada Okafor' : sub.business_name);
+  const loserOf = (winner) => (winner === 'BUYER' ? 'SELLER' : 'BUYER');
   const minutes = (at) => {
     const m = /^@([+-]\d+)d (\d\d):(\d\d)/.exec(at);
     return m ? Number(m[1]) * 1440 + Number(m[2]) * 60 + Number(m[3]) : 0;
@@ -894,7 +895,6 @@ function disputeSamples() {
   const rows = DISPUTES.map((d) => {
     const sub = subs.find((s) => s.order_num === d.sub);
     const [opener] = d.evidence[0];
-    const loserOf = (winner) => (winner === 'BUYER' ? 'SELLER' : 'BUYER');
     let turn = d.evidence.length > 1 ? 'AI_ANALYSIS' : 'WAITING_RESPONDENT';
     let winner = null;
     if (d.decided) [turn, winner] = [`DISPUTE_${d.decided[1]}_WON`, d.decided[1]];
