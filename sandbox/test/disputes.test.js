@@ -47,8 +47,11 @@ describe('disputes: the turn machine on a buyer sub-order', () => {
     assert.equal(subOrder().active_dispute.initiator, 'BUYER');
     assert.equal((await post(`/disputes/${id}/evidence`, buyer, { evidence: [text('more')] })).status, 409, 'not the buyer\'s turn');
 
-    assert.equal((await post(`/disputes/${id}/evidence`, seller, { evidence: [text('It left intact')] })).json.status, 'success');
-    assert.equal(subOrder().active_dispute.current_turn, 'AI_ANALYSIS');
+    // The reply tells the turn it left: the decision may come before this
+    // test runs again on a loaded machine.
+    const answered = await post(`/disputes/${id}/evidence`, seller, { evidence: [text('It left intact')] });
+    assert.equal(answered.json.status, 'success');
+    assert.equal(answered.json.data.current_turn, 'AI_ANALYSIS');
     await new Promise((r) => setTimeout(r, 400));
     assert.equal(subOrder().active_dispute.current_turn, 'DISPUTE_BUYER_WON');
     const decided = subOrder()._timeline.find((e) => e.event_type === 'DISPUTE_AI_DECISION');
@@ -70,13 +73,19 @@ describe('disputes: the turn machine on a buyer sub-order', () => {
 describe('disputes: the sample disputes', () => {
   let s;
   const tokens = {};
+  const decisionDelay = process.env.SANDBOX_DISPUTE_DECISION_MS;
   before(async () => {
+    // No decision while the samples are looked at.
+    process.env.SANDBOX_DISPUTE_DECISION_MS = '600000';
     s = await startSandbox();
     tokens.BUYER = await s.tokenFor(ACCOUNTS.buyer);
     tokens.SELLER = await s.tokenFor(ACCOUNTS.owner);
     tokens.outsider = await s.tokenFor(ACCOUNTS.newbie);
   });
-  after(() => s.stop());
+  after(() => {
+    process.env.SANDBOX_DISPUTE_DECISION_MS = decisionDelay;
+    return s.stop();
+  });
 
   const disputed = () => s.sandbox.store.data.buyer_orders.flatMap((o) => o.sub_orders).filter((sub) => sub.active_dispute);
   const rowOf = (sub) => s.sandbox.store.data.disputes.find((d) => d.id === sub.active_dispute.id);
