@@ -640,22 +640,18 @@ function buyerOrderSamples() {
   order('ORD-0010', '@-9d 13:00', [
     sub('ORD-0010', 1, [['lst-bloom-0008', 3]], { status: 'CANCELLED', created_at: '@-9d 13:00', updated_at: '@-8d 13:00', _timeline: [placed('@-9d 13:00'), event('ORDER_CANCELLED', 'SYSTEM', 'Not paid in time: the order was cancelled.', '@-8d 13:00')] }),
   ]);
-  // Disputes: waiting for the seller, and lost by the buyer with reasoning.
+  // Disputed: waiting for the seller, and lost by the buyer (the disputes
+  // and their timeline events come from disputeSamples below).
   order('ORD-0011', '@-3d 08:00', [
     sub('ORD-0011', 1, [['lst-harbor-0009', 1]], {
       status: 'PAID', auto_confirm_at: '@+2d 08:00', created_at: '@-3d 08:00', updated_at: '@-1d 09:00',
-      active_dispute: { id: 'dsp-0001', status: 'OPEN', current_turn: 'WAITING_RESPONDENT', deadline: '@+1d 09:00', escalation_deadline: null, initiator: 'BUYER', winner: null },
-      _timeline: [placed('@-3d 08:00'), paidEv('@-3d 08:02'), event('DISPUTE_OPENED', 'BUYER', 'The buyer opened a dispute: item not as described.', '@-1d 09:00', { actor_name: 'Ada Okafor' })],
+      _timeline: [placed('@-3d 08:00'), paidEv('@-3d 08:02')],
     }),
   ]);
   order('ORD-0012', '@-8d 10:00', [
     sub('ORD-0012', 1, [['lst-kente-0005', 1]], {
       status: 'DELIVERED', auto_complete_at: '@+1d 10:00', delivered_at: '@-5d 10:00', created_at: '@-8d 10:00', updated_at: '@-1d 10:00',
-      active_dispute: { id: 'dsp-0002', status: 'DECIDED', current_turn: 'DISPUTE_SELLER_WON', deadline: '@-2d 10:00', escalation_deadline: '@+2d 10:00', initiator: 'BUYER', winner: 'SELLER' },
-      _timeline: [placed('@-8d 10:00'), paidEv('@-8d 10:01'), shipped('@-7d 10:00'), received('@-5d 10:00'),
-        event('DISPUTE_OPENED', 'BUYER', 'The buyer opened a dispute: wrong size.', '@-4d 10:00', { actor_name: 'Ada Okafor' }),
-        event('DISPUTE_EVIDENCE_SUBMITTED', 'SELLER', 'The store uploaded its evidence.', '@-3d 10:00', { actor_name: 'Kente Corner' }),
-        event('DISPUTE_AI_DECISION', 'AI', 'The automated review decided the dispute.', '@-1d 10:00', { metadata: { reasoning: 'The size ordered matches the size delivered according to the order line and the packing photo.', winner: 'SELLER' } })],
+      _timeline: [placed('@-8d 10:00'), paidEv('@-8d 10:01'), shipped('@-7d 10:00'), received('@-5d 10:00')],
     }),
   ]);
   // A service bought on a quote.
@@ -665,8 +661,7 @@ function buyerOrderSamples() {
   order('ORD-0014', '@-20d 10:00', [
     sub('ORD-0014', 1, [['lst-gl-0017', 1]], {
       status: 'COMPLETED', delivered_at: '@-17d 10:00', auto_complete_at: '@-14d 10:00', created_at: '@-20d 10:00', updated_at: '@-12d 10:00',
-      active_dispute: { id: 'dsp-0003', status: 'CLOSED', current_turn: 'RESOLVED', deadline: '@-15d 10:00', escalation_deadline: null, initiator: 'BUYER', winner: 'NONE' },
-      _timeline: [placed('@-20d 10:00'), paidEv('@-20d 10:01'), received('@-17d 10:00'), event('DISPUTE_HUMAN_ESCALATED', 'ADMIN', 'Escalated to a specialist.', '@-14d 10:00', { actor_name: 'Tradvale Support Specialist' }), completed('@-12d 10:00')],
+      _timeline: [placed('@-20d 10:00'), paidEv('@-20d 10:01'), received('@-17d 10:00'), completed('@-12d 10:00')],
     }),
     sub('ORD-0014', 2, [['lst-bloom-0007', 2]], { status: 'COMPLETED', delivered_at: '@-17d 11:00', auto_complete_at: '@-14d 11:00', created_at: '@-20d 10:00', updated_at: '@-14d 11:00', _timeline: [placed('@-20d 10:00'), paidEv('@-20d 10:01'), received('@-17d 11:00'), completed('@-14d 11:00')] }),
   ]);
@@ -813,6 +808,133 @@ function businessOrderSamples() {
     auto_complete_at: '@+2d 16:00', updated_at: '@-1d 16:00',
     _events: [placed('@-4d 08:00'), paid('@-4d 08:05'), shipped('@-3d 09:00'),
       ['PIN_VERIFIED', 'SELLER', "The seller confirmed delivery with the buyer's PIN.", '@-1d 16:00']] });
+  // Disputed, one at each turn a dispute goes through, older than the rest
+  // so the other samples keep their places in the lists (the disputes and
+  // their events come from disputeSamples below).
+  const delivered = (at) => ['PIN_VERIFIED', 'SELLER', "The seller confirmed delivery with the buyer's PIN.", at];
+  const disputedOrder = (num, days, listingId, quantity, { later = [], ...s }) => harborOrder(num, `@-${days}d 10:00`, listingId,
+    quantity, { ...s, _events: [placed(`@-${days}d 10:00`), paid(`@-${days}d 10:05`), shipped(`@-${days - 1}d 09:00`),
+      ...(s.delivered_at ? [delivered(s.delivered_at)] : []), ...later] });
+  disputedOrder('ORD-0201', 6, 'lst-harbor-0004', 4, { status: 'SHIPPED', delivery_pin: '3904', auto_confirm_at: '@+1d 10:05' });
+  disputedOrder('ORD-0202', 7, 'lst-harbor-0001', 1, { status: 'DELIVERED', delivery_pin: '6150', delivered_at: '@-5d 14:00' });
+  disputedOrder('ORD-0203', 8, 'lst-harbor-0002', 1, { status: 'DELIVERED', delivery_pin: '8843', delivered_at: '@-6d 14:00' });
+  disputedOrder('ORD-0204', 9, 'lst-harbor-0006', 2, { status: 'DELIVERED', delivery_pin: '1275', delivered_at: '@-7d 14:00' });
+  disputedOrder('ORD-0205', 13, 'lst-harbor-0010', 1, { status: 'DELIVERED', delivery_pin: '9021', delivered_at: '@-11d 14:00' });
+  disputedOrder('ORD-0206', 16, 'lst-harbor-0007', 3, { status: 'COMPLETED', delivery_pin: '4468', delivered_at: '@-14d 14:00',
+    auto_complete_at: '@-6d 10:00', later: [['ORDER_COMPLETED', 'SYSTEM', 'Funds released to the store.', '@-6d 10:00']] });
+  disputedOrder('ORD-0207', 12, 'lst-harbor-0008', 2, { status: 'DELIVERED', delivery_pin: '0598', delivered_at: '@-10d 14:00' });
   write('buyer_orders', orders);
 }
 businessOrderSamples();
+
+// --- Disputes ---------------------------------------------------------------
+// The disputes collection behind every sample sub-order's "active_dispute"
+// (see src/routes/disputes.js): each row with its turn and both parties'
+// evidence, so that a sample dispute takes evidence and escalation as a new
+// one does. The turn follows from the history written here (evidence from
+// both sides, decision, escalation, resolution); the sub-order gets the
+// row's public fields and one timeline event per step.
+function disputeSamples() {
+  const { publicDispute } = require('../src/routes/disputes');
+  const file = path.join(out, 'buyer_orders.json');
+  const orders = JSON.parse(fs.readFileSync(file, 'utf8'));
+  const subs = orders.flatMap((o) => o.sub_orders);
+  const text = (content) => ({ type: 'text', content });
+
+  // evidence: [party, time, text...], the first from the party that opened
+  // it; decided: [time, winner, reasoning]; escalated: time (by the loser);
+  // resolved: [time, winner or "NONE"].
+  const DISPUTES = [
+    { id: 'dsp-0001', sub: 'ORD-0011-1', deadline: '@+1d 09:00', evidence: [
+      ['BUYER', '@-1d 09:00', 'The hose is 15 m long, not the 20 m the listing promised.']] },
+    { id: 'dsp-0002', sub: 'ORD-0012-1', escalation_deadline: '@+2d 10:00', evidence: [
+      ['BUYER', '@-4d 10:00', 'The kaftan is a size 12; I ordered a size 10.'],
+      ['SELLER', '@-3d 10:00', 'The order line says size 12.', 'The packing photo shows the size 12 label.']],
+    decided: ['@-1d 10:00', 'SELLER', 'The size ordered matches the size delivered according to the order line and the packing photo.'] },
+    { id: 'dsp-0003', sub: 'ORD-0014-1', escalation_deadline: '@-14d 12:00', evidence: [
+      ['BUYER', '@-17d 12:00', 'Half of the beans were mouldy.'],
+      ['SELLER', '@-16d 10:00', 'The beans were sealed the day they left.', 'The bag was intact on delivery, as the courier noted.']],
+    decided: ['@-15d 12:00', 'SELLER', 'The courier noted an intact, sealed bag on delivery.'], escalated: '@-14d 10:00',
+    resolved: ['@-13d 10:00', 'NONE'] },
+    // Harbor Hardware's, one at each turn.
+    { id: 'dsp-0201', sub: 'ORD-0201-1', deadline: '@+1d 10:00', evidence: [
+      ['SELLER', '@-1d 10:00', 'The courier handed over all four bags; the buyer has not shared the delivery PIN.']] },
+    { id: 'dsp-0202', sub: 'ORD-0202-1', evidence: [
+      ['BUYER', '@-3d 09:00', 'The drill does not charge; the battery light stays off.'],
+      ['SELLER', '@-2d 15:00', 'Every drill is charged and tested before it leaves the shop.']] },
+    { id: 'dsp-0203', sub: 'ORD-0203-1', escalation_deadline: '@+1d 12:00', evidence: [
+      ['BUYER', '@-5d 09:00', 'The grinder arrived with a cracked guard.', 'The box was dented on one corner.'],
+      ['SELLER', '@-4d 11:00', 'The guard was whole when it was packed.']],
+    decided: ['@-2d 12:00', 'BUYER', 'The damaged box supports a crack in transit; the packing record does not rule it out.'] },
+    { id: 'dsp-0204', sub: 'ORD-0204-1', escalation_deadline: '@+1d 12:00', evidence: [
+      ['BUYER', '@-6d 10:00', 'One of the two sockets does not switch on.'],
+      ['SELLER', '@-5d 10:00', 'Both sockets were tested before dispatch.', 'The buyer ran a 3 kW heater on a socket rated for 2.5 kW.']],
+    decided: ['@-2d 12:00', 'SELLER', 'The socket was overloaded beyond its rating, which voids the claim.'] },
+    { id: 'dsp-0205', sub: 'ORD-0205-1', escalation_deadline: '@-6d 12:00', evidence: [
+      ['BUYER', '@-10d 10:00', 'The kit was missing its scissors and bandages.'],
+      ['SELLER', '@-9d 10:00', 'Each kit is sealed with a full contents list.', 'The seal number matches a complete kit.']],
+    decided: ['@-8d 12:00', 'SELLER', 'The sealed contents list shows a complete kit.'], escalated: '@-7d 09:00' },
+    { id: 'dsp-0206', sub: 'ORD-0206-1', escalation_deadline: '@-10d 12:00', evidence: [
+      ['BUYER', '@-13d 10:00', 'Two of the twelve bulbs flicker.'],
+      ['SELLER', '@-12d 10:00', 'The bulbs flicker only on a dimmer switch, as the box warns.', 'The buyer confirmed a dimmer by chat.']],
+    decided: ['@-11d 12:00', 'SELLER', 'The box warns against dimmer switches, which the buyer uses.'], escalated: '@-10d 09:00',
+    resolved: ['@-7d 10:00', 'SELLER'] },
+    { id: 'dsp-0207', sub: 'ORD-0207-1', escalation_deadline: '@-6d 12:00', evidence: [
+      ['BUYER', '@-9d 10:00', 'The roller handles bent on first use.', 'Both rollers are affected.'],
+      ['SELLER', '@-8d 10:00', 'The rollers are rated for water-based paint only.']],
+    decided: ['@-7d 12:00', 'BUYER', 'Both handles failing on first use points to a fault.'], escalated: '@-6d 09:00',
+    resolved: ['@-4d 10:00', 'NONE'] },
+  ];
+
+  const actorName = (party, sub) => (party === 'BUYER' ? 'Ada Okafor' : sub.business_name);
+  const loserOf = (winner) => (winner === 'BUYER' ? 'SELLER' : 'BUYER');
+  const minutes = (at) => {
+    const m = /^@([+-]\d+)d (\d\d):(\d\d)/.exec(at);
+    return m ? Number(m[1]) * 1440 + Number(m[2]) * 60 + Number(m[3]) : 0;
+  };
+  const rows = DISPUTES.map((d) => {
+    const sub = subs.find((s) => s.order_num === d.sub);
+    const [opener] = d.evidence[0];
+    let turn = d.evidence.length > 1 ? 'AI_ANALYSIS' : 'WAITING_RESPONDENT';
+    let winner = null;
+    if (d.decided) [turn, winner] = [`DISPUTE_${d.decided[1]}_WON`, d.decided[1]];
+    if (d.escalated) turn = 'HUMAN_ESCALATED';
+    if (d.resolved) [turn, winner] = ['RESOLVED', d.resolved[1]];
+    const row = {
+      id: d.id, sub_order_id: sub.id, initiator: opener, winner, current_turn: turn, deadline: d.deadline || null,
+      escalation_deadline: d.escalation_deadline || null,
+      evidence: d.evidence.map(([party, at, ...texts]) => ({ party, items: texts.map(text), at })),
+      created_at: d.evidence[0][1],
+    };
+    if (d.decided) row.reasoning = d.decided[2];
+
+    const event = (type, actor, description, at, metadata = {}) => ({
+      id: `evt-${d.id}-${type.toLowerCase()}`, event_type: type, actor_type: actor,
+      actor_name: actor === 'BUYER' || actor === 'SELLER' ? actorName(actor, sub) : null, description, metadata, created_at: at });
+    const [answer] = d.evidence.slice(1);
+    const events = [event('DISPUTE_OPENED', opener, `Dispute opened by the ${opener.toLowerCase()}: ${d.evidence[0][2]}`, d.evidence[0][1],
+      { dispute_id: d.id })];
+    if (answer) events.push(event('DISPUTE_EVIDENCE_SUBMITTED', answer[0], `Evidence submitted by the ${answer[0].toLowerCase()}.`, answer[1]));
+    if (d.decided) {
+      const [at, won, reasoning] = d.decided;
+      events.push(event('DISPUTE_AI_DECISION', 'AI', `Automated review: the ${won.toLowerCase()} wins.`, at, { winner: won, reasoning }));
+    }
+    if (d.escalated) {
+      const loser = loserOf(d.decided[1]);
+      events.push(event('DISPUTE_HUMAN_ESCALATED', loser, `Escalated to human review by the ${loser.toLowerCase()}.`, d.escalated));
+    }
+    if (d.resolved) {
+      const [at, won] = d.resolved;
+      events.push(event('DISPUTE_RESOLVED', 'ADMIN', `Resolved by an administrator: ${won === 'NONE' ? 'no winner' : won.toLowerCase()}.`, at));
+    }
+    sub._timeline = [...sub._timeline, ...events].sort((a, b) => minutes(b.created_at) - minutes(a.created_at));
+    sub.active_dispute = publicDispute(row);
+    return row;
+  });
+
+  const orphans = subs.filter((s) => s.active_dispute && !rows.some((r) => r.id === s.active_dispute.id));
+  if (orphans.length) throw new Error(`sub-orders with a dispute but no row: ${orphans.map((s) => s.order_num).join(', ')}`);
+  write('disputes', rows);
+  write('buyer_orders', orders);
+}
+disputeSamples();

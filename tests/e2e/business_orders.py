@@ -2,8 +2,11 @@
 sub-orders: a paid one goes in transit, a wrong delivery PIN is refused and
 the buyer's PIN (read from the sandbox) moves it to Delivered with its
 release countdown; a pending extension is accepted from the sub-order screen
-and its timeline shows it; a pending quote is priced and the sandbox holds
-the minor units."""
+and its timeline shows it; the buyer's dispute is answered with text
+evidence and goes to the automated review; a pending quote is priced and the
+sandbox holds the minor units."""
+
+import os
 
 from harness import Session, run, wait_until
 
@@ -12,6 +15,7 @@ import business_support as b
 PAID = "ORD-0101-1"
 EXTENSION = "ORD-0103-1"
 QUOTE = ("quo-0101", "Fence and gate installation")
+DISPUTE = ("ORD-0011-1", "dsp-0001")
 
 
 def sub_order(s, order_num):
@@ -83,6 +87,38 @@ def owner_accepts_an_extension():
                          "the granted extension on the timeline")
 
 
+def owner_answers_the_buyers_dispute():
+    evidence = "The hose was measured at 20 m before it was packed."
+    # The automated review waits long enough for the banner and the sandbox
+    # to be read while the dispute is still under review.
+    previous = os.environ.get("SANDBOX_DISPUTE_DECISION_MS")
+    os.environ["SANDBOX_DISPUTE_DECISION_MS"] = "120000"
+    try:
+        with Session("business-orders-dispute") as s:
+            open_orders_hub(s)
+            s.click(s.wait_for("push button", "Disputed"))
+            open_detail(s, DISPUTE[0])
+            s.wait_for("label", "Response Required")
+            s.click(b.scroll_page_to(s, lambda: (s.find_all("push button", "Submit Evidence") or [None])[0],
+                                     "the dispute banner's Submit Evidence"))
+            s.type_into(s.wait_for("text", "Evidence text"), evidence)
+            s.click(s.wait_for("push button", "Add Text"))
+            s.wait_for("label", evidence)
+            s.click(s.wait_for("push button", "Submit Evidence"))
+            b.scroll_page_to(s, lambda: (s.find_all("label", "AI Reviewing Case") or [None])[0], "the dispute under review")
+
+            dispute = next(d for d in b.rows(s, "disputes") if d["id"] == DISPUTE[1])
+            assert dispute["current_turn"] == "AI_ANALYSIS", dispute
+            answer = dispute["evidence"][-1]
+            assert (answer["party"], answer["items"]) == ("SELLER", [{"type": "text", "content": evidence}]), dispute
+            assert sub_order(s, DISPUTE[0])["active_dispute"]["current_turn"] == "AI_ANALYSIS"
+    finally:
+        if previous is None:
+            os.environ.pop("SANDBOX_DISPUTE_DECISION_MS", None)
+        else:
+            os.environ["SANDBOX_DISPUTE_DECISION_MS"] = previous
+
+
 def owner_prices_a_quote():
     with Session("business-orders-quote") as s:
         open_orders_hub(s)
@@ -98,4 +134,4 @@ def owner_prices_a_quote():
 
 
 if __name__ == "__main__":
-    run([owner_ships_and_delivers, owner_accepts_an_extension, owner_prices_a_quote])
+    run([owner_ships_and_delivers, owner_accepts_an_extension, owner_answers_the_buyers_dispute, owner_prices_a_quote])

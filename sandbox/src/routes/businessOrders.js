@@ -128,8 +128,10 @@ module.exports = function businessOrdersRoutes(api, ctx) {
     if (sub.status !== 'SHIPPED') return fail(res, 400, 'Only an order in transit can be confirmed as delivered');
     if (pin !== sub.delivery_pin) return fail(res, 400, 'Invalid delivery PIN. Ask the buyer for the PIN on their order.');
     sub.status = 'DELIVERED';
-    sub.delivered_at = nowIso();
-    sub.auto_complete_at = new Date(Date.now() + RELEASE_DAYS * DAY_MS).toISOString();
+    // One clock reading: the release is exactly three days after delivery.
+    const now = Date.now();
+    sub.delivered_at = new Date(now).toISOString();
+    sub.auto_complete_at = new Date(now + RELEASE_DAYS * DAY_MS).toISOString();
     addEvent(sub, 'PIN_VERIFIED', 'SELLER', 'The seller confirmed delivery with the buyer\'s PIN.', req.business.name);
     return res.json({ status: 'success', message: 'Delivery confirmed' });
   }));

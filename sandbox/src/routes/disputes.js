@@ -4,7 +4,9 @@
 // a delay (SANDBOX_DISPUTE_DECISION_MS, 3 s by default), and escalation by
 // the losing party. The state shows on the sub-order as "active_dispute" and
 // in its timeline. A dispute that an administrator resolved with the winner
-// "NONE" opens again with the next evidence.
+// "NONE" opens again with the next evidence. The sample disputes are rows of
+// the seed's "disputes" (tools/make-seed.js); one seeded under review stays
+// there, as its decision is only timed when evidence starts a review.
 //
 // Refused: a caller who is neither the buyer nor a member of the selling
 // business, the wrong party's turn, a completed or cancelled sub-order,
@@ -14,6 +16,13 @@ const crypto = require('crypto');
 
 const DAY_MS = 24 * 3600 * 1000;
 const FILE_TYPES = ['image', 'video', 'pdf'];
+
+// What a sub-order shows of its dispute as "active_dispute" (the sample
+// data writes its sub-orders' disputes with it too).
+function publicDispute(d) {
+  return { id: d.id, status: d.current_turn === 'RESOLVED' ? 'RESOLVED' : 'OPEN', current_turn: d.current_turn, deadline: d.deadline,
+    escalation_deadline: d.escalation_deadline, initiator: d.initiator, winner: d.winner };
+}
 
 module.exports = function disputeRoutes(api, ctx) {
   const { store, fail, saved, requireUser } = ctx;
@@ -69,11 +78,6 @@ module.exports = function disputeRoutes(api, ctx) {
 
   const other = (party) => (party === 'BUYER' ? 'SELLER' : 'BUYER');
 
-  function publicDispute(d) {
-    return { id: d.id, status: d.current_turn === 'RESOLVED' ? 'RESOLVED' : 'OPEN', current_turn: d.current_turn, deadline: d.deadline,
-      escalation_deadline: d.escalation_deadline, initiator: d.initiator, winner: d.winner };
-  }
-
   function show(found, dispute) {
     found.sub.active_dispute = publicDispute(dispute);
   }
@@ -92,7 +96,7 @@ module.exports = function disputeRoutes(api, ctx) {
     const reasoning = `The ${winner.toLowerCase()}'s evidence was more complete (${count(winner)} pieces against ${count(other(winner))}).`;
     dispute.reasoning = reasoning;
     show(found, dispute);
-    addEvent(found.sub, 'DISPUTE_DECIDED', 'SYSTEM', `Automated review: the ${winner.toLowerCase()} wins. ${reasoning}`,
+    addEvent(found.sub, 'DISPUTE_AI_DECISION', 'AI', `Automated review: the ${winner.toLowerCase()} wins. ${reasoning}`,
       { winner, reasoning });
     store.save();
   }
@@ -148,7 +152,7 @@ module.exports = function disputeRoutes(api, ctx) {
       addEvent(found.sub, 'DISPUTE_OPENED', party, `Dispute opened again by the ${party.toLowerCase()}.`, { dispute_id: dispute.id });
     } else {
       startReview(dispute);
-      addEvent(found.sub, 'DISPUTE_EVIDENCE', party, `Evidence submitted by the ${party.toLowerCase()}; the automated review is deciding.`);
+      addEvent(found.sub, 'DISPUTE_EVIDENCE_SUBMITTED', party, `Evidence submitted by the ${party.toLowerCase()}; the automated review is deciding.`);
     }
     show(found, dispute);
     return res.json({ status: 'success', message: 'Evidence submitted', data: publicDispute(dispute) });
@@ -160,7 +164,7 @@ module.exports = function disputeRoutes(api, ctx) {
     if (!decided || party === dispute.winner) return fail(res, 409, 'Only the losing party may escalate a decided dispute');
     dispute.current_turn = 'HUMAN_ESCALATED';
     show(found, dispute);
-    addEvent(found.sub, 'DISPUTE_ESCALATED', party, `Escalated to human review by the ${party.toLowerCase()}.`);
+    addEvent(found.sub, 'DISPUTE_HUMAN_ESCALATED', party, `Escalated to human review by the ${party.toLowerCase()}.`);
     return res.json({ status: 'success', message: 'Dispute escalated', data: publicDispute(dispute) });
   }));
 
@@ -177,3 +181,5 @@ module.exports = function disputeRoutes(api, ctx) {
     return res.json({ status: 'success', data: publicDispute(dispute) });
   });
 };
+
+module.exports.publicDispute = publicDispute;
