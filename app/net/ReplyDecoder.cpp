@@ -30,12 +30,8 @@ bool isNumber(const QVariant &value)
     }
 }
 
-bool successOf(ReplyPolicy::Success test, const QVariantMap &map)
+bool successOf(ReplyPolicy::Success test, bool byText, bool byFlag)
 {
-    const QVariant status = map.value(kStatus);
-    const bool byText = status.typeId() == QMetaType::QString && status.toString() == QLatin1String("success");
-    const QVariant flag = map.value(QStringLiteral("success"));
-    const bool byFlag = flag.typeId() == QMetaType::Bool && flag.toBool();
     switch (test) {
     case ReplyPolicy::Success::CallerDecides:
         return true;
@@ -47,6 +43,20 @@ bool successOf(ReplyPolicy::Success test, const QVariantMap &map)
         return byText || byFlag;
     }
     return false;
+}
+
+bool successOf(ReplyPolicy::Success test, const QVariantMap &map)
+{
+    const QVariant status = map.value(kStatus);
+    const QVariant flag = map.value(QStringLiteral("success"));
+    return successOf(test, status.typeId() == QMetaType::QString && status.toString() == QLatin1String("success"),
+                     flag.typeId() == QMetaType::Bool && flag.toBool());
+}
+
+bool successOf(ReplyPolicy::Success test, const QJsonObject &object)
+{
+    const QJsonValue flag = object.value(QStringLiteral("success"));
+    return successOf(test, object.value(kStatus) == QLatin1String("success"), flag.isBool() && flag.toBool());
 }
 
 } // namespace
@@ -101,7 +111,12 @@ DecodedReply ReplyDecoder::decode(const ReplyPolicy &policy, const HttpReply &re
     const bool isOtherJson = parsed && !isObject;
 
     bool keepsMap = true;
-    if (isObject) {
+    bool keepsObject = false;
+    if (isObject && policy.keepsJsonObject) {
+        decoded.object = document.object();
+        keepsMap = false;
+        keepsObject = true;
+    } else if (isObject) {
         decoded.map = document.object().toVariantMap();
     } else if (isOtherJson && policy.nonObject == ReplyPolicy::NonObject::WrapAsData) {
         decoded.map = {{kStatus, QStringLiteral("success")}, {kData, other.toVariant()}};
@@ -123,7 +138,9 @@ DecodedReply ReplyDecoder::decode(const ReplyPolicy &policy, const HttpReply &re
     decoded.decoded = true;
     if (policy.addStatusCode && keepsMap)
         decoded.map.insert(kStatusCode, reply.statusCode);
-    decoded.success = successOf(policy.success, decoded.map);
+    if (policy.addStatusCode && keepsObject)
+        decoded.object.insert(kStatusCode, reply.statusCode);
+    decoded.success = keepsObject ? successOf(policy.success, decoded.object) : successOf(policy.success, decoded.map);
     return decoded;
 }
 

@@ -2,6 +2,7 @@
 
 #include "net/Http.h"
 
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -82,6 +83,10 @@ struct ReplyPolicy
     // Whether an undecodable body's error map carries the parser's verdict
     // after undecodableText ("Failed to parse response: " + the verdict).
     bool appendsParseError = false;
+    // Whether a decoded object is handed on as the JSON object itself
+    // (DecodedReply::object) instead of a map: a family that passes replies
+    // on as JSON need not convert every one there and back.
+    bool keepsJsonObject = false;
 };
 
 struct DecodedReply
@@ -89,6 +94,8 @@ struct DecodedReply
     int statusCode = 0;
     // The reply map the family hands on (the error map for an undecodable body).
     QVariantMap map;
+    // A decoded object under keepsJsonObject (the map then stays empty).
+    QJsonObject object;
     // A non-object body under NonObject::PassThrough.
     QVariant value;
     // False when the body could not be decoded (the map is the error map).

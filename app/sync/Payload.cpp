@@ -27,9 +27,15 @@ QStringList topLevelKeys(const QByteArray &text)
                 ++i;
             }
             if (depth == 1 && expectKey) {
-                // Decode the key exactly as QJsonDocument would.
-                const QByteArray literal = "[" + text.mid(start, i - start + 1) + "]";
-                keys.append(QJsonDocument::fromJson(literal).array().at(0).toString());
+                const QByteArrayView inner = QByteArrayView(text).sliced(start + 1, i - start - 1);
+                if (!inner.contains('\\')) {
+                    // Nothing escaped: the key is its bytes.
+                    keys.append(QString::fromUtf8(inner));
+                } else {
+                    // Decode the key exactly as QJsonDocument would.
+                    const QByteArray literal = "[" + text.mid(start, i - start + 1) + "]";
+                    keys.append(QJsonDocument::fromJson(literal).array().at(0).toString());
+                }
                 expectKey = false;
             }
             continue;

@@ -27,6 +27,7 @@ const ReplyPolicy &syncPolicy()
             .nonObject = ReplyPolicy::NonObject::PassThrough,
             .addStatusCode = false,
             .success = ReplyPolicy::Success::Either,
+            .keepsJsonObject = true,
     };
     return policy;
 }
@@ -60,7 +61,7 @@ QJsonObject SyncApi::_processResponse(const ApiResponse &response)
                 {"data", QJsonValue::fromVariant(decoded.value)},
                 {"statusCode", response.statusCode}};
     }
-    return QJsonObject::fromVariantMap(decoded.map);
+    return decoded.object;
 }
 
 QCoro::Task<QJsonObject> SyncApi::postRecord(QString endpoint, OrderedJson body)

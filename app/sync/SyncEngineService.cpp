@@ -75,7 +75,8 @@ bool isKnownAgainByBackend(const LocalSyncQueueItem &row)
 }
 
 // How many accepted rows of that kind may wait for one commit that removes
-// them together, and for how long: what a crash could send again.
+// them together, and for how long: what a crash could send again (these, and
+// the previous group while its commit is under way).
 constexpr int kUnconfirmedRowLimit = 500;
 constexpr qint64 kUnconfirmedMsLimit = 2000;
 
@@ -209,8 +210,12 @@ Payload SyncEngineService::cleanForSend(const QString &targetTable, const QStrin
     for (const auto &[key, value] : stored.entries()) {
         QJsonValue sent = value;
         if (value.isString()) {
-            const QString trimmed = value.toString().trimmed();
-            sent = trimmed.isEmpty() && !keepBlanks ? QJsonValue(QJsonValue::Null) : QJsonValue(trimmed);
+            const QString text = value.toString();
+            const QString trimmed = text.trimmed();
+            if (trimmed.isEmpty() && !keepBlanks)
+                sent = QJsonValue(QJsonValue::Null);
+            else if (trimmed.size() != text.size())
+                sent = QJsonValue(trimmed);
         }
         if (sent.isNull() && !keepNulls)
             continue;
@@ -239,7 +244,9 @@ QCoro::Task<bool> SyncEngineService::_pushPass()
     // delete, an action, a listing) is committed before the next row goes
     // out, so a crash can only send again what the backend knows by its id.
     // Those rows are removed together, one commit for many instead of one
-    // disk flush per row, and always before the pass ends.
+    // disk flush per row; their commit goes on while the next rows are sent
+    // (a crash meanwhile sends again only rows the backend knows), and every
+    // removal has been committed before the pass ends.
     UnconfirmedRows unconfirmed;
     bool result = false;
     std::exception_ptr failure;
@@ -248,20 +255,49 @@ QCoro::Task<bool> SyncEngineService::_pushPass()
     } catch (...) {
         failure = std::current_exception();
     }
-    if (alive)
-        co_await _confirmAccepted(unconfirmed);
+    if (alive) {
+        try {
+            co_await _confirmAccepted(unconfirmed, Confirm::Wait);
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
     if (failure)
         std::rethrow_exception(failure);
     co_return alive && result;
 }
 
-QCoro::Task<> SyncEngineService::_confirmAccepted(UnconfirmedRows &rows)
+// Sends the removal of the accepted rows to the store; with Wait, returns once
+// every removal of the pass so far is committed. A failed removal is raised
+// only after the newer one has been sent, so that no accepted row is left
+// without its removal.
+QCoro::Task<> SyncEngineService::_confirmAccepted(UnconfirmedRows &rows, Confirm confirm)
 {
-    if (rows.ids.isEmpty())
-        co_return;
-    const QList<qint64> ids = std::exchange(rows.ids, {});
-    const auto &queue = m_database->syncQueue();
-    co_await m_database->deleteWhere(queue, queue.id.isIn(ids));
+    std::optional<QCoro::Task<int>> previous;
+    if (!rows.ids.isEmpty()) {
+        const QList<qint64> ids = std::exchange(rows.ids, {});
+        const auto &queue = m_database->syncQueue();
+        previous = std::exchange(rows.removing, m_database->deleteWhere(queue, queue.id.isIn(ids)));
+    }
+    std::exception_ptr failure;
+    if (previous) {
+        try {
+            co_await *previous;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    if (confirm == Confirm::Wait && rows.removing) {
+        try {
+            co_await *std::exchange(rows.removing, std::nullopt);
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 QCoro::Task<bool> SyncEngineService::_pushRows(const QList<LocalSyncQueueItem> &rows,
@@ -316,9 +352,10 @@ QCoro::Task<bool> SyncEngineService::_pushRows(const QList<LocalSyncQueueItem> &
             if (unconfirmed.ids.isEmpty())
                 unconfirmed.sinceMs = nowMs;
             unconfirmed.ids.append(row.id);
-            if (!isKnownAgainByBackend(row) || unconfirmed.ids.size() >= kUnconfirmedRowLimit
-                || nowMs - unconfirmed.sinceMs >= kUnconfirmedMsLimit)
-                co_await _confirmAccepted(unconfirmed);
+            if (!isKnownAgainByBackend(row))
+                co_await _confirmAccepted(unconfirmed, Confirm::Wait);
+            else if (unconfirmed.ids.size() >= kUnconfirmedRowLimit || nowMs - unconfirmed.sinceMs >= kUnconfirmedMsLimit)
+                co_await _confirmAccepted(unconfirmed, Confirm::Start);
             continue;
         }
         QString error = outcome.error;

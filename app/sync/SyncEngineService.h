@@ -119,18 +119,21 @@ private:
         bool orderMissing = false;
     };
 
-    // Accepted rows whose removal from the queue is not yet committed.
+    // Accepted rows whose removal from the queue is not yet committed: those
+    // not yet sent to the store, and the removal on its way there.
     struct UnconfirmedRows
     {
         QList<qint64> ids;
         qint64 sinceMs = 0;
+        std::optional<QCoro::Task<int>> removing;
     };
+    enum class Confirm { Start, Wait };
 
     QCoro::Task<> _runPushes();
     QCoro::Task<bool> _pushPass();
     QCoro::Task<bool> _pushRows(const QList<LocalSyncQueueItem> &rows,
                                 const QHash<qint64, SyncQueueOwners::Owner> &owners, UnconfirmedRows &unconfirmed);
-    QCoro::Task<> _confirmAccepted(UnconfirmedRows &rows);
+    QCoro::Task<> _confirmAccepted(UnconfirmedRows &rows, Confirm confirm);
     QCoro::Task<Outcome> _send(const LocalSyncQueueItem &row, Payload &cleaned);
     QCoro::Task<> _uploadListingMedia(QString listingId, Payload &cleaned);
     void addFailure(const SyncFailureItem &item);

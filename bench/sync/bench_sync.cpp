@@ -181,8 +181,13 @@ int main(int argc, char **argv)
     backend.on("POST", "/suppliers", FakeReply::json(QJsonObject{{"status", "success"}}));
     QTemporaryDir dir;
     bool ok = true;
-    // "push" or "pull" runs only that part.
+    // "push" or "pull" runs only that part. "push ours [rounds]" or "push
+    // direct [rounds]" runs that side alone, one round unless told, for a
+    // profiler to compare the two ("push none": neither, what both runs have
+    // in common; one round less than two: a round without first-use costs).
     const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    const QString side = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    const int rounds = side.isEmpty() ? 3 : argc > 3 ? std::max(1, QString::fromLocal8Bit(argv[3]).toInt()) : 1;
 
     if (only.isEmpty() || only == "push") {
         // The best of a few rounds of each, the push into a fresh store each
@@ -190,7 +195,7 @@ int main(int argc, char **argv)
         // would otherwise be counted as ours or hide our own time.
         double total = 1e12;
         double network = 1e12;
-        for (int round = 0; round < 3; ++round) {
+        for (int round = 0; round < rounds; ++round) {
             AppDatabase db(dir.path() + QStringLiteral("/push%1.db").arg(round));
             SyncEngineService engine(&db, &platform.preferences);
             syncAwait(db.batch([](storage::Batch &batch) {
@@ -202,17 +207,26 @@ int main(int argc, char **argv)
                 }
             }));
             QElapsedTimer timer;
-            timer.start();
-            const bool pushed = syncAwait(engine.processSyncQueue(), 600000);
-            total = std::min(total, double(timer.nsecsElapsed()) / 1e6);
-            const int left = syncAwait(db.get(db.syncQueue().select())).size();
-            if (!pushed || left != 0) {
-                std::fprintf(stderr, "push failed: %d rows left\n", left);
-                ok = false;
+            if (side.isEmpty() || side == QLatin1StringView("ours")) {
+                timer.start();
+                const bool pushed = syncAwait(engine.processSyncQueue(), 600000);
+                total = std::min(total, double(timer.nsecsElapsed()) / 1e6);
+                const int left = syncAwait(db.get(db.syncQueue().select())).size();
+                if (!pushed || left != 0) {
+                    std::fprintf(stderr, "push failed: %d rows left\n", left);
+                    ok = false;
+                }
             }
-            timer.restart();
-            syncAwait(sendDirectly(backend.baseUrl().toString() + "/suppliers", pushRows), 600000);
-            network = std::min(network, double(timer.nsecsElapsed()) / 1e6);
+            if (side.isEmpty() || side == QLatin1StringView("direct")) {
+                timer.start();
+                syncAwait(sendDirectly(backend.baseUrl().toString() + "/suppliers", pushRows), 600000);
+                network = std::min(network, double(timer.nsecsElapsed()) / 1e6);
+            }
+        }
+        if (!side.isEmpty()) {
+            std::printf("push of %d rows, %s side alone: %.1f ms\n", pushRows, qPrintable(side),
+                        side == QLatin1StringView("direct") ? network : total);
+            return ok ? 0 : 1;
         }
         const double own = std::max(0.0, total - network);
         const double share = own / total;

@@ -7,6 +7,7 @@
 #include "core/Services.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 
 #include <memory>
@@ -90,6 +91,42 @@ private Q_SLOTS:
         outer.add(QStringLiteral("zeta"), inner).add(QStringLiteral("alpha"), QJsonArray{1, true});
         QCOMPARE(outer.toJson(), QByteArray("{\"zeta\":{\"code\":\"A\\\"B\\\\C\",\"expires_at\":12},\"alpha\":[1,true]}"));
         QCOMPARE(OrderedJson().toJson(), QByteArray("{}"));
+    }
+
+    // Request bodies must be the bytes QJsonDocument would write, whatever the
+    // value: the writer takes a short way for plain texts.
+    void orderedJsonWritesValuesAsQJsonDocument_data()
+    {
+        QTest::addColumn<QJsonValue>("value");
+        QTest::newRow("plain text") << QJsonValue("Supplier 12 / Main St. (north) #3");
+        QTest::newRow("empty text") << QJsonValue("");
+        QTest::newRow("quote and backslash") << QJsonValue("a\"b\\c");
+        QTest::newRow("line breaks and tab") << QJsonValue("a\nb\r\tc\b\f");
+        QTest::newRow("other control characters") << QJsonValue(QString::fromLatin1("a\x01" "b\x1f"));
+        QTest::newRow("delete character") << QJsonValue(QString::fromLatin1("a\x7f"));
+        QTest::newRow("accented") << QJsonValue(QString::fromUtf8("Caf\xc3\xa9 \xe2\x82\xa6"));
+        QTest::newRow("outside the basic plane") << QJsonValue(QString::fromUtf8("\xf0\x9f\x98\x80"));
+        QTest::newRow("lone surrogate") << QJsonValue(QString(QChar(0xd800)));
+        QTest::newRow("integer") << QJsonValue(1500);
+        QTest::newRow("negative fraction") << QJsonValue(-12.25);
+        QTest::newRow("large") << QJsonValue(1e20);
+        QTest::newRow("true") << QJsonValue(true);
+        QTest::newRow("false") << QJsonValue(false);
+        QTest::newRow("null") << QJsonValue(QJsonValue::Null);
+        QTest::newRow("array") << QJsonValue(QJsonArray{"x", 1, QJsonValue::Null});
+        QTest::newRow("object") << QJsonValue(QJsonObject{{"b", 1}, {"a", "\""}});
+    }
+
+    void orderedJsonWritesValuesAsQJsonDocument()
+    {
+        QFETCH(QJsonValue, value);
+        const QByteArray document = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+        QCOMPARE(OrderedJson::encode(value), document.mid(1, document.size() - 2));
+        if (value.isString()) {
+            // The same text as a key.
+            QCOMPARE(OrderedJson().add(value.toString(), 1).toJson(),
+                     QJsonDocument(QJsonObject{{value.toString(), 1}}).toJson(QJsonDocument::Compact));
+        }
     }
 
     void detachedTaskFailureIsLoggedNotThrown()

@@ -461,6 +461,31 @@ private Q_SLOTS:
         QCOMPARE(file.scalar(QStringLiteral("SELECT COUNT(*) FROM sync_queue")).toInt(), 0);
     }
 
+    // Accepted creations are removed in groups whose commits go on while the
+    // next rows are sent: every group, the last one included, is on the file
+    // by the time the pass reports, so the next pass sends nothing again.
+    void everyGroupOfAcceptedRowsIsRemovedBeforeThePassEnds()
+    {
+        const int rows = 1001;
+        syncAwait(f->db.batch([](storage::Batch &batch) {
+            for (int i = 0; i < rows; ++i)
+                batch.insert(SyncQueueTable::instance(),
+                             SyncQueueCompanion::insert("suppliers", "INSERT", QStringLiteral("s%1").arg(i),
+                                                        R"({"name":"S"})", QDateTime::currentDateTime()));
+        }));
+        f->backend.on("POST", "/suppliers", SyncFixture::ok());
+        RawDatabaseFile file(f->db.filePath());
+        QVERIFY(f->push());
+        QCOMPARE(file.scalar(QStringLiteral("SELECT COUNT(*) FROM sync_queue")).toInt(), 0);
+        QSet<QString> sent;
+        for (const auto &request : f->backend.requests("POST", "/suppliers"))
+            sent.insert(request.json().toObject().value("id").toString());
+        QCOMPARE(sent.size(), rows);
+        QCOMPARE(f->backend.count("POST", "/suppliers"), rows);
+        QVERIFY(f->push());
+        QCOMPARE(f->backend.count("POST", "/suppliers"), rows);
+    }
+
     void rowsGoOutOnlyUnderTheSessionTheyWereWrittenIn()
     {
         f->backend.on("POST", "/suppliers", SyncFixture::ok());

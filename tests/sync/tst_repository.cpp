@@ -51,6 +51,19 @@ private Q_SLOTS:
         QCOMPARE(queue[0].payload.toUtf8(), expected);
     }
 
+    // A stored payload is read back with its keys in their written order,
+    // escaped and non-ASCII keys decoded, nested keys left to their object.
+    void storedPayloadsAreReadBackInTheirKeyOrder()
+    {
+        const Payload payload = Payload::fromJson("{\"zeta\":1,\"a\\\"b\":\"x\",\"caf\xc3\xa9\":2,"
+                                                  "\"\\u00e9t\\u00e9\":3,\"nested\":{\"inner\":[1,\"}\"]},"
+                                                  "\"alpha\":null}");
+        QCOMPARE(payload.keys(), QStringList({"zeta", "a\"b", QString::fromUtf8("caf\xc3\xa9"),
+                                              QString::fromUtf8("\xc3\xa9t\xc3\xa9"), "nested", "alpha"}));
+        QCOMPARE(payload.value("nested").toObject().value("inner").toArray().at(1).toString(), QStringLiteral("}"));
+        QVERIFY(payload.value("alpha").isNull());
+    }
+
     void ensureUuid_data()
     {
         QTest::addColumn<std::optional<QString>>("given");
