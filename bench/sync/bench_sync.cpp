@@ -57,7 +57,8 @@ QCoro::Task<> sendDirectly(QString url, int count)
     for (int i = 0; i < count; ++i) {
         QNetworkRequest request{QUrl(url)};
         request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
-        request.setRawHeader("Authorization", "Bearer token");
+        // The same header the push sends: the fake reads every header byte.
+        request.setRawHeader("Authorization", "Bearer " + SessionManager::getAuth().toUtf8());
         const QByteArray body = QStringLiteral(R"({"business_id":"biz-1","name":"Supplier %1","id":"s%1"})")
                                         .arg(i)
                                         .toUtf8();
