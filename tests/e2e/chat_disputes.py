@@ -118,6 +118,7 @@ def buyer_and_seller_chat_then_the_buyer_disputes():
         owner = buyer.sandbox.login(*b.OWNER)["access_token"]
         status, reply = buyer.sandbox.call("POST", "/api/business/switch", {"business_id": KENTE}, token=owner)
         assert status == 200, reply
+        assert not [c for c in b.rows(buyer, "conversations", KENTE) if c.get("user_id") == BUYER_ID]
         seller = buyer.another_program("seller")
         seller.store_onboarding_done()
         buyer.launch()
