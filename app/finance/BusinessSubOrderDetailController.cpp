@@ -4,6 +4,7 @@
 #include "finance/BusinessOrderText.h"
 #include "finance/BusinessOrdersApi.h"
 #include "finance/OrdersCalls.h"
+#include "orders/ChatApi.h"
 #include "orders/OrdersRoutes.h"
 #include "ui/AppColor.h"
 #include "ui/Navigator.h"
@@ -172,8 +173,7 @@ QCoro::Task<> BusinessSubOrderDetailController::chatWithCustomer(QString userId,
     try {
         const QVariantMap reply = co_await guarded(OrdersCalls::run(OrdersCalls::instance().startChatWithUser, userId));
         if (isSuccess(reply)) {
-            const QString conversationId =
-                reply.value(QStringLiteral("data")).toMap().value(QStringLiteral("id")).toString();
+            const QString conversationId = ChatApi::conversationIdOf(reply);
             busy.release();
             Navigator::instance().push(QString::fromLatin1(OrdersRoutes::chatDetail),
                                        QVariantMap{{QStringLiteral("conversation_id"), conversationId},

@@ -11,6 +11,7 @@
 #include "marketplace/SellerRequests.h"
 #include "net/AppConfig.h"
 #include "net/SessionManager.h"
+#include "orders/ChatApi.h"
 #include "orders/OrdersRoutes.h"
 #include "platform/Clipboard.h"
 #include "platform/Platform.h"
@@ -304,12 +305,20 @@ void MarketplaceListingDetailController::message()
 QCoro::Task<> MarketplaceListingDetailController::messageFlow(QString businessId, QString title)
 {
     const std::optional<QVariantMap> reply = co_await guarded(initiateChat(businessId));
-    if (!reply || !isSuccess(*reply)) {
+    QString conversationId;
+    if (reply && isSuccess(*reply)) {
+        try {
+            conversationId = ChatApi::conversationIdOf(*reply);
+        } catch (const std::exception &error) {
+            qDebug().noquote() << "Error starting chat: " + QString::fromUtf8(error.what());
+        }
+    }
+    if (conversationId.isEmpty()) {
         MarketplaceNotices::top(QStringLiteral("Error"), QStringLiteral("Failed to start chat"));
         co_return;
     }
     Navigator::instance().push(QString::fromLatin1(OrdersRoutes::chatDetail),
-                               QVariantMap{{QStringLiteral("conversation_id"), reply->value(kData).toMap().value(QStringLiteral("id"))},
+                               QVariantMap{{QStringLiteral("conversation_id"), conversationId},
                                            {QStringLiteral("title"), title},
                                            {QStringLiteral("is_business"), false}});
 }

@@ -48,6 +48,14 @@ QCoro::Task<QVariantMap> ChatApi::initiateConversation(std::optional<QString> bu
     co_return ReplyDecoder::map(policy(), response);
 }
 
+QString ChatApi::conversationIdOf(const QVariantMap &reply)
+{
+    const QString id = ReplyReader(reply).object(QStringLiteral("data")).text(QStringLiteral("id"));
+    if (id.isEmpty())
+        throw ReplyFormatError(QStringLiteral("reply field data.id is empty"));
+    return id;
+}
+
 QCoro::Task<QVariantMap> ChatApi::getUserConversations()
 {
     const ApiResponse response = co_await ApiClient::get(api(QStringLiteral("/chat/user/conversations")), true);

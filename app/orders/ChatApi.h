@@ -19,6 +19,10 @@ public:
     // keys given ({} when neither is).
     static QCoro::Task<QVariantMap> initiateConversation(std::optional<QString> businessId = std::nullopt,
                                                          std::optional<QString> userId = std::nullopt);
+    // The conversation id of an initiateConversation reply ("data"."id").
+    // Raises ReplyFormatError when it has none: a conversation screen never
+    // opens without its conversation.
+    static QString conversationIdOf(const QVariantMap &reply);
     static QCoro::Task<QVariantMap> getUserConversations();
     static QCoro::Task<QVariantMap> getBusinessConversations();
     static QCoro::Task<QVariantMap> getConversationMessages(QString conversationId);

@@ -531,7 +531,7 @@ QCoro::Task<> CustomerSubOrderDetailController::chatFlow()
         const QVariantMap reply = co_await guarded(ChatApi::initiateConversation(businessId));
         if (succeeded(reply)) {
             Navigator::instance().push(QString::fromLatin1(OrdersRoutes::chatDetail),
-                                       QVariantMap{{key("conversation_id"), reply.value(key("data")).toMap().value(key("id")).toString()},
+                                       QVariantMap{{key("conversation_id"), ChatApi::conversationIdOf(reply)},
                                                    {key("title"), text(m_subOrder, key("business_name"), key("Store"))},
                                                    {key("is_business"), false}});
             co_return;

@@ -14,8 +14,6 @@
 
 namespace {
 
-const QString kBanner = QStringLiteral(
-    "Submit your evidence and our AI will review both sides and deliver a fair decision within minutes. No fees.");
 const QString kSubmitFailed = QStringLiteral("An error occurred while submitting. Try again later.");
 
 void plainError(const QString &message)
@@ -163,12 +161,12 @@ QCoro::Task<> DisputeEvidenceController::submitEvidence()
         }
         const QVariantMap reply = co_await guarded(send(wire));
         if (reply.value(QStringLiteral("status")).toString() == QLatin1String("success")) {
-            const QString success = successText();
+            const QString success = texts().success;
             Navigator::instance().pop(true);
             ToastHelper::showNotice(ToastHelper::Kind::Success, QStringLiteral("Success"), success);
             co_return;
         }
-        ToastHelper::showNotice(ToastHelper::Kind::Error, QStringLiteral("Error"), messageOr(reply, failureText()));
+        ToastHelper::showNotice(ToastHelper::Kind::Error, QStringLiteral("Error"), messageOr(reply, texts().failure));
     } catch (const std::exception &error) {
         qDebug().noquote() << "Dispute submission failed:" << error.what();
         ToastHelper::showNotice(ToastHelper::Kind::Error, QStringLiteral("Error"), kSubmitFailed);
@@ -186,24 +184,18 @@ void DisputeInitiationController::init()
     Q_EMIT textsChanged();
 }
 
-QString DisputeInitiationController::title() const
+DisputeEvidenceController::Texts DisputeInitiationController::texts() const
 {
-    return respondMode() ? QStringLiteral("Submit Evidence") : QStringLiteral("Open a Dispute");
-}
-
-QString DisputeInitiationController::bannerText() const
-{
-    return kBanner;
-}
-
-QString DisputeInitiationController::hintText() const
-{
-    return QStringLiteral("Provide clear reasons, photos, or videos explaining your claim. The other party will see this.");
-}
-
-QString DisputeInitiationController::submitLabel() const
-{
-    return respondMode() ? QStringLiteral("Submit Evidence") : QStringLiteral("Submit Dispute");
+    const bool respond = respondMode();
+    return {
+        .title = respond ? QStringLiteral("Submit Evidence") : QStringLiteral("Open a Dispute"),
+        .banner = QStringLiteral("Submit your evidence and our AI will review both sides and deliver a fair decision "
+                                 "within minutes. No fees."),
+        .hint = QStringLiteral("Provide clear reasons, photos, or videos explaining your claim. The other party will see this."),
+        .submit = respond ? QStringLiteral("Submit Evidence") : QStringLiteral("Submit Dispute"),
+        .success = QStringLiteral("Evidence submitted successfully."),
+        .failure = QStringLiteral("Failed to submit evidence."),
+    };
 }
 
 bool DisputeInitiationController::hasTarget() const
@@ -218,16 +210,6 @@ QCoro::Task<QVariantMap> DisputeInitiationController::send(QList<OrderedJson> ev
     return DisputesApi::initiateDispute(std::move(evidence), m_subOrderId);
 }
 
-QString DisputeInitiationController::successText() const
-{
-    return QStringLiteral("Evidence submitted successfully.");
-}
-
-QString DisputeInitiationController::failureText() const
-{
-    return QStringLiteral("Failed to submit evidence.");
-}
-
 // --- The business's response screen -----------------------------------------
 
 void BusinessDisputeResponseController::init()
@@ -236,24 +218,16 @@ void BusinessDisputeResponseController::init()
     Q_EMIT textsChanged();
 }
 
-QString BusinessDisputeResponseController::title() const
+DisputeEvidenceController::Texts BusinessDisputeResponseController::texts() const
 {
-    return QStringLiteral("Respond to Dispute");
-}
-
-QString BusinessDisputeResponseController::bannerText() const
-{
-    return QStringLiteral("Submit your response and our AI will review all evidence from both sides for a fair decision.");
-}
-
-QString BusinessDisputeResponseController::hintText() const
-{
-    return QStringLiteral("Provide clear reasons, photos, or videos explaining your claim. The customer will see this.");
-}
-
-QString BusinessDisputeResponseController::submitLabel() const
-{
-    return QStringLiteral("Submit Response");
+    return {
+        .title = QStringLiteral("Respond to Dispute"),
+        .banner = QStringLiteral("Submit your response and our AI will review all evidence from both sides for a fair decision."),
+        .hint = QStringLiteral("Provide clear reasons, photos, or videos explaining your claim. The customer will see this."),
+        .submit = QStringLiteral("Submit Response"),
+        .success = QStringLiteral("Dispute response submitted successfully."),
+        .failure = QStringLiteral("Failed to submit response."),
+    };
 }
 
 bool BusinessDisputeResponseController::hasTarget() const
@@ -264,14 +238,4 @@ bool BusinessDisputeResponseController::hasTarget() const
 QCoro::Task<QVariantMap> BusinessDisputeResponseController::send(QList<OrderedJson> evidence)
 {
     return DisputesApi::submitEvidence(m_disputeId, std::move(evidence));
-}
-
-QString BusinessDisputeResponseController::successText() const
-{
-    return QStringLiteral("Dispute response submitted successfully.");
-}
-
-QString BusinessDisputeResponseController::failureText() const
-{
-    return QStringLiteral("Failed to submit response.");
 }

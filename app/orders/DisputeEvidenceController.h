@@ -50,10 +50,10 @@ public:
     // The whole submission, for tests and for submit().
     QCoro::Task<> submitEvidence();
 
-    virtual QString title() const = 0;
-    virtual QString bannerText() const = 0;
-    virtual QString hintText() const = 0;
-    virtual QString submitLabel() const = 0;
+    QString title() const { return texts().title; }
+    QString bannerText() const { return texts().banner; }
+    QString hintText() const { return texts().hint; }
+    QString submitLabel() const { return texts().submit; }
 
     void close() override { m_composeText.clear(); }
 
@@ -65,11 +65,22 @@ Q_SIGNALS:
     void textsChanged();
 
 protected:
+    // What a screen says: its title, the banner's second line, the hint under
+    // "Your Evidence", the submit label, the success notice and the fallback
+    // for a refusal without a message.
+    struct Texts
+    {
+        QString title;
+        QString banner;
+        QString hint;
+        QString submit;
+        QString success;
+        QString failure;
+    };
+    virtual Texts texts() const = 0;
     // Whether the screen has the id its mode needs; without it nothing is sent.
     virtual bool hasTarget() const = 0;
     virtual QCoro::Task<QVariantMap> send(QList<OrderedJson> evidence) = 0;
-    virtual QString successText() const = 0;
-    virtual QString failureText() const = 0;
 
 private:
     void append(DisputeEvidence evidence);
@@ -100,16 +111,10 @@ public:
     QString disputeId() const { return m_disputeId; }
     bool respondMode() const { return !m_disputeId.isEmpty(); }
 
-    QString title() const override;
-    QString bannerText() const override;
-    QString hintText() const override;
-    QString submitLabel() const override;
-
 protected:
+    Texts texts() const override;
     bool hasTarget() const override;
     QCoro::Task<QVariantMap> send(QList<OrderedJson> evidence) override;
-    QString successText() const override;
-    QString failureText() const override;
 
 private:
     QString m_subOrderId;
@@ -130,16 +135,10 @@ public:
 
     QString disputeId() const { return m_disputeId; }
 
-    QString title() const override;
-    QString bannerText() const override;
-    QString hintText() const override;
-    QString submitLabel() const override;
-
 protected:
+    Texts texts() const override;
     bool hasTarget() const override;
     QCoro::Task<QVariantMap> send(QList<OrderedJson> evidence) override;
-    QString successText() const override;
-    QString failureText() const override;
 
 private:
     QString m_disputeId;

@@ -69,12 +69,14 @@ def wait_until(what, predicate, timeout=SLOW, interval=0.25):
     raise E2EFailure(f"timed out after {timeout:.0f} s waiting for {what}{detail}")
 
 
-def _wait_for_bus_name(name):
+def _wait_for_bus_name(name, bus=None):
     """Waits until a service this script started owns its name on the session
-    bus. Asked without activating it: an activated copy would be the bus's
-    child, outside the process groups this script stops."""
+    bus (or the bus at that address). Asked without activating it: an
+    activated copy would be the bus's child, outside the process groups this
+    script stops."""
+    which = f"--bus={bus}" if bus else "--session"
     wait_until(f"{name} on the session bus", lambda: "true" in subprocess.run(
-        ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+        ["dbus-send", which, "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
          "org.freedesktop.DBus.NameHasOwner", f"string:{name}"], capture_output=True, text=True).stdout,
         timeout=20)
 
@@ -169,7 +171,15 @@ class Session:
         if "DBUS_SESSION_BUS_ADDRESS" not in os.environ:
             raise E2EFailure("run under dbus-run-session: the accessibility bus needs a private session bus")
         self.name = name
-        self.root = tempfile.mkdtemp(prefix=f"tradvale-e2e-{name}-")
+        self._own_folders(tempfile.mkdtemp(prefix=f"tradvale-e2e-{name}-"))
+        self.screenshot = os.path.join(self.root, "failure.png")
+        self.sandbox = None
+        self.access_ttl = access_ttl
+        self.others = []
+
+    def _own_folders(self, root):
+        """A private HOME with its XDG folders, and the program's log."""
+        self.root = root
         self.home = os.path.join(self.root, "home")
         self.env = dict(os.environ)
         for key, sub in (("HOME", ""), ("XDG_CONFIG_HOME", ".config"), ("XDG_DATA_HOME", ".local/share"),
@@ -180,9 +190,6 @@ class Session:
         self.procs = []
         self.app = None
         self.app_log = os.path.join(self.root, "app.log")
-        self.screenshot = os.path.join(self.root, "failure.png")
-        self.sandbox = None
-        self.access_ttl = access_ttl
         self.launches = 0
 
     # --- the world ----------------------------------------------------------
@@ -238,9 +245,18 @@ class Session:
                               stdin=subprocess.PIPE)
         keyring.stdin.write(b"e2e-keyring")
         keyring.stdin.close()
-        _wait_for_bus_name("org.freedesktop.secrets")
+        _wait_for_bus_name("org.freedesktop.secrets", self.env.get("DBUS_SESSION_BUS_ADDRESS"))
+
+    def another_program(self, name):
+        """A second copy of the program in this world, for another person:
+        see OtherProgram. It is stopped with the session."""
+        other = OtherProgram(self, name)
+        self.others.append(other)
+        return other
 
     def close(self):
+        for other in reversed(self.others):
+            other.close()
         self.stop_app()
         for proc in reversed(self.procs):
             _kill_group(proc)
@@ -268,13 +284,9 @@ class Session:
         out = sys.stderr
         out.write(f"\n===== {self.name} failed: {value}\n")
         out.write("".join(traceback.format_tb(tb)))
-        out.write("\n----- accessibility tree now\n")
-        try:
-            out.write(self.dump_tree() + "\n")
-        except Exception as err:
-            out.write(f"(tree unavailable: {err})\n")
-        out.write(f"\n----- app log ({self.app_log})\n")
-        out.write(open(self.app_log, errors="replace").read() if os.path.exists(self.app_log) else "(none)\n")
+        self._report_program(out, "")
+        for other in self.others:
+            other._report_program(out, f"{other.name}: ")
         out.write("\n----- sandbox request log\n")
         out.write(self.sandbox.request_log_text() if self.sandbox else "(no sandbox)\n")
         out.write(f"\n----- sandbox output ({self.sandbox.stdout_path if self.sandbox else '-'})\n")
@@ -283,6 +295,15 @@ class Session:
         out.write(f"\n----- screenshot: {self.screenshot}\n")
         out.write(f"----- files kept in {self.root}\n")
         out.flush()
+
+    def _report_program(self, out, heading):
+        out.write(f"\n----- {heading}accessibility tree now\n")
+        try:
+            out.write(self.dump_tree() + "\n")
+        except Exception as err:
+            out.write(f"(tree unavailable: {err})\n")
+        out.write(f"\n----- {heading}app log ({self.app_log})\n")
+        out.write(open(self.app_log, errors="replace").read() if os.path.exists(self.app_log) else "(none)\n")
 
     # --- the program --------------------------------------------------------
 
@@ -494,13 +515,34 @@ class Session:
         x, y, width, height = seen[-1]
         if width <= 0 or height <= 0:
             raise E2EFailure(f'"{node.name}" has no extents to click')
+        self._to_front()
         subprocess.run(["xdotool", "mousemove", "--sync", str(x + width // 2), str(y + height // 2),
                         "click", "1"], env=self.env, check=True, timeout=20)
+
+    def _shares_display(self):
+        return bool(self.others)
+
+    def _to_front(self):
+        """With two programs on the display their windows overlap: the
+        pointer and the keys must reach this one's."""
+        if not self._shares_display():
+            return
+        windows = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.app.pid)],
+                                 env=self.env, timeout=20, capture_output=True, text=True).stdout.split()
+        if not windows:
+            raise E2EFailure(f"{self.name}: the program has no visible window")
+        active = subprocess.run(["xdotool", "getactivewindow"], env=self.env, timeout=20, capture_output=True,
+                                text=True).stdout.strip()
+        if active not in windows:
+            subprocess.run(["xdotool", "windowactivate", "--sync", windows[-1]], env=self.env, check=True, timeout=20)
+            # The window manager raises it; the scene repaints on top.
+            time.sleep(0.3)
 
     def scroll_to(self, role, name, within, timeout=SLOW):
         """Turns the mouse wheel over `within` (a control inside the scrolling
         page) until the wanted control comes into the window."""
         x, y, width, height = self._extents(within)
+        self._to_front()
         subprocess.run(["xdotool", "mousemove", "--sync", str(x + width // 2), str(y + height // 2)],
                        env=self.env, check=True, timeout=20)
 
@@ -595,6 +637,100 @@ class Session:
                 # Every value here is plain ASCII without INI metacharacters
                 # but blanks, which QSettings reads back inside quotes.
                 ini.write(f'{key}="{value}"\n' if " " in value else f"{key}={value}\n")
+
+
+class OtherProgram(Session):
+    """A second copy of the program in a session's world, as another person
+    at another computer: the session's display and sandbox, but its own HOME
+    and XDG folders and its own session bus with its own unlocked keyring.
+    The program keeps its tokens under one fixed service name, so two copies
+    sharing a keyring would overwrite each other's. Its bus also carries a
+    stand-in for the accessibility bus's launcher that hands out the address
+    of the session's accessibility bus: Qt 6.4 asks the session bus for it
+    (an address it finds by itself while starting up, from the environment
+    or the X root window, it never announces), so this script sees both
+    windows and tells them apart by process id. It drives its program with
+    the same calls as a Session."""
+
+    def __init__(self, session, name):
+        self.name = name
+        self._own_folders(os.path.join(session.root, name))
+        self.screenshot = session.screenshot
+        self.sandbox = session.sandbox
+        self.access_ttl = session.access_ttl
+        self.others = []
+        self.display = session.display
+        self.env["DISPLAY"] = session.display
+        try:
+            self._start_bus()
+            self._start(["/usr/bin/python3", "-c", _A11Y_BUS_STAND_IN, self.env["DBUS_SESSION_BUS_ADDRESS"],
+                         _accessibility_bus_address()])
+            _wait_for_bus_name("org.a11y.Bus", self.env["DBUS_SESSION_BUS_ADDRESS"])
+            self._start_keyring()
+        except BaseException:
+            self.close()
+            raise
+
+    def _start_bus(self):
+        read_fd, write_fd = os.pipe()
+        self._start(["dbus-daemon", "--session", "--nofork", "--nopidfile", f"--print-address={write_fd}"],
+                    pass_fds=(write_fd,))
+        os.close(write_fd)
+        with os.fdopen(read_fd) as pipe:
+            address = pipe.readline().strip()
+        if not address:
+            raise E2EFailure(f"{self.name}: the private session bus did not start")
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = address
+
+    def _shares_display(self):
+        return True
+
+    def close(self):
+        self.stop_app()
+        for proc in reversed(self.procs):
+            _kill_group(proc)
+        self.procs.clear()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, kind, value, tb):
+        self.close()
+        return False
+
+
+# Answers on a session bus (argv[1]) as the accessibility bus's launcher
+# does, with the address of an accessibility bus that runs elsewhere (argv[2]).
+_A11Y_BUS_STAND_IN = """
+import sys
+from gi.repository import Gio, GLib
+
+bus, address = sys.argv[1], sys.argv[2]
+node = Gio.DBusNodeInfo.new_for_xml(
+    '<node><interface name="org.a11y.Bus"><method name="GetAddress"><arg type="s" direction="out"/></method></interface>'
+    '<interface name="org.a11y.Status"><property name="IsEnabled" type="b" access="read"/>'
+    '<property name="ScreenReaderEnabled" type="b" access="read"/></interface></node>')
+connection = Gio.DBusConnection.new_for_address_sync(
+    bus, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+for interface in node.interfaces:
+    connection.register_object(
+        "/org/a11y/bus", interface,
+        lambda _c, _s, _p, _i, _m, _a, invocation: invocation.return_value(GLib.Variant("(s)", (address,))),
+        lambda _c, _s, _p, _i, _n: GLib.Variant("b", True), None)
+Gio.bus_own_name_on_connection(connection, "org.a11y.Bus", Gio.BusNameOwnerFlags.NONE, None, None)
+GLib.MainLoop().run()
+"""
+
+
+def _accessibility_bus_address():
+    """The address of the accessibility bus this script's session bus runs."""
+    reply = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
+                            "org.a11y.Bus.GetAddress"], capture_output=True, text=True, timeout=20)
+    for line in reply.stdout.splitlines():
+        line = line.strip()
+        if line.startswith('string "'):
+            return line[len('string "'):-1]
+    raise E2EFailure(f"no accessibility bus address: {reply.stderr.strip() or reply.stdout.strip()}")
 
 
 def run(tests):

@@ -12,6 +12,7 @@
 #include "net/AppConfig.h"
 #include "net/ReplyDecoder.h"
 #include "net/SessionManager.h"
+#include "orders/ChatApi.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -66,6 +67,21 @@ QCoro::Task<Verdict> identityStatus()
     }
 }
 
+// A chat is started for the conversation the reply names; every starter
+// opens it by that id, and fails with a text when it has none.
+QCoro::Task<Verdict> startChat()
+{
+    try {
+        const QVariantMap reply = co_await ChatApi::initiateConversation(QStringLiteral("b1"));
+        if (reply.value(QStringLiteral("status")) != QLatin1String("success"))
+            co_return Verdict{false, reply.value(QStringLiteral("message")).toString()};
+        ChatApi::conversationIdOf(reply);
+        co_return Verdict{true, {}};
+    } catch (const std::exception &e) {
+        co_return Verdict{false, textOf(e)};
+    }
+}
+
 // Geography never raises and never logs: an empty list is its only failure.
 QCoro::Task<Verdict> countries()
 {
@@ -108,6 +124,11 @@ QHash<QString, Family> families()
           QJsonObject{{"status", "success"},
                       {"data", QJsonObject{{"user_has_wallet", "yes"}, {"user_verification_fee_cents", "150"}}}},
           QJsonObject{{"status", "success"}}, true}},
+        {"chat",
+         {"/chat/initiate", startChat,
+          QJsonObject{{"status", "success"}, {"data", QJsonObject{{"id", "conv-1"}}}},
+          QJsonObject{{"status", "success"}, {"data", QJsonObject{{"id", 42}}}},
+          QJsonObject{{"status", "success"}, {"data", QJsonObject{{"business_id", "b1"}}}}, true}},
         {"geography",
          {"/geo/countries", countries,
           QJsonObject{{"status", "success"}, {"data", QJsonArray{QJsonObject{{"id", 1}, {"name", "Ghana"}}}}},
@@ -155,7 +176,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("family");
         QTest::addColumn<QString>("reply");
-        for (const QString &family : {"sign-in", "identity check", "geography", "version document"}) {
+        for (const QString &family : {"sign-in", "identity check", "chat", "geography", "version document"}) {
             for (const char *reply : {"well-formed", "HTML with 200", "array for an object", "wrong value types",
                                       "missing keys", "500 with an empty body", "reset mid-body"})
                 QTest::addRow("%s: %s", qPrintable(family), reply) << family << QString::fromLatin1(reply);

@@ -227,6 +227,38 @@ private Q_SLOTS:
         QCOMPARE(c->subOrder().value("status").toString(), status);
     }
 
+    // The chat opens on the conversation the backend named, and on nothing
+    // else: a reply without its id is a failure, not a nameless chat.
+    void chatOpensTheNamedConversation_data()
+    {
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<QString>("conversation"); // "" when no chat opens
+        const auto success = [](const QJsonValue &data) { return FakeReply::json(QJsonObject{{"status", "success"}, {"data", data}}); };
+        QTest::newRow("named") << success(QJsonObject{{"id", "conv-9"}}) << "conv-9";
+        QTest::newRow("without an id") << success(QJsonObject{{"business_id", "biz-1"}}) << "";
+        QTest::newRow("empty id") << success(QJsonObject{{"id", ""}}) << "";
+        QTest::newRow("id not a text") << success(QJsonObject{{"id", 9}}) << "";
+        QTest::newRow("refused") << FakeReply::json(QJsonObject{{"status", "error"}, {"message", "No"}}, 400) << "";
+    }
+
+    void chatOpensTheNamedConversation()
+    {
+        QFETCH(FakeReply, reply);
+        QFETCH(QString, conversation);
+        env->backend.on("POST", "/chat/initiate", reply);
+        auto *c = open({{"id", "s1"}, {"status", "DELIVERED"}, {"business_id", "biz-1"}, {"business_name", "Kente Corner"}});
+        c->chatWithBusiness();
+        if (conversation.isEmpty()) {
+            QTRY_VERIFY(env->notices.contains("Error / Failed to start chat"));
+            QCOMPARE(Navigator::instance().currentRoute(), QString::fromLatin1(OrdersRoutes::customerSubOrderDetail));
+        } else {
+            QTRY_COMPARE(Navigator::instance().currentRoute(), QString::fromLatin1(OrdersRoutes::chatDetail));
+            QCOMPARE(Navigator::instance().argumentsStack().last().toMap(),
+                     (QVariantMap{{"conversation_id", conversation}, {"title", "Kente Corner"}, {"is_business", false}}));
+        }
+        QTRY_VERIFY(!c->isLoading());
+    }
+
     void extensionUpdatesTheRecord()
     {
         env->backend.on("POST", "/marketplace/my-sub-orders/s1/request-extension", FakeReply::json(QJsonObject{{"status", "success"}}));
