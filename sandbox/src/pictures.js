@@ -121,7 +121,7 @@ function tilePng(z, x, y, size = 256) {
 
 // A camera-sized listing photo (PNG): a diagonal blend of two colours of the
 // seed under a grain of 4-pixel specks, so it weighs what a real photo does
-// (about 1.5 MB) and takes about a second to draw.
+// (about 2.5 MB); drawing one takes a second or two.
 function photoPng(seed, width = 2400, height = 1800) {
   const rgb = Buffer.alloc(width * height * 3);
   const hex = (c) => [1, 3, 5].map((i) => Number.parseInt(c.slice(i, i + 2), 16));

@@ -92,6 +92,9 @@ def campaigns_and_credit():
         s.wait_for(None, "Ad Credit Balance: ₦7,565.00", timeout=60)
         paid = [f for f in credit(s) if f.get("kind") == "gateway"]
         assert [(f["amount_cents"], f["state"]) for f in paid] == [(4000, "DONE")], paid
+        token = s.sandbox.login(*MERCHANT)["access_token"]
+        balance = s.sandbox.call("GET", "/api/ad-campaigns/balance", token=token)[1]["data"]["balance_cents"]
+        assert balance == 756500, balance
         assert s.quit_app() == 0
 
 
@@ -111,7 +114,7 @@ def wholesale_price_list():
             r.get("id") == GREENLEAF and r.get("wholesale_terms") == "Cash on delivery."
             for r in rows(s, "business_settings")), timeout=30)
 
-        # No printer on this machine: "Print" says so and prints nothing.
+        # No print server runs here: "Print" says so and prints nothing.
         s.click(scroll_back_to(s, "push button", "Print", terms))
         s.wait_for(None, "No printer is available to print the price list.", timeout=30)
 
