@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPdfWriter>
+#include <QSvgRenderer>
 
 #include <algorithm>
 
@@ -353,12 +354,7 @@ private:
         const double rowHeight = m_height - rowTop;
         const double middle = rowTop + rowHeight / 2;
 
-        // The letter badge: the bundle carries no raster icon or logo.
-        const QRectF badge(0, middle - 9, 18, 18);
-        QPainterPath rounded;
-        rounded.addRoundedRect(badge, 3, 3);
-        painter.fillPath(rounded, QColor(0x4F, 0x46, 0xE5));
-        text(painter, badge, face(10, true), Qt::white, QStringLiteral("T"), Qt::AlignHCenter);
+        const QRectF badge = paintBadge(painter, middle);
 
         const QFont generated = face(8, true);
         const QFont tagline = face(6.5, false);
@@ -382,6 +378,31 @@ private:
              QStringLiteral("Scan to Order Live"), Qt::AlignRight);
         text(painter, QRectF(right - 90, middle - stack / 2 + lineHeight(scan), 90, lineHeight(pageFont)), pageFont,
              kGrey600, QStringLiteral("Page %1 of %2").arg(page + 1).arg(pageCount()), Qt::AlignRight);
+    }
+
+    // The app's icon, drawn from its vector source so it stays sharp in
+    // print; the letter box when the icon cannot be loaded. Gives the area
+    // the badge takes.
+    QRectF paintBadge(QPainter &painter, double middle)
+    {
+        if (m_icon.isValid()) {
+            const QRectF square(0, middle - 11, 22, 22);
+            const QSizeF size = QSizeF(m_icon.defaultSize()).scaled(square.size(), Qt::KeepAspectRatio);
+            const QRectF fitted(square.left(), square.center().y() - size.height() / 2, size.width(), size.height());
+            QPainterPath rounded;
+            rounded.addRoundedRect(fitted, 3, 3);
+            painter.save();
+            painter.setClipPath(rounded);
+            m_icon.render(&painter, fitted);
+            painter.restore();
+            return fitted;
+        }
+        const QRectF box(0, middle - 9, 18, 18);
+        QPainterPath rounded;
+        rounded.addRoundedRect(box, 3, 3);
+        painter.fillPath(rounded, QColor(0x4F, 0x46, 0xE5));
+        text(painter, box, face(10, true), Qt::white, QStringLiteral("T"), Qt::AlignHCenter);
+        return box;
     }
 
     // Square black modules as vectors: sharp at any zoom, and readable by a
@@ -412,6 +433,7 @@ private:
 
     const WholesalePdfRequest &m_request;
     QPaintDevice *m_device;
+    QSvgRenderer m_icon{QStringLiteral(":/assets/images/icon.svg")};
     double m_width;
     double m_height;
     std::array<double, 5> m_columns{};

@@ -289,11 +289,69 @@ void WholesalePortalController::copyLink()
            2000, ToastHelper::Placement::Bottom);
 }
 
-void WholesalePortalController::generatePdf(const QString &destination)
+void WholesalePortalController::generatePdf()
 {
     if (m_generating || !m_record || m_linkRevoked)
         return;
-    launch(buildAndDeliver(destination), QStringLiteral("Wholesale price list"));
+    launch(buildAndDeliver(), QStringLiteral("Wholesale price list"));
+}
+
+QVariantList WholesalePortalController::printerChoices() const
+{
+    QVariantList choices;
+    for (const PrinterInfo &printer : m_printers)
+        choices.append(QVariantMap{{QStringLiteral("name"), printer.name},
+                                   {QStringLiteral("url"), printer.url},
+                                   {QStringLiteral("is_default"), printer.isDefault}});
+    return choices;
+}
+
+void WholesalePortalController::choosePrinter(int index)
+{
+    if (index < 0 || index >= m_printers.size() || index == m_printerIndex)
+        return;
+    m_printerIndex = index;
+    Q_EMIT printPickerChanged();
+}
+
+void WholesalePortalController::askPrint()
+{
+    if (m_generating || !m_record || m_linkRevoked || m_printPickerOpen)
+        return;
+    auto *printing = Platform::find<Printing>();
+    // Listed afresh each time: printers come and go.
+    m_printers = printing ? printing->printers() : QList<PrinterInfo>();
+    if (m_printers.isEmpty()) {
+        notice(QStringLiteral("No Printer"), QStringLiteral("No printer is available to print the price list."),
+               QColor(0xEF, 0x6C, 0x00));
+        return;
+    }
+    m_printerIndex = 0;
+    for (int i = 0; i < m_printers.size(); ++i)
+        if (m_printers.at(i).isDefault)
+            m_printerIndex = i;
+    m_printPickerOpen = true;
+    Q_EMIT printPickerChanged();
+}
+
+void WholesalePortalController::confirmPrint()
+{
+    if (!m_printPickerOpen || m_printerIndex < 0 || m_printerIndex >= m_printers.size())
+        return;
+    const PrinterInfo chosen = m_printers.at(m_printerIndex);
+    m_printPickerOpen = false;
+    Q_EMIT printPickerChanged();
+    if (m_generating || !m_record || m_linkRevoked)
+        return;
+    launch(buildAndDeliver(chosen), QStringLiteral("Wholesale price list printing"));
+}
+
+void WholesalePortalController::cancelPrint()
+{
+    if (!m_printPickerOpen)
+        return;
+    m_printPickerOpen = false;
+    Q_EMIT printPickerChanged();
 }
 
 void WholesalePortalController::setGeneratingFlag(bool on)
@@ -409,7 +467,7 @@ WholesalePdfRequest WholesalePortalController::pdfRequest(QList<WholesalePdfItem
     };
 }
 
-QCoro::Task<> WholesalePortalController::buildAndDeliver(QString destination)
+QCoro::Task<> WholesalePortalController::buildAndDeliver(std::optional<PrinterInfo> printer)
 {
     const BusyScope busy(busySetter(&WholesalePortalController::setGeneratingFlag));
     try {
@@ -422,19 +480,17 @@ QCoro::Task<> WholesalePortalController::buildAndDeliver(QString destination)
         }
         const WholesalePdfRequest request = pdfRequest(co_await guarded(buildItems(rows)));
         auto *printing = Platform::find<Printing>();
-        if (destination == QLatin1String("print")) {
-            const QList<PrinterInfo> printers = printing ? printing->printers() : QList<PrinterInfo>();
-            if (printers.isEmpty()) {
-                notice(QStringLiteral("No Printer"), QStringLiteral("No printer is available to print the price list."),
-                       QColor(0xEF, 0x6C, 0x00));
-                co_return;
-            }
-            PrinterInfo chosen = printers.constFirst();
-            for (const PrinterInfo &printer : printers)
-                if (printer.isDefault)
-                    chosen = printer;
+        if (printer) {
             const QByteArray pdf = WholesalePdfService::generateWholesalePdfBytes(request);
-            co_await guarded(printing->printPdf(chosen.url, pdf, WholesalePdfService::fileName(request.subdomain)));
+            bool accepted = false;
+            if (printing)
+                accepted = co_await guarded(
+                        printing->printPdf(printer->url, pdf, WholesalePdfService::fileName(request.subdomain)));
+            if (accepted)
+                notice(QStringLiteral("Sent to Printer"),
+                       QStringLiteral("The price list was sent to %1.").arg(printer->name), QColor(0x2E, 0x7D, 0x32));
+            else
+                errorNotice(QStringLiteral("The price list could not be sent to %1.").arg(printer->name));
             co_return;
         }
         co_await guarded(WholesalePdfService::shareOrPrintWholesalePdf(request, printing));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "finance/WholesalePdfService.h"
+#include "platform/Printing.h"
 #include "ui/Controller.h"
 
 #include <QString>
@@ -37,6 +38,11 @@ class WholesalePortalController : public Controller
     Q_PROPERTY(QString categoryId READ categoryId WRITE chooseCategory NOTIFY scopeChanged)
     Q_PROPERTY(QString subcategoryId READ subcategoryId WRITE chooseSubcategory NOTIFY scopeChanged)
     Q_PROPERTY(bool confirmOpen READ confirmOpen NOTIFY confirmOpenChanged)
+    // The printer picker of "Print": {"name", "url", "is_default"} per
+    // printer the system lists, and the one chosen (the default at first).
+    Q_PROPERTY(bool printPickerOpen READ printPickerOpen NOTIFY printPickerChanged)
+    Q_PROPERTY(QVariantList printerChoices READ printerChoices NOTIFY printPickerChanged)
+    Q_PROPERTY(int printerIndex READ printerIndex WRITE choosePrinter NOTIFY printPickerChanged)
 
 public:
     // How long a listing photo may take, and how many load at once.
@@ -60,9 +66,13 @@ public:
     QString categoryId() const { return m_categoryId; }
     QString subcategoryId() const { return m_subcategoryId; }
     bool confirmOpen() const { return m_confirmOpen; }
+    bool printPickerOpen() const { return m_printPickerOpen; }
+    QVariantList printerChoices() const;
+    int printerIndex() const { return m_printerIndex; }
 
     void chooseCategory(const QString &id);
     void chooseSubcategory(const QString &id);
+    void choosePrinter(int index);
 
     Q_INVOKABLE void saveSettings();
     // Opens the confirmation; confirmRegenerate() sends, cancelRegenerate() not.
@@ -70,15 +80,22 @@ public:
     Q_INVOKABLE void confirmRegenerate();
     Q_INVOKABLE void cancelRegenerate();
     Q_INVOKABLE void copyLink();
-    // Builds the price list, then offers it to be saved ("save") or prints it
-    // on the default printer ("print").
-    Q_INVOKABLE void generatePdf(const QString &destination);
+    // Builds the price list, then offers it to be saved.
+    Q_INVOKABLE void generatePdf();
+    // "Print": opens the printer picker on the printers the system lists, the
+    // default one chosen; without any printer only a notice shows.
+    // confirmPrint() builds the list and prints it on the chosen printer,
+    // cancelPrint() closes the picker.
+    Q_INVOKABLE void askPrint();
+    Q_INVOKABLE void confirmPrint();
+    Q_INVOKABLE void cancelPrint();
 
     // Awaitable steps for tests.
     QCoro::Task<> loadPortalData();
     QCoro::Task<> save();
     QCoro::Task<> regenerate();
-    QCoro::Task<> buildAndDeliver(QString destination);
+    // Without a printer the list is offered to be saved.
+    QCoro::Task<> buildAndDeliver(std::optional<PrinterInfo> printer = std::nullopt);
     // The listings of the price list, in database order, with the scope applied.
     QCoro::Task<QList<LocalListing>> priceListRows();
     // The items of these rows, photos fetched (at most photoFetchesAtOnce at
@@ -96,6 +113,7 @@ Q_SIGNALS:
     void fieldsChanged();
     void scopeChanged();
     void confirmOpenChanged();
+    void printPickerChanged();
 
 private:
     QCoro::Task<> loadScope();
@@ -113,6 +131,9 @@ private:
     bool m_regenerating = false;
     bool m_generating = false;
     bool m_confirmOpen = false;
+    bool m_printPickerOpen = false;
+    QList<PrinterInfo> m_printers;
+    int m_printerIndex = -1;
     bool m_enabled = true;
     QString m_minimumText;
     QString m_termsText;

@@ -131,14 +131,16 @@ AppPage {
                     busy: page.controller.generating
                     busyText: "Generating PDF..."
                     enabled: page.controller.link.length > 0
-                    onClicked: page.controller.generatePdf("save")
+                    onClicked: page.controller.generatePdf()
                 }
                 AppButton {
+                    objectName: "printButton"
                     Layout.fillWidth: true
                     variant: "outlined"
+                    iconName: "print"
                     text: "Print"
                     enabled: page.controller.link.length > 0 && !page.controller.generating
-                    onClicked: page.controller.generatePdf("print")
+                    onClicked: page.controller.askPrint()
                 }
             }
 
@@ -213,6 +215,33 @@ AppPage {
             wrapMode: Text.Wrap
             color: AppColor.label
             text: "Any previously shared wholesale links will immediately stop working. Only customers with the new link will have access."
+        }
+    }
+
+    AppDialog {
+        shown: page.controller.printPickerOpen
+        title: "Print Price List"
+        iconName: "print"
+        iconColor: AppColor.accent
+        acceptText: "Print"
+        onCancelled: page.controller.cancelPrint()
+        onAccepted: page.controller.confirmPrint()
+        Label {
+            Layout.fillWidth: true
+            wrapMode: Text.Wrap
+            color: AppColor.textSecondary
+            text: "Choose the printer for the wholesale price list."
+        }
+        Repeater {
+            model: page.controller.printerChoices
+            RadioButton {
+                required property var modelData
+                required property int index
+                Layout.fillWidth: true
+                text: modelData.is_default ? modelData.name + " (default)" : modelData.name
+                checked: page.controller.printerIndex === index
+                onClicked: page.controller.printerIndex = index
+            }
         }
     }
 }

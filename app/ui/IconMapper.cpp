@@ -147,6 +147,7 @@ constexpr Icon interfaceIcons[] = {
     {"place", 0xe55f},
     {"point_of_sale", 0xf17e},
     {"policy", 0xea17},
+    {"print", 0xe8ad},
     {"privacy_tip", 0xf0dc},
     {"public", 0xe80b},
     {"radio_button_checked", 0xe837},

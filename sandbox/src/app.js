@@ -156,6 +156,7 @@ function createSandbox(options = {}) {
   adsRoutes.pages(app, ctx);
   revenueRoutes.pages(app, ctx);
   ordersRoutes.pages(app, ctx);
+  require('./routes/photos')(app, ctx);
 
   app.use((req, res) => fail(res, 404, 'Not found'));
   // A body that is not JSON, or any other error: an envelope, never a page.

@@ -82,7 +82,7 @@ function chunk(type, data) {
   return Buffer.concat([length, body, crc]);
 }
 
-function encodePng(width, height, rgb) {
+function encodePng(width, height, rgb, level = zlib.constants.Z_DEFAULT_COMPRESSION) {
   const header = Buffer.alloc(13);
   header.writeUInt32BE(width, 0);
   header.writeUInt32BE(height, 4);
@@ -96,7 +96,7 @@ function encodePng(width, height, rgb) {
   return Buffer.concat([
     Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
     chunk('IHDR', header),
-    chunk('IDAT', zlib.deflateSync(raw)),
+    chunk('IDAT', zlib.deflateSync(raw, { level })),
     chunk('IEND', Buffer.alloc(0)),
   ]);
 }
@@ -119,4 +119,23 @@ function tilePng(z, x, y, size = 256) {
   return encodePng(size, size, rgb);
 }
 
-module.exports = { avatarSvg, placeholderSvg, tilePng, initialsOf, colourFor, clampSize, escapeXml };
+// A camera-sized listing photo (PNG): a diagonal blend of two colours of the
+// seed under a grain of 4-pixel specks, so it weighs what a real photo does
+// (about 2.5 MB); drawing one takes a second or two.
+function photoPng(seed, width = 2400, height = 1800) {
+  const rgb = Buffer.alloc(width * height * 3);
+  const hex = (c) => [1, 3, 5].map((i) => Number.parseInt(c.slice(i, i + 2), 16));
+  const [a, b] = [hex(colourFor(`${seed}a`)), hex(colourFor(`${seed}b`))];
+  const salt = hashOf(seed);
+  for (let y = 0; y < height; y++) {
+    for (let x = 0; x < width; x++) {
+      const t = (x / width + y / height) / 2;
+      const speck = Math.imul(((x >> 2) * 73856093) ^ ((y >> 2) * 19349663) ^ salt, 2654435761) >>> 0;
+      const i = (y * width + x) * 3;
+      for (let c = 0; c < 3; c++) rgb[i + c] = Math.min(255, Math.round(a[c] + (b[c] - a[c]) * t) + ((speck >>> (c * 3 + 7)) & 7));
+    }
+  }
+  return encodePng(width, height, rgb, 1);
+}
+
+module.exports = { avatarSvg, placeholderSvg, tilePng, photoPng, initialsOf, colourFor, clampSize, escapeXml };

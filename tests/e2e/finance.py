@@ -1,12 +1,15 @@
 """The seller's money against the sandbox: a campaign launched for a
-published listing and ad credit funded with the e-mailed code; the wholesale
-hub opened from the inventory, its terms saved and its price list saved as a
-PDF that lists the wholesale listings; an NG payout bank added and verified
-with its code, and a withdrawal that the sandbox debits with its fee."""
+published listing and ad credit funded with the e-mailed code and on the
+hosted payment page; the wholesale hub opened from the inventory, its terms
+saved and its price list saved as a PDF that lists the wholesale listings
+(one of their photos too slow to wait for); an NG payout bank added and
+verified with its code, and a withdrawal that the sandbox debits with its
+fee."""
 
 import glob
 import os
 import subprocess
+import time
 
 from harness import Session, run, wait_until
 from inventory import open_tab
@@ -39,6 +42,20 @@ def credit(s):
     return s.sandbox.call("GET", "/__sandbox/ad-funding")[1]["data"]
 
 
+def pay_on_hosted_page(s):
+    """Presses "Pay" on the sandbox's payment page from the keyboard (the
+    web view's content is not in the accessibility tree): a click on the
+    page's empty margin focuses the document, then Tab reaches "Pay"."""
+    s.wait_for(None, "Complete Payment", timeout=60)
+    wait_until("the payment page to load", lambda: not s.shows(None, "Loading payment page"), timeout=60)
+    time.sleep(3)  # the page's first paint
+    x, y, width, height = s._frame_extents(s._application())
+    subprocess.run(["xdotool", "mousemove", "--sync", str(x + 12), str(y + height - 12), "click", "1"],
+                   env=s.env, check=True, timeout=20)
+    time.sleep(0.5)
+    subprocess.run(["xdotool", "key", "--delay", "200", "Tab", "Return"], env=s.env, check=True, timeout=20)
+
+
 def campaigns_and_credit():
     with Session("finance-ads") as s:
         s.store_signed_in_session(s.sandbox.login(*MERCHANT))
@@ -65,6 +82,19 @@ def campaigns_and_credit():
         s.type_into(s.wait_for("text", "OTP"), code)
         s.click(s.wait_for("push button", "Verify & Fund"))
         s.wait_for(None, "Ad Credit Balance: ₦7,525.00", timeout=30)
+
+        # Gateway funding: 40.00 paid on the hosted payment page.
+        s.click(s.wait_for("push button", "Fund"))
+        s.click(s.wait_for("radio button", "Gateway"))
+        s.type_into(s.wait_for("text", "Amount (NGN)"), "40.00")
+        s.click(s.wait_for("push button", "Continue"))
+        pay_on_hosted_page(s)
+        s.wait_for(None, "Ad Credit Balance: ₦7,565.00", timeout=60)
+        paid = [f for f in credit(s) if f.get("kind") == "gateway"]
+        assert [(f["amount_cents"], f["state"]) for f in paid] == [(4000, "DONE")], paid
+        token = s.sandbox.login(*MERCHANT)["access_token"]
+        balance = s.sandbox.call("GET", "/api/ad-campaigns/balance", token=token)[1]["data"]["balance_cents"]
+        assert balance == 756500, balance
         assert s.quit_app() == 0
 
 
@@ -84,6 +114,10 @@ def wholesale_price_list():
             r.get("id") == GREENLEAF and r.get("wholesale_terms") == "Cash on delivery."
             for r in rows(s, "business_settings")), timeout=30)
 
+        # No print server runs here: "Print" says so and prints nothing.
+        s.click(scroll_back_to(s, "push button", "Print", terms))
+        s.wait_for(None, "No printer is available to print the price list.", timeout=30)
+
         # No share sheet here: the list is offered to be saved, in the
         # documents folder.
         os.makedirs(os.path.join(s.home, "Documents"), exist_ok=True)
@@ -102,6 +136,13 @@ def wholesale_price_list():
         assert "OFFICIAL WHOLESALE PRICE LIST" in text, text[:400]
         assert "Roma Tomatoes (1 kg)" in text, text[:400]
         assert "Terms & Conditions: Cash on delivery." in text, text[:400]
+        # The camera-sized photos are in, shrunk; the one that came too late
+        # left its row with the "No img" box.
+        for name in ("Table Water (12 x 75 cl)", "Fresh Lemonade", "Smoothie Bottle"):
+            assert name in text, name
+        photos = {e["path"] for e in s.sandbox.requests() if e.get("path", "").startswith("/media/photos/lst-gl-")}
+        assert len(photos) == 4, photos
+        assert text.count("No img") == 1, text.count("No img")
         assert s.quit_app() == 0
 
 

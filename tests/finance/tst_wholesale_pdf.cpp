@@ -140,6 +140,33 @@ private Q_SLOTS:
         QVERIFY(!run("pdftotext", {path, "-"}).contains(QStringLiteral("CATEGORY:")));
     }
 
+    // The footer's badge is the app's icon (its teal-to-blue bag), not the
+    // indigo letter box that stands in when the icon cannot be loaded.
+    void footerShowsTheAppIcon()
+    {
+        const QString path = write(WholesalePdfService::generateWholesalePdfBytes(priceList(3)));
+        run("pdftoppm", {"-r", "144", "-f", "1", "-l", "1", "-png", path, out.filePath("badge")});
+        QImage page(out.filePath("badge-1.png"));
+        if (page.isNull())
+            page.load(out.filePath("badge-01.png"));
+        QVERIFY(!page.isNull());
+        // 144 dpi: two pixels a point. The badge sits in the margin's corner
+        // of the footer, within 60 pt of the page's left and bottom edges.
+        const QImage corner = page.copy(0, page.height() - 120, 120, 120).convertToFormat(QImage::Format_RGB32);
+        int icon = 0;
+        int letterBox = 0;
+        for (int y = 0; y < corner.height(); ++y)
+            for (int x = 0; x < corner.width(); ++x) {
+                const QColor c = corner.pixelColor(x, y);
+                if (c.red() < 90 && c.green() > c.red() + 30 && c.blue() > 120)
+                    ++icon;
+                if (qAbs(c.red() - 0x4F) < 24 && qAbs(c.green() - 0x46) < 24 && qAbs(c.blue() - 0xE5) < 24)
+                    ++letterBox;
+            }
+        QVERIFY2(icon > 100, qPrintable(QString::number(icon)));
+        QCOMPARE(letterBox, 0);
+    }
+
     void texts_data()
     {
         QTest::addColumn<QString>("actual");

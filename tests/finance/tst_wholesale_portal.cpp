@@ -161,7 +161,7 @@ private Q_SLOTS:
         QVERIFY(f->notices.contains("Success / New wholesale link generated!"));
         QCOMPARE(hub->link(), QString());
         hub->copyLink();
-        hub->generatePdf("save");
+        hub->generatePdf();
         QVERIFY(!hub->generating());
         QCOMPARE(f->platform.clipboard.text(), QString());
         QTRY_VERIFY(hub->link().endsWith("key=tok-2"));
@@ -185,7 +185,7 @@ private Q_SLOTS:
         // Another category clears the subcategory.
         hub->setProperty("categoryId", "c-3");
         QCOMPARE(hub->subcategoryId(), QString());
-        syncAwait(hub->buildAndDeliver("save"));
+        syncAwait(hub->buildAndDeliver());
         QVERIFY(f->notices.contains(
                 "No Wholesale Items / No wholesale listings match the selected category/subcategory filter."));
         QVERIFY(f->platform.printing.shared.isEmpty());
@@ -245,18 +245,49 @@ private Q_SLOTS:
         open();
         f->store(priced("a", 123456));
         hub->setProperty("termsText", "Unsaved terms ");
-        syncAwait(hub->buildAndDeliver("save"));
+        syncAwait(hub->buildAndDeliver());
         QCOMPARE(f->platform.printing.shared.size(), 1);
         QCOMPARE(f->platform.printing.shared.first().first, QStringLiteral("harbor_wholesale_pricelist.pdf"));
         QVERIFY(f->platform.printing.shared.first().second.startsWith("%PDF"));
         QCOMPARE(hub->pdfRequest({}).terms.value_or(QString()), QStringLiteral("Unsaved terms"));
-        // No printer: a notice, nothing printed.
-        syncAwait(hub->buildAndDeliver("print"));
+    }
+
+    // "Print" asks which printer, the system's default chosen at first; a
+    // cancelled picker prints nothing, and the outcome is told either way.
+    void printsOnTheChosenPrinter()
+    {
+        open();
+        f->store(priced("a", 123456));
+        auto &printing = f->platform.printing;
+        hub->askPrint();
         QVERIFY(f->notices.contains("No Printer / No printer is available to print the price list."));
-        f->platform.printing.available = {PrinterInfo{"Office", "ipp://office", true}};
-        syncAwait(hub->buildAndDeliver("print"));
-        QCOMPARE(f->platform.printing.printed.size(), 1);
-        QCOMPARE(f->platform.printing.printed.first().first, QStringLiteral("ipp://office"));
+        QVERIFY(!hub->printPickerOpen());
+
+        printing.available = {PrinterInfo{"Office", "ipp://localhost/printers/Office", false},
+                              PrinterInfo{"Front desk", "ipp://localhost/printers/Front", true}};
+        hub->askPrint();
+        QVERIFY(hub->printPickerOpen());
+        QCOMPARE(hub->printerIndex(), 1);
+        QCOMPARE(hub->printerChoices().first().toMap().value("name").toString(), QStringLiteral("Office"));
+        hub->cancelPrint();
+        hub->confirmPrint();
+        QVERIFY(!hub->generating());
+        QVERIFY(printing.printed.isEmpty());
+
+        hub->askPrint();
+        hub->choosePrinter(0);
+        hub->confirmPrint();
+        QVERIFY(!hub->printPickerOpen());
+        QTRY_COMPARE(printing.printed.size(), 1);
+        QCOMPARE(printing.printed.first().first, QStringLiteral("ipp://localhost/printers/Office"));
+        QVERIFY(printing.printed.first().second.startsWith("%PDF"));
+        QTRY_VERIFY(f->notices.contains("Sent to Printer / The price list was sent to Office."));
+
+        printing.accepts = false;
+        hub->askPrint();
+        hub->confirmPrint();
+        QTRY_VERIFY(f->notices.contains("Error / The price list could not be sent to Front desk."));
+        QVERIFY(printing.shared.isEmpty());
     }
 };
 

@@ -50,6 +50,14 @@ int main(int argc, char **argv)
 
     FakePlatform platform;
     platform.systemAppearance.dark = dark;
+    // The system's printers (TRADVALE_SCREENSHOT_PRINTERS, comma-separated;
+    // a trailing "*" marks the default).
+    for (QString name : qEnvironmentVariable("TRADVALE_SCREENSHOT_PRINTERS").split(u',', Qt::SkipEmptyParts)) {
+        const bool isDefault = name.endsWith(u'*');
+        if (isDefault)
+            name.chop(1);
+        platform.printing.available.append({name, QStringLiteral("ipp://localhost/printers/") + name, isDefault});
+    }
     FakeBackend backend;
     backend.useAsAppBackend();
     if (const QString replies = qEnvironmentVariable("TRADVALE_SCREENSHOT_REPLIES"); !replies.isEmpty()) {
@@ -110,7 +118,10 @@ int main(int argc, char **argv)
                     target->setProperty(action.left(eq).toLatin1(), action.mid(eq + 1));
                 } else if (const qsizetype open = action.indexOf(u'('); open > 0) {
                     const QString arg = action.mid(open + 1).chopped(1);
-                    QMetaObject::invokeMethod(target, action.left(open).toLatin1(), Q_ARG(QString, arg));
+                    if (arg.isEmpty())
+                        QMetaObject::invokeMethod(target, action.left(open).toLatin1());
+                    else
+                        QMetaObject::invokeMethod(target, action.left(open).toLatin1(), Q_ARG(QString, arg));
                 }
             }
         });
