@@ -48,6 +48,12 @@ public:
     void close();
     bool isClosed() const;
 
+    // The serial number of the last commit announced by the worker (0 before
+    // any). Ahead of the last tablesChanged received while an announcement
+    // is still queued: a reader that keeps data in step with tablesChanged
+    // can tell that it may have missed a change.
+    quint64 announcedCommits() const;
+
     static QString defaultFilePath();
     const QString &filePath() const { return m_filePath; }
     int schemaVersion() const { return storage::schemaVersion; }
