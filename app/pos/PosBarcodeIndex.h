@@ -38,7 +38,10 @@ public:
         LocalListing listing;
     };
 
-    // A whole reading of the business's rows, made on the database thread.
+    // A whole reading of the business's rows, made on the database thread:
+    // the rows by listing id, by rowid (commits name the rows they changed
+    // by rowid, and a row deleted since can only be found that way) and by
+    // barcode (several listings may share one).
     struct Snapshot
     {
         QHash<QString, Entry> byId;

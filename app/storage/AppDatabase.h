@@ -48,10 +48,10 @@ public:
     void close();
     bool isClosed() const;
 
-    // The serial number of the last commit announced by the worker (0 before
-    // any). Ahead of the last tablesChanged received while an announcement
-    // is still queued: a reader that keeps data in step with tablesChanged
-    // can tell that it may have missed a change.
+    // The serial number of the last commit the worker announced (0 before
+    // any). While an announcement is still on its way to this thread it is
+    // ahead of the last tablesChanged received: a reader that keeps a copy in
+    // step with tablesChanged can tell that its copy may be missing a change.
     quint64 announcedCommits() const;
 
     static QString defaultFilePath();
