@@ -8,6 +8,7 @@
 #include "inventory/InventoryRoutes.h"
 #include "net/SessionManager.h"
 #include "pos/DesktopScannerController.h"
+#include "pos/PosBarcodeIndex.h"
 #include "pos/PosMoney.h"
 #include "pos/ReceiptPrinterService.h"
 #include "pos/RegisteredUsers.h"
@@ -138,11 +139,30 @@ void PosScannerController::init()
 {
     launch(loadLocations(), QStringLiteral("Load locations error"));
     followSettings();
+    followBarcodes();
+}
+
+void PosScannerController::followBarcodes()
+{
+    auto *database = Services::find<AppDatabase>();
+    if (!database)
+        return;
+    // Scans read the business's barcodes from memory, kept in step with the
+    // listings table, instead of waiting for the database thread each time.
+    m_barcodes = new PosBarcodeIndex(database, this);
+    m_barcodes->open(SessionManager::getBusinessId());
+    connect(&SessionManager::notifier(), &SessionNotifier::accessTokenChanged, m_barcodes,
+            [index = m_barcodes] { index->open(SessionManager::getBusinessId()); });
+    connect(&SessionManager::notifier(), &SessionNotifier::sessionCleared, m_barcodes,
+            [index = m_barcodes] { index->open(QString()); });
 }
 
 void PosScannerController::close()
 {
     m_scanner->listenOn(nullptr);
+    // The catalogue's barcodes are not kept in memory for a closed counter.
+    if (m_barcodes)
+        m_barcodes->open(QString());
     if (m_saveOfferOpen)
         Q_EMIT saveOfferAnswered(false);
 }
@@ -608,9 +628,24 @@ void PosScannerController::addSearchResult(const QString &listingId)
 QCoro::Task<std::optional<LocalListing>> PosScannerController::findByBarcode(QString code)
 {
     AppDatabase *database = db();
-    const auto &t = database->listings();
-    const QList<LocalListing> rows = co_await guarded(
-            database->get(t.ofBusiness(SessionManager::getBusinessId()).where(t.barcode == code).limit(2)));
+    const QString business = SessionManager::getBusinessId();
+    std::optional<QList<LocalListing>> indexed;
+    if (m_barcodes && m_barcodes->database() == database) {
+        indexed = m_barcodes->find(code, business);
+        // Reads this business's rows if the index follows another one (or
+        // none, since the counter closed); otherwise changes nothing.
+        if (!indexed)
+            m_barcodes->open(business);
+    }
+    QList<LocalListing> rows;
+    if (indexed) {
+        rows = std::move(*indexed);
+    } else {
+        // The index is still reading, has a change to catch up with, or
+        // follows another business: the database answers after every commit.
+        const auto &t = database->listings();
+        rows = co_await guarded(database->get(t.ofBusiness(business).where(t.barcode == code).limit(2)));
+    }
     if (rows.size() > 1)
         throw std::runtime_error(QStringLiteral("More than one listing has the barcode \"%1\"").arg(code).toStdString());
     if (rows.isEmpty())

@@ -21,6 +21,7 @@
 class AppDatabase;
 class BusinessSettingsSource;
 class DesktopScannerController;
+class PosBarcodeIndex;
 
 // A list whose rows carry an action: a delegate asks its list's model to act
 // on its row (views reach the model, not the screen's controller).
@@ -178,6 +179,9 @@ public:
     // The wedge scanner listens on this window while the screen is shown.
     Q_INVOKABLE void listenOn(QObject *window);
     DesktopScannerController *scanner() const { return m_scanner; }
+    // The in-memory barcode look-up of the business's listings; null until
+    // the counter has started (or without a database).
+    PosBarcodeIndex *barcodeIndex() const { return m_barcodes; }
 
     // ---- observables ----
     bool isCheckPriceMode() const { return m_checkPriceMode; }
@@ -275,6 +279,7 @@ private:
     qint64 discountFor(qint64 subtotalWithVat) const;
     QString voucherLimitText() const;
     QCoro::Task<std::optional<LocalListing>> findByBarcode(QString code);
+    void followBarcodes();
     QCoro::Task<QString> uniqueOrderNumber(AppDatabase &database, QDateTime instant);
     QCoro::Task<bool> askToSaveReceipt();
     static void notify(int kind, const QString &title, const QString &message, int seconds = 2);
@@ -310,6 +315,7 @@ private:
     QString m_storedCurrency = QStringLiteral("NGN");
     QString m_storedVoucherLimit = QStringLiteral("100.0");
     DesktopScannerController *m_scanner;
+    PosBarcodeIndex *m_barcodes = nullptr;
     std::function<QUuid()> m_uuid;
     bool m_started = false;
 };

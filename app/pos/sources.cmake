@@ -37,3 +37,7 @@ list(APPEND TRADVALE_QML_FILES
     pos/SalesView.qml
     pos/SaleDetailsSheet.qml
 )
+list(APPEND TRADVALE_SOURCES
+    pos/PosBarcodeIndex.cpp
+    pos/PosBarcodeIndex.h
+)

@@ -35,6 +35,11 @@ void AppDatabase::close()
     m_worker->close();
 }
 
+quint64 AppDatabase::announcedCommits() const
+{
+    return m_worker->announcedCommits();
+}
+
 bool AppDatabase::isClosed() const
 {
     return m_worker->isClosed();

@@ -48,6 +48,12 @@ public:
     void close();
     bool isClosed() const;
 
+    // The serial number of the last commit the worker announced (0 before
+    // any). While an announcement is still on its way to this thread it is
+    // ahead of the last tablesChanged received: a reader that keeps a copy in
+    // step with tablesChanged can tell that its copy may be missing a change.
+    quint64 announcedCommits() const;
+
     static QString defaultFilePath();
     const QString &filePath() const { return m_filePath; }
     int schemaVersion() const { return storage::schemaVersion; }

@@ -156,8 +156,10 @@ void DatabaseWorker::afterJob(bool succeeded)
         return;
     }
     const ChangedRows rows = m_connection->changedRows();
-    if (const QStringList tables = m_connection->takeChangedTables(); !tables.isEmpty())
+    if (const QStringList tables = m_connection->takeChangedTables(); !tables.isEmpty()) {
+        m_announced.store(m_connection->announcedCommits(), std::memory_order_release);
         emit tablesCommitted(tables, m_connection->announcedCommits(), rows);
+    }
 }
 
 } // namespace storage

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QThread>
 
+#include <atomic>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -44,6 +45,11 @@ public:
     // As the destructor; jobs submitted afterwards fail at once.
     void close();
     bool isClosed() const { return m_closed; }
+    // How many commits have been announced so far; readable from any thread.
+    // It counts a commit before the job that made it hands back its result,
+    // so a caller whose write has completed sees it here even while the
+    // announcement is still on its way to the caller's thread.
+    quint64 announcedCommits() const { return m_announced.load(std::memory_order_acquire); }
 
     template<class R>
     QFuture<R> submit(std::function<R(Connection &)> job)
@@ -95,6 +101,7 @@ private:
     QThread m_thread;
     QObject *m_context;
     bool m_closed = false; // touched only on the caller's thread
+    std::atomic<quint64> m_announced{0}; // written on the worker thread only
     // Touched only on the worker thread:
     std::unique_ptr<Connection> m_connection;
 };

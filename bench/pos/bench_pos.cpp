@@ -1,9 +1,11 @@
 // Two measurements of the counter, each against a baseline of the same run:
 //
 // Scan: 1,000 barcodes of a 50,000-listing catalogue scanned into the cart
-// (the look-up on the database worker, the line added, the cart model
-// updated), against raw indexed sqlite3 look-ups of the same codes on the
-// same file. Goal: within 3x.
+// (the look-up, the line added, the cart model updated), against raw indexed
+// sqlite3 look-ups of the same codes on the same file. Goal: within 3x. The
+// counter looks barcodes up in memory once it has read the business's
+// listings at opening; that reading is paid once per counter, printed on its
+// own and not part of the ratio.
 //
 // Checkout: storing a 30-line sale (order, sub-order, items and the queue
 // row, one transaction) through LocalRepository, against raw prepared inserts
@@ -18,6 +20,7 @@
 
 #include "core/Services.h"
 #include "net/SessionManager.h"
+#include "pos/PosBarcodeIndex.h"
 #include "pos/PosScannerController.h"
 #include "storage/AppDatabase.h"
 #include "sync/LocalRepository.h"
@@ -251,10 +254,36 @@ int main(int argc, char **argv)
             codes << codeOf((i * 7919) % catalogue);
         double ours = 1e12;
         double raw = 1e12;
+        double opening = 1e12;
+        double unread = 1e12;
         for (int round = 0; round < 3; ++round) {
+            {
+                // A counter that has not read its barcodes (not started):
+                // every scan asks the database thread, as before the index.
+                PosScannerController cold;
+                QElapsedTimer timer;
+                timer.start();
+                for (const QString &code : codes)
+                    syncAwait(cold.addScanResultAsync(code));
+                unread = std::min(unread, double(timer.nsecsElapsed()) / 1e6);
+                ToastHelper::instance().clear();
+            }
             PosScannerController pos;
             QElapsedTimer timer;
             timer.start();
+            pos.start();
+            PosBarcodeIndex *index = pos.barcodeIndex();
+            if (!index->isCurrentFor(QStringLiteral("biz-1"))) {
+                QEventLoop loop;
+                QObject::connect(index, &PosBarcodeIndex::caughtUp, &loop, &QEventLoop::quit);
+                QObject::connect(index, &PosBarcodeIndex::failed, &loop, &QEventLoop::quit);
+                QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+                loop.exec();
+            }
+            opening = std::min(opening, double(timer.nsecsElapsed()) / 1e6);
+            if (!index->isCurrentFor(QStringLiteral("biz-1")))
+                std::fprintf(stderr, "the counter did not finish reading its barcodes\n");
+            timer.restart();
             for (const QString &code : codes)
                 syncAwait(pos.addScanResultAsync(code));
             ours = std::min(ours, double(timer.nsecsElapsed()) / 1e6);
@@ -266,6 +295,10 @@ int main(int argc, char **argv)
         const double ratio = ours / raw;
         std::printf("scan of %d codes in %d listings: counter %.1f ms, raw look-ups %.1f ms, ratio %.2f (goal 3.00)\n",
                     scans, catalogue, ours, raw, ratio);
+        std::printf("  paid once when the counter opens: reading the barcodes of %d listings %.1f ms\n", catalogue,
+                    opening);
+        std::printf("  for comparison, each scan asking the database thread: %.1f ms, ratio %.2f\n", unread,
+                    unread / raw);
         ok = ok && ratio <= 3.0;
         Services::reset();
     }
