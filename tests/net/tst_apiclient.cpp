@@ -499,7 +499,12 @@ private Q_SLOTS:
         QTRY_VERIFY(!peer.requests().isEmpty());
         // Virtual time moves in steps that each stay below the idle limit
         // while bytes keep coming, so only the limit under test can fire.
+        // On a loaded machine a dripping peer may not have written between two
+        // steps; each step first gives it a moment to, or the idle limit
+        // would fire instead of the one under test.
         for (qint64 moved = 0; moved < advanceMs && !outcome.done; moved += 5'000) {
+            const qint64 written = peer.bodyBytesWritten();
+            (void)QTest::qWaitFor([&] { return peer.bodyBytesWritten() > written; }, 500);
             QTest::qWait(20);
             QVERIFY(!outcome.done);
             m_app->clock.advance(5'000);
