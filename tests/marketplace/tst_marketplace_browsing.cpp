@@ -655,13 +655,22 @@ private Q_SLOTS:
         for (const char *absent : {"page", "limit", "global_subcategory_id", "search", "item_type"})
             QVERIFY2(!last().hasQueryItem(absent), absent);
 
+        // One change at a time: requests sent together travel on separate
+        // connections and may arrive in any order.
         category->selectSubcategory("s1");
+        QTRY_COMPARE(env->backend.count("GET", "/marketplace/feed"), 2);
+        QCOMPARE(last().queryItemValue("global_subcategory_id"), QStringLiteral("s1"));
         category->setSearchQuery("  red shoes ");
+        QTRY_COMPARE(env->backend.count("GET", "/marketplace/feed"), 3);
+        QCOMPARE(last().queryItemValue("search"), QStringLiteral("red+shoes")); // form-encoded, trimmed
         category->selectSortBy("price_asc");
         QTRY_COMPARE(env->backend.count("GET", "/marketplace/feed"), 4);
         QCOMPARE(last().queryItemValue("global_subcategory_id"), QStringLiteral("s1"));
-        QCOMPARE(last().queryItemValue("search"), QStringLiteral("red+shoes")); // form-encoded, trimmed
+        QCOMPARE(last().queryItemValue("search"), QStringLiteral("red+shoes"));
         QCOMPARE(last().queryItemValue("sort_by"), QStringLiteral("price_asc"));
+        // The screen shows the answer to its last request, whatever order the
+        // answers came back in.
+        QTRY_VERIFY(!category->isLoading());
         category->selectSubcategory("s1"); // the chosen chip again clears it
         QTRY_COMPARE(env->backend.count("GET", "/marketplace/feed"), 5);
         QVERIFY(!last().hasQueryItem("global_subcategory_id"));

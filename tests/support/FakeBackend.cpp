@@ -78,6 +78,21 @@ public:
     QList<Route> routes;
     QList<RecordedRequest> received;
 
+    // An answer is written to the connection's buffer and goes out on the
+    // next pass of the event loop. A test that ends as soon as its request
+    // arrived would close the connection with the answer still unsent; the
+    // client would see the connection drop, send the request again to a
+    // closed port and fail in the next test. Stopping sends what was answered.
+    ~Server() override
+    {
+        for (const QPointer<QTcpSocket> &socket : std::as_const(connections)) {
+            if (socket && socket->state() == QAbstractSocket::ConnectedState)
+                socket->flush();
+        }
+    }
+
+    QList<QPointer<QTcpSocket>> connections;
+
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override
     {
@@ -92,6 +107,8 @@ protected:
             recorded.headers.insert(name.toLower(), value);
         recorded.body = request.body();
         received.append(recorded);
+        if (!connections.contains(socket))
+            connections.append(socket);
         Q_EMIT m_owner->requestReceived(recorded);
 
         FakeReply reply = FakeReply::json(QJsonObject{{"status", "error"}, {"message", "not found"}}, 404);
