@@ -27,6 +27,15 @@ APP = os.environ.get("TRADVALE_APP", "")
 NODE = os.environ.get("TRADVALE_NODE") or shutil.which("node") or "node"
 # The sanitizer build starts slowly and the splash alone takes 2.5 s.
 SLOW = float(os.environ.get("TRADVALE_E2E_TIMEOUT", "90"))
+# What takes a moment on an idle machine (a click, a key, a window that
+# settles) can take many seconds while other paths run beside this one.
+QUICK = float(os.environ.get("TRADVALE_E2E_QUICK_TIMEOUT", "60"))
+# How long one question to the program over the accessibility bus may take.
+# The library's own limit (0.8 s once a program has run for 15 s) is shorter
+# than a busy sanitizer build sometimes needs to answer: a late answer became
+# an error, and the program's nodes, or the whole program, went missing from
+# the tree for that look.
+ACCESSIBILITY_CALL_TIMEOUT_MS = 30000
 
 
 class E2EFailure(AssertionError):
@@ -34,6 +43,7 @@ class E2EFailure(AssertionError):
 
 
 _accessibility_bus = None
+_registry = None
 
 
 def _kill_group(proc, grace=5.0):
@@ -78,7 +88,7 @@ def _wait_for_bus_name(name, bus=None):
     wait_until(f"{name} on the session bus", lambda: "true" in subprocess.run(
         ["dbus-send", which, "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
          "org.freedesktop.DBus.NameHasOwner", f"string:{name}"], capture_output=True, text=True).stdout,
-        timeout=20)
+        timeout=QUICK)
 
 
 class Sandbox:
@@ -227,17 +237,33 @@ class Session:
         self._start(["openbox"])
         wait_until("the window manager", lambda: subprocess.run(
             ["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env, capture_output=True, text=True
-        ).stdout.count("window id") > 0, timeout=20)
+        ).stdout.count("window id") > 0, timeout=QUICK)
 
     def _start_accessibility(self):
         # One accessibility bus for the whole script: pyatspi keeps its
-        # connection to the first bus it met for the life of the process.
+        # connection to the first bus it met for the life of the process. It
+        # and the registry are kept off the X display (the programs find the
+        # bus through the session bus): a script's later sessions have other
+        # displays, and the first one's end must not take them down.
         global _accessibility_bus
+        global _registry
+        detached = {key: value for key, value in os.environ.items() if key != "DISPLAY"}
         if _accessibility_bus is None or _accessibility_bus.poll() is not None:
             _accessibility_bus = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
-                                                  start_new_session=True, stdout=subprocess.DEVNULL,
+                                                  env=detached, start_new_session=True, stdout=subprocess.DEVNULL,
                                                   stderr=subprocess.DEVNULL)
         _wait_for_bus_name("org.a11y.Bus")
+        # The registry, which every program joins as it starts, runs before
+        # any program does. Started on demand by a program's first call, it
+        # had to start up while the program waited for its answer, and a
+        # program that gave up waiting never showed in the tree.
+        if _registry is None or _registry.poll() is not None:
+            address = _accessibility_bus_address()
+            _registry = subprocess.Popen(["/usr/libexec/at-spi2-registryd"], start_new_session=True,
+                                         env=dict(detached, AT_SPI_BUS_ADDRESS=address),
+                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            _wait_for_bus_name("org.a11y.atspi.Registry", address)
+        _atspi_timeouts()
 
     def _start_keyring(self):
         # The program's tokens go to this keyring, as on a desktop.
@@ -277,7 +303,7 @@ class Session:
 
     def report_failure(self, value, tb):
         try:
-            subprocess.run(["import", "-window", "root", self.screenshot], env=self.env, timeout=20,
+            subprocess.run(["import", "-window", "root", self.screenshot], env=self.env, timeout=QUICK,
                            capture_output=True)
         except Exception:
             self.screenshot = "(no screenshot)"
@@ -364,19 +390,19 @@ class Session:
             # Alt+F4 goes through the window manager, which asks the window
             # to close (WM_DELETE_WINDOW) just as its close button does.
             windows = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.app.pid)],
-                                     env=self.env, timeout=20, capture_output=True, text=True).stdout.split()
+                                     env=self.env, timeout=QUICK, capture_output=True, text=True).stdout.split()
             if windows:
                 for step in (["windowactivate", "--sync", windows[0]], ["key", "--clearmodifiers", "alt+F4"]):
-                    done = subprocess.run(["xdotool", *step], env=self.env, timeout=20, capture_output=True, text=True)
+                    done = subprocess.run(["xdotool", *step], env=self.env, timeout=QUICK, capture_output=True, text=True)
                     if done.returncode != 0:
                         notes.append(f"xdotool {step[0]}: {done.stderr.strip() or done.returncode}")
             else:
                 notes.append("no visible window")
             try:
-                self.app.wait(timeout=20)
+                self.app.wait(timeout=QUICK)
                 break
             except subprocess.TimeoutExpired:
-                notes.append("still running 20 s after Alt+F4")
+                notes.append(f"still running {QUICK:.0f} s after Alt+F4")
         else:
             raise E2EFailure("the program did not end after its window was closed: " + "; ".join(notes))
         code = self.app.returncode
@@ -388,6 +414,18 @@ class Session:
     def _application(self):
         import pyatspi
         desktop = pyatspi.Registry.getDesktop(0)
+        found = self._application_among(desktop)
+        if found is None:
+            # The library keeps the list of programs and updates it from the
+            # registry's announcements; one handled out of order (a program
+            # ending as the next one starts) leaves a program out of that
+            # list for good, although it is registered. Asked afresh, the
+            # registry names it.
+            desktop.clear_cache()
+            found = self._application_among(desktop)
+        return found
+
+    def _application_among(self, desktop):
         for index in range(desktop.childCount):
             app = desktop.getChildAtIndex(index)
             if app is not None and app.name == "Tradvale":
@@ -399,8 +437,30 @@ class Session:
                 return app
         return None
 
-    def _walk(self, node, depth=0, limit=60):
+    def _registered_programs(self):
+        """What the registry itself lists, asked over the bus without the
+        library's cache: for a failure's report."""
+        address = _accessibility_bus_address()
+        reply = subprocess.run(["dbus-send", f"--bus={address}", "--print-reply", "--dest=org.a11y.atspi.Registry",
+                                "/org/a11y/atspi/accessible/root", "org.a11y.atspi.Accessible.GetChildren"],
+                               capture_output=True, text=True, timeout=QUICK)
+        names = [line.split('"')[1] for line in reply.stdout.splitlines() if line.strip().startswith('string ":')]
+        programs = []
+        for name in names:
+            pid = subprocess.run(["dbus-send", f"--bus={address}", "--print-reply", "--dest=org.freedesktop.DBus",
+                                  "/org/freedesktop/DBus", "org.freedesktop.DBus.GetConnectionUnixProcessID",
+                                  f"string:{name}"], capture_output=True, text=True, timeout=QUICK).stdout.split()
+            programs.append(f"{name} (process {pid[-1] if pid else '?'})")
+        return programs or [reply.stderr.strip() or "none"]
+
+    def _walk(self, node, depth=0, limit=60, showing_only=False):
+        """The node and everything under it. With showing_only, a subtree
+        whose top is hidden is left out (below the application itself): in a
+        Qt Quick window a hidden item's children are hidden too, and the
+        pages under the current one make up most of the tree."""
         if node is None or depth > limit:
+            return
+        if showing_only and depth > 0 and not self._showing(node):
             return
         yield node, depth
         try:
@@ -412,7 +472,7 @@ class Session:
                 child = node.getChildAtIndex(index)
             except Exception:
                 continue
-            yield from self._walk(child, depth + 1, limit)
+            yield from self._walk(child, depth + 1, limit, showing_only)
 
     @staticmethod
     def _extents(node):
@@ -464,7 +524,7 @@ class Session:
         frame = self._frame_extents(app)
         roles = (role,) if isinstance(role, str) or role is None else tuple(role)
         found = []
-        for node, _ in self._walk(app):
+        for node, _ in self._walk(app, showing_only=True):
             try:
                 if role is not None and node.getRoleName() not in roles:
                     continue
@@ -511,13 +571,13 @@ class Session:
             seen.append(tuple(self._extents(node)))
             return len(seen) >= 3 and seen[-1] == seen[-2] == seen[-3]
 
-        wait_until(f'"{node.name}" to stop moving', settled, timeout=20, interval=0.2)
+        wait_until(f'"{node.name}" to stop moving', settled, timeout=QUICK, interval=0.2)
         x, y, width, height = seen[-1]
         if width <= 0 or height <= 0:
             raise E2EFailure(f'"{node.name}" has no extents to click')
         self._to_front()
         subprocess.run(["xdotool", "mousemove", "--sync", str(x + width // 2), str(y + height // 2),
-                        "click", "1"], env=self.env, check=True, timeout=20)
+                        "click", "1"], env=self.env, check=True, timeout=QUICK)
 
     def _shares_display(self):
         return bool(self.others)
@@ -528,15 +588,22 @@ class Session:
         if not self._shares_display():
             return
         windows = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.app.pid)],
-                                 env=self.env, timeout=20, capture_output=True, text=True).stdout.split()
+                                 env=self.env, timeout=QUICK, capture_output=True, text=True).stdout.split()
         if not windows:
             raise E2EFailure(f"{self.name}: the program has no visible window")
-        active = subprocess.run(["xdotool", "getactivewindow"], env=self.env, timeout=20, capture_output=True,
+        active = subprocess.run(["xdotool", "getactivewindow"], env=self.env, timeout=QUICK, capture_output=True,
                                 text=True).stdout.strip()
         if active not in windows:
-            subprocess.run(["xdotool", "windowactivate", "--sync", windows[-1]], env=self.env, check=True, timeout=20)
-            # The window manager raises it; the scene repaints on top.
-            time.sleep(0.3)
+            subprocess.run(["xdotool", "windowactivate", "--sync", windows[-1]], env=self.env, check=True, timeout=QUICK)
+            # The window manager raises it as it activates it: the pointer
+            # reaches it once it is at the top of the stack.
+            wait_until(f"{self.name}'s window on top", lambda: self._on_top(windows[-1]), timeout=QUICK, interval=0.1)
+
+    def _on_top(self, window):
+        stacking = subprocess.run(["xprop", "-root", "_NET_CLIENT_LIST_STACKING"], env=self.env, timeout=QUICK,
+                                  capture_output=True, text=True).stdout
+        ids = [int(word.strip(","), 16) for word in stacking.split("#", 1)[-1].split() if word.strip(",")]
+        return bool(ids) and ids[-1] == int(window)
 
     def scroll_to(self, role, name, within, timeout=SLOW):
         """Turns the mouse wheel over `within` (a control inside the scrolling
@@ -544,12 +611,12 @@ class Session:
         x, y, width, height = self._extents(within)
         self._to_front()
         subprocess.run(["xdotool", "mousemove", "--sync", str(x + width // 2), str(y + height // 2)],
-                       env=self.env, check=True, timeout=20)
+                       env=self.env, check=True, timeout=QUICK)
 
         def shown_or_scroll():
             found = self.find_all(role, name)
             if not found:
-                subprocess.run(["xdotool", "click", "5"], env=self.env, check=True, timeout=20)
+                subprocess.run(["xdotool", "click", "5"], env=self.env, check=True, timeout=QUICK)
             return (found or [None])[0]
 
         return wait_until(f'{role} "{name}" to scroll into view', shown_or_scroll, timeout, interval=0.4)
@@ -559,12 +626,12 @@ class Session:
         as a person would: the program hears each edit. A hidden (password)
         field shows only as many bullets as it holds characters."""
         self.click(node)
-        wait_until(f'"{node.name}" to take the focus', lambda: self._focused(node), timeout=20)
+        wait_until(f'"{node.name}" to take the focus', lambda: self._focused(node), timeout=QUICK)
         for step in (["key", "--clearmodifiers", "ctrl+a"], ["key", "--clearmodifiers", "BackSpace"],
                      ["type", "--delay", "30", text]):
             subprocess.run(["xdotool", *step], env=self.env, check=True, timeout=60)
         wait_until(f'"{node.name}" to hold what was typed', lambda: len(self.text_of(node)) == len(text)
-                   if hidden else self.text_of(node) == text, timeout=20)
+                   if hidden else self.text_of(node) == text, timeout=QUICK)
 
     @staticmethod
     def _focused(node):
@@ -579,7 +646,12 @@ class Session:
     def dump_tree(self):
         app = self._application() if self.app else None
         if app is None:
-            return "(the program is not in the accessibility tree)"
+            try:
+                registered = ", ".join(self._registered_programs())
+            except Exception as err:
+                registered = f"unknown: {err}"
+            return (f"(the program, process {self.app.pid if self.app else '-'}, is not in the accessibility tree;"
+                    f" the registry lists: {registered})")
         lines = []
         for node, depth in self._walk(app):
             try:
@@ -722,10 +794,17 @@ GLib.MainLoop().run()
 """
 
 
+def _atspi_timeouts():
+    import gi
+    gi.require_version("Atspi", "2.0")
+    from gi.repository import Atspi
+    Atspi.set_timeout(ACCESSIBILITY_CALL_TIMEOUT_MS, -1)
+
+
 def _accessibility_bus_address():
     """The address of the accessibility bus this script's session bus runs."""
     reply = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
-                            "org.a11y.Bus.GetAddress"], capture_output=True, text=True, timeout=20)
+                            "org.a11y.Bus.GetAddress"], capture_output=True, text=True, timeout=QUICK)
     for line in reply.stdout.splitlines():
         line = line.strip()
         if line.startswith('string "'):
@@ -736,6 +815,9 @@ def _accessibility_bus_address():
 def run(tests):
     """Runs the given test functions in order; exit status 0 when all pass."""
     failed = 0
+    # Stopped from outside (a deadline), the sessions still stop what they
+    # started: their finally blocks run on the way out.
+    signal.signal(signal.SIGTERM, lambda number, _frame: sys.exit(128 + number))
     try:
         for test in tests:
             started = time.monotonic()
@@ -746,5 +828,6 @@ def run(tests):
                 failed += 1
                 print(f"FAIL {test.__name__}: {err}", flush=True)
     finally:
+        _kill_group(_registry)
         _kill_group(_accessibility_bus)
     sys.exit(1 if failed else 0)

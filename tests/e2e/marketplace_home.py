@@ -6,7 +6,6 @@ reaches the backend, profile and settings open from the account menu,
 logout returns to the guest home, and the switcher opens the business home
 of the business the buyer works for."""
 
-import time
 import urllib.parse
 
 from harness import Session, run, wait_until
@@ -143,7 +142,9 @@ def guest_browses_searches_and_filters():
         apply = s.scroll_to("push button", "Apply Location Filters", within=slider)
         s.click(apply)
         wait_until("the filtered feed request", lambda: len(feed_requests(s)) > before, timeout=30)
-        time.sleep(2)  # anything else the Apply caused would have gone out by now
+        # Once the window shows the applied place, anything else the Apply
+        # caused has gone out too.
+        wait_until("the filtered label", lambda: find_prefixed(s, "push button", "Location filter: Lagos • "))
         sent = feed_requests(s)[before:]
         assert len(sent) == 1, sent
         query = sent[0]
@@ -151,7 +152,6 @@ def guest_browses_searches_and_filters():
         radius = float(query.get("max_distance_km") or "nan")
         assert 5 <= radius < 100, query
         assert query.get("page") == "1" and query.get("limit") == "12", query
-        wait_until("the filtered label", lambda: find_prefixed(s, "push button", "Location filter: Lagos • "))
 
 
 def buyer_hearts_opens_the_menu_and_signs_out():

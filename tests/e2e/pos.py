@@ -5,8 +5,8 @@ receipt as a PDF (no printer is configured on this machine), the sale stands
 when that is declined, and the sandbox records one counter sale with the
 shown total and the voucher."""
 
+import os
 import subprocess
-import time
 
 from harness import E2EFailure, Session, run, wait_until
 
@@ -32,6 +32,20 @@ def clear_field(s, field):
     s.click(field)
     xdotool(s, "key", "--clearmodifiers", "ctrl+a")
     xdotool(s, "key", "--clearmodifiers", "BackSpace")
+
+
+# How the wedge's debug lines name the Return key (Qt::Key_Return).
+RETURN_KEY = "key 16777220 at"
+
+
+def log_size(s):
+    return os.path.getsize(s.app_log)
+
+
+def log_since(s, offset):
+    with open(s.app_log, errors="replace") as log:
+        log.seek(offset)
+        return log.read()
 
 
 def in_cart(s, name):
@@ -80,8 +94,11 @@ def counter_sale():
 
         # The same kind of code typed by hand is no scan.
         clear_field(s, search)
+        heard = log_size(s)
         xdotool(s, "key", "--delay", "150", *ONIONS_CODE, "Return")
-        time.sleep(3)
+        # The wedge decides at the Return whether the keys were a scan.
+        wait_until("the program to hear the Return", lambda: RETURN_KEY in log_since(s, heard), timeout=30)
+        assert "scanned " + ONIONS_CODE not in log_since(s, heard), "a hand-typed code was taken for a scan"
         assert not in_cart(s, ONIONS), "a hand-typed code was taken for a scan"
 
         # A search adds the second item.

@@ -2,19 +2,20 @@
 expired and its refresh tokens were revoked): the program's first
 authenticated request signs the user out and opens the guest home."""
 
-import time
-
-from harness import Session, run
+from harness import Session, run, wait_until
 
 ACCESS_TTL = 2
 
 
 def refused_renewal_returns_to_the_guest_home():
     with Session("refused-renewal", access_ttl=ACCESS_TTL) as s:
-        s.store_signed_in_session(s.sandbox.login("merchant@tradvale.test", "Merchant#2024"))
+        signed_in = s.sandbox.login("merchant@tradvale.test", "Merchant#2024")
+        s.store_signed_in_session(signed_in)
         status, reply = s.sandbox.call("POST", "/__sandbox/users/merchant@tradvale.test/revoke-refresh-tokens")
         assert status == 200 and reply["data"]["revoked"] == 1, reply
-        time.sleep(ACCESS_TTL + 1)
+        access = signed_in["access_token"]
+        wait_until("the access token to expire at the sandbox",
+                   lambda: s.sandbox.call("GET", "/api/auth/profile", token=access)[0] == 401, timeout=30)
 
         s.launch()
         # The refresh token has not expired by its own clock, so the launch
