@@ -44,6 +44,7 @@ class E2EFailure(AssertionError):
 
 _accessibility_bus = None
 _registry = None
+_runtime_dir = None
 
 
 def _kill_group(proc, grace=5.0):
@@ -109,9 +110,14 @@ class Sandbox:
         self._out = open(self.stdout_path, "a")
         self.proc = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=self._out, text=True,
                                      start_new_session=True)
-        first = self.proc.stdout.readline()
-        if not first:
-            raise E2EFailure("the sandbox did not start: " + open(self.stdout_path).read())
+        try:
+            first = self.proc.stdout.readline()
+            if not first:
+                raise E2EFailure("the sandbox did not start: " + open(self.stdout_path).read())
+        except BaseException:
+            # Not yet the session's: nothing else would stop it.
+            _kill_group(self.proc)
+            raise
         self.port = json.loads(first)["port"]
         self.origin = f"http://127.0.0.1:{self.port}"
         # The rest of its output goes to the file, read on failure.
@@ -247,7 +253,16 @@ class Session:
         # displays, and the first one's end must not take them down.
         global _accessibility_bus
         global _registry
+        global _runtime_dir
         detached = {key: value for key, value in os.environ.items() if key != "DISPLAY"}
+        # The launcher puts the bus's socket at a fixed place in the runtime
+        # folder ($XDG_RUNTIME_DIR/at-spi/bus). Scripts running side by side
+        # shared that folder, so each new bus took the place of the one
+        # before it: a program then joined another script's bus and never
+        # showed in its own tree. Each script's bus has a folder of its own.
+        if _runtime_dir is None:
+            _runtime_dir = tempfile.mkdtemp(prefix="tradvale-e2e-a11y-")
+        detached["XDG_RUNTIME_DIR"] = _runtime_dir
         if _accessibility_bus is None or _accessibility_bus.poll() is not None:
             _accessibility_bus = subprocess.Popen(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
                                                   env=detached, start_new_session=True, stdout=subprocess.DEVNULL,
@@ -292,7 +307,8 @@ class Session:
 
     def __exit__(self, kind, value, tb):
         try:
-            if kind is not None:
+            # Stopped from outside, the session only stops what it started.
+            if kind is not None and issubclass(kind, Exception):
                 self.report_failure(value, tb)
         finally:
             self.close()
@@ -830,4 +846,6 @@ def run(tests):
     finally:
         _kill_group(_registry)
         _kill_group(_accessibility_bus)
+        if _runtime_dir:
+            shutil.rmtree(_runtime_dir, ignore_errors=True)
     sys.exit(1 if failed else 0)

@@ -18,12 +18,13 @@ import sys
 import threading
 import time
 
-ATTEMPT_TIMEOUT = float(os.environ.get("TRADVALE_E2E_ATTEMPT_TIMEOUT", "450"))
+ATTEMPT_TIMEOUT = float(os.environ.get("TRADVALE_E2E_ATTEMPT_TIMEOUT", "600"))
 
 _child = None
 
 
-def _stop(proc, grace=10.0):
+def _stop(proc, grace=60.0):
+    # The path's script stops what it started when asked to: give it time.
     if proc is None or proc.poll() is not None:
         return
     try:
