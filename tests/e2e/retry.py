@@ -70,6 +70,8 @@ def attempt(command, keep=None):
     finally:
         timer.cancel()
         _child.stdout.close()
+    if code < 0:
+        code = 128 - code  # stopped by a signal, as a shell reports it
     if overran:
         note = f"attempt stopped after {ATTEMPT_TIMEOUT:.0f} s\n".encode()
         sys.stdout.buffer.write(note)
