@@ -127,9 +127,15 @@ void BusinessController::release(QObject *owner)
     Services::remove<BusinessMemberships>({}, held);
 }
 
-QString BusinessController::keptChangesMessage(int count, const QString &businessName)
+QString BusinessController::keptChangesMessage(int unsent, int needAttention, const QString &businessName)
 {
-    const QString changes = count == 1 ? QStringLiteral("1 unsent change") : QStringLiteral("%1 unsent changes").arg(count);
+    QStringList parts;
+    if (unsent > 0)
+        parts << (unsent == 1 ? QStringLiteral("1 unsent change") : QStringLiteral("%1 unsent changes").arg(unsent));
+    if (needAttention > 0)
+        parts << (needAttention == 1 ? QStringLiteral("1 change that needs attention")
+                                     : QStringLiteral("%1 changes that need attention").arg(needAttention));
+    const QString changes = parts.join(QStringLiteral(" and "));
     const QString business = businessName.isEmpty() ? QStringLiteral("this business") : businessName;
     return changes + QStringLiteral(" of %1 stay on this device until its next session here.").arg(business);
 }
@@ -216,7 +222,7 @@ QCoro::Task<bool> BusinessController::switchBusinessAsync(std::optional<QString>
         const QString leavingName = SessionManager::getBusinessName();
         // Whatever the open session queued goes out under its own token first;
         // what cannot go out stays queued under its owner.
-        const int kept = co_await ChangeQueueFlush::instance().sendAndCount();
+        const ChangeQueueFlush::Kept kept = co_await ChangeQueueFlush::instance().sendAndCount();
         const QJsonObject reply = co_await BusinessApi::switchBusiness(businessId);
         if (!alive)
             co_return false;
@@ -242,9 +248,9 @@ QCoro::Task<bool> BusinessController::switchBusinessAsync(std::optional<QString>
                 }
                 Navigator::instance().replaceAll(QString::fromLatin1(businessId ? BusinessRoutes::businessHome
                                                                                 : MarketplaceRoutes::marketplaceHome));
-                if (kept > 0 && announceKept)
+                if (kept.total() > 0 && announceKept)
                     showBusinessNotice(ToastHelper::Kind::Info, QStringLiteral("Changes Kept"),
-                                            keptChangesMessage(kept, leavingName));
+                                       keptChangesMessage(kept.unsent, kept.needAttention, leavingName));
                 switched = true;
             }
         }

@@ -57,7 +57,7 @@ public:
     QCoro::Task<bool> createBusiness(CreateTenantRequest request);
 
     // The notice after a switch that left unsent changes behind.
-    static QString keptChangesMessage(int count, const QString &businessName);
+    static QString keptChangesMessage(int unsent, int needAttention, const QString &businessName);
 
 Q_SIGNALS:
     void errorMessageChanged();

@@ -21,6 +21,9 @@
 #include "sync/BusinessApi.h"
 #include "sync/LocalRepository.h"
 #include "sync/SyncEngineService.h"
+#include "sync/SyncQueueOwners.h"
+#include "sync/SyncRoutes.h"
+#include "ui/Navigator.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -891,14 +894,40 @@ QCoro::Task<> BusinessSettingsController::syncNow()
         const bool pulled = co_await guarded(engine->syncFromRemote(true));
         if (!pushed) {
             QVariantList failures;
-            for (const SyncFailureItem &failure : engine->failures())
+            QSet<QString> listed;
+            const auto key = [](const QString &table, const QString &action, const QString &recordId) {
+                return table + u'\n' + action + u'\n' + recordId;
+            };
+            for (const SyncFailureItem &failure : engine->failures()) {
                 failures << QVariantMap{{QStringLiteral("title"), failure.readableTitle()},
                                         {QStringLiteral("reason"), QStringLiteral("Reason: ") + failure.error}};
-            if (failures.isEmpty()) {
+                listed.insert(key(failure.table, failure.action, failure.recordId));
+            }
+            // The changes refused by earlier passes (set aside since) are
+            // listed too, each with the server's reason.
+            AppDatabase *db = engine->database();
+            const QList<LocalSyncQueueItem> rows = co_await guarded(db->get(db->syncQueue().inQueueOrder()));
+            const QHash<qint64, SyncQueueOwners::Owner> owners = co_await guarded(SyncQueueOwners::all(*db));
+            for (const LocalSyncQueueItem &row : rows) {
+                const auto owner = owners.find(row.id);
+                if (owner == owners.end() || !owner->isSetAside()
+                    || owner->businessId.value_or(SessionManager::getBusinessId()) != SessionManager::getBusinessId()
+                    || listed.contains(key(row.targetTable, row.action, row.recordId)))
+                    continue;
+                const SyncFailureItem item{row.targetTable, row.action, row.recordId,
+                                           owner->setAsideReason.value_or(QString()),
+                                           QJsonDocument::fromJson(row.payload.toUtf8()).object().toVariantMap()};
+                failures << QVariantMap{{QStringLiteral("title"), item.readableTitle()},
+                                        {QStringLiteral("reason"), QStringLiteral("Reason: ") + item.error}};
+            }
+            const SyncEngineService::QueueCounts counts = co_await guarded(SyncEngineService::countQueue(
+                    db, SessionManager::getBusinessId(), SessionManager::getUserId()));
+            if (failures.isEmpty() && counts.needAttention == 0) {
                 _showSnackbar(int(ToastHelper::Kind::Info), QStringLiteral("Sync Alert"),
                               QStringLiteral("Some offline changes could not be pushed to the server. Will retry later."));
             } else {
                 m_syncFailures = failures;
+                m_syncNeedAttention = counts.needAttention;
                 Q_EMIT syncFailuresChanged();
             }
             co_return;
@@ -924,10 +953,27 @@ QCoro::Task<> BusinessSettingsController::syncNow()
 
 void BusinessSettingsController::dismissSyncFailures()
 {
-    if (m_syncFailures.isEmpty())
+    if (m_syncFailures.isEmpty() && m_syncNeedAttention == 0)
         return;
     m_syncFailures.clear();
+    m_syncNeedAttention = 0;
     Q_EMIT syncFailuresChanged();
+}
+
+QString BusinessSettingsController::syncNeedAttentionText() const
+{
+    if (m_syncNeedAttention <= 0)
+        return {};
+    return m_syncNeedAttention == 1
+            ? QStringLiteral("1 change was refused by the server and needs attention: retry it or discard it.")
+            : QStringLiteral("%1 changes were refused by the server and need attention: retry or discard them.")
+                      .arg(m_syncNeedAttention);
+}
+
+void BusinessSettingsController::openNeedsAttention()
+{
+    dismissSyncFailures();
+    Navigator::instance().push(QString::fromLatin1(SyncRoutes::needsAttention));
 }
 
 QCoro::Task<> BusinessSettingsController::forcedPull()

@@ -81,6 +81,10 @@ class BusinessSettingsController : public Controller
     // {"title", "reason"} each.
     Q_PROPERTY(QVariantList syncFailures READ syncFailures NOTIFY syncFailuresChanged)
     Q_PROPERTY(bool syncFailuresShown READ syncFailuresShown NOTIFY syncFailuresChanged)
+    // How many of the business's changes were set aside for a person (shown
+    // with the failures, leading to their list).
+    Q_PROPERTY(int syncNeedAttention READ syncNeedAttention NOTIFY syncFailuresChanged)
+    Q_PROPERTY(QString syncNeedAttentionText READ syncNeedAttentionText NOTIFY syncFailuresChanged)
 
     Q_PROPERTY(StaffForm *staffForm READ staffForm NOTIFY staffFormChanged)
     Q_PROPERTY(LocationForm *locationForm READ locationForm NOTIFY locationFormChanged)
@@ -147,8 +151,12 @@ public:
     QVariantMap remoteLocations() const { return m_remoteLocations; }
 
     QVariantList syncFailures() const { return m_syncFailures; }
-    bool syncFailuresShown() const { return !m_syncFailures.isEmpty(); }
+    bool syncFailuresShown() const { return !m_syncFailures.isEmpty() || m_syncNeedAttention > 0; }
+    int syncNeedAttention() const { return m_syncNeedAttention; }
+    QString syncNeedAttentionText() const;
     Q_INVOKABLE void dismissSyncFailures();
+    // Closes the failure dialog and opens the list of changes that need attention.
+    Q_INVOKABLE void openNeedsAttention();
 
     StaffForm *staffForm() const { return m_staffForm; }
     LocationForm *locationForm() const { return m_locationForm; }
@@ -307,6 +315,7 @@ private:
     QList<LocalLocation> m_locationRows;
     QVariantMap m_remoteLocations;
     QVariantList m_syncFailures;
+    int m_syncNeedAttention = 0;
     std::unique_ptr<storage::QueryWatch> m_staffSubscription;
     std::unique_ptr<storage::QueryWatch> m_locationsSubscription;
     std::unique_ptr<LocalRepository> m_repository;

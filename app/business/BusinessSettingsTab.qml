@@ -373,6 +373,7 @@ Item {
             Layout.fillWidth: true
             wrapMode: Text.Wrap
             color: AppColor.label
+            visible: settings.syncFailures.length > 0
             text: "The following item(s) could not be pushed to the server and will remain queued for retry:"
         }
         ListView {
@@ -390,6 +391,21 @@ Item {
                 Label { Layout.fillWidth: true; text: failureRow.modelData.title; font.weight: Font.Bold; color: AppColor.label; wrapMode: Text.Wrap }
                 Label { Layout.fillWidth: true; text: failureRow.modelData.reason; font.pixelSize: 12; color: AppColor.danger; wrapMode: Text.Wrap }
             }
+        }
+        Label {
+            Layout.fillWidth: true
+            visible: settings.syncNeedAttention > 0
+            wrapMode: Text.Wrap
+            color: AppColor.label
+            text: settings.syncNeedAttentionText
+        }
+        AppButton {
+            objectName: "needsAttentionButton"
+            visible: settings.syncNeedAttention > 0
+            Layout.fillWidth: false
+            variant: "outlined"
+            text: "Needs attention"
+            onClicked: settings.openNeedsAttention()
         }
     }
 }

@@ -3,9 +3,7 @@
 #include "core/Services.h"
 #include "net/SessionManager.h"
 #include "storage/AppDatabase.h"
-#include "storage/SyncQueueTable.h"
 #include "sync/SyncEngineService.h"
-#include "sync/SyncQueueOwners.h"
 
 #include <QDebug>
 #include <QJSEngine>
@@ -22,11 +20,11 @@ ChangeQueueFlush *ChangeQueueFlush::create(QQmlEngine *, QJSEngine *)
     return &instance();
 }
 
-QCoro::Task<int> ChangeQueueFlush::sendAndCount()
+QCoro::Task<ChangeQueueFlush::Kept> ChangeQueueFlush::sendAndCount()
 {
     auto *engine = Services::find<SyncEngineService>();
     if (!engine || !SessionManager::isLoggedIn())
-        co_return 0;
+        co_return Kept{};
     ++m_sending;
     if (m_sending == 1)
         Q_EMIT sendingChanged();
@@ -36,43 +34,26 @@ QCoro::Task<int> ChangeQueueFlush::sendAndCount()
         // Whatever the push did not send is counted below all the same.
         qDebug().noquote() << "Sending queued changes failed:" << e.what();
     }
-    int unsent = 0;
+    Kept kept;
     try {
-        unsent = co_await countOwnRows();
+        kept = co_await countOwnRows();
     } catch (const std::exception &e) {
         qDebug().noquote() << "Counting queued changes failed:" << e.what();
     }
     --m_sending;
     if (m_sending == 0)
         Q_EMIT sendingChanged();
-    co_return unsent;
+    co_return kept;
 }
 
-QCoro::Task<int> ChangeQueueFlush::countOwnRows()
+QCoro::Task<ChangeQueueFlush::Kept> ChangeQueueFlush::countOwnRows()
 {
     auto *engine = Services::find<SyncEngineService>();
     if (!engine || !engine->database())
-        co_return 0;
-    AppDatabase *db = engine->database();
+        co_return Kept{};
     // Who counts as the owner is read once, before the awaits: the caller is
     // about to change the session and asks about the one it is leaving.
-    const QString businessId = SessionManager::getBusinessId();
-    const QString userId = SessionManager::getUserId();
-    co_await SyncQueueOwners::ensureTable(*db);
-    const QList<LocalSyncQueueItem> rows = co_await db->get(db->syncQueue().inQueueOrder());
-    const QHash<qint64, SyncQueueOwners::Owner> owners = co_await SyncQueueOwners::all(*db);
-    int count = 0;
-    for (const LocalSyncQueueItem &row : rows) {
-        const auto owner = owners.find(row.id);
-        if (owner != owners.end()) {
-            if (owner->setAsideReason)
-                continue;
-            if (owner->businessId && *owner->businessId != businessId)
-                continue;
-            if (owner->userId && *owner->userId != userId)
-                continue;
-        }
-        ++count;
-    }
-    co_return count;
+    const SyncEngineService::QueueCounts counts = co_await SyncEngineService::countQueue(
+            engine->database(), SessionManager::getBusinessId(), SessionManager::getUserId());
+    co_return Kept{counts.unsent, counts.needAttention};
 }

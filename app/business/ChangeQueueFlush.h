@@ -26,13 +26,22 @@ public:
 
     bool isSending() const { return m_sending > 0; }
 
-    // Waits for a push of the queue, then gives the number of the signed-in
-    // business's and user's rows still queued. 0 without a session or a sync
-    // engine. Never raises: a failed push leaves its rows counted.
-    QCoro::Task<int> sendAndCount();
+    // What stays behind: rows still to go out, and rows set aside until a
+    // person settles them.
+    struct Kept
+    {
+        int unsent = 0;
+        int needAttention = 0;
+        int total() const { return unsent + needAttention; }
+    };
 
-    // The signed-in owner's queued rows (not set aside), without pushing.
-    static QCoro::Task<int> countOwnRows();
+    // Waits for a push of the queue, then counts the signed-in business's and
+    // user's rows still queued. Nothing without a session or a sync engine.
+    // Never raises: a failed push leaves its rows counted.
+    QCoro::Task<Kept> sendAndCount();
+
+    // The signed-in owner's queued rows, without pushing.
+    static QCoro::Task<Kept> countOwnRows();
 
 Q_SIGNALS:
     void sendingChanged();

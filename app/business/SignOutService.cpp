@@ -29,9 +29,9 @@ QCoro::Task<> SignOutService::signOutAsync()
     m_running = true;
     auto alive = guard(this);
     if (SessionManager::isLoggedIn()) {
-        const int unsent = co_await ChangeQueueFlush::instance().sendAndCount();
-        if (unsent > 0) {
-            const bool leave = co_await UnsentChangesDialog::instance().ask(unsent);
+        const ChangeQueueFlush::Kept kept = co_await ChangeQueueFlush::instance().sendAndCount();
+        if (kept.total() > 0) {
+            const bool leave = co_await UnsentChangesDialog::instance().ask(kept.unsent, kept.needAttention);
             if (!leave) {
                 // "Stay": the session goes on, and the push is tried again.
                 if (auto *engine = Services::find<SyncEngineService>())

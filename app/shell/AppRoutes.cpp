@@ -15,6 +15,7 @@ RouteTable build()
     FinanceRoutes::registerRoutes(table);
     InventoryRoutes::registerRoutes(table);
     PosRoutes::registerRoutes(table);
+    SyncRoutes::registerRoutes(table);
     // The order of the documented route table.
     table.order({splash, onboarding, login, registration, forgotPassword, marketplaceHome, businessHome,
                  businessStorefront, marketplaceCart, voucherWallets, marketplaceListingDetail, marketplaceCategory,

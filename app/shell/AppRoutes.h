@@ -8,6 +8,7 @@
 #include "marketplace/MarketplaceRoutes.h"
 #include "orders/OrdersRoutes.h"
 #include "pos/PosRoutes.h"
+#include "sync/SyncRoutes.h"
 #include "ui/RouteTable.h"
 
 // The application's route table, assembled from every folder's
@@ -22,6 +23,7 @@ using namespace InventoryRoutes;
 using namespace LaunchRoutes;
 using namespace MarketplaceRoutes;
 using namespace OrdersRoutes;
+using namespace SyncRoutes;
 
 // Every route: the documented table in its order, then the routes the
 // application adds of its own (the in-app web page).

@@ -16,9 +16,10 @@
 namespace storage {
 
 // The version this build writes into SQLite's user_version field.
-constexpr int schemaVersion = 15;
+constexpr int schemaVersion = 16;
 
-// The fifteen tables in the order a new file creates them.
+// The fifteen typed tables in the order a new file creates them (the change
+// queue's two side tables follow them: storage/SyncQueueSideTables.h).
 const QList<const TableInfo *> &schemaTables();
 
 } // namespace storage

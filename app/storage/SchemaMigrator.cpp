@@ -3,6 +3,7 @@
 #include "storage/Connection.h"
 #include "storage/DatabaseError.h"
 #include "storage/Schema.h"
+#include "storage/SyncQueueSideTables.h"
 
 namespace storage {
 
@@ -61,6 +62,7 @@ void create(Connection &connection)
 {
     for (const TableInfo *table : schemaTables())
         connection.execute(table->createTableStatement());
+    SyncQueueSideTables::createOrComplete(connection);
 }
 
 void upgrade(Connection &connection, int from)
@@ -73,6 +75,11 @@ void upgrade(Connection &connection, int from)
         for (const char *column : step.addedColumns)
             addColumn(connection, *step.table, column);
     }
+    // Version 16: the change queue's owner table (until then made by the
+    // sync engine on first use) with the state of each row's sending, and
+    // the journal of discarded rows.
+    if (from < 16)
+        SyncQueueSideTables::createOrComplete(connection);
 }
 
 // The stored version. Reading the schema as well makes SQLite check the file

@@ -24,6 +24,7 @@ list(APPEND TRADVALE_SOURCES
     storage/Statement.h
     storage/Statements.h storage/Statements.cpp
     storage/SuppliersTable.h
+    storage/SyncQueueSideTables.h storage/SyncQueueSideTables.cpp
     storage/SyncQueueTable.h
     storage/Table.h
     storage/TableColumn.h

@@ -90,13 +90,17 @@ QCoro::Task<std::pair<int, QJsonObject>> SyncApi::deleteRecordWithStatus(QString
 
 QCoro::Task<QJsonObject> SyncApi::pushLedger(QList<Payload> entries)
 {
+    co_return _processResponse(co_await sendLedger(std::move(entries)));
+}
+
+QCoro::Task<ApiResponse> SyncApi::sendLedger(QList<Payload> entries)
+{
     QList<OrderedJson> list;
     for (const Payload &entry : entries)
         list.append(entry.toOrderedJson());
     OrderedJson body;
     body.add(QStringLiteral("entries"), list);
-    const ApiResponse response = co_await send("POST", endpointUrl(QStringLiteral("sync/push")), JsonBody(body));
-    co_return _processResponse(response);
+    co_return co_await send("POST", endpointUrl(QStringLiteral("sync/push")), JsonBody(body));
 }
 
 QCoro::Task<QJsonObject> SyncApi::getDelta(QString endpoint, std::optional<QString> cursor)

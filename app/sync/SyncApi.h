@@ -26,6 +26,8 @@ public:
     // answered 404 has nothing left to delete.
     static QCoro::Task<std::pair<int, QJsonObject>> deleteRecordWithStatus(QString endpoint, QString id);
     static QCoro::Task<QJsonObject> pushLedger(QList<Payload> entries);
+    // The same request, the reply as the backend gave it.
+    static QCoro::Task<ApiResponse> sendLedger(QList<Payload> entries);
     static QCoro::Task<QJsonObject> getDelta(QString endpoint, std::optional<QString> cursor);
     // The address of the stored file, or nothing: a refusal, an unreadable file
     // and an unsent request all give nothing.

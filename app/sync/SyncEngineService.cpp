@@ -9,6 +9,7 @@
 #include "platform/Platform.h"
 #include "platform/PreferencesStore.h"
 #include "storage/AppDatabase.h"
+#include "sync/SendOutcome.h"
 #include "sync/SyncApi.h"
 #include "sync/SyncQueueOwners.h"
 #include "sync/SyncSupport.h"
@@ -42,10 +43,34 @@ QString replyText(const QJsonObject &reply)
     return QString::fromUtf8(QJsonDocument(reply).toJson(QJsonDocument::Compact));
 }
 
-bool isAccepted(const QJsonObject &reply)
+// Why the stock ledger refused an entry, the first that exists: the error of
+// the first failed entry, of the first result in error, the reply's message,
+// else a fixed text.
+QString ledgerRefusal(const QJsonObject &reply)
 {
-    const QJsonValue success = reply.value(QStringLiteral("success"));
-    return reply.value(QStringLiteral("status")).toString() == kSuccess || (success.isBool() && success.toBool());
+    QString error;
+    const QJsonArray failedEntries = reply.value(QStringLiteral("failed_entries")).toArray();
+    const QJsonArray results = reply.value(QStringLiteral("results")).toArray();
+    if (!failedEntries.isEmpty()) {
+        const QJsonValue first = failedEntries.first().toObject().value(QStringLiteral("error"));
+        if (!first.isUndefined() && !first.isNull())
+            error = jsonText(first);
+    } else if (!results.isEmpty()) {
+        for (const QJsonValue &result : results) {
+            const QJsonObject entry = result.toObject();
+            if (entry.value(QStringLiteral("status")).toString() == QLatin1StringView("error")) {
+                const QJsonValue text = entry.value(QStringLiteral("error"));
+                if (!text.isUndefined() && !text.isNull())
+                    error = jsonText(text);
+                break;
+            }
+        }
+    }
+    if (error.isEmpty() && reply.contains(QStringLiteral("message")))
+        error = jsonText(reply.value(QStringLiteral("message")));
+    if (error.isEmpty())
+        error = QStringLiteral("Failed to sync inventory ledger entry.");
+    return error;
 }
 
 bool isBlankKeeping(const QString &targetTable)
@@ -119,6 +144,13 @@ const QString kStoreGeneration = QStringLiteral("sync_store_generation");
 SyncEngineService::SyncEngineService(AppDatabase *database, PreferencesStore *preferences, QObject *parent)
     : SyncStatusSource(parent), m_database(database), m_preferences(preferences)
 {
+    // The counts the status shows follow every change of the queue.
+    if (m_database) {
+        connect(m_database, &AppDatabase::tablesChanged, this, [this](const QStringList &tables) {
+            if (tables.contains(QStringLiteral("sync_queue")) || tables.contains(SyncQueueOwners::tableName))
+                refreshQueueState();
+        });
+    }
     // A damaged store is replaced by an empty one: the cursors of every
     // business describe rows it no longer holds. A new generation makes each
     // business's next pull start from the beginning.
@@ -131,6 +163,28 @@ SyncEngineService::SyncEngineService(AppDatabase *database, PreferencesStore *pr
 
 void SyncEngineService::initializeConnectivityListener()
 {
+    m_automaticPushes = true;
+    // A sign-in (or a switch of business) sends what its owner left queued;
+    // the counts follow the session too.
+    connect(&SessionManager::notifier(), &SessionNotifier::accessTokenChanged, this, [this] {
+        refreshQueueState();
+        if (!SessionManager::isLoggedIn())
+            return;
+        runDetached([](QPointer<SyncEngineService> self) -> QCoro::Task<> {
+            if (self)
+                co_await self->processSyncQueue();
+        }(this), QStringLiteral("Failed to process sync queue"));
+    });
+    connect(&SessionManager::notifier(), &SessionNotifier::sessionCleared, this, [this] {
+        delete m_retryAlarm.data();
+        m_failedPasses = 0;
+        if (m_lastPushFailed) {
+            m_lastPushFailed = false;
+            Q_EMIT queueStateChanged();
+        }
+        refreshQueueState();
+    });
+    refreshQueueState();
     auto *connectivity = Platform::find<Connectivity>();
     if (!connectivity)
         return;
@@ -148,6 +202,7 @@ void SyncEngineService::initializeConnectivityListener()
         }(this), QStringLiteral("Failed to sync from remote"));
     };
     connect(connectivity, &Connectivity::changed, this, onKinds);
+
     // The current state, once, from the event loop: the caller finishes its
     // start-up first.
     QTimer::singleShot(0, this, [onKinds, connectivity = QPointer<Connectivity>(connectivity)] {
@@ -189,17 +244,125 @@ QCoro::Task<> SyncEngineService::_runPushes()
     while (m_nextPass) {
         const std::shared_ptr<PushPass> pass = std::exchange(m_nextPass, nullptr);
         bool result = false;
+        m_passIncomplete = false;
+        bool threw = false;
         try {
             result = co_await _pushPass();
         } catch (const std::exception &e) {
+            threw = true;
             qDebug().noquote() << QStringLiteral("Failed to process sync queue: ") + QString::fromUtf8(e.what());
         }
         if (!alive)
             co_return;
+        _afterPass(threw || m_passIncomplete);
         pass->finish(result);
         Q_EMIT pushPassFinished();
     }
     m_pushRunning = false;
+}
+
+std::chrono::milliseconds SyncEngineService::retryDelay(int failedPasses)
+{
+    constexpr std::chrono::milliseconds first = std::chrono::seconds(5);
+    constexpr std::chrono::milliseconds longest = std::chrono::minutes(5);
+    std::chrono::milliseconds delay = first;
+    for (int i = 1; i < failedPasses && delay < longest; ++i)
+        delay *= 2;
+    return std::min(delay, longest);
+}
+
+void SyncEngineService::_afterPass(bool incomplete)
+{
+    if (!SessionManager::isLoggedIn()) {
+        // Nothing was tried: the state of the last session's pass says
+        // nothing about the next one.
+        incomplete = false;
+    }
+    if (m_lastPushFailed != incomplete) {
+        m_lastPushFailed = incomplete;
+        Q_EMIT queueStateChanged();
+    }
+    refreshQueueState();
+    if (!incomplete) {
+        m_failedPasses = 0;
+        delete m_retryAlarm.data();
+        return;
+    }
+    ++m_failedPasses;
+    if (!m_automaticPushes || m_retryAlarm)
+        return;
+    // Rows that could not go out now are tried again without waiting for a
+    // new change or a change of connectivity.
+    ClockAlarm *alarm = Clock::instance().startAlarm(retryDelay(m_failedPasses), this);
+    m_retryAlarm = alarm;
+    connect(alarm, &ClockAlarm::rang, this, [this, alarm] {
+        m_retryAlarm = nullptr;
+        alarm->deleteLater();
+        runDetached([](QPointer<SyncEngineService> self) -> QCoro::Task<> {
+            if (self)
+                co_await self->processSyncQueue();
+        }(this), QStringLiteral("Failed to process sync queue"));
+    });
+}
+
+QCoro::Task<SyncEngineService::QueueCounts> SyncEngineService::countQueue(AppDatabase *database, QString businessId,
+                                                                          QString userId)
+{
+    QueueCounts counts;
+    if (!database)
+        co_return counts;
+    const QList<LocalSyncQueueItem> rows = co_await database->get(database->syncQueue().inQueueOrder());
+    const QHash<qint64, SyncQueueOwners::Owner> owners = co_await SyncQueueOwners::all(*database);
+    for (const LocalSyncQueueItem &row : rows) {
+        const auto owner = owners.find(row.id);
+        if (owner != owners.end()) {
+            if (owner->businessId && *owner->businessId != businessId)
+                continue;
+            if (owner->userId && *owner->userId != userId)
+                continue;
+            if (owner->isSetAside()) {
+                ++counts.needAttention;
+                continue;
+            }
+        }
+        ++counts.unsent;
+    }
+    co_return counts;
+}
+
+void SyncEngineService::refreshQueueState()
+{
+    if (m_recountRunning) {
+        m_recountAgain = true;
+        return;
+    }
+    runDetached(_refreshQueueState(), QStringLiteral("Failed to count the change queue"));
+}
+
+QCoro::Task<> SyncEngineService::_refreshQueueState()
+{
+    auto alive = guard(this);
+    m_recountRunning = true;
+    do {
+        m_recountAgain = false;
+        QueueCounts counts;
+        if (SessionManager::isLoggedIn()) {
+            try {
+                counts = co_await countQueue(m_database, SessionManager::getBusinessId(), SessionManager::getUserId());
+            } catch (...) {
+                if (alive)
+                    m_recountRunning = false;
+                throw;
+            }
+        }
+        if (!alive)
+            co_return;
+        if (counts.unsent != m_queueCounts.unsent || counts.needAttention != m_queueCounts.needAttention) {
+            m_queueCounts = counts;
+            Q_EMIT queueStateChanged();
+        }
+    } while (m_recountAgain);
+    m_recountRunning = false;
 }
 
 Payload SyncEngineService::cleanForSend(const QString &targetTable, const QString &action, const Payload &stored)
@@ -300,37 +463,126 @@ QCoro::Task<> SyncEngineService::_confirmAccepted(UnconfirmedRows &rows, Confirm
         std::rethrow_exception(failure);
 }
 
+namespace {
+
+// The records a queued row names by their id, by the table that creates them:
+// a row naming a record whose creation waits (set aside, or not yet through)
+// waits too, since the backend would refuse it for the missing record.
+const QList<std::pair<QString, QString>> &namedRecordKeys()
+{
+    static const QList<std::pair<QString, QString>> keys{
+            {QStringLiteral("listing_id"), QStringLiteral("listings")},
+            {QStringLiteral("category_id"), QStringLiteral("categories")},
+            {QStringLiteral("location_id"), QStringLiteral("locations")},
+            {QStringLiteral("business_customer_id"), QStringLiteral("business_customers")},
+    };
+    return keys;
+}
+
+QString recordKey(const QString &table, const QString &recordId)
+{
+    return table + QChar(0x1f) + recordId;
+}
+
+} // namespace
+
+// Which rows of a pass wait: those behind a set-aside or failed row of the
+// same record, and those naming a record whose creation waits.
+struct SyncEngineService::HeldRecords
+{
+    QSet<QString> records;
+    QSet<QString> creations;
+
+    bool isEmpty() const { return records.isEmpty(); }
+    bool holds(const LocalSyncQueueItem &row) const { return records.contains(recordKey(row.targetTable, row.recordId)); }
+    void hold(const LocalSyncQueueItem &row)
+    {
+        records.insert(recordKey(row.targetTable, row.recordId));
+        if (row.action == QLatin1StringView("INSERT"))
+            creations.insert(recordKey(row.targetTable, row.recordId));
+    }
+    bool namesHeldCreation(const QJsonObject &values) const
+    {
+        if (creations.isEmpty())
+            return false;
+        for (const auto &[key, table] : namedRecordKeys()) {
+            const QJsonValue id = values.value(key);
+            if (id.isString() && creations.contains(recordKey(table, id.toString())))
+                return true;
+        }
+        const QJsonArray lines = values.value(QStringLiteral("cart_items")).toArray();
+        for (const QJsonValue &line : lines) {
+            const QJsonValue id = line.toObject().value(QStringLiteral("listing_id"));
+            if (id.isString() && creations.contains(recordKey(QStringLiteral("listings"), id.toString())))
+                return true;
+        }
+        return false;
+    }
+};
+
+QCoro::Task<bool> SyncEngineService::_waitsForHeldCreation(const LocalSyncQueueItem &row, const HeldRecords &held)
+{
+    if (held.creations.isEmpty())
+        co_return false;
+    if (row.targetTable == QLatin1StringView("marketplace_checkout")) {
+        // A sale names its branch, customer and products in its stored rows.
+        const std::optional<OrderedJson> body = co_await checkoutBody(row.recordId);
+        co_return body && held.namesHeldCreation(QJsonDocument::fromJson(body->toJson()).object());
+    }
+    co_return held.namesHeldCreation(QJsonDocument::fromJson(row.payload.toUtf8()).object());
+}
+
 QCoro::Task<bool> SyncEngineService::_pushRows(const QList<LocalSyncQueueItem> &rows,
                                                const QHash<qint64, SyncQueueOwners::Owner> &owners,
                                                UnconfirmedRows &unconfirmed)
 {
     auto alive = guard(this);
     bool result = true;
+    HeldRecords held;
     for (const LocalSyncQueueItem &row : rows) {
         if (!alive)
             co_return false;
         // Read afresh for each row: a sign-out or a switch during the pass
         // must not let the next row go out under the new token.
         if (!SessionManager::isLoggedIn())
-            co_return result;
+            co_return false;
         if (const auto owner = owners.find(row.id); owner != owners.end()) {
-            if (owner->setAsideReason)
-                continue;
             if (owner->businessId && *owner->businessId != SessionManager::getBusinessId())
                 continue;
             if (owner->userId && *owner->userId != SessionManager::getUserId())
                 continue;
+            if (owner->isSetAside()) {
+                // Waiting for a person: the later rows of its record wait behind it.
+                held.hold(row);
+                result = false;
+                continue;
+            }
         }
+        if (held.holds(row) || co_await _waitsForHeldCreation(row, held)) {
+            held.hold(row);
+            result = false;
+            continue;
+        }
+        if (!alive)
+            co_return false;
 
         Payload cleaned;
-        Outcome outcome;
+        SendOutcome outcome;
         try {
             cleaned = cleanForSend(row.targetTable, row.action, Payload::fromJson(row.payload.toUtf8()));
             outcome = co_await _send(row, cleaned);
-        } catch (const std::exception &e) {
+        } catch (const NetworkError &e) {
             const QString error = QString::fromUtf8(e.what());
             qDebug().noquote() << QStringLiteral("Failed to sync queue item %1: Exception: %2").arg(row.id).arg(error);
-            outcome = Outcome{false, error, std::nullopt, false};
+            outcome = SendRules::notSent(error);
+        } catch (const std::exception &e) {
+            // Something on this side (a picture that would not upload, the
+            // store): tried again later, without holding back other records.
+            const QString error = QString::fromUtf8(e.what());
+            qDebug().noquote() << QStringLiteral("Failed to sync queue item %1: Exception: %2").arg(row.id).arg(error);
+            outcome = SendOutcome{};
+            outcome.verdict = SendVerdict::Transient;
+            outcome.error = error;
         }
         if (!alive)
             co_return false;
@@ -338,14 +590,14 @@ QCoro::Task<bool> SyncEngineService::_pushRows(const QList<LocalSyncQueueItem> &
         if (outcome.orderMissing) {
             // Reported, then set aside: a sale that is gone from this device
             // can never be sent, and must not hold back every later change.
-            const QString error = QStringLiteral("Order ") + row.recordId + QStringLiteral(" is missing on this device");
-            qDebug().noquote() << QStringLiteral("Failed to sync queue item %1: %2").arg(row.id).arg(error);
-            addFailure({row.targetTable, row.action, row.recordId, error, cleaned.toVariantMap()});
-            co_await SyncQueueOwners::setAside(*m_database, row.id, error);
-            result = false;
-            continue;
+            outcome.verdict = SendVerdict::Refused;
+            outcome.error = QStringLiteral("Order ") + row.recordId + QStringLiteral(" is missing on this device");
         }
-        if (outcome.accepted) {
+        if (outcome.isAccepted()) {
+            if (!outcome.note.isEmpty()) {
+                qDebug().noquote() << outcome.note;
+                Q_EMIT rowSettled(outcome.note);
+            }
             // Owner rows of sent rows are dropped by the next pass (queue ids
             // are never reused).
             const qint64 nowMs = Clock::instance().nowMs();
@@ -358,94 +610,96 @@ QCoro::Task<bool> SyncEngineService::_pushRows(const QList<LocalSyncQueueItem> &
                 co_await _confirmAccepted(unconfirmed, Confirm::Start);
             continue;
         }
-        QString error = outcome.error;
-        if (error.isEmpty()) {
-            if (!outcome.reply) {
-                error = QStringLiteral("Unknown sync error");
-            } else if (outcome.reply->contains(QStringLiteral("message"))) {
-                error = jsonText(outcome.reply->value(QStringLiteral("message")));
-            } else if (outcome.reply->contains(QStringLiteral("error"))) {
-                error = jsonText(outcome.reply->value(QStringLiteral("error")));
-            } else {
-                error = replyText(*outcome.reply);
-            }
-        }
+
+        result = false;
+        const QString error = outcome.error.isEmpty() ? QStringLiteral("Unknown sync error") : outcome.error;
         addFailure({row.targetTable, row.action, row.recordId, error, cleaned.toVariantMap()});
         qDebug().noquote() << QStringLiteral("Failed to sync queue item %1 (Action: %2, Table: %3, RecordId: %4): "
                                              "Server response: %5, Error: %6")
                                       .arg(row.id)
                                       .arg(row.action, row.targetTable, row.recordId,
                                            outcome.reply ? replyText(*outcome.reply) : QStringLiteral("null"), error);
-        co_return false;
+        held.hold(row);
+        switch (outcome.verdict) {
+        case SendVerdict::Refused:
+            co_await SyncQueueOwners::setAside(*m_database, row.id, error);
+            break;
+        case SendVerdict::Transient:
+            m_passIncomplete = true;
+            co_await SyncQueueOwners::noteTry(*m_database, row.id);
+            break;
+        case SendVerdict::SessionEnded:
+        case SendVerdict::Accepted:
+            break;
+        }
+        if (outcome.endsPass || outcome.verdict == SendVerdict::SessionEnded)
+            co_return false;
     }
     co_return result;
 }
 
-QCoro::Task<SyncEngineService::Outcome> SyncEngineService::_send(const LocalSyncQueueItem &row, Payload &cleaned)
+QCoro::Task<SendOutcome> SyncEngineService::_send(const LocalSyncQueueItem &row, Payload &cleaned)
 {
     const QString &target = row.targetTable;
     const QString &action = row.action;
     const bool isInsert = action == QLatin1StringView("INSERT");
     const bool isUpdate = action == QLatin1StringView("UPDATE");
     const bool isDelete = action == QLatin1StringView("DELETE");
+    const auto judge = [&](const ApiResponse &response, const SendRules::Accepts &accepts = SendRules::saysSuccess,
+                           const SendRules::RefusalText &text = {}) {
+        return SendRules::judge(target, action, response, accepts, text);
+    };
 
     if (target == QLatin1StringView("inventory_ledger")) {
         if (!isInsert)
-            co_return Outcome{};
-        const QJsonObject reply = co_await SyncApi::pushLedger({cleaned});
-        qint64 failed = 0;
-        if (reply.contains(QStringLiteral("failed")))
-            failed = readInteger(reply, QStringLiteral("failed"));
-        if (reply.value(QStringLiteral("status")).toString() == kSuccess && failed == 0)
-            co_return Outcome{true, {}, reply, false};
-        QString error;
-        const QJsonArray failedEntries = reply.value(QStringLiteral("failed_entries")).toArray();
-        const QJsonArray results = reply.value(QStringLiteral("results")).toArray();
-        if (!failedEntries.isEmpty()) {
-            const QJsonValue first = failedEntries.first().toObject().value(QStringLiteral("error"));
-            if (!first.isUndefined() && !first.isNull())
-                error = jsonText(first);
-        } else if (!results.isEmpty()) {
-            for (const QJsonValue &result : results) {
-                const QJsonObject entry = result.toObject();
-                if (entry.value(QStringLiteral("status")).toString() == QLatin1StringView("error")) {
-                    const QJsonValue text = entry.value(QStringLiteral("error"));
-                    if (!text.isUndefined() && !text.isNull())
-                        error = jsonText(text);
-                    break;
-                }
+            co_return SendRules::refusedHere(QStringLiteral("Unknown sync error"));
+        const ApiResponse response = co_await SyncApi::sendLedger({cleaned});
+        // Accepted only when the reply accounts for this entry with a success.
+        const QSet<QString> names{row.recordId, cleaned.value(QStringLiteral("id")).toString(),
+                                  cleaned.value(QStringLiteral("idempotency_key")).toString()};
+        QString conversionError;
+        const auto accepts = [&](const QJsonObject &reply) {
+            if (!SendRules::saysSuccess(reply))
+                return false;
+            try {
+                if (reply.contains(QStringLiteral("failed")) && readInteger(reply, QStringLiteral("failed")) != 0)
+                    return false;
+            } catch (const std::exception &e) {
+                conversionError = QString::fromUtf8(e.what());
+                return false;
             }
-        }
-        if (error.isEmpty() && reply.contains(QStringLiteral("message")))
-            error = jsonText(reply.value(QStringLiteral("message")));
-        if (error.isEmpty())
-            error = QStringLiteral("Failed to sync inventory ledger entry.");
-        co_return Outcome{false, error, reply, false};
+            for (const QJsonValue &result : reply.value(QStringLiteral("results")).toArray()) {
+                const QJsonObject entry = result.toObject();
+                const QString id = entry.value(QStringLiteral("id")).toString();
+                const QString key = entry.value(QStringLiteral("idempotency_key")).toString();
+                if (entry.value(QStringLiteral("status")).toString() == kSuccess
+                    && ((!id.isEmpty() && names.contains(id)) || (!key.isEmpty() && names.contains(key))))
+                    return true;
+            }
+            return false;
+        };
+        const auto text = [&](const QJsonObject &reply) { return conversionError.isEmpty() ? ledgerRefusal(reply) : conversionError; };
+        co_return judge(response, accepts, text);
     }
 
     if (target == QLatin1StringView("business_settings")) {
         if (!isUpdate)
-            co_return Outcome{};
-        const ApiResponse response = co_await SyncApi::send("PUT", AppConfig::apiUrl() + QStringLiteral("/business/settings"),
-                                                            JsonBody(cleaned.toOrderedJson()));
-        QJsonParseError parseError{};
-        const QJsonDocument document = QJsonDocument::fromJson(response.body, &parseError);
-        if (parseError.error != QJsonParseError::NoError)
-            throw ReplyFormatError(parseError.errorString());
-        if (!document.isObject())
-            throw ReplyFormatError("The settings reply is not a JSON object");
-        const QJsonObject reply = document.object();
-        co_return Outcome{isAccepted(reply), {}, reply, false};
+            co_return SendRules::refusedHere(QStringLiteral("Unknown sync error"));
+        co_return judge(co_await SyncApi::send("PUT", AppConfig::apiUrl() + QStringLiteral("/business/settings"),
+                                               JsonBody(cleaned.toOrderedJson())));
     }
 
     if (target == QLatin1StringView("marketplace_checkout")) {
         if (!isInsert)
-            co_return Outcome{};
+            co_return SendRules::refusedHere(QStringLiteral("Unknown sync error"));
         const std::optional<OrderedJson> body = co_await checkoutBody(row.recordId);
-        if (!body)
-            co_return Outcome{false, {}, std::nullopt, true};
-        const QJsonObject reply = co_await SyncApi::postRecord(QStringLiteral("marketplace/checkout"), *body);
-        co_return Outcome{isAccepted(reply), {}, reply, false};
+        if (!body) {
+            SendOutcome missing;
+            missing.orderMissing = true;
+            co_return missing;
+        }
+        co_return judge(co_await SyncApi::send("POST", SyncApi::endpointUrl(QStringLiteral("marketplace/checkout")),
+                                               JsonBody(*body)));
     }
 
     if (target == QLatin1StringView("listings") && (isInsert || isUpdate))
@@ -453,24 +707,18 @@ QCoro::Task<SyncEngineService::Outcome> SyncEngineService::_send(const LocalSync
 
     QString endpoint = target;
     endpoint.replace(u'_', u'-');
-    QJsonObject reply;
+    const QString recordUrl = SyncApi::endpointUrl(endpoint) + u'/' + ApiClient::pathSegment(row.recordId);
     if (isInsert) {
         Payload body = cleaned;
         if (!body.contains(QStringLiteral("id")))
             body.set(QStringLiteral("id"), row.recordId);
-        reply = co_await SyncApi::postRecord(endpoint, body.toOrderedJson());
-    } else if (isUpdate) {
-        reply = co_await SyncApi::putRecord(endpoint, row.recordId, cleaned.toOrderedJson());
-    } else if (isDelete) {
-        const auto [status, deleteReply] = co_await SyncApi::deleteRecordWithStatus(endpoint, row.recordId);
-        // Already gone on the backend: the delete has nothing left to do.
-        if (status == 404)
-            co_return Outcome{true, {}, deleteReply, false};
-        reply = deleteReply;
-    } else {
-        co_return Outcome{};
+        co_return judge(co_await SyncApi::send("POST", SyncApi::endpointUrl(endpoint), JsonBody(body.toOrderedJson())));
     }
-    co_return Outcome{isAccepted(reply), {}, reply, false};
+    if (isUpdate)
+        co_return judge(co_await SyncApi::send("PUT", recordUrl, JsonBody(cleaned.toOrderedJson())));
+    if (isDelete)
+        co_return judge(co_await SyncApi::send("DELETE", recordUrl));
+    co_return SendRules::refusedHere(QStringLiteral("Unknown sync error"));
 }
 
 QCoro::Task<> SyncEngineService::_uploadListingMedia(QString listingId, Payload &cleaned)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sync/Payload.h"
+#include "sync/SendOutcome.h"
 #include "sync/SyncQueueOwners.h"
 #include "sync/SyncStatusSource.h"
 
@@ -10,10 +11,12 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
+#include <QPointer>
 #include <QVariantMap>
 
 #include <QCoroTask>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -55,6 +58,9 @@ public:
     // Pushes and pulls whenever connectivity comes back, and once for the
     // state at subscription (the monitor stays silent while nothing changes,
     // so what the last run left queued would otherwise wait for a change).
+    // From then on the engine also pushes at every sign-in, for the rows of
+    // the signed-in business and user, and tries a pass that could not send
+    // everything again after a growing wait.
     void initializeConnectivityListener();
 
     // True when nobody is signed in, or every row of the signed-in business
@@ -79,7 +85,32 @@ public:
     // when the order is not on this device.
     QCoro::Task<std::optional<OrderedJson>> checkoutBody(QString orderId);
 
+    // The signed-in business's and user's queued rows: those still to go out,
+    // and those set aside until a person settles them.
+    struct QueueCounts
+    {
+        int unsent = 0;
+        int needAttention = 0;
+    };
+    static QCoro::Task<QueueCounts> countQueue(AppDatabase *database, QString businessId, QString userId);
+    // The counts of the open session, kept up to date with the queue.
+    QueueCounts queueCounts() const { return m_queueCounts; }
+    // True when the last pass left rows it could not send (not sent, timed
+    // out, a server in trouble); a pass that sends everything clears it.
+    bool lastPushFailed() const { return m_lastPushFailed; }
+    // Recounts the open session's rows (after a change the engine did not
+    // make itself, such as a retry or a discard).
+    void refreshQueueState();
+    // The wait before the next automatic pass after a pass that could not
+    // send everything: 5 s, doubling up to 5 minutes; a pass that sends
+    // everything starts again from 5 s.
+    static std::chrono::milliseconds retryDelay(int failedPasses);
+
 Q_SIGNALS:
+    void queueStateChanged();
+    // A row that reached its end in a way worth telling once (an invitation
+    // resend that was no longer needed).
+    void rowSettled(const QString &note);
     void failuresChanged();
     void pushPassFinished();
     void pullFinished();
@@ -111,13 +142,7 @@ private:
     {
         QString businessId;
     };
-    struct Outcome
-    {
-        bool accepted = false;
-        QString error;
-        std::optional<QJsonObject> reply;
-        bool orderMissing = false;
-    };
+    struct HeldRecords;
 
     // Accepted rows whose removal from the queue is not yet committed: those
     // not yet sent to the store, and the removal on its way there.
@@ -134,7 +159,10 @@ private:
     QCoro::Task<bool> _pushRows(const QList<LocalSyncQueueItem> &rows,
                                 const QHash<qint64, SyncQueueOwners::Owner> &owners, UnconfirmedRows &unconfirmed);
     QCoro::Task<> _confirmAccepted(UnconfirmedRows &rows, Confirm confirm);
-    QCoro::Task<Outcome> _send(const LocalSyncQueueItem &row, Payload &cleaned);
+    QCoro::Task<SendOutcome> _send(const LocalSyncQueueItem &row, Payload &cleaned);
+    QCoro::Task<bool> _waitsForHeldCreation(const LocalSyncQueueItem &row, const HeldRecords &held);
+    void _afterPass(bool incomplete);
+    QCoro::Task<> _refreshQueueState();
     QCoro::Task<> _uploadListingMedia(QString listingId, Payload &cleaned);
     void addFailure(const SyncFailureItem &item);
 
@@ -149,6 +177,14 @@ private:
     std::optional<QDateTime> m_lastSyncTime;
 
     bool m_pushRunning = false;
+    bool m_passIncomplete = false;
+    bool m_lastPushFailed = false;
+    bool m_automaticPushes = false;
+    int m_failedPasses = 0;
+    QPointer<QObject> m_retryAlarm;
+    QueueCounts m_queueCounts;
+    bool m_recountRunning = false;
+    bool m_recountAgain = false;
     std::shared_ptr<PushPass> m_nextPass;
     std::shared_ptr<PullRun> m_currentPull;
 };

@@ -21,8 +21,17 @@ Item {
     implicitWidth: status.available ? row.implicitWidth : 0
     implicitHeight: status.available ? row.implicitHeight : 0
 
-    Accessible.role: Accessible.StatusBar
+    Accessible.role: status.needAttention > 0 ? Accessible.Button : Accessible.StatusBar
     Accessible.name: status.text
+    Accessible.onPressAction: status.openNeedsAttention()
+
+    // Changes that need attention are one press away.
+    MouseArea {
+        anchors.fill: parent
+        enabled: status.needAttention > 0
+        cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
+        onClicked: status.openNeedsAttention()
+    }
 
     Row {
         id: row
@@ -64,7 +73,7 @@ Item {
         Label {
             objectName: "syncedIcon"
             visible: !status.busy
-            text: "cloud_done"
+            text: status.iconName
             font.family: IconMapper.fontFamily
             font.pixelSize: 18
             color: root.contentColor

@@ -4,16 +4,20 @@ list(APPEND TRADVALE_SOURCES
     sync/CustomerService.h sync/CustomerService.cpp
     sync/LocalRepository.h sync/LocalRepository.cpp
     sync/MediaSyncService.h sync/MediaSyncService.cpp
+    sync/NeedsAttentionController.h sync/NeedsAttentionController.cpp
     sync/Payload.h sync/Payload.cpp
+    sync/SendOutcome.h sync/SendOutcome.cpp
     sync/SyncApi.h sync/SyncApi.cpp
     sync/SyncEngineService.h sync/SyncEngineService.cpp
     sync/SyncManagerService.h sync/SyncManagerService.cpp
     sync/SyncQueueOwners.h sync/SyncQueueOwners.cpp
+    sync/SyncRoutes.h sync/SyncRoutes.cpp
     sync/SyncStatusPresenter.h sync/SyncStatusPresenter.cpp
     sync/SyncStatusSource.h
     sync/SyncSupport.h sync/SyncSupport.cpp
 )
 
 list(APPEND TRADVALE_QML_FILES
+    sync/NeedsAttentionActivity.qml
     sync/SyncStatusWidget.qml
 )

@@ -25,18 +25,19 @@ public:
     static UnsentChangesDialog &instance();
     static UnsentChangesDialog *create(QQmlEngine *, QJSEngine *);
 
-    // Shows the dialog for `count` unsent changes and completes with true for
+    // Shows the dialog for `count` unsent changes and `needAttention` changes
+    // set aside until a person settles them, and completes with true for
     // "Sign Out", false for "Stay" (or when another question replaces it).
-    QCoro::Task<bool> ask(int count);
+    QCoro::Task<bool> ask(int count, int needAttention = 0);
 
-    static QString messageFor(int count);
+    static QString messageFor(int count, int needAttention = 0);
 
     Q_INVOKABLE void stay();
     Q_INVOKABLE void signOut();
 
     bool isOpen() const { return m_open; }
     int count() const { return m_count; }
-    QString message() const { return messageFor(m_count); }
+    QString message() const { return messageFor(m_count, m_needAttention); }
 
 Q_SIGNALS:
     void changed();
@@ -48,4 +49,5 @@ private:
 
     bool m_open = false;
     int m_count = 0;
+    int m_needAttention = 0;
 };

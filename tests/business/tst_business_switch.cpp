@@ -208,12 +208,17 @@ private Q_SLOTS:
     {
         for (int i = 0; i < 3; ++i)
             f->queueOwned(QStringLiteral("biz-1"));
-        f->backend.on("POST", "/suppliers", BusinessFixture::refused("Supplier exists"));
+        // The first is refused (set aside for a person), the others meet a
+        // server in trouble (still to go out): the notice tells them apart.
+        f->backend.on("POST", "/suppliers", [](const RecordedRequest &r) {
+            return r.json().toObject().value("id").toString() == "s-1" ? BusinessFixture::refused("Supplier exists")
+                                                                       : BusinessFixture::refused("Try later", 500);
+        });
         f->backend.on("POST", "/business/switch", switchAnswer);
         BusinessHomeController *home = f->openHome();
         QVERIFY(syncAwait(home->businessController()->switchBusinessAsync(QStringLiteral("b-2"))));
-        QCOMPARE(f->notices,
-                 QStringList{"Changes Kept / 3 unsent changes of Apex stay on this device until its next session here."});
+        QCOMPARE(f->notices, QStringList{"Changes Kept / 2 unsent changes and 1 change that needs attention of Apex "
+                                         "stay on this device until its next session here."});
         QCOMPARE(f->queue().size(), 3);
         const auto owners = syncAwait(SyncQueueOwners::all(f->db));
         for (const LocalSyncQueueItem &row : f->queue())
@@ -253,7 +258,7 @@ private Q_SLOTS:
     void signOutAsksBeforeLeavingUnsentChanges()
     {
         f->queueOwned(QStringLiteral("biz-1"));
-        f->backend.on("POST", "/suppliers", BusinessFixture::refused("Supplier exists"));
+        f->backend.on("POST", "/suppliers", BusinessFixture::refused("Try later", 503));
         f->backend.on("POST", "/auth/logout", BusinessFixture::ok());
         BusinessHomeController *home = f->openHome();
         const QString accessToken = SessionManager::getAuth();
@@ -280,6 +285,25 @@ private Q_SLOTS:
         QTRY_COMPARE(f->backend.count("POST", "/auth/logout"), 1);
         QCOMPARE(f->backend.requests("POST", "/auth/logout").value(0).header("authorization"),
                  "Bearer " + accessToken.toUtf8());
+    }
+
+    void signOutCountsWhatNeedsAttentionApart()
+    {
+        f->queueOwned(QStringLiteral("biz-1"));
+        f->queueOwned(QStringLiteral("biz-1"));
+        f->backend.on("POST", "/suppliers", [](const RecordedRequest &r) {
+            return r.json().toObject().value("id").toString() == "s-1" ? BusinessFixture::refused("Supplier exists")
+                                                                       : BusinessFixture::refused("Try later", 500);
+        });
+        BusinessHomeController *home = f->openHome();
+        home->logout();
+        QTRY_VERIFY(UnsentChangesDialog::instance().isOpen());
+        QCOMPARE(UnsentChangesDialog::instance().count(), 1);
+        QCOMPARE(UnsentChangesDialog::instance().message(),
+                 QStringLiteral("1 change has not reached the server yet. They stay on this device until you sign in "
+                                "here again, and are sent then. 1 change needs attention: the server refused it, and it "
+                                "stays on this device until someone retries or discards it under \"Needs attention\"."));
+        UnsentChangesDialog::instance().stay();
     }
 
     void signOutDoesNotWaitForAHangingLogout()

@@ -186,7 +186,7 @@ private slots:
                                            "'idx_listings_business_barcode'"))
                          .toString(),
                  QStringLiteral("CREATE INDEX idx_listings_business_barcode ON listings (business_id, barcode)"));
-        QCOMPARE(raw.userVersion(), 15);
+        QCOMPARE(raw.userVersion(), 16);
         raw.exec(QStringLiteral("DROP INDEX idx_listings_business_barcode"));
         f->db.close();
         AppDatabase reopened(f->db.filePath());

@@ -198,7 +198,7 @@ private slots:
         // The new store works and is the one at the usual place.
         QCOMPARE(syncAwait(db.get(db.categories().select())).size(), 1);
         db.close();
-        QCOMPARE(RawDatabaseFile(m_path).userVersion(), 15);
+        QCOMPARE(RawDatabaseFile(m_path).userVersion(), 16);
     }
 
     // Problems that are not damage never move the file: it is the user's
@@ -234,7 +234,7 @@ private slots:
                                                QStringLiteral("older.db.damaged-*")}),
                  QStringList());
         upgrading.close();
-        QCOMPARE(RawDatabaseFile(older).userVersion(), 15);
+        QCOMPARE(RawDatabaseFile(older).userVersion(), 16);
     }
 
     // Another program holding the file locked for a moment (a second
@@ -252,7 +252,7 @@ private slots:
         touch(db);
         QVERIFY(elapsed.elapsed() >= 2000);
         db.close();
-        QCOMPARE(RawDatabaseFile(m_path).userVersion(), 15);
+        QCOMPARE(RawDatabaseFile(m_path).userVersion(), 16);
     }
 
     // A file already at the current version is opened with reads only: a
@@ -292,7 +292,7 @@ private slots:
         syncAwait(db.insert(db.categories(), category(QStringLiteral("c2"))));
         QCOMPARE(syncAwait(db.get(db.categories().select())).size(), 2);
         db.close();
-        QCOMPARE(RawDatabaseFile(m_path).userVersion(), 15);
+        QCOMPARE(RawDatabaseFile(m_path).userVersion(), 16);
     }
 
     void aNewFileThatCannotBeSetUpSaysSo()

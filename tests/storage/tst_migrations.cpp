@@ -139,7 +139,7 @@ void buildFixture(const QString &path, int version, const QString &extraSql = {}
     file.exec(QString::fromUtf8(seedRows));
     if (version >= 4)
         file.exec(QString::fromUtf8(seedCustomer));
-    if (version > 15)
+    if (version > 16)
         file.exec(QStringLiteral("CREATE TABLE loyalty_points (id TEXT PRIMARY KEY, points INTEGER);"));
     if (!extraSql.isEmpty())
         file.exec(extraSql);
@@ -176,21 +176,26 @@ private slots:
         QTest::addColumn<QString>("extraSql");
         QTest::addColumn<int>("expectedVersion");
 
-        QTest::newRow("new file") << 0 << QString() << 15;
-        QTest::newRow("1") << 1 << QString() << 15;
-        QTest::newRow("3") << 3 << QString() << 15;
-        QTest::newRow("4") << 4 << QString() << 15;
-        QTest::newRow("7") << 7 << QString() << 15;
-        QTest::newRow("8") << 8 << QString() << 15;
+        QTest::newRow("new file") << 0 << QString() << 16;
+        QTest::newRow("1") << 1 << QString() << 16;
+        QTest::newRow("3") << 3 << QString() << 16;
+        QTest::newRow("4") << 4 << QString() << 16;
+        QTest::newRow("7") << 7 << QString() << 16;
+        QTest::newRow("8") << 8 << QString() << 16;
         QTest::newRow("8 with invite_status already added")
                 << 8 << QStringLiteral(R"(ALTER TABLE staff ADD COLUMN invite_status TEXT NOT NULL DEFAULT 'PENDING')")
-                << 15;
-        QTest::newRow("13") << 13 << QString() << 15;
+                << 16;
+        QTest::newRow("13") << 13 << QString() << 16;
         QTest::newRow("13 with approval_status already added")
                 << 13 << QStringLiteral(R"(ALTER TABLE listings ADD COLUMN approval_status TEXT NULL DEFAULT 'PENDING')")
-                << 15;
-        QTest::newRow("15") << 15 << QString() << 15;
-        QTest::newRow("16, from a newer build") << 16 << QString() << 16;
+                << 16;
+        QTest::newRow("15") << 15 << QString() << 16;
+        QTest::newRow("15 with the sync engine's owner table")
+                << 15
+                << QStringLiteral("CREATE TABLE sync_queue_owner (queue_id INTEGER NOT NULL PRIMARY KEY, "
+                                  "business_id TEXT, user_id TEXT, set_aside TEXT)")
+                << 16;
+        QTest::newRow("17, from a newer build") << 17 << QString() << 17;
     }
 
     void opensEveryVersion()
@@ -213,10 +218,15 @@ private slots:
             QCOMPARE(QSet<QString>(columns.cbegin(), columns.cend()).size(), it.value());
             QCOMPARE(columns.size(), it.value());
         }
-        if (version > 15)
+        if (version > 16) {
             QVERIFY(file.tables().contains(QStringLiteral("loyalty_points")));
-        else
-            QCOMPARE(file.tables().size(), 15);
+        } else {
+            // The fifteen tables, the change queue's owners and its journal.
+            QCOMPARE(file.tables().size(), 17);
+            QCOMPARE(file.columns(QStringLiteral("sync_queue_owner")),
+                     QStringList({"queue_id", "business_id", "user_id", "set_aside", "status", "set_aside_at", "tries"}));
+            QCOMPARE(file.columns(QStringLiteral("sync_queue_journal")).size(), 14);
+        }
     }
 
     // Rows written by an older version read back with the added columns at
@@ -224,7 +234,7 @@ private slots:
     void upgradeKeepsExistingRows_data()
     {
         QTest::addColumn<int>("version");
-        for (int version : {1, 3, 4, 7, 8, 13, 15, 16})
+        for (int version : {1, 3, 4, 7, 8, 13, 15, 16, 17})
             QTest::addRow("%d", version) << version;
     }
 
@@ -295,8 +305,31 @@ private slots:
 
         AppDatabase db(m_path);
         touch(db);
-        QCOMPARE(RawDatabaseFile(m_path).userVersion(), 15);
+        QCOMPARE(RawDatabaseFile(m_path).userVersion(), 16);
         QCOMPARE(RawDatabaseFile(m_path).columns(QStringLiteral("inventory_ledger")).size(), 12);
+    }
+
+    // The owner table an older build made on first use keeps its rows: a row
+    // it set aside (a sale whose order was gone) is set aside now too, with
+    // its reason; the others are queued, tried 0 times.
+    void version16KeepsTheQueueOwners()
+    {
+        buildFixture(m_path, 15,
+                     QStringLiteral("CREATE TABLE sync_queue_owner (queue_id INTEGER NOT NULL PRIMARY KEY, "
+                                    "business_id TEXT, user_id TEXT, set_aside TEXT);"
+                                    "INSERT INTO sync_queue_owner VALUES (1, 'b1', 'u1', NULL);"
+                                    "INSERT INTO sync_queue_owner VALUES (2, 'b1', 'u1', 'Order o-9 is missing on this device');"));
+        {
+            AppDatabase db(m_path);
+            touch(db);
+        }
+        RawDatabaseFile file(m_path);
+        QCOMPARE(file.userVersion(), 16);
+        QCOMPARE(file.scalar(QStringLiteral("SELECT group_concat(queue_id || ':' || business_id || ':' || status || ':' || "
+                                            "tries || ':' || coalesce(set_aside, '-'), '|') FROM "
+                                            "(SELECT * FROM sync_queue_owner ORDER BY queue_id)"))
+                         .toString(),
+                 QStringLiteral("1:b1:QUEUED:0:-|2:b1:SET_ASIDE:0:Order o-9 is missing on this device"));
     }
 
     void creatingTheDatabaseCreatesNoFile()
@@ -305,7 +338,7 @@ private slots:
         QVERIFY(!QFile::exists(m_path));
         touch(db);
         QVERIFY(QFile::exists(m_path));
-        QCOMPARE(RawDatabaseFile(m_path).userVersion(), 15);
+        QCOMPARE(RawDatabaseFile(m_path).userVersion(), 16);
     }
 
     void defaultFileIsInTheApplicationDataFolder()

@@ -36,7 +36,10 @@ private Q_SLOTS:
         QCOMPARE(f->engine->failures().size(), 1);
     }
 
-    void stopsAtTheFirstRefusalAndStartsThereNextTime()
+    // A refused row is set aside with the backend's message, the time and its
+    // try; it no longer holds back the rows of other records, and is not sent
+    // again by later passes until a person retries it.
+    void aRefusalIsSetAsideAndOtherRecordsGoOn()
     {
         f->queueRaw("categories", "INSERT", "c5", R"({"name":"Five"})");
         f->queueRaw("categories", "INSERT", "c6", R"({"name":"Six"})");
@@ -49,19 +52,21 @@ private Q_SLOTS:
         QStringList left;
         for (const auto &row : f->queue())
             left << row.recordId;
-        QCOMPARE(left, QStringList({"c6", "c7"}));
+        QCOMPARE(left, QStringList({"c6"}));
+        QCOMPARE(f->backend.count("POST", "/categories"), 3);
         const auto failures = f->engine->failures();
         QCOMPARE(failures.size(), 1);
         QCOMPARE(failures[0].recordId, QStringLiteral("c6"));
-        QCOMPARE(failures[0].error, QStringLiteral("Name taken"));
         QCOMPARE(failures[0].toString(), QStringLiteral("categories (INSERT): Name taken"));
+        const auto owner = syncAwait(SyncQueueOwners::all(f->db)).value(f->queue().first().id);
+        QCOMPARE(owner.setAsideReason, std::optional<QString>("Name taken"));
+        QCOMPARE(owner.setAsideAtSecs, std::optional<qint64>(FakeClock::defaultStartMs / 1000));
+        QCOMPARE(owner.tries, 1);
 
-        f->backend.clear();
-        f->backend.on("POST", "/categories", SyncFixture::ok());
-        QVERIFY(f->push());
-        QCOMPARE(f->backend.requests().first().json().toObject().value("id").toString(), QStringLiteral("c6"));
-        QVERIFY(f->queue().isEmpty());
+        QVERIFY(!f->push());
+        QCOMPARE(f->backend.count("POST", "/categories"), 3);
         QVERIFY(f->engine->failures().isEmpty());
+        QCOMPARE(f->queue().size(), 1);
     }
 
     void overlappingTriggersSendEachRowOnce()
@@ -194,37 +199,108 @@ private Q_SLOTS:
         QCOMPARE(f->engine->failures().value(0).error, QStringLiteral("Unknown sync error"));
     }
 
-    void replyErrors_data()
+    // Every way a reply can end, for a supplier created and then renamed
+    // (two rows of one record) with an unrelated category queued after them.
+    void outcomes_data()
     {
         QTest::addColumn<FakeReply>("reply");
-        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QString>("outcome"); // done, retried, set aside, session ended
         QTest::addColumn<QString>("error");
-        QTest::newRow("bare list") << FakeReply::json(QJsonArray()) << true << QString();
-        QTest::newRow("boolean success") << FakeReply::json(QJsonObject{{"success", true}}, 201) << true << QString();
-        QTest::newRow("message") << SyncFixture::refused("Nope", 500) << false << "Nope";
-        QTest::newRow("error key") << FakeReply::json(QJsonObject{{"error", "Bad"}}, 400) << false << "Bad";
-        QTest::newRow("neither") << FakeReply::json(QJsonObject{{"status", "fail"}}, 400) << false
-                                 << R"({"status":"fail"})";
-        QTest::newRow("empty body") << FakeReply::raw("", 200) << false << "Invalid response format";
+        const auto raw = [](const char *body, int status) { return FakeReply::raw(body, status); };
+        QTest::newRow("status success") << SyncFixture::ok() << "done" << QString();
+        QTest::newRow("boolean success") << FakeReply::json(QJsonObject{{"success", true}}, 201) << "done" << QString();
+        QTest::newRow("success but also success false")
+                << FakeReply::json(QJsonObject{{"status", "success"}, {"success", false}, {"message", "Not saved"}})
+                << "set aside" << "Not saved";
+        QTest::newRow("2xx without success") << FakeReply::json(QJsonObject{{"status", "fail"}}, 200) << "set aside"
+                                             << R"({"status":"fail"})";
+        QTest::newRow("2xx list") << FakeReply::json(QJsonArray()) << "set aside"
+                                  << "The server did not confirm this change";
+        QTest::newRow("2xx null") << raw("null", 200) << "set aside" << "The server did not confirm this change";
+        QTest::newRow("2xx true") << raw("true", 200) << "set aside" << "The server did not confirm this change";
+        QTest::newRow("2xx zero") << raw("0", 201) << "set aside" << "The server did not confirm this change";
+        QTest::newRow("2xx text") << raw(R"("ok")", 200) << "set aside" << "The server did not confirm this change";
+        QTest::newRow("2xx empty") << raw("", 200) << "set aside" << "Invalid response format";
+        QTest::newRow("2xx html") << raw("<html>ok</html>", 200) << "set aside" << "Invalid response format";
+        QTest::newRow("list with 502") << raw("[]", 502) << "retried" << R"({"data":[],"status":"success","statusCode":502})";
+        QTest::newRow("500 with a message") << SyncFixture::refused("Database down", 500) << "retried"
+                                            << "Database down";
+        QTest::newRow("503") << raw("", 503) << "retried" << "Invalid response format";
+        QTest::newRow("408") << SyncFixture::refused("Too slow", 408) << "retried" << "Too slow";
+        QTest::newRow("425") << SyncFixture::refused("Too early", 425) << "retried" << "Too early";
+        QTest::newRow("429") << SyncFixture::refused("Slow down", 429) << "retried" << "Slow down";
+        QTest::newRow("400 error key") << FakeReply::json(QJsonObject{{"error", "Bad"}}, 400) << "set aside" << "Bad";
+        QTest::newRow("409") << SyncFixture::refused("Name taken", 409) << "set aside" << "Name taken";
+        QTest::newRow("422 null body") << raw("null", 422) << "set aside" << R"({"data":null,"status":"success","statusCode":422})";
+        QTest::newRow("401 list") << raw("[]", 401) << "session ended" << R"({"data":[],"status":"success","statusCode":401})";
     }
 
-    void replyErrors()
+    void outcomes()
     {
         QFETCH(FakeReply, reply);
-        QFETCH(bool, accepted);
+        QFETCH(QString, outcome);
         QFETCH(QString, error);
         f->backend.on("POST", "/suppliers", reply);
+        f->backend.on("PUT", "/suppliers/s1", SyncFixture::ok());
+        f->backend.on("POST", "/categories", SyncFixture::ok());
         f->queueRaw("suppliers", "INSERT", "s1", R"({"name":"S"})");
-        QCOMPARE(f->push(), accepted);
-        QCOMPARE(f->queue().isEmpty(), accepted);
+        f->queueRaw("suppliers", "UPDATE", "s1", R"({"name":"T"})");
+        f->queueRaw("categories", "INSERT", "c1", R"({"name":"C"})");
+        const qint64 first = f->queue().first().id;
+        const bool done = outcome == "done";
+        QCOMPARE(f->push(), done);
         QCOMPARE(f->engine->failures().value(0).error, error);
+        QCOMPARE(f->backend.count("POST", "/suppliers"), 1);
+        // The rename waits behind its record's creation unless that went through.
+        QCOMPARE(f->backend.count("PUT", "/suppliers/s1"), done ? 1 : 0);
+        // Other records go on, unless nothing can reach the backend now.
+        const bool passEnded = outcome == "session ended" || QByteArray(QTest::currentDataTag()) == "429"
+                || QByteArray(QTest::currentDataTag()) == "503";
+        QCOMPARE(f->backend.count("POST", "/categories"), passEnded ? 0 : 1);
+        const auto owner = syncAwait(SyncQueueOwners::all(f->db)).value(first);
+        if (done) {
+            QCOMPARE(f->queue().size(), passEnded ? 1 : 0);
+            return;
+        }
+        QCOMPARE(f->queue().first().id, first);
+        QCOMPARE(owner.isSetAside(), outcome == "set aside");
+        if (outcome == "set aside")
+            QCOMPARE(owner.setAsideReason, std::optional<QString>(error));
+        QCOMPARE(owner.tries, outcome == "session ended" ? 0 : 1);
     }
 
-    void aDeleteAnswered404IsDone()
+    // A 404 by what was asked: a delete is done, an update of a record that
+    // is gone is set aside, a resend of an answered invitation is done and
+    // told once.
+    void notFoundByOperation_data()
     {
-        f->queueRaw("suppliers", "DELETE", "gone");
-        QVERIFY(f->push()); // the fake answers every unknown route 404
-        QVERIFY(f->queue().isEmpty());
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("outcome");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("delete") << "suppliers" << "DELETE" << "done" << QString();
+        QTest::newRow("update") << "suppliers" << "UPDATE" << "set aside" << "This record no longer exists on the server";
+        QTest::newRow("invitation resend") << "staff/resend" << "INSERT" << "told" << QString();
+        QTest::newRow("creation") << "suppliers" << "INSERT" << "set aside" << "not found";
+    }
+
+    void notFoundByOperation()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, action);
+        QFETCH(QString, outcome);
+        QFETCH(QString, error);
+        // The fake answers every route it does not know with a 404 "not found".
+        QSignalSpy told(f->engine, &SyncEngineService::rowSettled);
+        f->queueRaw(target, action, "r1", R"({"name":"S","staff_id":"st1"})");
+        if (outcome == "told")
+            QTest::ignoreMessage(QtDebugMsg, QRegularExpression("invitation no longer waits"));
+        QCOMPARE(f->push(), outcome != "set aside");
+        QCOMPARE(f->queue().isEmpty(), outcome != "set aside");
+        QCOMPARE(f->engine->failures().value(0).error, error);
+        QCOMPARE(told.size(), outcome == "told" ? 1 : 0);
+        QCOMPARE(f->push(), outcome != "set aside");
+        QCOMPARE(told.size(), outcome == "told" ? 1 : 0);
     }
 
     void unsentRequestKeepsTheRow()
@@ -265,8 +341,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("error");
         const QJsonArray failedEntries{QJsonObject{{"error", "Unknown listing"}}};
         const QJsonArray results{QJsonObject{{"status", "ok"}}, QJsonObject{{"status", "error"}, {"error", "Stale"}}};
-        QTest::newRow("success, failed absent") << QJsonObject{{"status", "success"}} << true << QString();
-        QTest::newRow("success, failed 0") << QJsonObject{{"status", "success"}, {"failed", 0}} << true << QString();
+        const QJsonArray mine{QJsonObject{{"id", "e1"}, {"status", "success"}}};
+        const QJsonArray byKey{QJsonObject{{"id", "srv-9"}, {"idempotency_key", "e1"}, {"status", "success"}}};
+        const QJsonArray another{QJsonObject{{"id", "e2"}, {"status", "success"}}};
+        QTest::newRow("the entry accounted for") << QJsonObject{{"status", "success"}, {"failed", 0}, {"results", mine}}
+                                                 << true << QString();
+        QTest::newRow("accounted for by its key") << QJsonObject{{"status", "success"}, {"results", byKey}} << true
+                                                  << QString();
+        // A success that does not account for the entry took nothing.
+        QTest::newRow("success, no results") << QJsonObject{{"status", "success"}, {"message", "Nothing applied"}}
+                                             << false << "Nothing applied";
+        QTest::newRow("success for another entry") << QJsonObject{{"status", "success"}, {"results", another}} << false
+                                                   << "Failed to sync inventory ledger entry.";
         QTest::newRow("failed entries first")
                 << QJsonObject{{"status", "success"}, {"failed", 1}, {"failed_entries", failedEntries},
                                {"results", results}, {"message", "M"}}
@@ -277,8 +363,8 @@ private Q_SLOTS:
         QTest::newRow("then message") << QJsonObject{{"status", "error"}, {"message", "Closed"}} << false << "Closed";
         QTest::newRow("then fixed text") << QJsonObject{{"status", "error"}} << false
                                          << "Failed to sync inventory ledger entry.";
-        QTest::newRow("failed not an integer") << QJsonObject{{"status", "success"}, {"failed", "1"}} << false
-                                               << R"("failed" is not an integer)";
+        QTest::newRow("failed not an integer") << QJsonObject{{"status", "success"}, {"failed", "1"}, {"results", mine}}
+                                               << false << R"("failed" is not an integer)";
     }
 
     void ledgerAcceptance()
@@ -381,8 +467,9 @@ private Q_SLOTS:
         QVERIFY(f->backend.requests("POST", "/marketplace/checkout").isEmpty());
         // Kept on the device, but never again in the way of later changes.
         QCOMPARE(f->queue().size(), 1);
-        QVERIFY(f->push());
+        QVERIFY(!f->push());
         QVERIFY(f->engine->failures().isEmpty());
+        QVERIFY(syncAwait(SyncQueueOwners::all(f->db)).value(f->queue().first().id).isSetAside());
     }
 
     void aLostAcknowledgementIsAppliedOnce()
@@ -446,7 +533,11 @@ private Q_SLOTS:
         };
         f->backend.on("POST", "/suppliers", answer);
         f->backend.on("PUT", "/suppliers/s0", answer);
-        f->backend.on("POST", "/sync/push", answer);
+        // The ledger's success accounts for the entry.
+        f->backend.on("POST", "/sync/push", [&](const RecordedRequest &r) {
+            answer(r);
+            return SyncFixture::ok({{"results", QJsonArray{QJsonObject{{"id", "e1"}, {"status", "success"}}}}});
+        });
         f->backend.on("DELETE", "/suppliers/s9", answer);
         QVERIFY(f->push());
         QCOMPARE(onFileAtEachSend, QStringList({
