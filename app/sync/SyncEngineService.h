@@ -77,7 +77,7 @@ public:
     void forgetCursorsOfAnotherStore(const QString &businessId, const QStringList &entities);
     // The counter-sale request, rebuilt from the stored order rows; nothing
     // when the order is not on this device.
-    QCoro::Task<std::optional<OrderedJson>> checkoutBody(QString orderId);
+    QCoro::Task<std::optional<OrderedJson>> checkoutBody(QString orderId, Payload details = {});
 
 Q_SIGNALS:
     void failuresChanged();
