@@ -23,6 +23,7 @@
 #include "sync/SyncEngineService.h"
 #include "sync/SyncQueueOwners.h"
 #include "sync/SyncRoutes.h"
+#include "sync/SyncSupport.h"
 #include "ui/Navigator.h"
 
 #include <QJsonArray>
@@ -308,6 +309,8 @@ void BusinessSettingsController::setField(const QString &name, const QString &te
         return;
     m_fields[name] = text;
     Q_EMIT fieldsChanged();
+    if (m_fieldErrors.remove(name) > 0)
+        Q_EMIT fieldErrorsChanged();
     if (name == kVoucherMax)
         Q_EMIT voucherMaxUsageTextChanged();
 }
@@ -450,12 +453,15 @@ QCoro::Task<> BusinessSettingsController::fetchSettings()
 {
     BusyScope loading = holdBusy(&BusinessSettingsController::setLoading);
     bool loaded = false;
+    const QString businessId = SessionManager::getBusinessId();
+    std::optional<QDateTime> loadedAt;
     try {
         const QJsonObject reply = co_await guarded(BusinessApi::getSettings());
         const QJsonValue data = reply.value(QStringLiteral("data"));
         if (reply.value(QStringLiteral("status")).toString() == QLatin1String("success") && data.isObject()) {
             applySettings(data.toObject().toVariantMap());
             loaded = true;
+            loadedAt = syncutil::parseServerTime(data.toObject().value(QStringLiteral("updated_at")).toString());
         }
     } catch (const PageLeft &) {
         throw;
@@ -464,6 +470,7 @@ QCoro::Task<> BusinessSettingsController::fetchSettings()
     }
     if (loaded) {
         setLoadedFromBackend(true);
+        co_await keepLoadedSettings(businessId, loadedAt);
         co_return;
     }
     // Without the backend's copy the form shows what this device last stored
@@ -473,6 +480,28 @@ QCoro::Task<> BusinessSettingsController::fetchSettings()
     if (m_opened)
         _showSnackbar(int(ToastHelper::Kind::Error), QStringLiteral("Error"),
                   QStringLiteral("Could not load settings from the server."));
+}
+
+QCoro::Task<> BusinessSettingsController::keepLoadedSettings(QString businessId, std::optional<QDateTime> updatedAt)
+{
+    // The counter sells offline on the settings stored here; the loaded copy
+    // is stored unless this device holds a change of them still to be sent,
+    // which is newer than what the backend answered.
+    auto *db = Services::find<AppDatabase>();
+    if (!db || businessId.isEmpty() || businessId != SessionManager::getBusinessId())
+        co_return;
+    try {
+        const auto &q = db->syncQueue();
+        const auto pending = co_await guarded(db->getFirst(
+                q.select().where(q.targetTable == QStringLiteral("business_settings") && q.recordId == businessId)));
+        if (pending)
+            co_return;
+        co_await guarded(writeLocalSettings(settingsBody(), businessId, updatedAt));
+    } catch (const PageLeft &) {
+        throw;
+    } catch (const std::exception &error) {
+        qCDebug(lcSettings).noquote() << "Error storing the loaded settings:" << error.what();
+    }
 }
 
 void BusinessSettingsController::applySettings(const QVariantMap &map)
@@ -618,21 +647,34 @@ void BusinessSettingsController::_loadDefaults()
     setEnableVouchers(false);
 }
 
-QString BusinessSettingsController::validationError() const
+std::optional<BusinessSettingsController::Problem> BusinessSettingsController::validationProblem() const
 {
     if (field(kName).trimmed().isEmpty())
-        return QStringLiteral("Business Name cannot be empty");
+        return Problem{kName, QStringLiteral("Business Name cannot be empty")};
     const QString subdomain = field(kSubdomain).trimmed().toLower();
     if (subdomain.isEmpty())
-        return QStringLiteral("Subdomain cannot be empty");
+        return Problem{kSubdomain, QStringLiteral("Subdomain cannot be empty")};
     static const QRegularExpression slug(QStringLiteral("^[a-zA-Z0-9-]+$"));
     if (!slug.match(subdomain).hasMatch())
-        return QStringLiteral("Subdomain must be alphanumeric and can contain hyphens.");
-    if (decimalOr(field(kVat), -1) < 0)
-        return QStringLiteral("VAT percentage must be a non-negative number.");
-    if (decimalOr(field(kLabelWidth), -1) <= 0 || decimalOr(field(kLabelHeight), -1) <= 0)
-        return QStringLiteral("Label dimensions must be positive numbers.");
-    return {};
+        return Problem{kSubdomain, QStringLiteral("Subdomain must be alphanumeric and can contain hyphens.")};
+    const double vat = decimalOr(field(kVat), -1);
+    if (vat < 0)
+        return Problem{kVat, QStringLiteral("VAT percentage must be a non-negative number.")};
+    // The backend refuses a rate above 100; queued offline, such a save
+    // would only be refused later.
+    if (vat > 100)
+        return Problem{kVat, QStringLiteral("VAT percentage cannot be more than 100.")};
+    if (decimalOr(field(kLabelWidth), -1) <= 0)
+        return Problem{kLabelWidth, QStringLiteral("Label dimensions must be positive numbers.")};
+    if (decimalOr(field(kLabelHeight), -1) <= 0)
+        return Problem{kLabelHeight, QStringLiteral("Label dimensions must be positive numbers.")};
+    return std::nullopt;
+}
+
+QString BusinessSettingsController::validationError() const
+{
+    const auto problem = validationProblem();
+    return problem ? problem->message : QString();
 }
 
 Payload BusinessSettingsController::settingsBody() const
@@ -667,7 +709,8 @@ Payload BusinessSettingsController::settingsBody() const
     return body;
 }
 
-QCoro::Task<> BusinessSettingsController::writeLocalSettings(const Payload &body, const QString &businessId)
+QCoro::Task<> BusinessSettingsController::writeLocalSettings(const Payload &body, const QString &businessId,
+                                                              std::optional<QDateTime> updatedAt)
 {
     auto *db = Services::find<AppDatabase>();
     if (!db)
@@ -694,7 +737,8 @@ QCoro::Task<> BusinessSettingsController::writeLocalSettings(const Payload &body
     row.voucherProfitSpendAmount = real("voucher_profit_spend_amount");
     row.voucherRewardAmount = real("voucher_reward_amount");
     row.voucherMaxUsagePercentage = real("voucher_max_usage_percentage");
-    row.updatedAt = std::optional<QDateTime>(localNow());
+    if (updatedAt)
+        row.updatedAt = std::optional<QDateTime>(*updatedAt);
     co_await db->insertOnConflictUpdate(db->businessSettings(), row);
 }
 
@@ -709,9 +753,14 @@ void BusinessSettingsController::save()
 
 QCoro::Task<bool> BusinessSettingsController::saveSettings()
 {
-    const QString problem = validationError();
-    if (!problem.isEmpty()) {
-        _showSnackbar(int(ToastHelper::Kind::Error), QStringLiteral("Validation Error"), problem);
+    const auto problem = validationProblem();
+    const QVariantMap errors = problem ? QVariantMap{{problem->field, problem->message}} : QVariantMap{};
+    if (errors != m_fieldErrors) {
+        m_fieldErrors = errors;
+        Q_EMIT fieldErrorsChanged();
+    }
+    if (problem) {
+        _showSnackbar(int(ToastHelper::Kind::Error), QStringLiteral("Validation Error"), problem->message);
         co_return false;
     }
     BusyScope saving = holdBusy(&BusinessSettingsController::setSaving);
@@ -726,7 +775,7 @@ QCoro::Task<bool> BusinessSettingsController::saveSettings()
                           message.isEmpty() ? QStringLiteral("Failed to update remote settings.") : message);
             co_return false;
         }
-        co_await guarded(writeLocalSettings(body, businessId));
+        co_await guarded(writeLocalSettings(body, businessId, localNow()));
         setVatPercentage(vat);
         setLoadedFromBackend(true);
         _showSnackbar(int(ToastHelper::Kind::Success), QStringLiteral("Success"),
@@ -738,7 +787,7 @@ QCoro::Task<bool> BusinessSettingsController::saveSettings()
         qCDebug(lcSettings).noquote() << "Saving the settings online failed:" << error.what();
     }
     // Not sent: kept here and queued for the push.
-    co_await guarded(writeLocalSettings(body, businessId));
+    co_await guarded(writeLocalSettings(body, businessId, localNow()));
     co_await guarded(repository().enqueueSync(body, businessId));
     setVatPercentage(vat);
     _showSnackbar(int(ToastHelper::Kind::Info), QStringLiteral("Offline mode"),

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <QDateTime>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
@@ -49,6 +50,9 @@ class BusinessSettingsController : public Controller
     Q_PROPERTY(bool loadedFromBackend READ loadedFromBackend NOTIFY loadedFromBackendChanged)
     Q_PROPERTY(bool canSave READ canSave NOTIFY canSaveChanged)
     Q_PROPERTY(QVariantMap fields READ fields NOTIFY fieldsChanged)
+    // The message under a field that failed the last save's checks, by field
+    // name; a field's message goes when the field is edited.
+    Q_PROPERTY(QVariantMap fieldErrors READ fieldErrors NOTIFY fieldErrorsChanged)
 
     Q_PROPERTY(QString defaultCurrency READ defaultCurrency WRITE setDefaultCurrency NOTIFY defaultCurrencyChanged)
     Q_PROPERTY(QVariantList supportedCurrencies READ supportedCurrencies NOTIFY supportedCurrenciesChanged)
@@ -187,6 +191,14 @@ public:
     Payload settingsBody() const;
     // The first validation failure's message, or an empty text.
     QString validationError() const;
+    // The first validation failure: the field it belongs to and its message.
+    struct Problem
+    {
+        QString field;
+        QString message;
+    };
+    std::optional<Problem> validationProblem() const;
+    QVariantMap fieldErrors() const { return m_fieldErrors; }
 
     void _loadPrinters();
     void saveDefaultPrinter(const PrinterInfo &printer);
@@ -250,6 +262,7 @@ Q_SIGNALS:
     void loadedFromBackendChanged();
     void canSaveChanged();
     void fieldsChanged();
+    void fieldErrorsChanged();
     void defaultCurrencyChanged();
     void supportedCurrenciesChanged();
     void currencyIndexChanged();
@@ -281,7 +294,10 @@ private:
     void _bindStreams();
     QCoro::Task<> readLocalSettings(bool fillForm);
     void applySettings(const QVariantMap &data);
-    QCoro::Task<> writeLocalSettings(const Payload &body, const QString &businessId);
+    // updatedAt absent leaves the row's time as it is (a new row gets none).
+    QCoro::Task<> writeLocalSettings(const Payload &body, const QString &businessId,
+                                     std::optional<QDateTime> updatedAt);
+    QCoro::Task<> keepLoadedSettings(QString businessId, std::optional<QDateTime> updatedAt);
     QCoro::Task<> reloadStaffRows();
     QCoro::Task<> reloadLocationRows();
     void showStaff(const QList<LocalStaff> &rows);
@@ -297,6 +313,7 @@ private:
     bool m_loadedFromBackend = false;
     bool m_syncRunning = false;
     QVariantMap m_fields;
+    QVariantMap m_fieldErrors;
     QString m_defaultCurrency = QStringLiteral("NGN");
     bool m_currencyChosen = false; // set by the user or a load, not the local copy
     QVariantList m_supportedCurrencies;

@@ -31,6 +31,7 @@ Item {
         required property string key
         Layout.fillWidth: true
         text: c.fields[key] ?? ""
+        errorText: c.fieldErrors[key] ?? ""
         onTextEdited: c.setField(key, text)
     }
 

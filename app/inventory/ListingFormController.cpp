@@ -300,8 +300,32 @@ bool ListingFormController::validate()
     if (m_globalCategoryError.isEmpty() && !globalSubcategoryOptions().isEmpty() && shownGlobalSubcategoryId().isEmpty())
         m_globalSubcategoryError = QStringLiteral("Global Subcategory is required");
     m_nameError = m_name.trimmed().isEmpty() ? QStringLiteral("Name is required") : QString();
+    // The backend refuses a negative price; queued offline, such a listing
+    // would only be refused later, so it is not saved at all.
+    m_priceErrors.clear();
+    const auto checkPrice = [this](const QString &key, const QString &text) {
+        const auto minor = minorOf(text);
+        if (minor && *minor < 0)
+            m_priceErrors.insert(key, QStringLiteral("Price cannot be negative"));
+    };
+    const bool packagesTier = m_pricingModel == QLatin1String("PACKAGES_TIER");
+    if (!packagesTier || m_packages.isEmpty())
+        checkPrice(QStringLiteral("sellingPrice"), m_sellingPrice);
+    if (m_itemType != QLatin1String("SERVICE")) {
+        checkPrice(QStringLiteral("costPrice"), m_costPrice);
+        checkPrice(QStringLiteral("wholesalePrice"), m_wholesalePrice);
+    }
+    checkPrice(QStringLiteral("affiliatePrice"), m_affiliatePrice);
+    if (packagesTier) {
+        for (int i = 0; i < m_packages.size(); ++i) {
+            const QVariantMap entry = m_packages.at(i).toMap();
+            for (const QString &key : {QStringLiteral("price"), QStringLiteral("affiliate_price")})
+                checkPrice(QStringLiteral("package.%1.%2").arg(i).arg(key), entry.value(key).toString());
+        }
+    }
     Q_EMIT errorsChanged();
-    return m_globalCategoryError.isEmpty() && m_globalSubcategoryError.isEmpty() && m_nameError.isEmpty();
+    return m_globalCategoryError.isEmpty() && m_globalSubcategoryError.isEmpty() && m_nameError.isEmpty()
+           && m_priceErrors.isEmpty();
 }
 
 // ---- media and packages ----

@@ -66,6 +66,10 @@ class ListingFormController : public Controller
     Q_PROPERTY(QString globalCategoryError READ globalCategoryError NOTIFY errorsChanged)
     Q_PROPERTY(QString globalSubcategoryError READ globalSubcategoryError NOTIFY errorsChanged)
     Q_PROPERTY(QString nameError READ nameError NOTIFY errorsChanged)
+    // Messages of the price fields that failed the last save's checks, by
+    // field: "sellingPrice", "costPrice", "wholesalePrice", "affiliatePrice",
+    // and "package.N.price" / "package.N.affiliate_price" for package N.
+    Q_PROPERTY(QVariantMap priceErrors READ priceErrors NOTIFY errorsChanged)
     // The stock adjustment dialog.
     Q_PROPERTY(QVariantList adjustReasons READ adjustReasons CONSTANT)
     Q_PROPERTY(bool adjustOpen READ adjustOpen NOTIFY adjustChanged)
@@ -109,6 +113,7 @@ public:
     QString globalCategoryError() const { return m_globalCategoryError; }
     QString globalSubcategoryError() const { return m_globalSubcategoryError; }
     QString nameError() const { return m_nameError; }
+    QVariantMap priceErrors() const { return m_priceErrors; }
     QVariantList adjustReasons() const;
     bool adjustOpen() const { return m_adjustOpen; }
     QString adjustReasonKey() const { return m_adjustReasonKey; }
@@ -184,6 +189,7 @@ private:
     bool m_isLoadingLocations = false;
     bool m_isSaving = false;
     QString m_globalCategoryError, m_globalSubcategoryError, m_nameError;
+    QVariantMap m_priceErrors;
     bool m_adjustOpen = false;
     QString m_adjustReasonKey = QStringLiteral("SPOILT_MINUS");
     bool m_isAdjusting = false;

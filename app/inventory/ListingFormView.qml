@@ -145,6 +145,7 @@ AppPage {
                 label: "Selling Price (e.g. 50.00)"
                 inputMethodHints: Qt.ImhFormattedNumbersOnly
                 text: page.controller.sellingPrice
+                errorText: page.controller.priceErrors["sellingPrice"] ?? ""
                 onTextEdited: page.controller.sellingPrice = text
             }
             AppTextField {
@@ -153,6 +154,7 @@ AppPage {
                 label: "Cost Price (Optional, internal only)"
                 inputMethodHints: Qt.ImhFormattedNumbersOnly
                 text: page.controller.costPrice
+                errorText: page.controller.priceErrors["costPrice"] ?? ""
                 onTextEdited: page.controller.costPrice = text
             }
             AppTextField {
@@ -161,6 +163,7 @@ AppPage {
                 label: "Wholesale Price (Optional)"
                 inputMethodHints: Qt.ImhFormattedNumbersOnly
                 text: page.controller.wholesalePrice
+                errorText: page.controller.priceErrors["wholesalePrice"] ?? ""
                 onTextEdited: page.controller.wholesalePrice = text
             }
             AppTextField {
@@ -169,6 +172,7 @@ AppPage {
                 label: "Affiliate Price (Optional)"
                 inputMethodHints: Qt.ImhFormattedNumbersOnly
                 text: page.controller.affiliatePrice
+                errorText: page.controller.priceErrors["affiliatePrice"] ?? ""
                 onTextEdited: page.controller.affiliatePrice = text
             }
 
@@ -205,6 +209,7 @@ AppPage {
                         label: "Package Price"
                         inputMethodHints: Qt.ImhFormattedNumbersOnly
                         text: packageCard.modelData.price || ""
+                        errorText: page.controller.priceErrors["package." + packageCard.index + ".price"] ?? ""
                         onTextEdited: page.controller.setPackageField(packageCard.index, "price", text)
                     }
                     AppTextField {
@@ -212,6 +217,7 @@ AppPage {
                         label: "Package Affiliate Price (Optional)"
                         inputMethodHints: Qt.ImhFormattedNumbersOnly
                         text: packageCard.modelData.affiliate_price || ""
+                        errorText: page.controller.priceErrors["package." + packageCard.index + ".affiliate_price"] ?? ""
                         onTextEdited: page.controller.setPackageField(packageCard.index, "affiliate_price", text)
                     }
                     AppTextField {

@@ -93,6 +93,15 @@ SectionCard {
             }
         }
 
+        Label {
+            objectName: "settingsMessage"
+            Layout.fillWidth: true
+            visible: text.length > 0
+            text: pane.pos.settingsMessage
+            wrapMode: Text.WordWrap
+            color: AppColor.danger
+        }
+
         AppButton {
             Layout.fillWidth: true
             text: "Submit Checkout"

@@ -169,31 +169,24 @@ void PosScannerController::close()
 
 void PosScannerController::followSettings()
 {
-    m_settings = BusinessSettingsSource::obtain();
-    if (!m_settings) {
-        // A pull may bring the settings while the counter is open.
-        if (auto *database = Services::find<AppDatabase>()) {
-            connect(database, &AppDatabase::tablesChanged, this, [this](const QStringList &tables) {
-                if (tables.contains(QStringLiteral("business_settings")) && !isClosed())
-                    launch(loadStoredSettings(), QStringLiteral("Load settings error"));
-            });
-        }
-        launch(loadStoredSettings(), QStringLiteral("Load settings error"));
-        return;
+    // Asking for the settings makes them load from the backend in the
+    // background, which stores them on this device. The counter itself sells
+    // only on what was stored: defaults standing in for settings that never
+    // arrived would tax and discount the sale wrongly, and the backend would
+    // refuse it long after the customer left.
+    BusinessSettingsSource::obtain();
+    if (auto *database = Services::find<AppDatabase>()) {
+        connect(database, &AppDatabase::tablesChanged, this, [this](const QStringList &tables) {
+            if (tables.contains(QStringLiteral("business_settings")) && !isClosed())
+                launch(loadStoredSettings(), QStringLiteral("Load settings error"));
+        });
     }
-    const auto readVat = [this] {
-        assignAndNotify(this, m_vatRate, m_settings ? m_settings->vatPercentage() : 0.0,
-                        &PosScannerController::vatRateChanged);
-        refreshCart();
-    };
-    connect(m_settings, &BusinessSettingsSource::vatPercentageChanged, this, readVat);
-    connect(m_settings, &BusinessSettingsSource::voucherMaxUsageTextChanged, this,
-            &PosScannerController::figuresChanged);
-    connect(m_settings, &BusinessSettingsSource::defaultCurrencyChanged, this, [this] {
-        Q_EMIT currencyChanged();
-        refreshCart();
+    // A switch of business brings another business's settings.
+    connect(&SessionManager::notifier(), &SessionNotifier::accessTokenChanged, this, [this] {
+        if (!isClosed())
+            launch(loadStoredSettings(), QStringLiteral("Load settings error"));
     });
-    readVat();
+    launch(loadStoredSettings(), QStringLiteral("Load settings error"));
 }
 
 QCoro::Task<> PosScannerController::loadStoredSettings()
@@ -203,13 +196,22 @@ QCoro::Task<> PosScannerController::loadStoredSettings()
         const auto &t = database->businessSettings();
         const auto row = co_await guarded(
                 database->getFirst(t.select().where(t.id == SessionManager::getBusinessId())));
-        if (!row)
-            co_return;
-        m_storedCurrency = row->defaultCurrency.value_or(QStringLiteral("NGN"));
-        if (row->voucherMaxUsagePercentage)
-            m_storedVoucherLimit = QString::number(*row->voucherMaxUsagePercentage);
-        assignAndNotify(this, m_vatRate, row->vatPercentage.value_or(0.0), &PosScannerController::vatRateChanged);
-        Q_EMIT currencyChanged();
+        // Settings count as stored once the voucher rules came with them: a
+        // row written before they were kept says nothing about vouchers.
+        const bool known = row && row->enableVouchers && row->voucherMaxUsagePercentage;
+        const QString currency =
+                known && row->defaultCurrency && !row->defaultCurrency->isEmpty() ? *row->defaultCurrency
+                                                                                 : QStringLiteral("NGN");
+        const bool otherCurrency = currency != m_storedCurrency;
+        m_storedCurrency = currency;
+        m_storedVoucherLimit = known ? QString::number(*row->voucherMaxUsagePercentage) : QStringLiteral("0");
+        m_vouchersEnabled = known && *row->enableVouchers;
+        assignAndNotify(this, m_settingsKnown, known, &PosScannerController::settingsKnownChanged);
+        assignAndNotify(this, m_vatRate, known ? row->vatPercentage.value_or(0.0) : 0.0,
+                        &PosScannerController::vatRateChanged);
+        if (otherCurrency)
+            Q_EMIT currencyChanged();
+        Q_EMIT figuresChanged();
         refreshCart();
     } catch (const PageLeft &) {
         throw;
@@ -242,7 +244,7 @@ void PosScannerController::notify(int kind, const QString &title, const QString 
 
 QString PosScannerController::currency() const
 {
-    return m_settings ? m_settings->defaultCurrency() : m_storedCurrency;
+    return m_storedCurrency;
 }
 
 QString PosScannerController::currencySymbol() const
@@ -257,12 +259,17 @@ QString PosScannerController::money(qint64 minor) const
 
 QString PosScannerController::voucherLimitText() const
 {
-    return m_settings ? m_settings->voucherMaxUsageText() : m_storedVoucherLimit;
+    return m_storedVoucherLimit;
+}
+
+QString PosScannerController::settingsMessage() const
+{
+    return m_settingsKnown ? QString() : QStringLiteral("Connect once to load this business's settings");
 }
 
 qint64 PosScannerController::discountFor(qint64 subtotalWithVat) const
 {
-    if (m_appliedVoucherCode.isEmpty() || !m_customer)
+    if (m_appliedVoucherCode.isEmpty() || !m_customer || !m_vouchersEnabled)
         return 0;
     const qint64 balance = m_customer->voucherBalance;
     if (balance <= 0 || subtotalWithVat <= 0)
@@ -799,6 +806,12 @@ void PosScannerController::validateVoucher(const QString &code)
     const QString trimmed = code.trimmed();
     if (trimmed.isEmpty())
         return;
+    if (!m_vouchersEnabled) {
+        notify(ErrorNotice, QStringLiteral("Error"), m_settingsKnown
+                       ? QStringLiteral("Vouchers are switched off for this business.")
+                       : QStringLiteral("Connect once to load this business's settings"));
+        return;
+    }
     if (!m_customer) {
         notify(ErrorNotice, QStringLiteral("Error"), QStringLiteral("Please select a customer first."));
         return;
@@ -949,6 +962,34 @@ QCoro::Task<bool> PosScannerController::validateCheckoutAsync()
         co_return false;
     auto busy = holdBusy(&PosScannerController::setCheckingOut);
 
+    // Without this business's settings the VAT and the voucher rules of the
+    // sale are guesses that the backend would refuse.
+    if (!m_settingsKnown) {
+        notify(ErrorNotice, QStringLiteral("Checkout Blocked"), settingsMessage(), 4);
+        Q_EMIT flowFinished();
+        co_return false;
+    }
+
+    // The voucher pays from the balance as stored now: an earlier sale or a
+    // pull may have changed it since the customer was chosen.
+    if (m_customer && !m_appliedVoucherCode.isEmpty()) {
+        try {
+            AppDatabase *database = db();
+            const auto &t = database->businessCustomers();
+            const QString customerId = m_customer->id;
+            const auto stored = co_await guarded(database->getFirst(t.select().where(t.id == customerId)));
+            if (stored && m_customer && m_customer->id == stored->id) {
+                m_customer = *stored;
+                Q_EMIT selectedCustomerChanged();
+                Q_EMIT figuresChanged();
+            }
+        } catch (const PageLeft &) {
+            throw;
+        } catch (const std::exception &e) {
+            qDebug().noquote() << QStringLiteral("Checkout error: ") + QString::fromUtf8(e.what());
+        }
+    }
+
     // Everything the sale is made of, as it stands now: the cart may change
     // while the sale is stored and printed.
     const QList<PosCartItem> lines = m_cart;
@@ -1028,7 +1069,24 @@ QCoro::Task<bool> PosScannerController::validateCheckoutAsync()
             items.append(item);
         }
 
-        co_await guarded(LocalRepository(database).saveCheckoutLocally(items, order, {subOrder}));
+        CheckoutDetails details;
+        details.vatPercentage = vatRate;
+        if (customer && sale.discount > 0)
+            details.voucherSpend = CheckoutDetails::VoucherSpend{customer->id, sale.discount};
+        co_await guarded(LocalRepository(database).saveCheckoutLocally(items, order, {subOrder}, details));
+        // The voucher's remainder is what the customer has for the next sale.
+        if (details.voucherSpend && m_customer && m_customer->id == customer->id) {
+            const auto &t = database->businessCustomers();
+            const QString customerId = customer->id;
+            const auto stored = co_await guarded(database->getFirst(t.select().where(t.id == customerId)));
+            if (m_customer && m_customer->id == customerId) {
+                if (stored)
+                    m_customer = *stored;
+                else
+                    m_customer->voucherBalance = std::max<qint64>(0, m_customer->voucherBalance - sale.discount);
+                Q_EMIT selectedCustomerChanged();
+            }
+        }
     } catch (const PageLeft &) {
         throw;
     } catch (const std::exception &e) {

@@ -19,7 +19,6 @@
 #include "core/KeyedListModel.h"
 
 class AppDatabase;
-class BusinessSettingsSource;
 class DesktopScannerController;
 class PosBarcodeIndex;
 
@@ -61,7 +60,8 @@ struct PosFigures
 //
 // The business home's "pos" tab makes one for as long as the tab is shown
 // (it is created from QML and starts itself once complete). The business
-// settings come through BusinessSettingsSource, never from the business folder.
+// settings are read as stored on this device (the pull and the settings
+// screen store them); BusinessSettingsSource is only asked to load them.
 class PosScannerController : public Controller
 {
     Q_OBJECT
@@ -86,6 +86,11 @@ class PosScannerController : public Controller
     Q_PROPERTY(double voucherDiscount READ voucherDiscount NOTIFY figuresChanged)
     Q_PROPERTY(bool isValidatingVoucher READ isValidatingVoucher NOTIFY isValidatingVoucherChanged)
     Q_PROPERTY(double vatRate READ vatRate NOTIFY vatRateChanged)
+    // False until this business's settings (VAT rate, currency, voucher
+    // rules) were stored on this device; the counter sells nothing until then.
+    Q_PROPERTY(bool settingsKnown READ settingsKnown NOTIFY settingsKnownChanged)
+    // Why sales are refused, shown over the checkout button; empty when they are not.
+    Q_PROPERTY(QString settingsMessage READ settingsMessage NOTIFY settingsKnownChanged)
     Q_PROPERTY(QVariantList branches READ branchList NOTIFY branchesChanged)
     Q_PROPERTY(QString selectedBranchId READ selectedBranchId WRITE selectBranch NOTIFY selectedBranchChanged)
     Q_PROPERTY(bool isSearchingUsers READ isSearchingUsers NOTIFY isSearchingUsersChanged)
@@ -212,6 +217,9 @@ public:
     double voucherDiscount() const;
     bool isValidatingVoucher() const { return m_isValidatingVoucher; }
     double vatRate() const { return m_vatRate; }
+    bool settingsKnown() const { return m_settingsKnown; }
+    QString settingsMessage() const;
+    bool vouchersEnabled() const { return m_vouchersEnabled; }
     QVariantList branchList() const;
     const QList<LocalLocation> &branches() const { return m_branches; }
     std::optional<LocalLocation> selectedBranch() const { return m_branch; }
@@ -249,6 +257,7 @@ Q_SIGNALS:
     void voucherTextChanged();
     void isValidatingVoucherChanged();
     void vatRateChanged();
+    void settingsKnownChanged();
     void branchesChanged();
     void selectedBranchChanged();
     void isSearchingUsersChanged();
@@ -310,10 +319,11 @@ private:
     bool m_isLinkingUser = false;
     bool m_isCheckingOut = false;
     bool m_saveOfferOpen = false;
-    QPointer<BusinessSettingsSource> m_settings;
-    // Without a settings source: the business's settings as last pulled.
+    // The business's settings as stored on this device.
+    bool m_settingsKnown = false;
+    bool m_vouchersEnabled = false;
     QString m_storedCurrency = QStringLiteral("NGN");
-    QString m_storedVoucherLimit = QStringLiteral("100.0");
+    QString m_storedVoucherLimit = QStringLiteral("0");
     DesktopScannerController *m_scanner;
     PosBarcodeIndex *m_barcodes = nullptr;
     std::function<QUuid()> m_uuid;

@@ -135,8 +135,11 @@ QCoro::Task<> LocalRepository::enqueueSync(Payload data, QString id)
 }
 
 QCoro::Task<> LocalRepository::saveCheckoutLocally(QList<LocalOrderItem> items, LocalOrder order,
-                                                   QList<LocalSubOrder> subOrders)
+                                                   QList<LocalSubOrder> subOrders, CheckoutDetails details)
 {
+    Payload payload;
+    if (details.vatPercentage)
+        payload.set(QStringLiteral("vat_percentage"), *details.vatPercentage);
     co_await writeAndEnqueue(
             [&](storage::Transaction &tx) -> QCoro::Task<> {
                 // One trip to the database worker for the whole sale, not one
@@ -148,8 +151,20 @@ QCoro::Task<> LocalRepository::saveCheckoutLocally(QList<LocalOrderItem> items, 
                     for (const LocalOrderItem &item : items)
                         batch.insertOrReplace(database->orderItems(), item);
                 });
+                if (details.voucherSpend && details.voucherSpend->amount > 0) {
+                    const auto &t = database->businessCustomers();
+                    const QString customerId = details.voucherSpend->customerId;
+                    const auto customer = co_await tx.getFirst(t.select().where(t.id == customerId));
+                    if (customer) {
+                        if (customer->voucherBalance < details.voucherSpend->amount)
+                            throw std::runtime_error("The voucher balance does not cover the discount");
+                        BusinessCustomersCompanion changes;
+                        changes.voucherBalance = customer->voucherBalance - details.voucherSpend->amount;
+                        co_await tx.update(t, changes, t.id == customerId);
+                    }
+                }
             },
-            QStringLiteral("marketplace_checkout"), QStringLiteral("INSERT"), order.id, Payload());
+            QStringLiteral("marketplace_checkout"), QStringLiteral("INSERT"), order.id, payload);
 }
 
 template<class T>

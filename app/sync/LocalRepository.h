@@ -31,6 +31,21 @@ struct LocationExtras
     bool isPrimary = false;
 };
 
+// What a counter sale settles besides its order rows: the VAT rate it was
+// taxed at (it travels with the sale, so a rate changed before the push does
+// not make the sale's total wrong) and the voucher amount it took from its
+// customer's balance.
+struct CheckoutDetails
+{
+    struct VoucherSpend
+    {
+        QString customerId;
+        qint64 amount = 0; // minor units
+    };
+    std::optional<double> vatPercentage;
+    std::optional<VoucherSpend> voucherSpend;
+};
+
 // The write path of the offline business data. Every write changes the local
 // row and appends its change-queue row in one transaction, then asks for a
 // push once that has committed: a change is never stored without its queued
@@ -69,7 +84,10 @@ public:
     QCoro::Task<> writeQueueRowOnly(QString targetTable, QString action, QString recordId, Payload data);
 
     QCoro::Task<> enqueueSync(Payload data, QString id);
-    QCoro::Task<> saveCheckoutLocally(QList<LocalOrderItem> items, LocalOrder order, QList<LocalSubOrder> subOrders);
+    // The sale's rows, its queued change and, with a voucher, the customer's
+    // lowered balance, in one transaction: the next sale reads the remainder.
+    QCoro::Task<> saveCheckoutLocally(QList<LocalOrderItem> items, LocalOrder order, QList<LocalSubOrder> subOrders,
+                                      CheckoutDetails details = {});
 
     QCoro::Task<QString> createCategory(CategoriesCompanion values);
     QCoro::Task<> updateCategory(QString id, CategoriesCompanion values);

@@ -692,7 +692,7 @@ QCoro::Task<SendOutcome> SyncEngineService::_send(const LocalSyncQueueItem &row,
     if (target == QLatin1StringView("marketplace_checkout")) {
         if (!isInsert)
             co_return SendRules::refusedHere(QStringLiteral("Unknown sync error"));
-        const std::optional<OrderedJson> body = co_await checkoutBody(row.recordId);
+        const std::optional<OrderedJson> body = co_await checkoutBody(row.recordId, cleaned);
         if (!body) {
             SendOutcome missing;
             missing.orderMissing = true;
@@ -768,7 +768,7 @@ QCoro::Task<> SyncEngineService::_uploadListingMedia(QString listingId, Payload 
     }
 }
 
-QCoro::Task<std::optional<OrderedJson>> SyncEngineService::checkoutBody(QString orderId)
+QCoro::Task<std::optional<OrderedJson>> SyncEngineService::checkoutBody(QString orderId, Payload details)
 {
     const auto order = co_await m_database->getFirst(m_database->orders().withId(orderId));
     if (!order)
@@ -818,6 +818,11 @@ QCoro::Task<std::optional<OrderedJson>> SyncEngineService::checkoutBody(QString 
             .add(QStringLiteral("pricing_mode"), first ? orNull(first->pricingMode) : QJsonValue(QStringLiteral("selling")))
             .add(QStringLiteral("is_pos"), true)
             .add(QStringLiteral("cart_items"), cartItems);
+    // The rate the sale was taxed at, kept with its queued change: the
+    // business's rate may have changed before the sale is sent.
+    const QJsonValue vat = details.value(QStringLiteral("vat_percentage"));
+    if (vat.isDouble())
+        body.add(QStringLiteral("vat_percentage"), vat.toDouble());
     if (!vouchers.isEmpty())
         body.add(QStringLiteral("applied_vouchers"), vouchers.toOrderedJson());
     co_return body;
@@ -1028,6 +1033,13 @@ BusinessSettingsCompanion mapSettings(const QJsonObject &o)
             pulled("label_show_price", &C::labelShowPrice, readOptionalBool),
             pulled("label_show_name", &C::labelShowName, readOptionalBool),
             pulled("label_print_type", &C::labelPrintType, readOptionalText),
+            // The voucher rules come with the settings: the counter applies
+            // them offline. Absent, they mean what the backend's defaults mean.
+            pulled("enable_vouchers", &C::enableVouchers, orDefault<bool>(readOptionalBool, false)),
+            pulled("voucher_profit_spend_amount", &C::voucherProfitSpendAmount, readOptionalReal),
+            pulled("voucher_reward_amount", &C::voucherRewardAmount, readOptionalReal),
+            pulled("voucher_max_usage_percentage", &C::voucherMaxUsagePercentage,
+                   orDefault<double>(readOptionalReal, 100.0)),
             pulled("created_at", &C::createdAt, readOptionalTime),
             pulled("updated_at", &C::updatedAt, readOptionalTime),
             pulled("deleted_at", &C::deletedAt, readOptionalTime),

@@ -83,7 +83,7 @@ public:
     void forgetCursorsOfAnotherStore(const QString &businessId, const QStringList &entities);
     // The counter-sale request, rebuilt from the stored order rows; nothing
     // when the order is not on this device.
-    QCoro::Task<std::optional<OrderedJson>> checkoutBody(QString orderId);
+    QCoro::Task<std::optional<OrderedJson>> checkoutBody(QString orderId, Payload details = {});
 
     // The signed-in business's and user's queued rows: those still to go out,
     // and those set aside until a person settles them.

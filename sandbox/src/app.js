@@ -26,6 +26,8 @@ const adsRoutes = require('./routes/ads');
 const revenueRoutes = require('./routes/revenue');
 const { Controls } = require('./controls');
 
+const WRITES = ['POST', 'PUT', 'PATCH', 'DELETE'];
+
 function fail(res, status, message, extra = {}) {
   return res.status(status).json({ status: 'error', message, ...extra });
 }
@@ -83,6 +85,8 @@ function createSandbox(options = {}) {
     },
     // The business is the one the access token was issued for (the switch
     // exchanges the token), and only while the membership is still active.
+    // A change that names another business is refused: a device may still
+    // hold changes of a business it has switched away from.
     requireBusiness(req, res, next) {
       const payload = bearerPayload(req);
       const user = payload ? store.userById(payload.sub) : null;
@@ -90,10 +94,32 @@ function createSandbox(options = {}) {
       if (!payload.business_id) return fail(res, 403, 'No business selected: switch to a business first');
       const membership = store.membershipIn(user, payload.business_id);
       if (!membership) return fail(res, 403, 'You are not an active member of this business');
+      if (WRITES.includes(req.method) && req.body && typeof req.body === 'object' && !Array.isArray(req.body)) {
+        const named = req.body.business_id;
+        if (typeof named === 'string' && named !== '' && named !== payload.business_id) {
+          return fail(res, 403, 'This change belongs to another business than the one you are signed in to');
+        }
+      }
       req.user = user;
       req.business = membership.business;
       req.membership = membership;
       return next();
+    },
+    // ADMIN members and the owner manage the business (settings, staff,
+    // branches, identity verification).
+    isManager(req) {
+      const role = req.membership ? req.membership.role : null;
+      return (req.business && req.business.owner_id === req.user.id) || role === 'ADMIN' || role === 'merchant';
+    },
+    requireManager(req, res, next) {
+      if (!ctx.isManager(req)) return fail(res, 403, 'Only an administrator or the owner of the business can do this');
+      return next();
+    },
+    // Counts one applied write under the record it changed, for the tests'
+    // exactly-once checks (GET /__sandbox/applied).
+    applied(req, id) {
+      store.data.applied[id] = (store.data.applied[id] || 0) + 1;
+      if (req) req.appliedCounted = true;
     },
     // A stored row as the API hands it out: hidden keys dropped, sandbox
     // picture paths made absolute.
@@ -127,6 +153,20 @@ function createSandbox(options = {}) {
   ctx.controls = controls;
   const api = express.Router();
   api.use(controls.middleware(ctx));
+  // Every write the API applies is counted: under the record it changed when
+  // its route names one, else under its method and path. Counted when the
+  // reply is written, so a held or dropped reply counts too.
+  api.use((req, res, next) => {
+    if (!WRITES.includes(req.method)) return next();
+    const end = res.end.bind(res);
+    res.end = (...args) => {
+      if (!req.appliedCounted && res.statusCode >= 200 && res.statusCode < 300) {
+        ctx.applied(req, `${req.method} ${req.originalUrl.split('?')[0]}`);
+      }
+      return end(...args);
+    };
+    return next();
+  });
   authRoutes(api, ctx);
   accountRoutes(api, ctx);
   publicRoutes.api(api, ctx);

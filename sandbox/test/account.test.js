@@ -147,7 +147,10 @@ describe('account routes', () => {
       [status.kyc_status, status.user_has_wallet, status.user_can_verify, status.user_verification_fee_cents, status.user_currency],
       ['UNVERIFIED', true, true, 150, 'NGN'],
     );
-    assert.equal((await s.call('POST', '/api/kyc/verify?type=business', { token, body: { type: 'business' } })).status, 400);
+    // A business is verified by its administrator or owner only (and not in the sandbox at all).
+    assert.equal((await s.call('POST', '/api/kyc/verify?type=business', { token, body: { type: 'business' } })).status, 403);
+    const { access_token: ownerToken } = await s.login(ACCOUNTS.owner);
+    assert.equal((await s.call('POST', '/api/kyc/verify?type=business', { token: ownerToken, body: { type: 'business' } })).status, 400);
 
     const start = await s.call('POST', '/api/kyc/verify?type=user', { token, body: { type: 'user' } });
     assert.equal(start.status, 200);

@@ -56,6 +56,53 @@ test('a counter total that does not add up is refused', async () => {
   assert.equal((await call('POST', '/marketplace/checkout', sale('ord-pos-000005', 21500))).status, 201);
 });
 
+test('a counter sale is checked against the VAT rate it carries, else the business rate', async () => {
+  // Items 200.00: at its own 10 % the sale is 220.00, whatever the business's
+  // rate is now; without a rate, Greenleaf's 7.5 % decides.
+  const cases = [
+    [{ vat_percentage: 10 }, 22000, 201],
+    [{ vat_percentage: 10 }, 21500, 422],
+    [{ vat_percentage: 0 }, 20000, 201],
+    [{}, 21500, 201],
+    [{ vat_percentage: 150 }, 50000, 422],
+    [{ vat_percentage: -1 }, 19800, 422],
+    [{ vat_percentage: '7.5' }, 21500, 422],
+  ];
+  for (const [i, [extra, total, status]] of cases.entries()) {
+    const reply = await call('POST', '/marketplace/checkout', sale(`ord-vat-00000${i}`, total, extra));
+    assert.equal(reply.status, status, `${JSON.stringify(extra)} ${total}: ${reply.json.message}`);
+  }
+});
+
+test('a voucher pays within its balance, the business cap, and only while vouchers are on', async () => {
+  const manager = await s.tokenFor(ACCOUNTS.merchant, GREENLEAF);
+  const settings = (body) => s.call('PUT', '/api/business/settings', { token: manager, body });
+  const emeka = (id, total) => sale(id, total, { business_customer_id: 'cus-gl-0002', applied_vouchers: { [GREENLEAF]: 'GLV-EMEKA' } });
+  // 215.00 with VAT; Greenleaf lets a voucher pay half: 107.50 at most.
+  assert.equal((await call('POST', '/marketplace/checkout', emeka('ord-cap-000001', 21500 - 10751))).status, 422);
+  assert.equal((await call('POST', '/marketplace/checkout', emeka('ord-cap-000002', 21500 - 10750))).status, 201);
+  // Emeka's 200.00 less 107.50 leaves 92.50: the next sale gets at most that.
+  assert.equal((await call('POST', '/marketplace/checkout', emeka('ord-cap-000003', 21500 - 9251))).status, 422);
+  assert.equal((await call('POST', '/marketplace/checkout', emeka('ord-cap-000004', 21500 - 9250))).status, 201);
+  assert.equal((await rows('business_customers')).find((c) => c.id === 'cus-gl-0002').voucher_balance, 0);
+  // Switched off, no voucher pays anything; a sale without one still goes.
+  assert.equal((await settings({ enable_vouchers: false })).status, 200);
+  const halima = sale('ord-cap-000005', 21000, { business_customer_id: 'cus-gl-0003', applied_vouchers: { [GREENLEAF]: 'GLV-HALIMA' } });
+  const off = await call('POST', '/marketplace/checkout', halima);
+  assert.deepEqual([off.status, off.json.message], [422, 'Vouchers are switched off for this business']);
+  assert.equal((await call('POST', '/marketplace/checkout', sale('ord-cap-000006', 21500))).status, 201);
+  assert.equal((await settings({ enable_vouchers: true })).status, 200);
+  assert.equal((await call('POST', '/marketplace/checkout', halima)).status, 201);
+});
+
+test('a counter sale of another business is refused', async () => {
+  const foreign = sale('ord-biz-000001', 21500);
+  foreign.cart_items[0].business_id = 'biz-harbor-0002';
+  assert.equal((await call('POST', '/marketplace/checkout', foreign)).status, 403);
+  assert.equal((await call('POST', '/suppliers', { id: 'sup-biz-1', name: 'Elsewhere', business_id: 'biz-harbor-0002' })).status, 403);
+  assert.ok(!(await rows('sales')).some((x) => x.order_id === 'ord-biz-000001'));
+});
+
 test('the user search answers both key sets', async () => {
   const found = (await call('GET', '/business-customers/search?query=stock%40tradvale')).json.users[0];
   assert.equal(found.name, `${found.first_name} ${found.last_name}`);

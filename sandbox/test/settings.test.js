@@ -52,3 +52,36 @@ test('branches: one name per business, and a new main branch takes the flag from
   assert.equal((await s.call('DELETE', '/api/locations/br-harbor-surulere', { token })).status, 200);
   assert.equal((await s.call('DELETE', '/api/locations/br-harbor-surulere', { token })).status, 404);
 });
+
+test('settings, staff, branches and business verification are for an administrator or the owner', async () => {
+  // The buyer is a sales representative of Harbor Hardware.
+  const rep = await s.tokenFor(ACCOUNTS.buyer, 'biz-harbor-0002');
+  const asRep = (method, url, body) => s.call(method, `/api${url}`, { token: rep, body });
+  const refused = [
+    ['PUT', '/business/settings', { vat_percentage: 5 }],
+    ['POST', '/staff', { user_email: 'rep-invite@tradvale.test', role: 'CASHIER', permissions: [] }],
+    ['PUT', '/staff/stf-harbor-salesrep', { role: 'ADMIN' }],
+    ['DELETE', '/staff/stf-harbor-salesrep'],
+    ['POST', '/staff/resend', { user_email: 'tunde@tradvale.test' }],
+    ['POST', '/locations', { name: 'Rep Depot' }],
+    ['PUT', '/locations/br-harbor-ikeja', { name: 'Rep Depot' }],
+    ['DELETE', '/locations/br-harbor-ikeja'],
+    ['POST', '/kyc/verify?type=business', { type: 'business' }],
+  ];
+  for (const [method, url, body] of refused) {
+    const reply = await asRep(method, url, body);
+    assert.equal(reply.status, 403, `${method} ${url}`);
+  }
+  // The owner's side: the same settings change goes through.
+  assert.equal((await s.call('PUT', '/api/business/settings', { token, body: { vat_percentage: 7.5 } })).status, 200);
+});
+
+test('nobody removes their own membership or the main branch', async () => {
+  const remove = (url) => s.call('DELETE', `/api${url}`, { token });
+  const own = await remove('/staff/stf-harbor-owner');
+  assert.deepEqual([own.status, own.json.message], [422, 'You cannot remove your own membership']);
+  const main = (await s.call('GET', '/api/locations', { token })).json.data.find((l) => l.is_primary || l.is_default);
+  const kept = await remove(`/locations/${main.id}`);
+  assert.deepEqual([kept.status, kept.json.message], [422, 'The main branch cannot be removed']);
+  assert.equal((await remove('/staff/stf-harbor-buyer')).status, 200);
+});

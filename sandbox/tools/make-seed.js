@@ -404,7 +404,7 @@ function counterSaleSamples() {
   const live = greenleaf.find((l) => !l.deleted_at && l.id !== deleted.id && l.approval_status === 'APPROVED' && l.item_type === 'PRODUCT' && l.id > deleted.id)
     || greenleaf[0];
   deleted.barcode = live.barcode;
-  businessSettings.find((s) => s.id === 'biz-greenleaf-0001').voucher_max_usage_percentage = 50;
+  Object.assign(businessSettings.find((s) => s.id === 'biz-greenleaf-0001'), { enable_vouchers: true, voucher_max_usage_percentage: 50 });
   const emeka = businessCustomers.find((c) => c.id === 'cus-gl-0002');
   emeka.voucher_code = 'GLV-EMEKA';
   emeka.voucher_balance = 20000;

@@ -234,6 +234,9 @@ private Q_SLOTS:
         QTest::newRow("vat empty") << set({{"vatController", ""}}) << "VAT percentage must be a non-negative number.";
         QTest::newRow("vat negative") << set({{"vatController", "-1"}})
                                       << "VAT percentage must be a non-negative number.";
+        QTest::newRow("vat above 100") << set({{"vatController", "100.5"}})
+                                       << "VAT percentage cannot be more than 100.";
+        QTest::newRow("vat of 100") << set({{"vatController", "100"}}) << QString();
         QTest::newRow("zero width") << set({{"vatController", "0"}, {"labelWidthController", "0"}})
                                     << "Label dimensions must be positive numbers.";
         QTest::newRow("empty height") << set({{"labelHeightController", ""}})
@@ -256,6 +259,14 @@ private Q_SLOTS:
         QVERIFY(f->notices.contains("Validation Error / " + message));
         QVERIFY(!c->isSaving());
         QCOMPARE(f->backend.count("PUT", "/business/settings"), 0);
+        // The message also stands under the field, until the field is edited.
+        const auto problem = c->validationProblem();
+        QVERIFY(problem.has_value());
+        QCOMPARE(c->fieldErrors(), QVariantMap({{problem->field, message}}));
+        QVERIFY(fields.contains(problem->field) || problem->field == "labelHeightController"
+                || problem->field == "nameController");
+        c->setField(problem->field, c->field(problem->field) + "1");
+        QVERIFY(!c->fieldErrors().contains(problem->field));
     }
 
     void theBodyHasItsKeysInOrder()
@@ -286,6 +297,39 @@ private Q_SLOTS:
         QCOMPARE(body.value("vat_percentage").toDouble(), 7.5);
         QCOMPARE(body.value("social_links").toObject().value("linkedin").toString(), QStringLiteral("li.test/harbor"));
         QCOMPARE(body.value("address").toString(), QString()); // empty texts are sent
+    }
+
+    // The counter sells offline on the settings stored on the device: a load
+    // stores them, voucher rules and the backend's own time included, unless
+    // a change of them made here still waits to be sent.
+    void aLoadStoresTheSettingsForTheCounter()
+    {
+        QJsonObject data = kFullSettings;
+        data.insert("voucher_max_usage_percentage", 40);
+        data.insert("updated_at", "2026-03-01T10:00:00Z");
+        f->backend.on("GET", "/business/settings", settingsReply(data));
+        loaded();
+        QTRY_COMPARE(localRows().size(), 1);
+        const LocalBusinessSetting row = localRows().constFirst();
+        QCOMPARE(row.id, QStringLiteral("biz-1"));
+        QCOMPARE(row.name, QStringLiteral("Harbor Goods"));
+        QCOMPARE(row.defaultCurrency, std::optional<QString>(QStringLiteral("GHS")));
+        QCOMPARE(row.vatPercentage, std::optional<double>(7.5));
+        QCOMPARE(row.enableVouchers, std::optional<bool>(true));
+        QCOMPARE(row.voucherMaxUsagePercentage, std::optional<double>(40));
+        QCOMPARE(row.updatedAt, std::optional<QDateTime>(QDateTime::fromString("2026-03-01T10:00:00Z", Qt::ISODate)));
+
+        // A change saved offline is newer than the backend's copy.
+        syncAwait(f->db.insert(f->db.syncQueue(),
+                               SyncQueueCompanion::insert("business_settings", "UPDATE", "biz-1",
+                                                          QStringLiteral("{\"vat_percentage\":9}"),
+                                                          QDateTime::currentDateTime())));
+        BusinessSettingsCompanion mine;
+        mine.vatPercentage = std::optional<double>(9);
+        syncAwait(f->db.update(f->db.businessSettings(), mine, f->db.businessSettings().id == QStringLiteral("biz-1")));
+        loaded();
+        QTest::qWait(50);
+        QCOMPARE(localRows().constFirst().vatPercentage, std::optional<double>(9));
     }
 
     void theThreeSaveOutcomes_data()
@@ -321,14 +365,15 @@ private Q_SLOTS:
         QVERIFY(!c->isSaving());
         QVERIFY(f->notices.contains(notice));
         QCOMPARE(c->vatPercentage(), result ? 12.0 : 7.5);
+        // The load stored what the backend holds; a refused save leaves it so.
         const QList<LocalBusinessSetting> rows = localRows();
-        QCOMPARE(rows.size(), rowWritten ? 1 : 0);
-        if (rowWritten) {
-            QCOMPARE(rows.first().id, QStringLiteral("biz-1"));
-            QCOMPARE(rows.first().description.value_or(QString()), QStringLiteral("New words"));
-            QCOMPARE(rows.first().vatPercentage.value_or(-1), 12.0);
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().id, QStringLiteral("biz-1"));
+        QCOMPARE(rows.first().description.value_or(QString()),
+                 rowWritten ? QStringLiteral("New words") : QStringLiteral("Fresh fish daily"));
+        QCOMPARE(rows.first().vatPercentage.value_or(-1), rowWritten ? 12.0 : 7.5);
+        if (rowWritten)
             QVERIFY(rows.first().updatedAt.has_value());
-        }
         const QList<LocalSyncQueueItem> queue = f->queue();
         QCOMPARE(queue.size(), queued);
         if (queued) {

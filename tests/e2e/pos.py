@@ -3,7 +3,8 @@ adds its line while the same code typed by hand does not; a search adds a
 second item; a customer and her voucher apply; "Submit Checkout" offers the
 receipt as a PDF (no printer is configured on this machine), the sale stands
 when that is declined, and the sandbox records one counter sale with the
-shown total and the voucher."""
+shown total and the voucher; a second sale for her finds the voucher spent
+and reaches the sandbox too."""
 
 import os
 import subprocess
@@ -132,6 +133,24 @@ def counter_sale():
         assert len(sales) == 1, sales
         assert sales[0]["order"]["total_amount"] == 175750, sales[0]["order"]
         assert sales[0]["applied_voucher"] == "GLV-HALIMA", sales[0]
+
+        # The sale spent her whole voucher on this device: the next sale, for
+        # the same customer, finds nothing left on it and goes through at
+        # its full 967.50, which the backend takes as well.
+        s.type_into(search, "Onions")
+        s.click(s.wait_for("push button", "Add " + ONIONS))
+        wait_until("the searched line", lambda: in_cart(s, ONIONS), timeout=30)
+        s.type_into(s.wait_for("text", "Voucher Code"), "GLV-HALIMA")
+        s.click(s.wait_for("push button", "Apply"))
+        s.wait_for("label", "Voucher balance is zero.")
+        s.wait_for("label", "₦967.50")
+        s.click(s.wait_for("push button", "Submit Checkout"))
+        s.wait_for("push button", "Save PDF")
+        s.click(s.wait_for("push button", "Cancel"))
+        s.wait_for("label", "Cart is empty")
+        sales = wait_until("both sales at the sandbox", lambda: len(recorded()) == 2 and recorded(), timeout=60)
+        totals = sorted(r["order"]["total_amount"] for r in sales)
+        assert totals == [96750, 175750], totals
 
 
 if __name__ == "__main__":

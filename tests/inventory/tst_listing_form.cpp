@@ -248,6 +248,62 @@ private Q_SLOTS:
         QCOMPARE(stored[0].name, QStringLiteral("Rice 5kg"));
     }
 
+    // The backend refuses a negative price: the editor refuses it at once,
+    // under its field, and queues nothing. Hidden prices that are not saved
+    // (a service's cost, the selling price of a packages listing) do not count.
+    void negativePricesStayOnTheForm_data()
+    {
+        QTest::addColumn<QString>("itemType");
+        QTest::addColumn<QString>("pricing");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("selling") << "PRODUCT" << "FIXED" << "sellingPrice" << "sellingPrice";
+        QTest::newRow("cost") << "PRODUCT" << "FIXED" << "costPrice" << "costPrice";
+        QTest::newRow("wholesale") << "PRODUCT" << "FIXED" << "wholesalePrice" << "wholesalePrice";
+        QTest::newRow("affiliate") << "SERVICE" << "FIXED" << "affiliatePrice" << "affiliatePrice";
+        QTest::newRow("package price") << "SERVICE" << "PACKAGES_TIER" << "package:price" << "package.0.price";
+        QTest::newRow("package affiliate") << "SERVICE" << "PACKAGES_TIER" << "package:affiliate_price"
+                                           << "package.0.affiliate_price";
+        QTest::newRow("a service's cost is not kept") << "SERVICE" << "FIXED" << "costPrice" << "";
+        QTest::newRow("a packages listing's selling price is not kept") << "SERVICE" << "PACKAGES_TIER"
+                                                                          << "sellingPrice" << "";
+    }
+
+    void negativePricesStayOnTheForm()
+    {
+        QFETCH(QString, itemType);
+        QFETCH(QString, pricing);
+        QFETCH(QString, field);
+        QFETCH(QString, error);
+        serveBranches({branch("L1", "Lekki", true)});
+        auto *form = open();
+        fillValid(form);
+        form->setItemType(itemType);
+        form->setPricingModel(pricing);
+        form->setProperty("sellingPrice", "10");
+        if (field.startsWith("package:"))
+            form->setPackageField(0, field.mid(8), "-0.01");
+        else
+            form->setProperty(field.toLatin1().constData(), "-0.01");
+        syncAwait(form->save());
+        if (error.isEmpty()) {
+            QVERIFY(form->priceErrors().isEmpty());
+            QCOMPARE(f->queue().size(), 1);
+            return;
+        }
+        QCOMPARE(form->priceErrors(), QVariantMap({{error, QStringLiteral("Price cannot be negative")}}));
+        QVERIFY(f->queue().isEmpty());
+        QVERIFY(syncAwait(f->db.get(f->db.listings().ofBusiness("biz-1"))).isEmpty());
+        // Mended, it saves.
+        if (field.startsWith("package:"))
+            form->setPackageField(0, field.mid(8), "0");
+        else
+            form->setProperty(field.toLatin1().constData(), "0");
+        syncAwait(form->save());
+        QVERIFY(form->priceErrors().isEmpty());
+        QCOMPARE(f->queue().size(), 1);
+    }
+
     void aCreateAndAnUpdateQueueTheirPayloads()
     {
         serveBranches({branch("L1", "Lekki", true), branch("L2", "Ikeja", false)});

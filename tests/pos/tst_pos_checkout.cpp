@@ -130,6 +130,121 @@ private slots:
         QCOMPARE(f->pos.affiliateCode(), QStringLiteral("  REP-1 "));
     }
 
+    // A device that never stored this business's settings would tax and
+    // discount on guesses the backend refuses: the counter refuses the sale,
+    // keeps the cart and says why, until the settings are stored.
+    void refusesSalesUntilTheSettingsWereStored()
+    {
+        usePrinter();
+        f->forgetSettings();
+        const QString why = QStringLiteral("Connect once to load this business's settings");
+        QCOMPARE(f->pos.settingsMessage(), why);
+        f->pos.addToCart(f->listing("a", 10000));
+        f->pos.selectCustomer(f->customer("c1", QStringLiteral("VC-1"), 5000));
+        f->notices.clear();
+        f->pos.validateVoucher(QStringLiteral("VC-1"));
+        QVERIFY(!f->run(f->pos.validateCheckoutAsync()));
+        QCOMPARE(f->notices, QStringList({"Error / " + why, "Checkout Blocked / " + why}));
+        QVERIFY(orders().isEmpty());
+        QVERIFY(f->queue().isEmpty());
+        QCOMPARE(f->pos.cartCount(), 1);
+
+        f->settings.setVat(7.5);
+        QVERIFY(f->pos.settingsMessage().isEmpty());
+        QVERIFY(f->run(f->pos.validateCheckoutAsync()));
+        QCOMPARE(orders().constFirst().totalAmount, 10750);
+    }
+
+    void aVoucherIsRefusedWhileVouchersAreOff()
+    {
+        f->settings.setVouchers(false);
+        f->pos.addToCart(f->listing("a", 10000));
+        f->pos.selectCustomer(f->customer("c1", QStringLiteral("VC-1"), 5000));
+        f->pos.setVoucherText(QStringLiteral("VC-1"));
+        f->notices.clear();
+        f->pos.validateVoucher(QStringLiteral("VC-1"));
+        QCOMPARE(f->notices, QStringList{"Error / Vouchers are switched off for this business."});
+        QVERIFY(f->pos.appliedVoucherCode().isEmpty());
+        QCOMPARE(f->pos.figures().discount, 0);
+        // Switched off after it was applied, it pays nothing either.
+        f->settings.setVouchers(true);
+        f->pos.validateVoucher(QStringLiteral("VC-1"));
+        QCOMPARE(f->pos.figures().discount, 5000);
+        f->settings.setVouchers(false);
+        QCOMPARE(f->pos.figures().discount, 0);
+    }
+
+    // The balance a sale spends is written with the sale, so the next sale
+    // gets at most what is left, even offline.
+    void aVoucherPaysOnlyItsRemainderOnTheNextSale()
+    {
+        usePrinter();
+        const LocalBusinessCustomer halima = f->customer("c1", QStringLiteral("VC-1"), 5000);
+        syncAwait(f->db.insertOrReplace(f->db.businessCustomers(), halima));
+        f->pos.selectCustomer(halima);
+        // 30.00 a sale, VAT 0, no cap: 30.00 of the 50.00, then the 20.00 left.
+        for (const qint64 discount : {3000, 2000}) {
+            f->pos.addToCart(f->listing("a", 3000));
+            f->pos.setVoucherText(QStringLiteral("VC-1"));
+            f->pos.validateVoucher(QStringLiteral("VC-1"));
+            QCOMPARE(f->pos.figures().discount, discount);
+            QVERIFY(f->run(f->pos.validateCheckoutAsync()));
+        }
+        QList<qint64> totals;
+        for (const LocalOrder &order : orders())
+            totals << order.totalAmount;
+        std::sort(totals.begin(), totals.end());
+        QCOMPARE(totals, (QList<qint64>{0, 1000}));
+        const auto stored = syncAwait(f->db.getFirst(f->db.businessCustomers().select().where(
+                f->db.businessCustomers().id == QStringLiteral("c1"))));
+        QCOMPARE(stored->voucherBalance, 0);
+        QCOMPARE(f->pos.selectedCustomer()->voucherBalance, 0);
+
+        f->pos.addToCart(f->listing("a", 3000));
+        f->notices.clear();
+        f->pos.setVoucherText(QStringLiteral("VC-1"));
+        f->pos.validateVoucher(QStringLiteral("VC-1"));
+        QCOMPARE(f->notices, QStringList{"Error / Voucher balance is zero."});
+    }
+
+    // A voucher chosen before an earlier sale spent part of it pays from the
+    // balance as stored when the sale is made.
+    void theDiscountIsWorkedOutOnTheStoredBalance()
+    {
+        usePrinter();
+        const LocalBusinessCustomer halima = f->customer("c1", QStringLiteral("VC-1"), 5000);
+        syncAwait(f->db.insertOrReplace(f->db.businessCustomers(), halima));
+        f->pos.selectCustomer(halima);
+        f->pos.addToCart(f->listing("a", 3000));
+        f->pos.setVoucherText(QStringLiteral("VC-1"));
+        f->pos.validateVoucher(QStringLiteral("VC-1"));
+        QCOMPARE(f->pos.figures().discount, 3000);
+        BusinessCustomersCompanion spent;
+        spent.voucherBalance = 1200;
+        syncAwait(f->db.update(f->db.businessCustomers(), spent, f->db.businessCustomers().id == QStringLiteral("c1")));
+        QVERIFY(f->run(f->pos.validateCheckoutAsync()));
+        QCOMPARE(orders().constFirst().totalAmount, 1800);
+    }
+
+    // A sale keeps the VAT rate it was taxed at: a rate changed before the
+    // push does not make its total wrong at the backend.
+    void aSaleIsSentWithTheRateItWasTaxedAt()
+    {
+        usePrinter();
+        f->settings.setVat(7.5);
+        f->pos.addToCart(f->listing("a", 10000));
+        QVERIFY(f->run(f->pos.validateCheckoutAsync()));
+        QCOMPARE(f->payloadOf(f->queue().value(0)).value("vat_percentage").toDouble(), 7.5);
+        f->settings.setVat(10);
+        f->backend.on("POST", "/marketplace/checkout", SyncFixture::ok());
+        QVERIFY(f->push());
+        const QJsonObject body = QJsonDocument::fromJson(
+                f->backend.requests("POST", "/marketplace/checkout").value(0).body).object();
+        QCOMPARE(body.value("total_amount").toInteger(), 10750);
+        QCOMPARE(body.value("vat_percentage").toDouble(), 7.5);
+        QVERIFY(f->queue().isEmpty());
+    }
+
     void withoutExtrasTheColumnsAreEmpty()
     {
         usePrinter();

@@ -213,6 +213,40 @@ private Q_SLOTS:
         QVERIFY(staff->isActive);
     }
 
+    // The counter applies the voucher rules offline: they come with the
+    // settings, as the backend means them when it leaves them out.
+    void pulledSettingsCarryTheVoucherRules_data()
+    {
+        QTest::addColumn<QJsonObject>("voucherKeys");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<double>("cap");
+        QTest::newRow("given") << QJsonObject{{"enable_vouchers", true}, {"voucher_max_usage_percentage", 50},
+                                              {"voucher_reward_amount", 500}}
+                               << true << 50.0;
+        QTest::newRow("absent") << QJsonObject{} << false << 100.0;
+        QTest::newRow("null") << QJsonObject{{"enable_vouchers", QJsonValue::Null},
+                                             {"voucher_max_usage_percentage", QJsonValue::Null}}
+                              << false << 100.0;
+    }
+
+    void pulledSettingsCarryTheVoucherRules()
+    {
+        QFETCH(QJsonObject, voucherKeys);
+        QFETCH(bool, enabled);
+        QFETCH(double, cap);
+        QJsonObject settings{{"id", "biz-1"}, {"name", "Biz One"}, {"subdomain", "biz-one"}, {"vat_percentage", 7.5},
+                             {"default_currency", "NGN"}, {"updated_at", "2024-01-01T00:00:00Z"}};
+        for (auto it = voucherKeys.begin(); it != voucherKeys.end(); ++it)
+            settings.insert(it.key(), it.value());
+        f->backend.on("GET", "/business/settings/sync", delta({settings}));
+        QVERIFY(f->pull());
+        const auto row = syncAwait(f->db.getFirst(f->db.businessSettings().select()));
+        QVERIFY(row.has_value());
+        QCOMPARE(row->vatPercentage, std::optional<double>(7.5));
+        QCOMPARE(row->enableVouchers, std::optional<bool>(enabled));
+        QCOMPARE(row->voucherMaxUsagePercentage, std::optional<double>(cap));
+    }
+
     void progressCountsNineSteps()
     {
         QList<double> seen;

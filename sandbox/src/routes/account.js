@@ -179,6 +179,12 @@ module.exports = function accountRoutes(api, ctx) {
 
   api.post('/kyc/verify', requireUser, saved((req, res) => {
     const type = req.query.type || (req.body || {}).type;
+    if (type === 'business') {
+      // A business is verified by its administrator or owner only.
+      const membership = store.membershipOf(req.user);
+      const manager = membership && (membership.business.owner_id === req.user.id || ['ADMIN', 'merchant'].includes(membership.role));
+      if (!manager) return fail(res, 403, 'Only an administrator or the owner of the business can do this');
+    }
     if (type !== 'user') return fail(res, 400, 'Only "user" verification is available in the sandbox');
     const user = req.user;
     if (user.kyc_status === 'VERIFIED') return fail(res, 400, 'Your identity is already verified');

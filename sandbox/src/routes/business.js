@@ -167,7 +167,7 @@ module.exports = function businessRoutes(api, ctx) {
     return ctx.entityDelta(req, res, settings ? [{ ...settings, wholesale_token: undefined }] : []);
   });
 
-  api.put('/business/settings', requireBusiness, saved((req, res) => {
+  api.put('/business/settings', requireBusiness, ctx.requireManager, saved((req, res) => {
     const body = req.body && typeof req.body === 'object' && !Array.isArray(req.body) ? req.body : null;
     if (!body) return fail(res, 400, 'Send a JSON object');
     const settings = settingsOf(req.business.id);
@@ -195,7 +195,7 @@ module.exports = function businessRoutes(api, ctx) {
     for (const key of ['name', 'subdomain', 'description', 'logo_url', 'banner_url', 'default_currency']) {
       if (key in changes) req.business[key] = changes[key];
     }
-    store.data.applied[settings.id] = (store.data.applied[settings.id] || 0) + 1;
+    ctx.applied(req, settings.id);
     return res.json({ status: 'success', message: 'Settings updated', data: settingsOut(req, settings) });
   }));
 

@@ -20,6 +20,33 @@ module.exports = function settingsRoutes(api, ctx) {
   const emailOf = (row) => String(row.user_email || store.userById(row.user_id)?.email || '').trim().toLowerCase();
   const body = (req) => (req.body && typeof req.body === 'object' && !Array.isArray(req.body) ? req.body : null);
 
+  // Staff and branches are managed by an administrator or the owner only,
+  // queued changes included.
+  api.post(['/staff', '/staff/resend', '/locations'], requireBusiness, ctx.requireManager);
+  api.put(['/staff/:id', '/locations/:id'], requireBusiness, ctx.requireManager);
+
+  // A business always keeps someone who can manage it: nobody removes their
+  // own membership, and the last administrator stays.
+  const isManagerRow = (req, row) => ['ADMIN', 'merchant'].includes(row.role) || row.user_id === req.business.owner_id;
+  const liveMember = (row) => row.invite_status !== 'PENDING' && row.is_active !== false;
+  api.delete('/staff/:id', requireBusiness, ctx.requireManager, (req, res, next) => {
+    const row = ofBusiness(req, 'staff').find((s) => s.id === req.params.id);
+    if (!row) return next();
+    if (row.user_id && row.user_id === req.user.id) return fail(res, 422, 'You cannot remove your own membership');
+    if (isManagerRow(req, row) && liveMember(row)) {
+      const others = ofBusiness(req, 'staff').filter((s) => s.id !== row.id && isManagerRow(req, s) && liveMember(s));
+      if (others.length === 0) return fail(res, 422, 'The last administrator of the business cannot be removed');
+    }
+    return next();
+  });
+
+  // The main branch stays: sales and stock fall back to it.
+  api.delete('/locations/:id', requireBusiness, ctx.requireManager, (req, res, next) => {
+    const row = ofBusiness(req, 'locations').find((l) => l.id === req.params.id);
+    if (row && (row.is_primary === true || row.is_default === true)) return fail(res, 422, 'The main branch cannot be removed');
+    return next();
+  });
+
   api.post('/staff', requireBusiness, (req, res, next) => {
     const b = body(req);
     if (!b || b.id !== undefined) return next(); // a queued change: the generic handler decides

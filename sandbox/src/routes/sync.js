@@ -67,7 +67,13 @@ const ENTITIES = {
       if (row.pricing_model !== undefined && !PRICING.includes(row.pricing_model)) return `pricing_model must be one of ${PRICING.join(', ')}`;
       if (!isNumber(row.selling_price) || row.selling_price < 0) return 'selling_price must be a number of at least 0';
       for (const key of ['cost_price', 'wholesale_price', 'affiliate_price']) {
-        if (row[key] !== undefined && row[key] !== null && !isNumber(row[key])) return `${key} must be a number`;
+        if (row[key] !== undefined && row[key] !== null && (!isNumber(row[key]) || row[key] < 0)) return `${key} must be a number of at least 0`;
+      }
+      for (const pkg of Array.isArray(row.packages) ? row.packages : []) {
+        if (!pkg || typeof pkg !== 'object') return 'Each package must be an object';
+        for (const key of ['price', 'affiliate_price']) {
+          if (pkg[key] !== undefined && pkg[key] !== null && (!isNumber(pkg[key]) || pkg[key] < 0)) return `package ${key} must be a number of at least 0`;
+        }
       }
       if (row.total_quantity_bought !== undefined && !Number.isInteger(row.total_quantity_bought)) return 'total_quantity_bought must be a whole number';
       return null;
@@ -135,9 +141,7 @@ module.exports = function syncRoutes(api, ctx) {
   };
   const nowIso = () => new Date().toISOString();
 
-  function applied(id) {
-    store.data.applied[id] = (store.data.applied[id] || 0) + 1;
-  }
+  const applied = (req, id) => ctx.applied(req, id);
 
   function touch(row) {
     row.updated_at = nowIso();
@@ -215,6 +219,7 @@ module.exports = function syncRoutes(api, ctx) {
       if (existing) {
         if (existing.business_id !== req.business.id) return fail(res, 409, `${entity.label} id ${id} is already used`);
         // Sent again after a lost reply: already applied, answered alike.
+        req.appliedCounted = true;
         return res.json({ status: 'success', message: `${entity.label} already exists`, data: publicRow(req, existing) });
       }
       const row = { id };
@@ -231,7 +236,7 @@ module.exports = function syncRoutes(api, ctx) {
       const now = nowIso();
       Object.assign(row, { business_id: req.business.id, deleted_at: null, created_at: now, updated_at: now, _changed: store.stamp() });
       rows(entity.collection).push(row);
-      applied(id);
+      applied(req, id);
       if (endpoint === 'staff' && isText(row.user_email)) {
         ctx.sendMail(row.user_email, `You are invited to join ${req.business.name} on Tradvale`, `${ctx.originOf(req)}/download`);
       }
@@ -247,6 +252,7 @@ module.exports = function syncRoutes(api, ctx) {
       // is not counted as a second application.
       const fingerprint = JSON.stringify(body);
       if (row._last_put === fingerprint) {
+        req.appliedCounted = true;
         return res.json({ status: 'success', message: `${entity.label} updated`, data: publicRow(req, row) });
       }
       const next = { ...row };
@@ -258,7 +264,7 @@ module.exports = function syncRoutes(api, ctx) {
       Object.assign(row, next);
       row._last_put = fingerprint;
       touch(row);
-      applied(row.id);
+      applied(req, row.id);
       return res.json({ status: 'success', message: `${entity.label} updated`, data: publicRow(req, row) });
     }));
 
@@ -268,7 +274,7 @@ module.exports = function syncRoutes(api, ctx) {
       if (!row || row.deleted_at) return fail(res, 404, `${entity.label} not found`);
       row.deleted_at = nowIso();
       touch(row);
-      applied(row.id);
+      applied(req, row.id);
       return res.json({ status: 'success', message: `${entity.label} deleted` });
     }));
   }
@@ -294,6 +300,8 @@ module.exports = function syncRoutes(api, ctx) {
     const body = bodyObject(req, res);
     if (!body) return undefined;
     if (!Array.isArray(body.entries)) return fail(res, 400, 'entries must be a list');
+    // Counted per entry below: an entry sent again is not applied again.
+    req.appliedCounted = true;
     const ledger = rows('inventory_ledger');
     const results = [];
     const failedEntries = [];
@@ -330,7 +338,7 @@ module.exports = function syncRoutes(api, ctx) {
         if (stock) stock.quantity = Math.max(0, (stock.quantity || 0) + quantity);
         touch(listing);
       }
-      applied(key || id);
+      applied(req, key || id);
       results.push({ id, status: 'success' });
     }
     return res.json({
@@ -353,6 +361,7 @@ module.exports = function syncRoutes(api, ctx) {
     const known = sales.find((s) => s.order_id === body.id);
     if (known) {
       if (known.business_id !== req.business.id) return fail(res, 409, `Order id ${body.id} is already used`);
+      req.appliedCounted = true;
       return res.json({ status: 'success', message: 'Order already recorded', data: { order_id: body.id, order_num: known.order_num } });
     }
     if (!Array.isArray(body.cart_items) || body.cart_items.length === 0) return fail(res, 422, 'cart_items must be a non-empty list');
@@ -366,22 +375,40 @@ module.exports = function syncRoutes(api, ctx) {
       if (!Number.isInteger(item.price) || item.price < 0) return fail(res, 422, 'price must be a whole number of minor units');
       lines.push({ item, listing });
     }
-    // A counter sale carries no VAT figure: the sale is checked against this
-    // business's own rate, rounded as the counter rounds (halves away from
-    // zero), and whatever the total falls short of items + VAT is what the
-    // voucher paid.
+    // A counter sale is checked against the VAT rate it carries (the rate it
+    // was taxed at when it was made, perhaps offline) or else this business's
+    // own rate, rounded as the counter rounds (halves away from zero);
+    // whatever the total falls short of items + VAT is what the voucher paid,
+    // within the customer's balance and the business's voucher rules.
     const counterVoucher = isText((body.applied_vouchers || {})[req.business.id]) ? body.applied_vouchers[req.business.id] : null;
     let voucherPaid = 0;
     if (body.is_pos === true) {
-      const items = lines.reduce((sum, { item }) => sum + item.price * item.quantity, 0);
+      for (const { item } of lines) {
+        if (item.business_id !== undefined && item.business_id !== null && item.business_id !== req.business.id) {
+          return fail(res, 403, 'This sale belongs to another business than the one you are signed in to');
+        }
+      }
       const settings = rows('business_settings').find((row) => row.id === req.business.id) || {};
-      const vat = percentOf(items, Number(settings.vat_percentage) || 0);
+      let rate = Number(settings.vat_percentage) || 0;
+      if (body.vat_percentage !== undefined && body.vat_percentage !== null) {
+        if (!isNumber(body.vat_percentage) || body.vat_percentage < 0 || body.vat_percentage > 100) {
+          return fail(res, 422, 'vat_percentage must be a number from 0 to 100');
+        }
+        rate = body.vat_percentage;
+      }
+      const items = lines.reduce((sum, { item }) => sum + item.price * item.quantity, 0);
+      const vat = percentOf(items, rate);
       const shortfall = items + vat - body.total_amount;
       if (shortfall < 0) return fail(res, 422, `total_amount ${body.total_amount} is above the items and VAT (${items + vat})`);
       if (shortfall > 0) {
         const holder = isText(body.business_customer_id) ? findIn(req, 'business_customers', body.business_customer_id) : null;
         if (!counterVoucher || !holder || holder.voucher_code !== counterVoucher) {
           return fail(res, 422, `total_amount ${body.total_amount} is below the items and VAT (${items + vat}) without a voucher`);
+        }
+        if (settings.enable_vouchers !== true) return fail(res, 422, 'Vouchers are switched off for this business');
+        const cap = isNumber(settings.voucher_max_usage_percentage) ? Math.min(100, Math.max(0, settings.voucher_max_usage_percentage)) : 100;
+        if (shortfall > percentOf(items + vat, cap)) {
+          return fail(res, 422, `The voucher may pay at most ${cap}% of the sale`);
         }
         if (shortfall > (holder.voucher_balance || 0)) return fail(res, 422, 'The voucher does not cover the discount');
         voucherPaid = shortfall;
@@ -432,7 +459,7 @@ module.exports = function syncRoutes(api, ctx) {
       customer.last_purchase_date = now;
       touch(customer);
     }
-    applied(body.id);
+    applied(req, body.id);
     return res.status(201).json({ status: 'success', message: 'Checkout completed', data: { order_id: body.id, order_num: order.order_num } });
   }));
 
@@ -512,7 +539,7 @@ module.exports = function syncRoutes(api, ctx) {
           created_at: now, updated_at: now, _changed: store.stamp(),
         });
       }
-      applied(incoming.id);
+      applied(req, incoming.id);
     }
     const customers = ofBusiness(req, 'business_customers').filter((c) => !c.deleted_at).map((c) => customerOut(req, c));
     return res.json({ success: true, message: 'Customers synced', customers });
@@ -533,7 +560,7 @@ module.exports = function syncRoutes(api, ctx) {
       created_at: now, updated_at: now, _changed: store.stamp(),
     };
     rows('business_customers').push(row);
-    applied(row.id);
+    applied(req, row.id);
     return res.status(201).json({ success: true, message: 'Customer added', customer: customerOut(req, row) });
   }));
 
