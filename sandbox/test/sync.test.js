@@ -155,13 +155,49 @@ test('a counter sale is stored once in the sales window', async () => {
   const window = (await call('GET', `/business-orders/sales?limit=1000&start_date=${start}`)).json.data.items;
   const mine = window.filter((x) => x.order_id === 'ord-x1');
   assert.equal(mine.length, 1);
-  // Items 3,300.00 and Greenleaf's 7.5 % VAT.
-  assert.deepEqual([mine[0].subtotal, mine[0].order.total_amount, mine[0].items.length], [330000, 354750, 2]);
+  // Items 3,300.00 and Greenleaf's 7.5 % VAT: the sub-order is worth what the
+  // counter charged, as the app stores it.
+  assert.deepEqual([mine[0].subtotal, mine[0].order.total_amount, mine[0].items.length], [354750, 354750, 2]);
   assert.equal(window[0].order_id, 'ord-x1', 'newest first');
   assert.ok(!window.some((x) => x.id === 'sub-gl-old'), 'older than the window');
   assert.equal((await applied())['ord-x1'], 1);
   const bad = await call('POST', '/marketplace/checkout', { ...order, id: 'ord-x2', cart_items: [{ listing_id: 'lst-nope', quantity: 1, price: 1 }] });
   assert.equal(bad.status, 422);
+});
+
+test('a counter sale takes stock from its branch where the listing keeps it there', async () => {
+  const listing = async () => (await rows('listings')).find((r) => r.id === 'lst-gl-0004');
+  const stocks = async () => Object.fromEntries((await listing()).store_stocks.map((x) => [x.location_id, x.quantity]));
+  // Two at 400.00 and Greenleaf's 7.5 % VAT.
+  const sale = (id, location) => ({
+    id, order_num: id, total_amount: 86000, status: 'COMPLETED', payment_method: 'CASH', payment_status: 'PAID', is_pos: true,
+    ...(location ? { location_id: location } : {}),
+    cart_items: [{ id: `${id}-i`, sub_order_id: `${id}-s`, listing_id: 'lst-gl-0004', business_id: GREENLEAF, quantity: 2, price: 40000 }],
+  });
+  const before = await stocks();
+  const soldBefore = (await listing()).total_sold_so_far;
+  assert.equal((await call('POST', '/marketplace/checkout', sale('ord-st1', 'br-greenleaf-ikeja'))).status, 201);
+  assert.deepEqual(await stocks(), { ...before, 'br-greenleaf-ikeja': before['br-greenleaf-ikeja'] - 2 });
+  // A branch the listing keeps no stock at, and a sale without a branch:
+  // the sale is counted, no branch's stock moves.
+  assert.equal((await call('POST', '/marketplace/checkout', sale('ord-st2', 'br-greenleaf-ajah'))).status, 201);
+  assert.equal((await call('POST', '/marketplace/checkout', sale('ord-st3', null))).status, 201);
+  assert.deepEqual(await stocks(), { ...before, 'br-greenleaf-ikeja': before['br-greenleaf-ikeja'] - 2 });
+  assert.equal((await listing()).total_sold_so_far, soldBefore + 6);
+});
+
+test('stock received at a branch without an entry starts one; taken from it stops at 0', async () => {
+  const stocks = async () => Object.fromEntries((await rows('listings')).find((r) => r.id === 'lst-gl-0003').store_stocks
+    .map((x) => [x.location_id, x.quantity]));
+  const before = await stocks();
+  const entries = [
+    { id: 'led-b1', listing_id: 'lst-gl-0003', type: 'RESTOCK', quantity_delta: 4, location_id: 'br-greenleaf-ajah', idempotency_key: 'led-b1' },
+    { id: 'led-b2', listing_id: 'lst-gl-0003', type: 'ADJUSTMENT', quantity_delta: -1000, location_id: 'br-greenleaf-lekki', idempotency_key: 'led-b2' },
+  ];
+  assert.equal((await call('POST', '/sync/push', { entries })).json.failed, 0);
+  assert.deepEqual(await stocks(), { ...before, 'br-greenleaf-ajah': 4, 'br-greenleaf-lekki': 0 });
+  const ledger = (await rows('inventory_ledger')).filter((r) => r.id === 'led-b1');
+  assert.deepEqual(ledger.map((r) => [r.id, r.idempotency_key]), [['led-b1', 'led-b1']]);
 });
 
 test('customers and the customer service', async () => {

@@ -265,10 +265,12 @@ suppliers[1].updated_at = '@-14d 11:00 +01:00';
 suppliers.push({ id: 'sup-gl-0005', business_id: 'biz-greenleaf-0001', supplier_business_id: null, name: 'Closed Supplier',
   email: null, phone: null, address: null, deleted_at: '@-3d 10:00', created_at: '@-80d 10:00', updated_at: '@-3d 10:00' });
 
+// Ledger unit costs are in major units (the listings' cost prices are minor
+// units), as the app records a restock.
 const inventoryLedger = [];
 listings.filter((l) => l.business_id === 'biz-greenleaf-0001' && l.item_type === 'PRODUCT').slice(0, 12).forEach((l, i) => {
   inventoryLedger.push({ id: `led-gl-${pad(i * 2 + 1)}`, business_id: l.business_id, listing_id: l.id, supplier_id: suppliers[i % 3].id,
-    staff_id: 'stf-greenleaf-stock', quantity_delta: 30, unit_cost_price: l.cost_price, type: 'RESTOCK', notes: 'Weekly delivery',
+    staff_id: 'stf-greenleaf-stock', quantity_delta: 30, unit_cost_price: l.cost_price / 100, type: 'RESTOCK', notes: 'Weekly delivery',
     idempotency_key: `seed-restock-${l.id}`, created_at: `@-${20 - i}d 07:30` });
   if (i % 4 === 1) {
     inventoryLedger.push({ id: `led-gl-${pad(i * 2 + 2)}`, business_id: l.business_id, listing_id: l.id, supplier_id: null,

@@ -336,6 +336,10 @@ module.exports = function syncRoutes(api, ctx) {
         const stock = Array.isArray(listing.store_stocks) && row.location_id
           ? listing.store_stocks.find((s) => s.location_id === row.location_id) : null;
         if (stock) stock.quantity = Math.max(0, (stock.quantity || 0) + quantity);
+        // Stock received at a branch the listing has no entry for yet starts one.
+        else if (row.location_id && quantity > 0 && Array.isArray(listing.store_stocks) && listing.store_stocks.length > 0) {
+          listing.store_stocks.push({ location_id: row.location_id, quantity, is_available: true });
+        }
         touch(listing);
       }
       applied(req, key || id);
@@ -430,10 +434,14 @@ module.exports = function syncRoutes(api, ctx) {
       if (!bySub.has(subId)) bySub.set(subId, []);
       bySub.get(subId).push(item);
     }
+    // A counter sale's one sub-order is worth what the counter charged (items,
+    // VAT, less the voucher), as the app stores it; split sales count items.
+    const subtotalOf = (items) => (body.is_pos === true && bySub.size === 1
+      ? body.total_amount : items.reduce((sum, i) => sum + i.price * i.quantity, 0));
     for (const [subId, items] of bySub) {
       sales.push({
         id: subId, order_id: body.id, business_id: req.business.id, order_num: order.order_num, status: order.status,
-        subtotal: items.reduce((sum, i) => sum + i.price * i.quantity, 0),
+        subtotal: subtotalOf(items),
         business_customer_id: isText(body.business_customer_id) ? body.business_customer_id : null,
         applied_voucher: isText(vouchers[req.business.id]) ? vouchers[req.business.id] : null,
         affiliate_code: items.map((i) => i.affiliate_code).find(isText) || null,
