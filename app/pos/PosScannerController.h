@@ -274,6 +274,8 @@ private:
     void followSettings();
     QCoro::Task<> loadStoredSettings();
     void refreshCart();
+    // Takes a finished sale's lines and quantities out of the cart.
+    void removeSold(const QList<PosCartItem> &sold);
     void refreshLine(const PosCartItem &line);
     QVariantMap lineRecord(const PosCartItem &line) const;
     qint64 discountFor(qint64 subtotalWithVat) const;
@@ -309,6 +311,7 @@ private:
     PosRowList *m_usersModel;
     bool m_isLinkingUser = false;
     bool m_isCheckingOut = false;
+    quint64 m_userSearchGeneration = 0; // the newest user search
     bool m_saveOfferOpen = false;
     QPointer<BusinessSettingsSource> m_settings;
     // Without a settings source: the business's settings as last pulled.
