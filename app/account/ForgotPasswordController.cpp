@@ -9,7 +9,7 @@
 
 void ForgotPasswordController::requestPasswordReset()
 {
-    launch(submit(), QStringLiteral("Password reset request failed"));
+    runOnce(QStringLiteral("requestReset"), [&] { return submit(); });
 }
 
 QCoro::Task<> ForgotPasswordController::submit()

@@ -194,7 +194,7 @@ void ProfileController::toggleEditMode()
 
 void ProfileController::saveProfile()
 {
-    launch(runSave(), QStringLiteral("Failed to save the profile"));
+    runOnce(QStringLiteral("saveProfile"), [&] { return runSave(); });
 }
 
 QCoro::Task<> ProfileController::runSave()

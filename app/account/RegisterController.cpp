@@ -20,7 +20,7 @@ RegisterController::RegisterController(QObject *parent)
 
 void RegisterController::registerUser()
 {
-    launch(submit(), QStringLiteral("Registration failed"));
+    runOnce(QStringLiteral("register"), [&] { return submit(); });
 }
 
 QCoro::Task<> RegisterController::submit()

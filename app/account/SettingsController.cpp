@@ -108,7 +108,7 @@ void SettingsController::toggleDarkMode(bool dark)
 
 void SettingsController::updatePassword()
 {
-    launch(runPasswordChange(), QStringLiteral("Password change failed"));
+    runOnce(QStringLiteral("changePassword"), [&] { return runPasswordChange(); });
 }
 
 QCoro::Task<> SettingsController::runPasswordChange()
@@ -141,7 +141,7 @@ QCoro::Task<> SettingsController::runPasswordChange()
 
 void SettingsController::deleteAccount(std::optional<QString> code, QString password)
 {
-    launch(runDeletion(std::move(code), std::move(password)), QStringLiteral("Account deletion failed"));
+    runOnce(QStringLiteral("deleteAccount"), [&] { return runDeletion(std::move(code), std::move(password)); });
 }
 
 QCoro::Task<> SettingsController::runDeletion(std::optional<QString> code, QString password)

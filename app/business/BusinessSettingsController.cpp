@@ -746,9 +746,7 @@ void BusinessSettingsController::save()
 {
     if (!canSave())
         return;
-    launch(
-            [](BusinessSettingsController *self) -> QCoro::Task<> { co_await self->saveSettings(); }(this),
-            QStringLiteral("Saving the settings"));
+    runOnce(QStringLiteral("saveSettings"), [&] { return [](BusinessSettingsController *self) -> QCoro::Task<> { co_await self->saveSettings(); }(this); });
 }
 
 QCoro::Task<bool> BusinessSettingsController::saveSettings()
@@ -879,7 +877,8 @@ QCoro::Task<> BusinessSettingsController::fetchKycStatus()
 
 void BusinessSettingsController::startVerification()
 {
-    launch(initiateKyc(), QStringLiteral("Starting a verification"));
+    // The verification takes a fee: one request per press.
+    runOnce(QStringLiteral("startVerification"), [this] { return initiateKyc(); });
 }
 
 QCoro::Task<> BusinessSettingsController::initiateKyc()
@@ -1233,7 +1232,7 @@ QCoro::Task<bool> BusinessSettingsController::removeStaffMember(QString id)
 
 void BusinessSettingsController::resend(const QString &email)
 {
-    launch(resendInvite(email), QStringLiteral("Resending an invitation"));
+    runOnce(QStringLiteral("resendInvite"), [&] { return resendInvite(email); });
 }
 
 QCoro::Task<> BusinessSettingsController::resendInvite(QString email)

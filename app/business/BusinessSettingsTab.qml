@@ -332,6 +332,7 @@ Item {
                             Layout.preferredHeight: 50
                             visible: settings.kycStatus !== "VERIFIED"
                             text: "Start Verification"
+                            busy: settings.runningActions.startVerification === true
                             onClicked: settings.startVerification()
                         }
                     }
@@ -351,7 +352,7 @@ Item {
                 anchors.fill: parent
                 anchors.margins: 12
                 text: "Save Changes"
-                busy: settings.isSaving
+                busy: settings.isSaving || settings.runningActions.saveSettings === true
                 enabled: settings.canSave
                 onClicked: settings.save()
             }

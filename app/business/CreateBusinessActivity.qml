@@ -177,8 +177,7 @@ AppPage {
                     Layout.fillWidth: true
                     Layout.preferredHeight: 52
                     text: "Launch My Store"
-                    busy: page.controller.businessController.isLoading
-                    enabled: !page.controller.businessController.isLoading
+                    busy: page.controller.businessController.isLoading || page.controller.runningActions.create === true
                     onClicked: page.controller.create()
                 }
             }

@@ -221,7 +221,9 @@ void CreateBusinessController::captureCurrentLocation()
 
 void CreateBusinessController::create()
 {
-    launch(_onCreate(), QStringLiteral("Creating the business"));
+    // The button and Enter in the last field both end here: one creation
+    // per press, until its reply.
+    runOnce(QStringLiteral("create"), [this] { return _onCreate(); });
 }
 
 QCoro::Task<> CreateBusinessController::_loadCurrencies()

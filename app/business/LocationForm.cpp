@@ -183,13 +183,13 @@ std::optional<qint64> LocationForm::wholeId(const std::optional<QString> &id)
 QCoro::Task<> LocationForm::_loadGeography()
 {
     QPointer<LocationForm> self(this);
-    const QVariantList countries = co_await GeoApi::getCountries();
+    const QVariantList countries = co_await m_owner->guarded(GeoApi::getCountries());
     if (!self || !self->isOpen())
         co_return;
     m_countries = countries;
     Q_EMIT listsChanged();
     if (m_countryId && !m_countryId->isEmpty()) {
-        const QVariantList states = co_await GeoApi::getStates(m_countryId);
+        const QVariantList states = co_await m_owner->guarded(GeoApi::getStates(m_countryId));
         if (!self || !self->isOpen())
             co_return;
         m_states = states;
@@ -206,14 +206,14 @@ QCoro::Task<> LocationForm::_loadGeography()
         m_countryId = textOf(chosen, QStringLiteral("id"));
         m_countryName = chosen.value(QStringLiteral("name")).toString();
         Q_EMIT changed();
-        const QVariantList states = co_await GeoApi::getStates(m_countryId);
+        const QVariantList states = co_await m_owner->guarded(GeoApi::getStates(m_countryId));
         if (!self || !self->isOpen())
             co_return;
         m_states = states;
         Q_EMIT listsChanged();
     }
     if (m_stateId && !m_stateId->isEmpty()) {
-        const QVariantList cities = co_await GeoApi::getCities(m_stateId);
+        const QVariantList cities = co_await m_owner->guarded(GeoApi::getCities(m_stateId));
         if (!self || !self->isOpen())
             co_return;
         m_cities = cities;
@@ -236,7 +236,7 @@ void LocationForm::chooseCountry(const QString &name)
 QCoro::Task<> LocationForm::_loadStates(QString countryId)
 {
     QPointer<LocationForm> self(this);
-    const QVariantList states = co_await GeoApi::getStates(countryId);
+    const QVariantList states = co_await m_owner->guarded(GeoApi::getStates(countryId));
     if (!self || !self->isOpen())
         co_return;
     m_states = states;
@@ -264,7 +264,7 @@ void LocationForm::chooseState(const QString &name)
 QCoro::Task<> LocationForm::_loadCities(QString stateId)
 {
     QPointer<LocationForm> self(this);
-    const QVariantList cities = co_await GeoApi::getCities(stateId);
+    const QVariantList cities = co_await m_owner->guarded(GeoApi::getCities(stateId));
     if (!self || !self->isOpen())
         co_return;
     m_cities = cities;
@@ -326,7 +326,7 @@ QCoro::Task<> LocationForm::_captureCurrentLocation()
     try {
         if (!geolocation)
             throw std::runtime_error("Location services are not available");
-        LocationPermission permission = co_await geolocation->checkPermission();
+        LocationPermission permission = co_await m_owner->guarded(geolocation->checkPermission());
         if (!self)
             co_return;
         if (permission == LocationPermission::DeniedForever) {
@@ -334,7 +334,7 @@ QCoro::Task<> LocationForm::_captureCurrentLocation()
             co_return;
         }
         if (permission == LocationPermission::Denied) {
-            permission = co_await geolocation->requestPermission();
+            permission = co_await m_owner->guarded(geolocation->requestPermission());
             if (!self)
                 co_return;
             if (permission == LocationPermission::Denied) {
@@ -346,7 +346,7 @@ QCoro::Task<> LocationForm::_captureCurrentLocation()
                 co_return;
             }
         }
-        const GeoPosition position = co_await geolocation->currentPosition(positionTimeLimit);
+        const GeoPosition position = co_await m_owner->guarded(geolocation->currentPosition(positionTimeLimit));
         if (!self)
             co_return;
         m_latitude = position.latitude;
@@ -369,7 +369,7 @@ void LocationForm::submit()
 {
     if (m_isSaving || !m_owner)
         return;
-    m_owner->launch(_save(), QStringLiteral("Saving a branch"));
+    m_owner->runOnce(QStringLiteral("saveLocation"), [&] { return _save(); });
 }
 
 void LocationForm::cancel()

@@ -102,7 +102,7 @@ void StaffForm::submit()
 {
     if (m_busy || !m_owner)
         return;
-    m_owner->launch(_submit(), QStringLiteral("Saving a staff member"));
+    m_owner->runOnce(QStringLiteral("saveStaff"), [&] { return _submit(); });
 }
 
 QCoro::Task<> StaffForm::_submit()

@@ -12,6 +12,7 @@
 #include "ui/CurrencyFormatter.h"
 #include "ui/Navigator.h"
 #include "ui/ToastHelper.h"
+#include "ui/SessionScope.h"
 
 #include <QLocale>
 #include <QLoggingCategory>
@@ -60,6 +61,7 @@ AdCampaignsController *AdCampaignsController::obtain()
         return registered;
     auto *made = new AdCampaignsController;
     Services::add<AdCampaignsController>(made);
+    SessionScope::endWithOwner(made, DataOwner::Business);
     made->init();
     return made;
 }
@@ -232,7 +234,7 @@ void AdCampaignsController::submitLaunch(const QString &listingId, const QString
 {
     if (m_submitting)
         return;
-    launch(launchFlow(listingId, budgetText, bidText, featured), QStringLiteral("Campaign launch"));
+    runOnce(QStringLiteral("launchCampaign"), [&] { return launchFlow(listingId, budgetText, bidText, featured); });
 }
 
 QCoro::Task<> AdCampaignsController::launchFlow(QString listingId, QString budgetText, QString bidText, bool featured)
@@ -305,7 +307,7 @@ void AdCampaignsController::submitFunding(const QString &method, const QString &
 {
     if (m_submitting)
         return;
-    launch(fundingFlow(method, amountText), QStringLiteral("Ad credit funding"));
+    runOnce(QStringLiteral("fundAds"), [&] { return fundingFlow(method, amountText); });
 }
 
 QCoro::Task<> AdCampaignsController::fundingFlow(QString method, QString amountText)
@@ -341,7 +343,7 @@ void AdCampaignsController::submitOtp(const QString &code)
 {
     if (m_submitting)
         return;
-    launch(otpFlow(code), QStringLiteral("Ad credit code"));
+    runOnce(QStringLiteral("confirmAdsCode"), [&] { return otpFlow(code); });
 }
 
 QCoro::Task<> AdCampaignsController::otpFlow(QString code)

@@ -348,7 +348,7 @@ Item {
             AppButton {
                 Layout.fillWidth: true
                 text: "Submit Request"
-                busy: root.payments.isSubmitting
+                busy: root.payments.runningActions.withdraw === true
                 onClicked: root.payments.submitWithdrawal()
             }
         }

@@ -9,6 +9,7 @@
 #include "ui/BusinessContext.h"
 #include "ui/Navigator.h"
 #include "ui/ToastHelper.h"
+#include "ui/SessionScope.h"
 
 #include <QDateTime>
 
@@ -30,6 +31,7 @@ BusinessOrdersController *BusinessOrdersController::obtain()
         return registered;
     auto *made = new BusinessOrdersController(Services::find<BusinessContext>());
     Services::add<BusinessOrdersController>(made);
+    SessionScope::endWithOwner(made, DataOwner::Business);
     made->init();
     return made;
 }
@@ -169,8 +171,7 @@ void BusinessOrdersController::setTab(const QString &status)
 
 void BusinessOrdersController::markInTransit(const QString &subOrderId)
 {
-    launch([](BusinessOrdersController *self, QString id) -> QCoro::Task<> { co_await self->updateStatus(id); }(this, subOrderId),
-           QStringLiteral("Failed to update status"));
+    runOnce(QStringLiteral("updateStatus"), [&] { return [](BusinessOrdersController *self, QString id) -> QCoro::Task<> { co_await self->updateStatus(id); }(this, subOrderId); });
 }
 
 bool BusinessOrdersController::submitPin(const QString &subOrderId, const QString &entry)
@@ -180,10 +181,9 @@ bool BusinessOrdersController::submitPin(const QString &subOrderId, const QStrin
         ToastHelper::showError(QStringLiteral("Please enter a valid 4-digit PIN"));
         return false;
     }
-    launch([](BusinessOrdersController *self, QString id, QString code) -> QCoro::Task<> {
+    runOnce(QStringLiteral("verifyPin"), [&] { return [](BusinessOrdersController *self, QString id, QString code) -> QCoro::Task<> {
         co_await self->verifyDeliveryPin(id, code);
-    }(this, subOrderId, pin),
-           QStringLiteral("Failed to verify delivery PIN"));
+    }(this, subOrderId, pin); });
     return true;
 }
 

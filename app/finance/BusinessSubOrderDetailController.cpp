@@ -200,13 +200,13 @@ bool BusinessSubOrderDetailController::submitPin(const QString &entry)
         ToastHelper::show(QStringLiteral("Error"), QStringLiteral("Please enter a valid 4-digit PIN."), options);
         return false;
     }
-    launch(verifyDeliveryPin(pin), QStringLiteral("Failed to verify PIN"));
+    runOnce(QStringLiteral("verifyPin"), [&] { return verifyDeliveryPin(pin); });
     return true;
 }
 
 void BusinessSubOrderDetailController::answerExtension(bool accept)
 {
-    launch(respondToExtension(accept), QStringLiteral("Failed to respond to extension"));
+    runOnce(QStringLiteral("respondExtension"), [&] { return respondToExtension(accept); });
 }
 
 void BusinessSubOrderDetailController::disputeAction(const QString &action)
@@ -214,7 +214,7 @@ void BusinessSubOrderDetailController::disputeAction(const QString &action)
     const QString disputeId =
         m_subOrder.value(QStringLiteral("active_dispute")).toMap().value(QStringLiteral("id")).toString();
     if (action == QLatin1String("escalate"))
-        launch(escalateDispute(), QStringLiteral("Failed to escalate"));
+        runOnce(QStringLiteral("escalate"), [&] { return escalateDispute(); });
     else if (!disputeId.isEmpty())
         launch(respondToDispute(disputeId), QStringLiteral("Failed to open the dispute evidence"));
 }

@@ -18,6 +18,7 @@
 #include "ui/CurrencyFormatter.h"
 #include "ui/Navigator.h"
 #include "ui/ToastHelper.h"
+#include "ui/SessionScope.h"
 
 #include <chrono>
 
@@ -70,13 +71,8 @@ PaymentsController *PaymentsController::obtain()
     auto *made = new PaymentsController;
     Services::add<PaymentsController>(made);
     // The business home's context goes with the home: the countdown and the
-    // controller go with it.
-    if (made->m_context)
-        connect(made->m_context, &QObject::destroyed, made, [made] {
-            made->shutDown();
-            Services::remove<PaymentsController>({}, made);
-            made->deleteLater();
-        });
+    // controller go with it, as with a sign-out or another business.
+    SessionScope::endWithOwner(made, DataOwner::Business);
     made->init();
     return made;
 }
@@ -533,9 +529,8 @@ QString PaymentsController::withdrawalTotalLine() const
 
 void PaymentsController::submitWithdrawal()
 {
-    if (m_isSubmitting)
-        return;
-    launch(withdrawalFlow(), QStringLiteral("Withdrawal"));
+    // One request per press, from the press on (the fee check waits first).
+    runOnce(QStringLiteral("withdraw"), [this] { return withdrawalFlow(); });
 }
 
 QCoro::Task<> PaymentsController::withdrawalFlow()

@@ -207,7 +207,7 @@ void PayoutBankForm::submit()
 {
     if (m_submitting)
         return;
-    m_payments->launch(submitFlow(), QStringLiteral("Payout bank"));
+    m_payments->runOnce(QStringLiteral("saveBank"), [&] { return submitFlow(); });
 }
 
 QCoro::Task<> PayoutBankForm::submitFlow()
@@ -260,7 +260,7 @@ void PayoutBankForm::submitVerification(const QString &code)
 {
     if (m_payments->isSubmitting())
         return;
-    m_payments->launch(verifyFlow(code.trimmed()), QStringLiteral("Bank verification"));
+    m_payments->runOnce(QStringLiteral("verifyBank"), [&] { return verifyFlow(code.trimmed()); });
 }
 
 QCoro::Task<> PayoutBankForm::verifyFlow(QString code)

@@ -8,6 +8,7 @@
 #include "ui/BusinessContext.h"
 #include "ui/CurrencyFormatter.h"
 #include "ui/ToastHelper.h"
+#include "ui/SessionScope.h"
 
 #include <QColor>
 
@@ -73,6 +74,7 @@ QuotesController *QuotesController::obtain()
         return registered;
     auto *made = new QuotesController(Services::find<BusinessContext>());
     Services::add<QuotesController>(made);
+    SessionScope::endWithOwner(made, DataOwner::Business);
     made->init();
     return made;
 }
@@ -191,17 +193,15 @@ bool QuotesController::submitPrice(const QString &quoteId, const QString &priceT
         ToastHelper::showError(QStringLiteral("Enter a valid price"));
         return false;
     }
-    launch([](QuotesController *self, QString id, qint64 minor, QString text) -> QCoro::Task<> {
+    runOnce(QStringLiteral("replyQuote"), [&] { return [](QuotesController *self, QString id, qint64 minor, QString text) -> QCoro::Task<> {
         co_await self->replyToQuote(id, minor, text);
-    }(this, quoteId, *price, message),
-           QStringLiteral("Failed to send reply"));
+    }(this, quoteId, *price, message); });
     return true;
 }
 
 void QuotesController::confirmReject(const QString &quoteId)
 {
-    launch([](QuotesController *self, QString id) -> QCoro::Task<> { co_await self->rejectQuote(id); }(this, quoteId),
-           QStringLiteral("Failed to reject quote"));
+    runOnce(QStringLiteral("rejectQuote"), [&] { return [](QuotesController *self, QString id) -> QCoro::Task<> { co_await self->rejectQuote(id); }(this, quoteId); });
 }
 
 void QuotesController::setIsLoading(bool loading)

@@ -190,7 +190,7 @@ void WholesalePortalController::saveSettings()
 {
     if (m_saving)
         return;
-    launch(save(), QStringLiteral("Wholesale settings save"));
+    runOnce(QStringLiteral("saveWholesale"), [&] { return save(); });
 }
 
 QCoro::Task<> WholesalePortalController::save()
@@ -247,7 +247,7 @@ void WholesalePortalController::confirmRegenerate()
         return;
     m_confirmOpen = false;
     Q_EMIT confirmOpenChanged();
-    launch(regenerate(), QStringLiteral("Wholesale link regeneration"));
+    runOnce(QStringLiteral("regenerateLink"), [&] { return regenerate(); });
 }
 
 QCoro::Task<> WholesalePortalController::regenerate()

@@ -23,6 +23,7 @@
 #include "ui/BusinessContext.h"
 #include "ui/CurrencyFormatter.h"
 #include "ui/Navigator.h"
+#include "ui/SessionScope.h"
 
 #include <QDebug>
 #include <QDir>
@@ -77,6 +78,7 @@ InventoryController *InventoryController::obtain()
         return registered;
     auto *made = new InventoryController(Services::find<BusinessContext>());
     Services::add<InventoryController>(made);
+    SessionScope::endWithOwner(made, DataOwner::Business);
     made->init();
     return made;
 }
@@ -438,13 +440,13 @@ QCoro::Task<> InventoryController::refreshAll()
 QCoro::Task<> InventoryController::fetchGlobalCategories()
 {
     try {
-        const QVariantMap reply = co_await MarketplaceApi::getGlobalCategories();
+        const QVariantMap reply = co_await guarded(MarketplaceApi::getGlobalCategories());
         if (reply.value(QStringLiteral("status")).toString() != QLatin1String("success"))
             co_return;
         const QVariant data = reply.value(QStringLiteral("data"));
         if (data.typeId() != QMetaType::QVariantList)
             throw std::runtime_error("\"data\" is not a list");
-        co_await repository().syncGlobalCategories(QJsonArray::fromVariantList(data.toList()));
+        co_await guarded(repository().syncGlobalCategories(QJsonArray::fromVariantList(data.toList())));
     } catch (const std::exception &error) {
         debugLine("Error fetching global categories: ", error);
     }
@@ -455,7 +457,7 @@ QCoro::Task<> InventoryController::fetchCategories()
     if (!m_database)
         co_return;
     const QString business = SessionManager::getBusinessId();
-    m_categories = co_await m_database->get(m_database->categories().ofBusiness(business));
+    m_categories = co_await guarded(m_database->get(m_database->categories().ofBusiness(business)));
     rebuildCategories();
 }
 
@@ -464,7 +466,7 @@ QCoro::Task<> InventoryController::fetchSubcategories()
     if (!m_database)
         co_return;
     const QString business = SessionManager::getBusinessId();
-    m_subcategories = co_await m_database->get(m_database->subcategories().ofBusiness(business));
+    m_subcategories = co_await guarded(m_database->get(m_database->subcategories().ofBusiness(business)));
     rebuildCategories();
 }
 
@@ -474,7 +476,7 @@ QCoro::Task<> InventoryController::fetchListings()
         co_return;
     const QString business = SessionManager::getBusinessId();
     const auto &l = m_database->listings();
-    m_listings = co_await m_database->get(l.ofBusiness(business).orderBy({l.createdAt.desc()}));
+    m_listings = co_await guarded(m_database->get(l.ofBusiness(business).orderBy({l.createdAt.desc()})));
     rebuildListings();
 }
 
@@ -488,7 +490,7 @@ QCoro::Task<bool> InventoryController::addCategory(QString name)
         values.businessId = SessionManager::getBusinessId();
         values.name = name;
         values.slug = CatalogueRules::slugOf(name);
-        co_await repository().createCategory(values);
+        co_await guarded(repository().createCategory(values));
         co_await fetchCategories();
         co_return true;
     } catch (const std::exception &error) {
@@ -503,7 +505,7 @@ QCoro::Task<bool> InventoryController::updateCategory(QString id, QString name)
         CategoriesCompanion values;
         values.name = name;
         values.slug = CatalogueRules::slugOf(name);
-        co_await repository().updateCategory(id, values);
+        co_await guarded(repository().updateCategory(id, values));
         co_await fetchCategories();
         co_return true;
     } catch (const std::exception &error) {
@@ -515,7 +517,7 @@ QCoro::Task<bool> InventoryController::updateCategory(QString id, QString name)
 QCoro::Task<bool> InventoryController::deleteCategory(QString id)
 {
     try {
-        co_await repository().deleteCategory(id);
+        co_await guarded(repository().deleteCategory(id));
         co_await fetchCategories();
         co_return true;
     } catch (const std::exception &error) {
@@ -533,7 +535,7 @@ QCoro::Task<bool> InventoryController::addSubcategory(QString categoryId, QStrin
         values.categoryId = categoryId;
         values.name = name;
         values.slug = CatalogueRules::slugOf(name);
-        co_await repository().createSubcategory(values);
+        co_await guarded(repository().createSubcategory(values));
         co_await fetchSubcategories();
         co_return true;
     } catch (const std::exception &error) {
@@ -549,7 +551,7 @@ QCoro::Task<bool> InventoryController::updateSubcategory(QString id, QString cat
         values.categoryId = categoryId;
         values.name = name;
         values.slug = CatalogueRules::slugOf(name);
-        co_await repository().updateSubcategory(id, values);
+        co_await guarded(repository().updateSubcategory(id, values));
         co_await fetchSubcategories();
         co_return true;
     } catch (const std::exception &error) {
@@ -561,7 +563,7 @@ QCoro::Task<bool> InventoryController::updateSubcategory(QString id, QString cat
 QCoro::Task<bool> InventoryController::deleteSubcategory(QString id)
 {
     try {
-        co_await repository().deleteSubcategory(id);
+        co_await guarded(repository().deleteSubcategory(id));
         co_await fetchSubcategories();
         co_return true;
     } catch (const std::exception &error) {
@@ -573,7 +575,7 @@ QCoro::Task<bool> InventoryController::deleteSubcategory(QString id)
 QCoro::Task<bool> InventoryController::deleteListing(QString id)
 {
     try {
-        co_await repository().deleteListing(id);
+        co_await guarded(repository().deleteListing(id));
         co_await fetchListings();
         co_return true;
     } catch (const std::exception &error) {
@@ -588,7 +590,7 @@ QCoro::Task<std::optional<QString>> InventoryController::pickMedia()
         auto *picker = Platform::find<ImagePicker>();
         if (!picker)
             throw std::runtime_error("no image picker");
-        const QString picked = co_await picker->pickImage();
+        const QString picked = co_await guarded(picker->pickImage());
         if (picked.isEmpty())
             co_return std::nullopt;
         const QString folder = mediaFolder();
@@ -662,7 +664,7 @@ void InventoryController::submitCategory(const QString &id, const QString &name)
         showInventoryNotice(ToastHelper::Kind::Error, QStringLiteral("Error"), QStringLiteral("Category name is required"));
         return;
     }
-    launch([](InventoryController *self, QString id, QString name) -> QCoro::Task<> {
+    runOnce(QStringLiteral("saveCategory"), [&] { return [](InventoryController *self, QString id, QString name) -> QCoro::Task<> {
         const bool added = id.isEmpty();
         const bool ok = co_await self->guarded(added ? self->addCategory(name) : self->updateCategory(id, name));
         if (!ok)
@@ -671,7 +673,7 @@ void InventoryController::submitCategory(const QString &id, const QString &name)
         showInventoryNotice(ToastHelper::Kind::Success, QStringLiteral("Success"),
                             added ? QStringLiteral("Category created successfully")
                                   : QStringLiteral("Category updated successfully"));
-    }(this, id, trimmed), QStringLiteral("Category save"));
+    }(this, id, trimmed); });
 }
 
 void InventoryController::submitSubcategory(const QString &id, const QString &parentId, const QString &name)
@@ -688,7 +690,7 @@ void InventoryController::submitSubcategory(const QString &id, const QString &pa
                             QStringLiteral("Subcategory name is required"));
         return;
     }
-    launch([](InventoryController *self, QString id, QString parent, QString name) -> QCoro::Task<> {
+    runOnce(QStringLiteral("saveSubcategory"), [&] { return [](InventoryController *self, QString id, QString parent, QString name) -> QCoro::Task<> {
         const bool added = id.isEmpty();
         const bool ok = co_await self->guarded(added ? self->addSubcategory(parent, name)
                                                      : self->updateSubcategory(id, parent, name));
@@ -698,7 +700,7 @@ void InventoryController::submitSubcategory(const QString &id, const QString &pa
         showInventoryNotice(ToastHelper::Kind::Success, QStringLiteral("Success"),
                             added ? QStringLiteral("Subcategory created successfully")
                                   : QStringLiteral("Subcategory updated successfully"));
-    }(this, id, parentId, trimmed), QStringLiteral("Subcategory save"));
+    }(this, id, parentId, trimmed); });
 }
 
 void InventoryController::confirmDeleteCategory(const QString &id)

@@ -394,6 +394,7 @@ Item {
         acceptText: root.categoryId.length > 0 ? "Save" : "Create"
         firstFocus: categoryField.field
         onCancelled: root.categoryDialogOpen = false
+        busy: root.inventory ? root.inventory.runningActions.saveCategory === true : false
         onAccepted: root.inventory.submitCategory(root.categoryId, categoryField.text)
         onShownChanged: if (shown) categoryField.text = root.categoryName
         AppTextField {
@@ -410,6 +411,7 @@ Item {
         acceptText: root.subcategoryId.length > 0 ? "Save" : "Create"
         firstFocus: subcategoryField.field
         onCancelled: root.subcategoryDialogOpen = false
+        busy: root.inventory ? root.inventory.runningActions.saveSubcategory === true : false
         onAccepted: root.inventory.submitSubcategory(root.subcategoryId, root.subcategoryParent, subcategoryField.text)
         onShownChanged: if (shown) subcategoryField.text = root.subcategoryName
         SearchableDropdownField {

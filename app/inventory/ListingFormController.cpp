@@ -526,7 +526,7 @@ void ListingFormController::requestSave()
 {
     if (!canSave())
         return;
-    launch(save(), QStringLiteral("Listing save"));
+    runOnce(QStringLiteral("saveListing"), [&] { return save(); });
 }
 
 QCoro::Task<> ListingFormController::save()
@@ -689,7 +689,7 @@ void ListingFormController::applyAdjustment(const QString &quantityText, const Q
             reason = &r;
     }
     setIsAdjusting(true);
-    launch(adjustFlow(reason->isAdd ? quantity : -quantity, notes.trimmed(), reason->code), QStringLiteral("Stock adjustment"));
+    runOnce(QStringLiteral("adjustStock"), [&] { return adjustFlow(reason->isAdd ? quantity : -quantity, notes.trimmed(), reason->code); });
 }
 
 QCoro::Task<> ListingFormController::adjustFlow(qint64 signedQuantity, QString notes, ReasonCode reason)
@@ -725,7 +725,7 @@ QCoro::Task<bool> ListingFormController::adjustStock(qint64 signedQuantity, QStr
         entry.type = LedgerType::adjustment;
         entry.reasonCode = std::optional(reason);
         entry.notes = std::optional(notes);
-        co_await m_inventory->repository().createLedgerEntryMovingStock(entry);
+        co_await guarded(m_inventory->repository().createLedgerEntryMovingStock(entry));
         co_return true;
     } catch (const std::exception &error) {
         const QString message = QStringLiteral("Failed to adjust stock: ") + QString::fromUtf8(error.what());

@@ -141,7 +141,7 @@ void RestockFormController::confirm()
         return;
     }
     setIsSubmitting(true);
-    launch(confirmFlow(), QStringLiteral("Restock"));
+    runOnce(QStringLiteral("restock"), [&] { return confirmFlow(); });
 }
 
 QCoro::Task<> RestockFormController::confirmFlow()

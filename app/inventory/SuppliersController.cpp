@@ -10,6 +10,7 @@
 #include "sync/LocalRepository.h"
 #include "ui/BusinessContext.h"
 #include "ui/Navigator.h"
+#include "ui/SessionScope.h"
 
 #include <stdexcept>
 
@@ -40,6 +41,7 @@ SuppliersController *SuppliersController::obtain()
         return registered;
     auto *made = new SuppliersController(Services::find<BusinessContext>());
     Services::add<SuppliersController>(made);
+    SessionScope::endWithOwner(made, DataOwner::Business);
     made->init();
     return made;
 }
@@ -128,7 +130,7 @@ QCoro::Task<bool> SuppliersController::addSupplier(QString name, QString phone, 
         values.phone = nullWhenBlank(phone);
         values.email = nullWhenBlank(email);
         values.address = nullWhenBlank(address);
-        co_await repository().createSupplier(values);
+        co_await guarded(repository().createSupplier(values));
         co_return true;
     } catch (const std::exception &error) {
         showInventoryNotice(ToastHelper::Kind::Error, QStringLiteral("Error"),
@@ -144,12 +146,12 @@ QCoro::Task<> SuppliersController::editSupplier(QString id, QString name, QStrin
     values.phone = nullWhenBlank(phone);
     values.email = nullWhenBlank(email);
     values.address = nullWhenBlank(address);
-    co_await repository().updateSupplier(id, values);
+    co_await guarded(repository().updateSupplier(id, values));
 }
 
 QCoro::Task<> SuppliersController::deleteSupplier(QString id)
 {
-    co_await repository().deleteSupplier(id);
+    co_await guarded(repository().deleteSupplier(id));
 }
 
 bool SuppliersController::submitAdd(const QString &name, const QString &phone, const QString &email,
@@ -159,12 +161,12 @@ bool SuppliersController::submitAdd(const QString &name, const QString &phone, c
         showInventoryNotice(ToastHelper::Kind::Error, QStringLiteral("Error"), QStringLiteral("Supplier name is required"));
         return false;
     }
-    launch([](SuppliersController *self, QString n, QString p, QString e, QString a) -> QCoro::Task<> {
+    runOnce(QStringLiteral("addSupplier"), [&] { return [](SuppliersController *self, QString n, QString p, QString e, QString a) -> QCoro::Task<> {
         if (!co_await self->guarded(self->addSupplier(n, p, e, a)))
             co_return;
         Q_EMIT self->addDone();
         showInventoryNotice(ToastHelper::Kind::Success, QStringLiteral("Success"), QStringLiteral("Supplier added successfully"));
-    }(this, name, phone, email, address), QStringLiteral("Supplier add"));
+    }(this, name, phone, email, address); });
     return true;
 }
 

@@ -202,6 +202,7 @@ Item {
         acceptText: "Save"
         firstFocus: addName.field
         onCancelled: root.addOpen = false
+        busy: root.suppliers.runningActions.addSupplier === true
         onAccepted: root.suppliers.submitAdd(addName.text, addPhone.text, addEmail.text, addAddress.text)
         AppTextField { id: addName; Layout.fillWidth: true; label: "Supplier Name *" }
         AppTextField { id: addPhone; Layout.fillWidth: true; label: "Phone Number"; inputMethodHints: Qt.ImhDialableCharactersOnly }

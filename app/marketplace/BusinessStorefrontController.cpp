@@ -162,12 +162,12 @@ QCoro::Task<> BusinessStorefrontController::openSocialLink(QString link)
         auto *launcher = Platform::find<UrlLauncher>();
         bool launchable = false;
         if (launcher)
-            launchable = co_await launcher->canLaunch(url);
+            launchable = co_await guarded(launcher->canLaunch(url));
         if (!launchable) {
             refuse();
             co_return;
         }
-        co_await launcher->launch(url);
+        co_await guarded(launcher->launch(url));
     } catch (const std::exception &error) {
         qDebug().noquote() << "Error opening social link: " + QString::fromUtf8(error.what());
         MarketplaceNotices::bottom(QStringLiteral("Error"), QStringLiteral("Could not open social link."));

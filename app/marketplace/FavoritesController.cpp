@@ -60,7 +60,7 @@ QCoro::Task<> FavoritesController::removeFavorite(QString listingId)
     FavoritesSyncManager::updateFavoriteStatus(listingId, false);
     bool refused = true;
     try {
-        const QVariantMap reply = co_await MarketplaceApi::toggleFavorite(listingId);
+        const QVariantMap reply = co_await guarded(MarketplaceApi::toggleFavorite(listingId));
         refused = reply.value(QStringLiteral("status")).toString() != QLatin1String("success");
     } catch (const std::exception &error) {
         // Not sent: the listing is still saved on the backend, so it comes back.

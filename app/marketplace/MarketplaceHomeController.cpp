@@ -298,7 +298,13 @@ QCoro::Task<> MarketplaceHomeController::fetchPublicListings()
 {
     m_feedStarted = true;
     const quint64 generation = ++m_feedGeneration;
-    auto busy = holdBusy(&MarketplaceHomeController::setLoading);
+    // A superseded run leaves the flag to the newer one: clearing it would
+    // let a load-more append to the old feed before the new first page.
+    BusyScope busy([setLoading = busySetter(&MarketplaceHomeController::setLoading),
+                    self = QPointer<MarketplaceHomeController>(this), generation](bool on) {
+        if (on || (self && generation == self->m_feedGeneration))
+            setLoading(on);
+    });
     setCurrentPage(1);
     setHasMore(true);
     setLoadingMore(false); // a load-more still in flight belongs to the old feed and is dropped
@@ -528,7 +534,7 @@ QCoro::Task<> MarketplaceHomeController::toggleFavorite(QString listingId)
     FavoritesSyncManager::updateFavoriteStatus(listingId, !current);
     QVariantMap reply;
     try {
-        reply = co_await MarketplaceApi::toggleFavorite(listingId);
+        reply = co_await guarded(MarketplaceApi::toggleFavorite(listingId));
     } catch (const std::exception &error) {
         // Unsent or unreadable: the heart must not stay in a state the
         // backend never accepted.

@@ -158,13 +158,13 @@ QCoro::Task<> MarketplaceListingDetailController::toggleFavorite()
 {
     if (!m_listing || !FavoriteToggle::allowed())
         co_return;
-    co_await FavoriteToggle::run(m_listingId, m_listing->value(QStringLiteral("is_favorite")).toBool());
+    co_await guarded(FavoriteToggle::run(m_listingId, m_listing->value(QStringLiteral("is_favorite")).toBool()));
 }
 
 QCoro::Task<std::optional<QVariantMap>> MarketplaceListingDetailController::initiateChat(QString businessId)
 {
     try {
-        QVariantMap reply = co_await SellerRequests::initiateConversation(businessId);
+        QVariantMap reply = co_await guarded(SellerRequests::initiateConversation(businessId));
         co_return std::optional<QVariantMap>(std::move(reply));
     } catch (const std::exception &error) {
         qDebug().noquote() << "Error starting chat: " + QString::fromUtf8(error.what());
@@ -186,7 +186,7 @@ QCoro::Task<bool> MarketplaceListingDetailController::submitQuoteRequest(QString
     }
     QVariantMap reply;
     try {
-        reply = co_await SellerRequests::submitQuote(m_listingId, notes);
+        reply = co_await guarded(SellerRequests::submitQuote(m_listingId, notes));
     } catch (const std::exception &error) {
         qDebug().noquote() << "Error submitting quote request: " + QString::fromUtf8(error.what());
         MarketplaceNotices::bottom(QStringLiteral("Error"), QStringLiteral("Failed to submit quote request."));
@@ -258,7 +258,7 @@ void MarketplaceListingDetailController::sendQuote(const QString &description)
 {
     if (m_quoteBusy)
         return;
-    launch(quoteFlow(description), QStringLiteral("Error submitting quote request"));
+    runOnce(QStringLiteral("requestQuote"), [&] { return quoteFlow(description); });
 }
 
 QCoro::Task<> MarketplaceListingDetailController::quoteFlow(QString description)

@@ -7,6 +7,7 @@
 #include "orders/ChatTime.h"
 
 #include <QDebug>
+#include <QSet>
 
 #include <exception>
 
@@ -130,8 +131,18 @@ QCoro::Task<> ChatDetailController::fetchMessages()
         const QVariantMap reply = co_await guarded(ChatApi::getConversationMessages(m_conversationId));
         if (reply.value(QStringLiteral("status")).toString() == QLatin1String("success")) {
             QList<QVariantMap> records;
-            for (const QVariant &entry : reply.value(QStringLiteral("data")).toList())
+            QSet<QString> loaded;
+            for (const QVariant &entry : reply.value(QStringLiteral("data")).toList()) {
                 records.append(shown(entry.toMap()));
+                loaded.insert(records.last().value(kId).toString());
+            }
+            // Messages sent, failed or received while the history loaded stay
+            // after it, with their marks; the history's copy of one wins.
+            for (int row = 0; row < m_messages.count(); ++row) {
+                const QVariantMap entry = m_messages.at(row);
+                if (!loaded.contains(entry.value(kId).toString()))
+                    records.append(entry);
+            }
             m_messages.replaceAll(records);
             Q_EMIT scrollToBottom();
         }

@@ -7,6 +7,7 @@
 #include "sync/SyncSupport.h"
 #include "ui/Navigator.h"
 #include "ui/ToastHelper.h"
+#include "ui/SessionScope.h"
 
 #include <QDateTime>
 
@@ -36,6 +37,7 @@ ChatListController *ChatListController::obtain(bool isBusiness)
         return registered;
     auto *made = new ChatListController(isBusiness);
     Services::add<ChatListController>(made, tag);
+    SessionScope::endWithOwner(made, isBusiness ? DataOwner::Business : DataOwner::Account, tag);
     made->init();
     return made;
 }

@@ -6,6 +6,7 @@
 #include "orders/OrderFormat.h"
 #include "orders/OrdersRoutes.h"
 #include "ui/Navigator.h"
+#include "ui/SessionScope.h"
 
 #include <QDebug>
 
@@ -46,6 +47,7 @@ CustomerOrdersController *CustomerOrdersController::obtain()
         return registered;
     auto *made = new CustomerOrdersController;
     Services::add<CustomerOrdersController>(made);
+    SessionScope::endWithOwner(made, DataOwner::Account);
     made->init();
     return made;
 }

@@ -160,7 +160,7 @@ void CustomerQuotesController::acceptQuote(const QVariantMap &quote)
 
 void CustomerQuotesController::rejectQuote(const QString &quoteId)
 {
-    launch(sendRejection(quoteId), QStringLiteral("Rejecting a quote"));
+    runOnce(QStringLiteral("rejectQuote"), [&] { return sendRejection(quoteId); });
 }
 
 QCoro::Task<> CustomerQuotesController::sendRejection(QString quoteId)

@@ -175,7 +175,7 @@ AppPage {
                 Layout.fillWidth: true
                 visible: page.v.showConfirm === true
                 text: "Confirm Receipt"
-                busy: page.c.isLoading
+                busy: page.c.runningActions.confirmReceipt === true
                 onClicked: page.c.confirmReceipt()
             }
             Rectangle {
@@ -196,7 +196,7 @@ AppPage {
                 AppButton {
                     iconName: "payment"
                     text: "Pay Now — Complete Order Payment"
-                    enabled: !page.c.isLoading
+                    busy: page.c.runningActions.pay === true
                     onClicked: page.c.payOrder()
                 }
             }

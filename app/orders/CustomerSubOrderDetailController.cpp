@@ -313,7 +313,7 @@ QCoro::Task<> CustomerSubOrderDetailController::fetchTimeline()
 
 void CustomerSubOrderDetailController::confirmReceipt()
 {
-    if (id().isEmpty())
+    if (id().isEmpty() || isActionRunning(QStringLiteral("confirmReceipt")))
         return;
     m_receiptDialogOpen = true;
     Q_EMIT dialogsChanged();
@@ -324,7 +324,7 @@ void CustomerSubOrderDetailController::receiptAnswered(bool received)
     m_receiptDialogOpen = false;
     Q_EMIT dialogsChanged();
     if (received)
-        launch(sendReceipt(), QStringLiteral("Failed to confirm receipt"));
+        runOnce(QStringLiteral("confirmReceipt"), [this] { return sendReceipt(); });
 }
 
 QCoro::Task<> CustomerSubOrderDetailController::sendReceipt()
@@ -372,7 +372,7 @@ void CustomerSubOrderDetailController::extensionEntered(const QString &entry)
     }
     m_extensionDialogOpen = false;
     Q_EMIT dialogsChanged();
-    launch(sendExtension(*days), QStringLiteral("Failed to request extension"));
+    runOnce(QStringLiteral("requestExtension"), [this, days] { return sendExtension(*days); });
 }
 
 void CustomerSubOrderDetailController::extensionCancelled()
@@ -423,7 +423,7 @@ void CustomerSubOrderDetailController::reviewSubmitted(int rating, const QString
     const QString listingId = m_reviewing.value(key("listingId")).toString();
     m_reviewing.clear();
     Q_EMIT dialogsChanged();
-    launch(submitReview(listingId, rating, comment.trimmed()), QStringLiteral("Failed to submit review"));
+    runOnce(QStringLiteral("submitReview"), [&] { return submitReview(listingId, rating, comment.trimmed()); });
 }
 
 void CustomerSubOrderDetailController::reviewCancelled()
@@ -471,7 +471,7 @@ QCoro::Task<> CustomerSubOrderDetailController::submitReview(QString listingId, 
 
 void CustomerSubOrderDetailController::payOrder()
 {
-    launch(payOrderFlow(), QStringLiteral("Failed to initialize payment"));
+    runOnce(QStringLiteral("pay"), [this] { return payOrderFlow(); });
 }
 
 QCoro::Task<> CustomerSubOrderDetailController::payOrderFlow()
@@ -577,7 +577,7 @@ QCoro::Task<> CustomerSubOrderDetailController::openDisputeFlow(bool evidenceOnl
 
 void CustomerSubOrderDetailController::escalateDispute()
 {
-    launch(escalateFlow(), QStringLiteral("Failed to escalate"));
+    runOnce(QStringLiteral("escalate"), [&] { return escalateFlow(); });
 }
 
 QCoro::Task<> CustomerSubOrderDetailController::escalateFlow()

@@ -6,6 +6,7 @@
 #include "sync/SyncSupport.h"
 #include "ui/CurrencyFormatter.h"
 #include "ui/ToastHelper.h"
+#include "ui/SessionScope.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -44,6 +45,7 @@ CustomerWalletController *CustomerWalletController::obtain()
         return registered;
     auto *made = new CustomerWalletController;
     Services::add<CustomerWalletController>(made);
+    SessionScope::endWithOwner(made, DataOwner::Account);
     made->init();
     return made;
 }

@@ -124,7 +124,7 @@ void DisputeEvidenceController::rememberUrl(quint64 key, const QString &url)
 
 void DisputeEvidenceController::submit()
 {
-    launch(submitEvidence(), QStringLiteral("Submitting dispute evidence"));
+    runOnce(QStringLiteral("submitEvidence"), [&] { return submitEvidence(); });
 }
 
 QCoro::Task<> DisputeEvidenceController::submitEvidence()

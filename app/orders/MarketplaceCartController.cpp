@@ -1,6 +1,7 @@
 #include "orders/MarketplaceCartController.h"
 
 #include "core/Services.h"
+#include "net/SessionManager.h"
 #include "ui/ToastHelper.h"
 
 #include <QJsonDocument>
@@ -158,8 +159,60 @@ void MarketplaceCartController::removeFromCart(const QVariantMap &listing)
         Q_EMIT cartChanged();
 }
 
+MarketplaceCartController::MarketplaceCartController(QObject *parent) : ShoppingCart(parent)
+{
+    m_owner = SessionManager::getUserId();
+    connect(&SessionManager::notifier(), &SessionNotifier::accessTokenChanged, this, [this] { followSession(); });
+    connect(&SessionManager::notifier(), &SessionNotifier::sessionCleared, this, [this] { followSession(); });
+}
+
+void MarketplaceCartController::followSession()
+{
+    const QString user = SessionManager::getUserId();
+    if (user == m_owner)
+        return;
+    QList<MarketplaceCartItem> shown = m_keptCarts.take(user);
+    if (m_owner.isEmpty()) {
+        // A guest's lines go to the account that signs in, beside its own.
+        for (const MarketplaceCartItem &line : std::as_const(m_items)) {
+            auto same = std::find_if(shown.begin(), shown.end(),
+                                     [&line](const MarketplaceCartItem &own) { return own.matches(line.listing); });
+            if (same == shown.end())
+                shown << line;
+            else if (!same->isQuote())
+                same->quantity += line.quantity;
+        }
+    } else if (!m_items.isEmpty()) {
+        m_keptCarts.insert(m_owner, m_items);
+    }
+    if (m_unpaid && !m_owner.isEmpty())
+        m_keptUnpaid.insert(m_owner, *m_unpaid);
+    m_unpaid.reset();
+    if (m_keptUnpaid.contains(user))
+        m_unpaid = m_keptUnpaid.take(user);
+    m_owner = user;
+    const bool changed = !(m_items.isEmpty() && shown.isEmpty());
+    m_items = shown;
+    if (changed)
+        Q_EMIT cartChanged();
+}
+
+void MarketplaceCartController::keepUnpaidOrder(const UnpaidOrder &order)
+{
+    m_unpaid = order;
+}
+
+std::optional<MarketplaceCartController::UnpaidOrder>
+MarketplaceCartController::unpaidOrder(const QByteArray &fingerprint) const
+{
+    if (m_unpaid && m_unpaid->fingerprint == fingerprint)
+        return m_unpaid;
+    return std::nullopt;
+}
+
 void MarketplaceCartController::clearCart()
 {
+    m_unpaid.reset();
     if (m_items.isEmpty())
         return;
     m_items.clear();

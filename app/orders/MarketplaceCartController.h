@@ -2,10 +2,14 @@
 
 #include "ui/ShoppingCart.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
+
+#include <optional>
 
 // One cart line: a copy of the listing that was added, its seller (the
 // grouping key) and the quantity.
@@ -39,14 +43,17 @@ struct MarketplaceCartItem
 class MarketplaceCartController;
 MarketplaceCartController *findCart();
 
-// The buyer's cart, in memory only, shared by every screen.
+// The signed-in buyer's cart, in memory only, shared by every screen. Each
+// account keeps its own for the life of the process: signing out empties
+// the cart shown, the next account finds its own, and the lines a guest
+// added pass to the account that signs in.
 class MarketplaceCartController : public ShoppingCart
 {
     Q_OBJECT
     Q_PROPERTY(QVariantList cartItems READ cartItemMaps NOTIFY cartChanged)
 
 public:
-    using ShoppingCart::ShoppingCart;
+    explicit MarketplaceCartController(QObject *parent = nullptr);
 
     int lineCount() const override { return int(m_items.size()); }
     const QList<MarketplaceCartItem> &cartItems() const { return m_items; }
@@ -63,9 +70,30 @@ public:
     Q_INVOKABLE void decrementQuantity(const QVariantMap &listing);
     Q_INVOKABLE void removeFromCart(const QVariantMap &listing);
     Q_INVOKABLE void clearCart();
+    // An order placed for this cart whose payment did not go through, with
+    // the fingerprint of what it was placed for (lines, currency, method,
+    // codes). A checkout of the same content pays it instead of placing
+    // another; emptying the cart or another account forgets it.
+    struct UnpaidOrder
+    {
+        QString orderId;
+        QVariantMap reply;
+        QByteArray fingerprint;
+    };
+    void keepUnpaidOrder(const UnpaidOrder &order);
+    std::optional<UnpaidOrder> unpaidOrder(const QByteArray &fingerprint) const;
+    void forgetUnpaidOrder() { m_unpaid.reset(); }
+
     // Business id to its lines, keys in the order of each store's first line.
     QList<std::pair<QString, QList<MarketplaceCartItem>>> itemsByBusiness() const;
 
 private:
+    // Puts the cart of whoever is signed in now on show.
+    void followSession();
+
     QList<MarketplaceCartItem> m_items;
+    QString m_owner; // the account whose cart is shown; empty for a guest
+    QHash<QString, QList<MarketplaceCartItem>> m_keptCarts;
+    std::optional<UnpaidOrder> m_unpaid;
+    QHash<QString, UnpaidOrder> m_keptUnpaid;
 };

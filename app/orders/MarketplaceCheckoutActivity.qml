@@ -304,7 +304,7 @@ AppPage {
                     objectName: "placeOrderButton"
                     Layout.fillWidth: true
                     text: page.checkout.placeButtonText
-                    busy: page.checkout.isLoading
+                    busy: page.checkout.isLoading || page.checkout.runningActions.placeOrder === true
                     enabled: !page.checkout.isCalculating && !page.checkout.isLoading
                     onClicked: page.checkout.placeOrder()
                 }

@@ -13,6 +13,7 @@
 #include "ui/Navigator.h"
 #include "ui/ToastHelper.h"
 
+#include <QJsonDocument>
 #include <QDebug>
 #include <QJsonArray>
 
@@ -90,6 +91,7 @@ void MarketplaceCheckoutController::init()
     }
     Q_EMIT checkoutCurrencyChanged();
     Q_EMIT codesChanged();
+    adoptUnpaidOrder();
     launch(fetchSupportedCurrencies(), QStringLiteral("Failed to fetch supported currencies"));
     startCalculation();
 }
@@ -209,6 +211,7 @@ QCoro::Task<QVariantMap> MarketplaceCheckoutController::processCheckout()
 
     BusyScope busy = holdBusy(&MarketplaceCheckoutController::setLoading);
     try {
+        adoptUnpaidOrder();
         if (hasPendingOrder())
             co_return co_await payPendingOrder();
 
@@ -232,7 +235,7 @@ QCoro::Task<QVariantMap> MarketplaceCheckoutController::processCheckout()
         if (orderId.isEmpty() && !subOrders.isEmpty())
             orderId = firstText(subOrders.first().toMap(), {"order_id"});
         if (!orderId.isEmpty())
-            keepPendingOrder(orderId, reply);
+            keepPendingOrderWithCart(orderId, reply);
         co_return co_await payOnHostedPage(data.value(key("payment_link")).toString(), QStringLiteral("Checkout Payment"),
                                            reply);
     } catch (const PageLeft &) {
@@ -466,8 +469,7 @@ void MarketplaceCheckoutController::placeOrder()
 {
     if (m_isLoading || m_isCalculating)
         return;
-    launch(
-        [](MarketplaceCheckoutController *self) -> QCoro::Task<> {
+    runOnce(QStringLiteral("placeOrder"), [&] { return [](MarketplaceCheckoutController *self) -> QCoro::Task<> {
             const QVariantMap result = co_await self->guarded(self->processCheckout());
             if (succeeded(result)) {
                 self->m_success = successSummary(result.value(key("data")).toMap(), self->m_checkoutCurrency);
@@ -476,8 +478,7 @@ void MarketplaceCheckoutController::placeOrder()
                 co_return;
             }
             ToastHelper::showError(messageOr(result, QStringLiteral("Checkout failed")));
-        }(this),
-        QStringLiteral("Checkout error"));
+        }(this); });
 }
 
 void MarketplaceCheckoutController::viewOrderDetails()
@@ -540,6 +541,28 @@ void MarketplaceCheckoutController::keepPendingOrder(const QString &orderId, con
     m_pendingOrderId = orderId;
     m_pendingReply = reply;
     Q_EMIT pendingOrderChanged();
+}
+
+QByteArray MarketplaceCheckoutController::fingerprint() const
+{
+    return QJsonDocument::fromVariant(checkoutBody()).toJson(QJsonDocument::Compact);
+}
+
+void MarketplaceCheckoutController::keepPendingOrderWithCart(const QString &orderId, const QVariantMap &reply)
+{
+    keepPendingOrder(orderId, reply);
+    // Kept with the cart too: a checkout opened again for the same content
+    // pays this order rather than placing a second one.
+    if (m_cart)
+        m_cart->keepUnpaidOrder({orderId, reply, fingerprint()});
+}
+
+void MarketplaceCheckoutController::adoptUnpaidOrder()
+{
+    if (hasPendingOrder() || !m_cart)
+        return;
+    if (const auto kept = m_cart->unpaidOrder(fingerprint()))
+        keepPendingOrder(kept->orderId, kept->reply);
 }
 
 void MarketplaceCheckoutController::clearCart()

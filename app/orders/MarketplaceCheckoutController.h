@@ -126,6 +126,11 @@ private:
     void setTotals(const QVariantMap &totals);
     void forgetPendingOrder();
     void keepPendingOrder(const QString &orderId, const QVariantMap &reply);
+    // Takes up the cart's unpaid order when it was placed for what the
+    // checkout would send now.
+    void adoptUnpaidOrder();
+    void keepPendingOrderWithCart(const QString &orderId, const QVariantMap &reply);
+    QByteArray fingerprint() const;
     void clearCart();
     static void notice(const QString &title, const QString &message, int kind);
 

@@ -104,10 +104,14 @@ QCoro::Task<bool> CustomersController::linkCustomer(QString userId)
 
 QCoro::Task<> CustomersController::searchUsersAPI(QString query)
 {
+    // Only the newest query's reply is shown, and only it ends the search.
+    const quint64 generation = ++m_userSearchGeneration;
     setSearching(true);
     QVariantList users;
     try {
         const QVariantList found = co_await guarded(m_customerService->searchUsers(query));
+        if (generation != m_userSearchGeneration)
+            co_return;
         for (const QVariant &entry : found) {
             const QVariantMap user = registeredUserRecord(entry.toMap());
             QString line = user.value(QStringLiteral("phone")).toString();
@@ -119,7 +123,8 @@ QCoro::Task<> CustomersController::searchUsersAPI(QString query)
                                      {QStringLiteral("line"), line}});
         }
     } catch (...) {
-        setSearching(false);
+        if (generation == m_userSearchGeneration)
+            setSearching(false);
         throw;
     }
     m_foundUsers = users;
@@ -149,7 +154,7 @@ void CustomersController::searchUsers(const QString &text)
 
 void CustomersController::addUser(const QString &userId)
 {
-    launch(addUserFlow(userId), QStringLiteral("Error linking customer"));
+    runOnce(QStringLiteral("linkCustomer"), [&] { return addUserFlow(userId); });
 }
 
 QCoro::Task<> CustomersController::addUserFlow(QString userId)

@@ -101,4 +101,5 @@ private:
     bool m_addDialogOpen = false;
     QVariantList m_foundUsers;
     bool m_isSearching = false;
+    quint64 m_userSearchGeneration = 0; // the newest user search
 };

@@ -430,6 +430,28 @@ void PosScannerController::clearCart()
     Q_EMIT figuresChanged();
 }
 
+void PosScannerController::removeSold(const QList<PosCartItem> &sold)
+{
+    bool removed = false;
+    for (const PosCartItem &soldLine : sold) {
+        auto line = std::find_if(m_cart.begin(), m_cart.end(),
+                                 [&](const PosCartItem &own) { return own.listing.id == soldLine.listing.id; });
+        if (line == m_cart.end())
+            continue;
+        line->quantity -= soldLine.quantity;
+        if (line->quantity > 0) {
+            m_cartModel->update(lineRecord(*line));
+            continue;
+        }
+        m_cartModel->removeKey(line->listing.id);
+        m_cart.erase(line);
+        removed = true;
+    }
+    if (removed)
+        Q_EMIT cartChanged();
+    Q_EMIT figuresChanged();
+}
+
 void PosScannerController::updateCustomPrice(const QString &listingId, double price)
 {
     if (!(price >= 0) || !std::isfinite(price))
@@ -866,9 +888,17 @@ void PosScannerController::searchUsersForLinking(const QString &query)
 
 QCoro::Task<> PosScannerController::searchUsersForLinkingAsync(QString query)
 {
-    auto busy = holdBusy(&PosScannerController::setSearchingUsers);
+    // Only the newest query's reply is shown, and only it ends the search.
+    const quint64 generation = ++m_userSearchGeneration;
+    BusyScope busy([setSearching = busySetter(&PosScannerController::setSearchingUsers),
+                    self = QPointer<PosScannerController>(this), generation](bool on) {
+        if (on || (self && generation == self->m_userSearchGeneration))
+            setSearching(on);
+    });
     m_usersModel->replaceAll({});
     const QVariantList users = co_await guarded(customerService(this)->searchUsers(query));
+    if (generation != m_userSearchGeneration)
+        co_return;
     QList<QVariantMap> records;
     for (const QVariant &user : users) {
         QVariantMap record = userRecord(user.toMap());
@@ -947,11 +977,9 @@ void PosScannerController::answerSaveOffer(bool save)
 
 void PosScannerController::validateCheckout()
 {
-    launch(
-            [](PosScannerController *self) -> QCoro::Task<> {
+    runOnce(QStringLiteral("checkout"), [&] { return [](PosScannerController *self) -> QCoro::Task<> {
                 co_await self->validateCheckoutAsync();
-            }(this),
-            QStringLiteral("Checkout error"));
+            }(this); });
 }
 
 QCoro::Task<bool> PosScannerController::validateCheckoutAsync()
@@ -1029,7 +1057,7 @@ QCoro::Task<bool> PosScannerController::validateCheckoutAsync()
         const QString businessId = SessionManager::getBusinessId();
         order.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
         order.userId = QString();
-        order.orderNum = co_await uniqueOrderNumber(*database, created);
+        order.orderNum = co_await guarded(uniqueOrderNumber(*database, created));
         order.totalAmount = sale.total;
         order.status = QStringLiteral("COMPLETED");
         order.paymentMethod = QStringLiteral("CASH");
@@ -1111,7 +1139,9 @@ QCoro::Task<bool> PosScannerController::validateCheckoutAsync()
 
     notify(SuccessNotice, QStringLiteral("Checkout Successful"),
            QStringLiteral("Transaction completed and saved locally."));
-    clearCart();
+    // Only what this sale sold leaves the cart: items scanned while it was
+    // stored or printed stay for the next one.
+    removeSold(lines);
     // A voucher pays for one sale; the customer stays for the next.
     clearAppliedVoucher();
     setVoucherText(QString());

@@ -283,6 +283,8 @@ private:
     void followSettings();
     QCoro::Task<> loadStoredSettings();
     void refreshCart();
+    // Takes a finished sale's lines and quantities out of the cart.
+    void removeSold(const QList<PosCartItem> &sold);
     void refreshLine(const PosCartItem &line);
     QVariantMap lineRecord(const PosCartItem &line) const;
     qint64 discountFor(qint64 subtotalWithVat) const;
@@ -318,6 +320,7 @@ private:
     PosRowList *m_usersModel;
     bool m_isLinkingUser = false;
     bool m_isCheckingOut = false;
+    quint64 m_userSearchGeneration = 0; // the newest user search
     bool m_saveOfferOpen = false;
     // The business's settings as stored on this device.
     bool m_settingsKnown = false;

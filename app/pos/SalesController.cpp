@@ -191,7 +191,7 @@ QCoro::Task<std::optional<SalesController::Figures>> SalesController::loadLocalS
         filter.affiliateCode = repCode;
     filter.from = start;
     filter.before = end;
-    const QList<LocalSubOrder> subOrders = co_await database->get(database->subOrders().sales(businessId, filter));
+    const QList<LocalSubOrder> subOrders = co_await guarded(database->get(database->subOrders().sales(businessId, filter)));
 
     const auto &customers = database->businessCustomers();
     const auto &items = database->orderItems();
@@ -202,7 +202,7 @@ QCoro::Task<std::optional<SalesController::Figures>> SalesController::loadLocalS
         QString customerName = QStringLiteral("Walk-in Customer");
         if (subOrder.businessCustomerId) {
             const auto customer =
-                    co_await database->getFirst(customers.select().where(customers.id == *subOrder.businessCustomerId));
+                    co_await guarded(database->getFirst(customers.select().where(customers.id == *subOrder.businessCustomerId)));
             if (customer)
                 customerName = customer->name;
         }
@@ -211,10 +211,10 @@ QCoro::Task<std::optional<SalesController::Figures>> SalesController::loadLocalS
         double commission = 0;
         QVariantList lines;
         const QList<LocalOrderItem> rows =
-                co_await database->get(items.select().where(items.subOrderId == subOrder.id));
+                co_await guarded(database->get(items.select().where(items.subOrderId == subOrder.id)));
         for (const LocalOrderItem &item : rows) {
             if (!listingCache.contains(item.listingId)) {
-                const auto listing = co_await database->getFirst(listings.select().where(listings.id == item.listingId));
+                const auto listing = co_await guarded(database->getFirst(listings.select().where(listings.id == item.listingId)));
                 listingCache.insert(item.listingId, listing);
             }
             const std::optional<LocalListing> &listing = listingCache[item.listingId];

@@ -169,7 +169,7 @@ void SalesRepsController::dismissMethodDialog()
 void SalesRepsController::payViaWallet()
 {
     setMethodDialogOpen(false);
-    launch(walletPayout(m_payingStaffId), QStringLiteral("Wallet payout failed"));
+    runOnce(QStringLiteral("payout"), [&] { return walletPayout(m_payingStaffId); });
 }
 
 QCoro::Task<> SalesRepsController::walletPayout(QString staffId)
@@ -196,7 +196,7 @@ void SalesRepsController::askForCode(const QString &staffId, const QString &titl
                                      const QString &method)
 {
     m_codeDialog->show(title, subtitle, [this, staffId, method](const QString &code) {
-        launch(confirmFlow(staffId, code, method), QStringLiteral("Payout confirmation failed"));
+        runOnce(QStringLiteral("confirmPayout"), [&] { return confirmFlow(staffId, code, method); });
     });
 }
 

@@ -52,3 +52,30 @@ QCoro::Task<std::optional<QVariantMap>> Controller::request(QCoro::Task<QVariant
     flow.notify(flow.raisedTitle, flow.withErrorText ? flow.raisedText + raised : flow.raisedText);
     co_return std::nullopt;
 }
+
+QCoro::Task<> Controller::actionRun(QPointer<Controller> page, QString action, QCoro::Task<> flow)
+{
+    // Ends the run however the flow ends; the controller may be gone by then.
+    struct EndRun
+    {
+        QPointer<Controller> page;
+        QString action;
+        ~EndRun()
+        {
+            if (page)
+                page->setActionRunning(action, false);
+        }
+    } end{page, action};
+    co_await std::move(flow);
+}
+
+void Controller::setActionRunning(const QString &action, bool running)
+{
+    if (m_runningActions.contains(action) == running)
+        return;
+    if (running)
+        m_runningActions.insert(action, true);
+    else
+        m_runningActions.remove(action);
+    Q_EMIT runningActionsChanged();
+}

@@ -27,6 +27,12 @@
 // message or a fallback, the text for a request that could not be sent) go
 // through request(). A part of a screen (a flow object it owns) runs its
 // coroutines through its screen's controller the same way.
+//
+// Actions. A press that sends or writes (save, submit, pay, create, invite,
+// withdraw) starts its flow with runOnce(name, ...): while that run is in
+// flight a second press (or Enter) starts nothing. The run's own busy state
+// is in `runningActions` (name -> true), which the bound control reads,
+// `enabled: !controller.runningActions.withdraw`; loads never touch it.
 
 #include <QObject>
 #include <QPointer>
@@ -107,6 +113,9 @@ struct RequestFlow
 class Controller : public QObject
 {
     Q_OBJECT
+    // The actions now running, by name (each true); an action not running
+    // has no key.
+    Q_PROPERTY(QVariantMap runningActions READ runningActions NOTIFY runningActionsChanged)
 public:
     explicit Controller(QObject *parent = nullptr) : QObject(parent) {}
 
@@ -185,7 +194,32 @@ public:
     // gives nullopt; a success gives the reply. PageLeft passes through.
     QCoro::Task<std::optional<QVariantMap>> request(QCoro::Task<QVariantMap> call, RequestFlow flow);
 
+    // Runs the flow that `makeFlow()` starts as the action `action`, unless a
+    // run of that action is still in flight: then nothing is started and the
+    // answer is false. The action counts as running from this call until its
+    // flow ends, however it ends (a reply, a failure, a refusal found before
+    // sending, the page leaving). Errors escaping the flow are logged as
+    // launch() does, under the action's name.
+    template<class MakeFlow>
+        requires std::is_invocable_r_v<QCoro::Task<>, MakeFlow>
+    bool runOnce(const QString &action, MakeFlow &&makeFlow)
+    {
+        if (m_runningActions.contains(action))
+            return false;
+        setActionRunning(action, true);
+        launch(actionRun(QPointer<Controller>(this), action, std::forward<MakeFlow>(makeFlow)()), action);
+        return true;
+    }
+    bool isActionRunning(const QString &action) const { return m_runningActions.contains(action); }
+    QVariantMap runningActions() const { return m_runningActions; }
+
+Q_SIGNALS:
+    void runningActionsChanged();
+
 private:
+    static QCoro::Task<> actionRun(QPointer<Controller> page, QString action, QCoro::Task<> flow);
+    void setActionRunning(const QString &action, bool running);
+
     template<class T>
     static QCoro::Task<T> resumeWhileShown(QPointer<Controller> page, QCoro::Task<T> step)
     {
@@ -221,6 +255,7 @@ private:
 
     QVariant m_arguments;
     QUrlQuery m_routeQuery;
+    QVariantMap m_runningActions;
     bool m_closed = false;
 };
 

@@ -13,6 +13,8 @@ list(APPEND TRADVALE_SOURCES
     ui/SignOutAction.h
     ui/Controller.cpp
     ui/Controller.h
+    ui/SessionScope.cpp
+    ui/SessionScope.h
     ui/RouteTable.cpp
     ui/RouteTable.h
     ui/CurrencyFormatter.cpp

@@ -4,7 +4,7 @@ hosted payment page; the wholesale hub opened from the inventory, its terms
 saved and its price list saved as a PDF that lists the wholesale listings
 (one of their photos too slow to wait for); an NG payout bank added and
 verified with its code, and a withdrawal that the sandbox debits with its
-fee."""
+fee, once however quickly "Submit Request" is pressed twice."""
 
 import glob
 import os
@@ -179,9 +179,14 @@ def payout_bank_and_withdrawal():
         s.type_into(s.wait_for("text", "Amount (NGN)"), "500.00")
         s.wait_for(None, "NGN 15.00", timeout=30)
         s.click(s.wait_for("push button", "Submit Request"))
+        # A second press at once, while the first is on its way: still one
+        # withdrawal and one debit.
+        subprocess.run(["xdotool", "click", "1"], env=s.env, check=True, timeout=20)
         wait_until("the debit at the sandbox", lambda: next(
             w for w in revenue(s)["wallets"] if w["currency"] == "NGN")["balance_cents"] == before - 51500, timeout=30)
+        time.sleep(2)
         assert len(revenue(s)["withdrawals"]) == 1
+        assert next(w for w in revenue(s)["wallets"] if w["currency"] == "NGN")["balance_cents"] == before - 51500
         assert s.quit_app() == 0
 
 

@@ -366,6 +366,38 @@ private Q_SLOTS:
         QVERIFY(!home->isLoadingMore());
     }
 
+    // Two first pages in flight, the older answering first: the feed stays
+    // loading until the newer one lands, so no page 2 is asked for before
+    // it, and none of the older page's rows is kept.
+    void supersededFirstPageLeavesTheFeedLoading()
+    {
+        int firstPages = 0;
+        env->backend.on("GET", "/marketplace/feed", [&firstPages](const RecordedRequest &r) {
+            if (r.query.queryItemValue("page") != QLatin1String("1"))
+                return FakeReply::json(feedPage(listings("more", 12), 5));
+            ++firstPages;
+            // The first two runs answer with the old feed, the newest
+            // slowly with the new one.
+            FakeReply reply = FakeReply::json(feedPage(listings(firstPages < 3 ? "old" : "new", 12), 5));
+            if (firstPages == 3)
+                reply.delayMs = 400;
+            return reply;
+        });
+        MarketplaceHomeController *home = openHome();
+        QTRY_COMPARE(home->publicListings()->count(), 12);
+        home->refresh();
+        home->refresh();
+        QTRY_COMPARE(firstPages, 3);
+        QTest::qWait(150); // the older page has answered by now
+        QVERIFY(home->isLoading());
+        home->onScroll(1000, 1000);
+        QTest::qWait(50);
+        QCOMPARE(feedRequests(), 3);
+        QTRY_VERIFY(!home->isLoading());
+        QCOMPARE(shownIds(*home->publicListings()).first(), QStringLiteral("new1"));
+        QVERIFY(!shownIds(*home->publicListings()).join(u',').contains("old"));
+    }
+
     // The page reports its empty scroll area before the controller starts:
     // no next page is asked for before the first.
     void noNextPageBeforeTheFirst()

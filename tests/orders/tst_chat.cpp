@@ -213,6 +213,25 @@ private Q_SLOTS:
         QCOMPARE(env->backend.requests("POST", "/chat/conversations/c1/messages").last().body, QByteArray("{\"content\":\"Second\"}"));
     }
 
+    // A message sent while the history still loads stays, with its failure
+    // mark, after the history.
+    void sendDuringASlowLoadIsKept()
+    {
+        FakeReply slow = FakeReply::json(QJsonObject{{"status", "success"}, {"data", QJsonArray{message("m1", "u2", "Hi")}}});
+        slow.delayMs = 500;
+        env->backend.on("GET", "/chat/conversations/c1/messages", slow);
+        env->backend.on("POST", "/chat/conversations/c1/messages", FakeReply::json(QJsonObject{{"status", "error"}, {"message", "No"}}, 400));
+        peer->stop();
+        QTRY_VERIFY(!socket->isConnected());
+        auto *screen = openChat("c1");
+        QVERIFY(screen->isLoading());
+        screen->setComposeText("Early");
+        screen->sendMessage();
+        QTRY_COMPARE(contents(screen), QStringList{"Early|failed"});
+        QTRY_VERIFY(!screen->isLoading());
+        QCOMPARE(contents(screen), (QStringList{"Hi|", "Early|failed"}));
+    }
+
     // Two screens of one conversation: closing one keeps the other's room
     // and listener; after a server restart the room is joined again.
     void closingOneScreenAndServerRestart()

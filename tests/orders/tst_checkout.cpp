@@ -190,6 +190,58 @@ private Q_SLOTS:
         QVERIFY(!checkout->hasPendingOrder());
     }
 
+    // The unpaid order stays with the cart: leaving the checkout and opening
+    // it again for the same content offers to pay that order, never a
+    // second one; other content, or another account, places its own.
+    void aReopenedCheckoutPaysTheKeptOrder_data()
+    {
+        QTest::addColumn<QString>("between");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("same cart") << "" << true;
+        QTest::newRow("another line") << "line" << false;
+        QTest::newRow("another account") << "account" << false;
+    }
+    void aReopenedCheckoutPaysTheKeptOrder()
+    {
+        QFETCH(QString, between);
+        QFETCH(bool, kept);
+        env->backend.on("POST", "/marketplace/checkout", FakeReply::json(placed(true)));
+        env->backend.on("POST", "/payments/orders/O1/pay",
+                        FakeReply::json(QJsonObject{{"status", "success"}, {"data", QJsonObject{{"completed", true}}}}));
+        auto *checkout = open();
+        QTRY_VERIFY(!checkout->totals().isEmpty());
+        checkout->placeOrder();
+        payOnPage({});
+        QTRY_VERIFY(checkout->hasPendingOrder());
+        Navigator::instance().pop();
+        if (between == "line") {
+            cart->addToCart(rug);
+        } else if (between == "account") {
+            SessionManager::clearSession();
+            SessionManager::startSession(makeLongLivedJwt({{"sub", "someone-else"}}), makeLongLivedJwt({{"sub", "someone-else"}}));
+            SessionManager::setUserCurrency("NGN");
+            cart->addToCart(lamp);
+            cart->addToCart(lamp);
+        }
+        Navigator::instance().pop();
+        checkout = open();
+        QTRY_VERIFY(!checkout->totals().isEmpty());
+        QCOMPARE(checkout->hasPendingOrder(), kept);
+        QCOMPARE(checkout->placeButtonText(),
+                 kept ? QStringLiteral("Pay for this order") : QStringLiteral("Place Order (Checkout)"));
+        checkout->placeOrder();
+        if (!kept)
+            payOnPage({});
+        QTRY_VERIFY(!checkout->isLoading());
+        QCOMPARE(env->backend.count("POST", "/marketplace/checkout"), kept ? 1 : 2);
+        QCOMPARE(env->backend.count("POST", "/payments/orders/O1/pay"), kept ? 1 : 0);
+        if (kept) {
+            // Already paid: the paid cart is cleared.
+            QTRY_VERIFY(checkout->successOpen());
+            QCOMPARE(cart->lineCount(), 0);
+        }
+    }
+
     void changesForgetTheKeptOrder_data()
     {
         QTest::addColumn<QString>("change");

@@ -178,6 +178,33 @@ private Q_SLOTS:
         customers.openAddDialog();
         QVERIFY(customers.foundUsers().isEmpty());
     }
+
+    // Two searches in flight, the older answering last: the newer query's
+    // users stay, and the search ends only with it.
+    void anOlderSearchNeverOverwritesANewerOne()
+    {
+        f->backend.on("POST", "/business-customers/sync", FakeReply::json(QJsonObject{{"success", true}, {"customers", QJsonArray{}}}));
+        f->backend.on("GET", "/business-customers/search", [](const RecordedRequest &request) {
+            const QString query = request.query.queryItemValue("query");
+            FakeReply reply = FakeReply::json(QJsonObject{
+                    {"success", true}, {"users", QJsonArray{QJsonObject{{"id", "u-" + query}, {"first_name", query}}}}});
+            if (query == QLatin1String("to"))
+                reply.delayMs = 400;
+            return reply;
+        });
+        CustomersController customers;
+        customers.start();
+        QTRY_VERIFY(!customers.isLoading());
+        customers.openAddDialog();
+        customers.searchUsers("to");
+        QTRY_COMPARE(f->backend.count("GET", "/business-customers/search"), 1);
+        customers.searchUsers("tola");
+        QTRY_COMPARE(customers.foundUsers().size(), 1);
+        QCOMPARE(customers.foundUsers().first().toMap().value("name").toString(), QStringLiteral("tola"));
+        QTest::qWait(550);
+        QCOMPARE(customers.foundUsers().first().toMap().value("name").toString(), QStringLiteral("tola"));
+        QVERIFY(!customers.isSearching());
+    }
 };
 
 TRADVALE_TEST_MAIN(TestCustomers)

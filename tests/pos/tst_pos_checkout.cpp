@@ -367,6 +367,28 @@ private slots:
         QCOMPARE(f->queue().size(), 1);
     }
 
+    // Items scanned while the receipt prints stay in the cart once the sale
+    // ends: only the sold lines and quantities leave it.
+    void aScanWhilePrintingStaysInTheCart()
+    {
+        f->pos.addToCart(f->listing("a", 100));
+        bool finished = false;
+        auto running = [](PosScannerController *pos, bool *done) -> QCoro::Task<> {
+            co_await pos->validateCheckoutAsync();
+            *done = true;
+        }(&f->pos, &finished);
+        QTRY_VERIFY(f->pos.saveOfferOpen());
+        f->pos.addToCart(f->listing("a", 100));
+        f->pos.addToCart(f->listing("b", 200));
+        f->pos.answerSaveOffer(false);
+        QTRY_VERIFY(finished);
+        QStringList left;
+        for (const PosCartItem &line : f->pos.cart())
+            left << line.listing.id + u'x' + QString::number(line.quantity);
+        QCOMPARE(left, (QStringList{"ax1", "bx1"}));
+        QCOMPARE(f->pos.cartModel()->count(), 2);
+    }
+
     void aStoreErrorKeepsCartAndVoucher()
     {
         usePrinter();
