@@ -58,15 +58,18 @@ QCoro::Task<> FavoritesController::fetchFavorites()
 QCoro::Task<> FavoritesController::removeFavorite(QString listingId)
 {
     FavoritesSyncManager::updateFavoriteStatus(listingId, false);
-    bool refused = true;
+    // Refused or not sent: the listing is still saved on the backend.
+    bool saved = true;
     try {
         const QVariantMap reply = co_await guarded(MarketplaceApi::toggleFavorite(listingId));
-        refused = reply.value(QStringLiteral("status")).toString() != QLatin1String("success");
+        // The backend toggles: a listing already removed elsewhere is saved
+        // again, and its reply says so.
+        if (reply.value(QStringLiteral("status")).toString() == QLatin1String("success"))
+            saved = reply.value(QStringLiteral("data")).toMap().value(QStringLiteral("is_favorite")).toBool();
     } catch (const std::exception &error) {
-        // Not sent: the listing is still saved on the backend, so it comes back.
         qDebug().noquote() << "Error removing favorite: " + QString::fromUtf8(error.what());
     }
-    if (refused)
+    if (saved)
         FavoritesSyncManager::updateFavoriteStatus(listingId, true);
 }
 

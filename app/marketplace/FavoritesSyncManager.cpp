@@ -1,6 +1,7 @@
 #include "marketplace/FavoritesSyncManager.h"
 
 #include "core/KeyedListModel.h"
+#include "marketplace/AdMixer.h"
 
 #include <QDebug>
 #include <QVariantMap>
@@ -10,13 +11,18 @@
 
 namespace {
 
-const QString kId = QStringLiteral("id");
 const QString kFavorite = QStringLiteral("is_favorite");
 
 bool differs(const QVariantMap &record, bool isFavorite)
 {
     const QVariant flag = record.value(kFavorite);
     return !flag.isValid() || flag.typeId() != QMetaType::Bool || flag.toBool() != isFavorite;
+}
+
+// Sponsored records carry their listing's id as "listing_id" only.
+bool sameListing(const QVariantMap &record, const QString &listingId)
+{
+    return !listingId.isEmpty() && AdMixer::idOf(record) == listingId;
 }
 
 } // namespace
@@ -58,31 +64,29 @@ void FavoritesSyncManager::updateFavoriteStatus(const QString &listingId, bool i
 
 void FavoritesSyncManager::toggleInList(KeyedListModel &list, const QString &listingId, bool isFavorite)
 {
+    // Every row of the listing: a sponsored copy may sit beside the organic
+    // one, and both hearts show the same state.
     for (int row = 0; row < list.count(); ++row) {
         const QVariantMap &record = list.at(row);
-        if (record.value(kId).toString() != listingId || !record.contains(kId))
+        if (!sameListing(record, listingId) || !differs(record, isFavorite))
             continue;
-        if (!differs(record, isFavorite))
-            return;
         QVariantMap copy = record;
         copy.insert(kFavorite, isFavorite);
         list.update(copy);
-        return;
     }
 }
 
 bool FavoritesSyncManager::toggleInList(QVariantList &list, const QString &listingId, bool isFavorite)
 {
+    bool changed = false;
     for (QVariant &entry : list) {
         const QVariantMap record = entry.toMap();
-        if (!record.contains(kId) || record.value(kId).toString() != listingId)
+        if (!sameListing(record, listingId) || !differs(record, isFavorite))
             continue;
-        if (!differs(record, isFavorite))
-            return false;
         QVariantMap copy = record;
         copy.insert(kFavorite, isFavorite);
         entry = copy;
-        return true;
+        changed = true;
     }
-    return false;
+    return changed;
 }

@@ -34,9 +34,10 @@ public:
     // swallowed and the next still runs.
     static void updateFavoriteStatus(const QString &listingId, bool isFavorite);
 
-    // The rule for one list: the first record whose "id" is listingId gets
-    // the flag, as a changed copy, and only when it differs (a missing flag
-    // differs). Nothing is notified when it is already equal.
+    // The rule for one list: every record of the listing (its "id", else its
+    // "listing_id", is listingId) gets the flag, as a changed copy, and only
+    // when it differs (a missing flag differs). Nothing is notified when it
+    // is already equal.
     static void toggleInList(KeyedListModel &list, const QString &listingId, bool isFavorite);
     // The same rule on a plain list; true when it changed.
     static bool toggleInList(QVariantList &list, const QString &listingId, bool isFavorite);

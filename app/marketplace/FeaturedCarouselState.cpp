@@ -77,16 +77,16 @@ QVariantList FeaturedCarouselState::slides() const
         const bool member = m_controller && m_controller->hasBusiness();
         slides.append(QVariantMap{{QStringLiteral("kind"), QStringLiteral("grow")},
                                   {QStringLiteral("tag"), QStringLiteral("GROW YOUR BUSINESS")},
-                                  {QStringLiteral("title"), QStringLiteral("Sell on Tradvale")},
-                                  {QStringLiteral("text"), QStringLiteral("Reach buyers near you and manage your store in one place.")},
-                                  {QStringLiteral("icon"), QStringLiteral("storefront")},
+                                  {QStringLiteral("title"), QStringLiteral("Place Your Advert Here")},
+                                  {QStringLiteral("text"), QStringLiteral("Reach thousands of customers on Tradvale.")},
+                                  {QStringLiteral("icon"), QStringLiteral("campaign")},
                                   {QStringLiteral("buttonText"), member ? QStringLiteral("Create Ad") : QStringLiteral("Start Selling")}});
     }
     slides.append(QVariantMap{{QStringLiteral("kind"), QStringLiteral("knowledge")},
                               {QStringLiteral("tag"), QStringLiteral("KNOWLEDGE BASE")},
-                              {QStringLiteral("title"), QStringLiteral("Learn the ropes")},
-                              {QStringLiteral("text"), QStringLiteral("Guides for buyers and sellers.")},
-                              {QStringLiteral("icon"), QStringLiteral("menu_book")},
+                              {QStringLiteral("title"), QStringLiteral("Turn Inventory to Cash")},
+                              {QStringLiteral("text"), QStringLiteral("Learn how to buy and sell safely on Tradvale.")},
+                              {QStringLiteral("icon"), QStringLiteral("school")},
                               {QStringLiteral("buttonText"), QStringLiteral("Learn More")}});
     return slides;
 }

@@ -21,9 +21,18 @@ Rectangle {
         cache: true
         visible: image.status === Image.Ready
     }
+    // A spinner while the picture loads; an icon when there is none or it failed.
+    BusyIndicator {
+        anchors.centerIn: parent
+        visible: image.status === Image.Loading
+        running: visible
+        implicitWidth: 28
+        implicitHeight: 28
+        Accessible.ignored: true
+    }
     AppIcon {
         anchors.centerIn: parent
-        visible: image.status !== Image.Ready
+        visible: image.status === Image.Null || image.status === Image.Error
         name: image.status === Image.Error ? "broken_image" : "image"
         size: 32
         color: AppColor.textSecondary

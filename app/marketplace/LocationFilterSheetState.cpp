@@ -71,6 +71,70 @@ QStringList LocationFilterSheetState::namesOf(const QVariantList &list)
     return names;
 }
 
+namespace {
+
+QString textOf(const QVariantMap &map, const char *key)
+{
+    const QVariant value = map.value(QString::fromLatin1(key));
+    return value.isValid() && !value.isNull() ? value.toString() : QString();
+}
+
+QVariantMap pickerItem(const QString &value, const QString &name, const QString &subtitle)
+{
+    return QVariantMap{{QStringLiteral("value"), value}, {QStringLiteral("name"), name}, {QStringLiteral("subtitle"), subtitle}};
+}
+
+} // namespace
+
+QVariantList LocationFilterSheetState::countryItems() const
+{
+    QVariantList items;
+    for (const QVariant &entry : m_countries) {
+        const QVariantMap country = entry.toMap();
+        const QString name = textOf(country, "name");
+        const QString emoji = textOf(country, "emoji");
+        items.append(pickerItem(name, emoji.isEmpty() ? name : emoji + QLatin1Char(' ') + name, textOf(country, "iso2")));
+    }
+    return items;
+}
+
+QVariantList LocationFilterSheetState::stateItems() const
+{
+    QVariantList items;
+    for (const QVariant &entry : m_states) {
+        const QVariantMap state = entry.toMap();
+        items.append(pickerItem(textOf(state, "name"), textOf(state, "name"), textOf(state, "state_code")));
+    }
+    return items;
+}
+
+QVariantList LocationFilterSheetState::cityItems() const
+{
+    QVariantList items;
+    for (const QVariant &entry : m_cities) {
+        const QString name = textOf(entry.toMap(), "name");
+        items.append(pickerItem(name, name, QString()));
+    }
+    return items;
+}
+
+QString LocationFilterSheetState::countryHint() const
+{
+    return isLoading() ? QStringLiteral("Loading countries...") : QStringLiteral("Select Country");
+}
+
+QString LocationFilterSheetState::stateHint() const
+{
+    if (m_states.isEmpty())
+        return m_country ? QStringLiteral("No states available") : QStringLiteral("Select Country first");
+    return QStringLiteral("Select State");
+}
+
+QString LocationFilterSheetState::cityHint() const
+{
+    return m_cities.isEmpty() && !m_state ? QStringLiteral("Select State first") : QStringLiteral("Select City");
+}
+
 QVariant LocationFilterSheetState::idOf(const QVariantList &list, const QString &name, bool orIso2)
 {
     for (const QVariant &entry : list) {

@@ -34,6 +34,16 @@ class LocationFilterSheetState : public QObject
     Q_PROPERTY(QStringList stateNames READ stateNames NOTIFY listsChanged)
     Q_PROPERTY(QStringList cityNames READ cityNames NOTIFY listsChanged)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY listsChanged)
+    // The searchable pickers' entries ({"value", "name", "subtitle"}): a
+    // country by name, shown with its flag emoji, iso2 under it; a state with
+    // its state code; a city by name.
+    Q_PROPERTY(QVariantList countryItems READ countryItems NOTIFY listsChanged)
+    Q_PROPERTY(QVariantList stateItems READ stateItems NOTIFY listsChanged)
+    Q_PROPERTY(QVariantList cityItems READ cityItems NOTIFY listsChanged)
+    // What each picker shows while nothing listed is chosen.
+    Q_PROPERTY(QString countryHint READ countryHint NOTIFY listsChanged)
+    Q_PROPERTY(QString stateHint READ stateHint NOTIFY listsChanged)
+    Q_PROPERTY(QString cityHint READ cityHint NOTIFY listsChanged)
     Q_PROPERTY(int countryIndex READ countryIndex NOTIFY listsChanged)
     Q_PROPERTY(int stateIndex READ stateIndex NOTIFY listsChanged)
     Q_PROPERTY(int cityIndex READ cityIndex NOTIFY listsChanged)
@@ -81,6 +91,12 @@ public:
     QStringList stateNames() const { return namesOf(m_states); }
     QStringList cityNames() const { return namesOf(m_cities); }
     bool isLoading() const { return m_loading[0] || m_loading[1] || m_loading[2]; }
+    QVariantList countryItems() const;
+    QVariantList stateItems() const;
+    QVariantList cityItems() const;
+    QString countryHint() const;
+    QString stateHint() const;
+    QString cityHint() const;
     int countryIndex() const { return int(countryNames().indexOf(selectedCountry())); }
     int stateIndex() const { return int(stateNames().indexOf(selectedState())); }
     int cityIndex() const { return int(cityNames().indexOf(selectedCity())); }

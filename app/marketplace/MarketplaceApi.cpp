@@ -164,5 +164,6 @@ QCoro::Task<QVariantMap> MarketplaceApi::toggleFavorite(QString listingId)
 QCoro::Task<> MarketplaceApi::registerAdClick(QString campaignId)
 {
     const QString url = api(QLatin1String("/ad-campaigns/")) + ApiClient::pathSegment(campaignId) + QLatin1String("/click");
-    co_await ApiClient::post(url, false, JsonBody(QVariantMap{}));
+    // The click is the request itself: nothing is sent after the headers.
+    co_await ApiClient::post(url, false);
 }

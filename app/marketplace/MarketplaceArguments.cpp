@@ -15,8 +15,11 @@ QString storefrontKey(const QVariant &argument)
 {
     if (!argument.isValid() || argument.isNull())
         return QStringLiteral("b-1");
-    if (argument.typeId() != QMetaType::QVariantMap)
-        return argument.toString();
+    // An empty slug would ask for no store at all.
+    if (argument.typeId() != QMetaType::QVariantMap) {
+        const QString slug = argument.toString();
+        return slug.isEmpty() ? QStringLiteral("b-1") : slug;
+    }
     const QVariantMap map = argument.toMap();
     // A present but empty key (a store without a subdomain) gives way to the
     // next one, so no request goes to an empty slug.

@@ -18,6 +18,22 @@ AppPage {
     showAppBar: false
     objectName: "marketplaceHome"
 
+    // "Your Business" of the switcher: back to the account menu once the
+    // switcher has closed.
+    function reopenAccountMenu() { reopenTimer.restart() }
+
+    // Both search fields show the controller's query: the results' clear
+    // button empties them too, and a resize keeps what was typed.
+    Connections {
+        target: page.c
+        function onSearchQueryChanged() {
+            if (wideSearch.text !== page.c.searchQuery)
+                wideSearch.text = page.c.searchQuery
+            if (narrowSearch.text !== page.c.searchQuery)
+                narrowSearch.text = page.c.searchQuery
+        }
+    }
+
     // ---- App bar
 
     Rectangle {
@@ -162,19 +178,91 @@ AppPage {
                     id: switcher
                     background: Rectangle { implicitWidth: 240; radius: 8; color: AppColor.surface; border.width: 1; border.color: AppColor.divider }
                     y: 45
-                    MenuItem { Accessible.role: Accessible.MenuItem; Accessible.name: text; text: "‹ Back"; onTriggered: reopenTimer.restart() }
-                    MenuItem { Accessible.role: Accessible.MenuItem; Accessible.name: text; text: "Personal marketplace"; onTriggered: page.c.switchBusiness("personal") }
                     Repeater {
-                        model: page.c.memberships
+                        model: page.c.switcherEntries
+                        // Wired here, outside the delegate, where the page is in scope.
+                        onItemAdded: (index, item) => (item as MenuItem).triggered.connect(() => {
+                            const entry = page.c.switcherEntries[index]
+                            if (entry.kind === "back")
+                                page.reopenAccountMenu()
+                            else
+                                page.c.chooseSwitcherEntry(entry.value)
+                        })
                         delegate: MenuItem {
-                            id: membershipItem
-                            Accessible.role: Accessible.MenuItem
-                            Accessible.name: text
+                            id: switcherItem
                             required property var modelData
-                            text: membershipItem.modelData.name || "Unknown Business"
+                            readonly property string kind: switcherItem.modelData.kind
+                            readonly property bool divider: switcherItem.kind === "divider"
+                            enabled: !switcherItem.divider && switcherItem.kind !== "empty"
+                            text: switcherItem.modelData.text
+                            height: switcherItem.divider ? 9 : implicitHeight
+                            Accessible.role: switcherItem.divider ? Accessible.Separator : Accessible.MenuItem
+                            Accessible.name: switcherItem.text
+                            Accessible.description: switcherItem.kind === "business"
+                                                    ? [switcherItem.modelData.role, switcherItem.modelData.statusText]
+                                                          .filter(part => part.length > 0).join(", ")
+                                                    : ""
+                            background: Rectangle {
+                                visible: !switcherItem.divider
+                                color: switcherItem.highlighted ? AppColor.inputBackground : "transparent"
+                            }
+                            contentItem: RowLayout {
+                                spacing: 12
+                                Rectangle {
+                                    visible: switcherItem.divider
+                                    Layout.fillWidth: true
+                                    implicitHeight: 1
+                                    color: AppColor.divider
+                                }
+                                AppIcon {
+                                    visible: !switcherItem.divider && switcherItem.kind !== "empty"
+                                    name: switcherItem.kind === "back" ? "arrow_back"
+                                        : switcherItem.kind === "create" ? "add"
+                                        : switcherItem.kind === "logout" ? "logout" : "storefront"
+                                    color: switcherItem.kind === "logout" ? AppColor.danger : AppColor.label
+                                }
+                                ColumnLayout {
+                                    visible: !switcherItem.divider
+                                    Layout.fillWidth: true
+                                    spacing: 2
+                                    Label {
+                                        Layout.fillWidth: true
+                                        text: switcherItem.text
+                                        elide: Text.ElideRight
+                                        font.bold: switcherItem.kind === "back"
+                                        font.pixelSize: switcherItem.kind === "empty" ? 12 : 14
+                                        color: switcherItem.kind === "logout" ? AppColor.danger
+                                             : switcherItem.kind === "empty" ? AppColor.textSecondary : AppColor.label
+                                    }
+                                    RowLayout {
+                                        visible: switcherItem.kind === "business"
+                                        spacing: 6
+                                        Label {
+                                            visible: text.length > 0
+                                            text: switcherItem.modelData.role || ""
+                                            font.pixelSize: 12
+                                            color: AppColor.textSecondary
+                                        }
+                                        // The status chip: green while active, grey when not.
+                                        Label {
+                                            text: switcherItem.modelData.statusText || ""
+                                            font.pixelSize: 11
+                                            leftPadding: 6
+                                            rightPadding: 6
+                                            topPadding: 2
+                                            bottomPadding: 2
+                                            color: switcherItem.modelData.active ? AppColor.success : AppColor.textSecondary
+                                            background: Rectangle {
+                                                radius: 8
+                                                color: "transparent"
+                                                border.width: 1
+                                                border.color: switcherItem.modelData.active ? AppColor.success : AppColor.textSecondary
+                                            }
+                                        }
+                                    }
+                                }
+                            }
                         }
-                        onItemAdded: (index, item) => (item as MenuItem).triggered.connect(
-                            () => page.c.switchBusiness("business_" + page.c.memberships[index].business_id))
                     }
                 }
                 Timer { id: reopenTimer; interval: 100; onTriggered: accountMenu.open() }
@@ -211,6 +299,7 @@ AppPage {
             MarketplaceNavEntries {
                 Layout.fillWidth: true
                 controller: page.c
+                inDrawer: true
                 onChosen: drawer.close()
             }
         }

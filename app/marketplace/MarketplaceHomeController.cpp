@@ -138,7 +138,7 @@ std::optional<QVariantMap> ListingListModel::firstWithId(const QString &listingI
 {
     for (int row = 0; row < count(); ++row) {
         const QVariantMap &record = at(row);
-        if (record.contains(QStringLiteral("id")) && record.value(QStringLiteral("id")).toString() == listingId)
+        if (!listingId.isEmpty() && AdMixer::idOf(record) == listingId)
             return record;
     }
     return std::nullopt;
@@ -522,7 +522,7 @@ QCoro::Task<> MarketplaceHomeController::toggleFavorite(QString listingId)
     else if (const auto sponsored = [&]() -> std::optional<QVariantMap> {
                  for (const QVariant &item : std::as_const(m_sponsoredListings)) {
                      const QVariantMap map = item.toMap();
-                     if (map.contains(QStringLiteral("id")) && map.value(QStringLiteral("id")).toString() == listingId)
+                     if (!listingId.isEmpty() && AdMixer::idOf(map) == listingId)
                          return map;
                  }
                  return std::nullopt;
@@ -713,6 +713,52 @@ void MarketplaceHomeController::switchBusiness(const QString &value)
     static const QString prefix = QStringLiteral("business_");
     // Only the prefix is cut: an id may itself hold underscores.
     memberships->switchBusiness(value.startsWith(prefix) ? value.mid(prefix.size()) : QString());
+}
+
+void MarketplaceHomeController::chooseSwitcherEntry(const QString &value)
+{
+    if (value == QLatin1String("marketplace"))
+        Navigator::instance().replaceAll(QString::fromLatin1(MarketplaceRoutes::marketplaceHome));
+    else if (value == QLatin1String("create_business"))
+        createStore();
+    else if (value == QLatin1String("logout"))
+        logout();
+    else if (value.startsWith(QLatin1String("business_")))
+        switchBusiness(value);
+}
+
+QVariantList MarketplaceHomeController::switcherEntries() const
+{
+    const auto entry = [](const char *kind, const QString &value, const QString &text) {
+        return QVariantMap{{QStringLiteral("kind"), QString::fromLatin1(kind)},
+                           {QStringLiteral("value"), value},
+                           {QStringLiteral("text"), text}};
+    };
+    QVariantList entries{entry("back", QStringLiteral("back"), QStringLiteral("Your Business")),
+                         entry("divider", QString(), QString()),
+                         entry("marketplace", QStringLiteral("marketplace"), QStringLiteral("Tradvale Marketplace")),
+                         entry("divider", QString(), QString())};
+    const QVariantList all = memberships();
+    if (all.isEmpty())
+        entries.append(entry("empty", QString(), QStringLiteral("You do not have any business yet")));
+    for (const QVariant &item : all) {
+        const QVariantMap membership = item.toMap();
+        const QVariant name = membership.value(QStringLiteral("name"));
+        QVariantMap row = entry("business", QStringLiteral("business_") + membership.value(QStringLiteral("business_id")).toString(),
+                                name.isValid() && !name.isNull() ? name.toString() : QStringLiteral("Unknown Business"));
+        const QVariant role = membership.value(QStringLiteral("role"));
+        row.insert(QStringLiteral("role"), role.isValid() && !role.isNull() ? role.toString() : QString());
+        // Only an explicit false is inactive.
+        const QVariant flag = membership.value(QStringLiteral("is_active"));
+        const bool active = !(flag.typeId() == QMetaType::Bool && !flag.toBool());
+        row.insert(QStringLiteral("active"), active);
+        row.insert(QStringLiteral("statusText"), active ? QStringLiteral("Active") : QStringLiteral("Inactive"));
+        entries.append(row);
+    }
+    entries.append(entry("create", QStringLiteral("create_business"), QStringLiteral("Create new business")));
+    entries.append(entry("divider", QString(), QString()));
+    entries.append(entry("logout", QStringLiteral("logout"), QStringLiteral("Logout")));
+    return entries;
 }
 
 void MarketplaceHomeController::toggleAppearance()

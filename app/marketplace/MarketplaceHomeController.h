@@ -113,6 +113,10 @@ class MarketplaceHomeController : public Controller, public FavoriteStatusListen
     Q_PROPERTY(QString locationMenuText READ locationMenuText NOTIFY locationChanged)
     Q_PROPERTY(QVariantList memberships READ memberships NOTIFY membershipsChanged)
     Q_PROPERTY(bool hasBusiness READ hasBusiness NOTIFY membershipsChanged)
+    // The business switcher's entries, in order: {"kind", "value", "text"}
+    // with kind "back", "divider", "marketplace", "empty" (disabled),
+    // "business" (plus "role", "statusText", "active"), "create", "logout".
+    Q_PROPERTY(QVariantList switcherEntries READ switcherEntries NOTIFY membershipsChanged)
     Q_PROPERTY(QString appearanceText READ appearanceText NOTIFY appearanceChanged)
     Q_PROPERTY(int cartCount READ cartCount NOTIFY cartCountChanged)
 
@@ -159,6 +163,10 @@ public:
     // A switcher entry's value: "business_" + id opens that business, anything
     // else goes back to the personal marketplace.
     Q_INVOKABLE void switchBusiness(const QString &value);
+    // A switcher entry chosen by its value: "marketplace" (a fresh home, no
+    // request), "create_business", "logout", "business_" + id. "back" is the
+    // view's (it reopens the account menu).
+    Q_INVOKABLE void chooseSwitcherEntry(const QString &value);
     // The appearance entry: the other scheme, at once, and remembered.
     Q_INVOKABLE void toggleAppearance();
     Q_INVOKABLE void openCart();
@@ -217,6 +225,7 @@ public:
     bool hasActiveFilter() const;
     QString locationMenuText() const;
     QVariantList memberships() const;
+    QVariantList switcherEntries() const;
     bool hasBusiness() const { return !memberships().isEmpty(); }
     QString appearanceText() const;
     // Lines in the shared cart: the cart icon's badge, hidden at 0.

@@ -4,13 +4,15 @@ import QtQuick.Layouts
 import Tradvale
 
 // The entries of the drawer and the sidebar. Signed in: the four tabs, then
-// vouchers, favourites, profile, settings and logout. A guest: home, the
+// quotes, vouchers, favourites, profile, settings and, set apart, logout. A guest: home, the
 // legal pages, sign in and sign up. Compact shows icons only.
 ColumnLayout {
     id: entries
 
     property MarketplaceHomeController controller
     property bool compact: false
+    // The drawer's list (the sidebar's otherwise).
+    property bool inDrawer: false
     readonly property bool signedIn: entries.controller !== null && entries.controller.isLoggedIn
     readonly property int tab: entries.controller ? entries.controller.currentTabIndex : 0
     signal chosen()
@@ -117,16 +119,6 @@ ColumnLayout {
     }
     Rectangle { visible: entries.signedIn; Layout.fillWidth: true; Layout.topMargin: 4; Layout.bottomMargin: 4; implicitHeight: 1; color: AppColor.divider }
     MarketplaceNavEntry {
-        objectName: "nav_voucher"
-        visible: entries.signedIn
-        iconName: "redeem"
-        label: "Voucher"
-        selected: false
-        danger: false
-        compact: entries.compact
-        onClicked: entries.go("voucher")
-    }
-    MarketplaceNavEntry {
         objectName: "nav_quotes"
         visible: entries.signedIn
         iconName: "request_quote"
@@ -135,6 +127,16 @@ ColumnLayout {
         danger: false
         compact: entries.compact
         onClicked: entries.go("quotes")
+    }
+    MarketplaceNavEntry {
+        objectName: "nav_voucher"
+        visible: entries.signedIn
+        iconName: "redeem"
+        label: "Voucher"
+        selected: false
+        danger: false
+        compact: entries.compact
+        onClicked: entries.go("voucher")
     }
     MarketplaceNavEntry {
         objectName: "nav_favorites"
@@ -165,6 +167,16 @@ ColumnLayout {
         danger: false
         compact: entries.compact
         onClicked: entries.go("settings")
+    }
+    // Logout stands apart from the screens: a divider in the drawer, a gap
+    // in the sidebar.
+    Rectangle {
+        visible: entries.signedIn
+        Layout.fillWidth: true
+        Layout.topMargin: 4
+        Layout.bottomMargin: 4
+        implicitHeight: entries.inDrawer ? 1 : 0
+        color: AppColor.divider
     }
     MarketplaceNavEntry {
         objectName: "nav_logout"

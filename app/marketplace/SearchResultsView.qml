@@ -116,12 +116,32 @@ ColumnLayout {
                 ColumnLayout {
                     Layout.fillWidth: true
                     spacing: 2
-                    Label { Layout.fillWidth: true; text: storeCard.modelData.name || "Store"; font.bold: true; elide: Text.ElideRight; color: AppColor.label }
+                    RowLayout {
+                        Layout.fillWidth: true
+                        spacing: 6
+                        Label { Layout.fillWidth: true; text: storeCard.modelData.name || "Store"; font.bold: true; elide: Text.ElideRight; color: AppColor.label }
+                        // The store's business code, when it has one.
+                        Label {
+                            visible: text.length > 0
+                            text: storeCard.modelData.business_code || ""
+                            font.pixelSize: 11
+                            font.bold: true
+                            leftPadding: 6
+                            rightPadding: 6
+                            topPadding: 2
+                            bottomPadding: 2
+                            color: AppColor.link
+                            background: Rectangle { radius: 6; color: "transparent"; border.width: 1; border.color: AppColor.link }
+                            Accessible.name: "Business code " + text
+                        }
+                    }
                     Label { visible: (storeCard.modelData.subdomain || "").length > 0; text: "@" + (storeCard.modelData.subdomain || ""); font.pixelSize: 12; color: AppColor.textSecondary }
                     Label { Layout.fillWidth: true; visible: (storeCard.modelData.description || "").length > 0; text: storeCard.modelData.description || ""; wrapMode: Text.Wrap; maximumLineCount: 2; elide: Text.ElideRight; font.pixelSize: 12; color: AppColor.textSecondary }
                 }
                 AppIconButton { iconName: "arrow_forward"; accessibleName: "Open " + (storeCard.modelData.name || "Store"); onClicked: storeCard.owner.controller.openStore(storeCard.modelData) }
             }
+            // The whole card opens the store, not only its arrow.
+            TapHandler { onTapped: storeCard.owner.controller.openStore(storeCard.modelData) }
         }
     }
 

@@ -28,6 +28,12 @@ QString api(const QString &path)
     return AppConfig::apiUrl() + path;
 }
 
+QVariantMap noConversation()
+{
+    return QVariantMap{{QStringLiteral("status"), QStringLiteral("error")},
+                       {QStringLiteral("message"), QStringLiteral("Conversation not found")}};
+}
+
 QString messagesOf(const QString &conversationId)
 {
     return api(QStringLiteral("/chat/conversations/") + ApiClient::pathSegment(conversationId)
@@ -70,12 +76,17 @@ QCoro::Task<QVariantMap> ChatApi::getBusinessConversations()
 
 QCoro::Task<QVariantMap> ChatApi::getConversationMessages(QString conversationId)
 {
+    // No id names no conversation: nothing to ask the backend.
+    if (conversationId.trimmed().isEmpty())
+        co_return noConversation();
     const ApiResponse response = co_await ApiClient::get(messagesOf(conversationId), true);
     co_return ReplyDecoder::map(policy(), response);
 }
 
 QCoro::Task<QVariantMap> ChatApi::sendMessage(QString conversationId, QString content)
 {
+    if (conversationId.trimmed().isEmpty())
+        co_return noConversation();
     const ApiResponse response = co_await ApiClient::post(messagesOf(conversationId), true,
                                                           JsonBody(QVariantMap{{QStringLiteral("content"), content}}));
     co_return ReplyDecoder::map(policy(), response);

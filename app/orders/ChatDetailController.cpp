@@ -118,7 +118,7 @@ QCoro::Task<> ChatDetailController::initChat()
     m_senderKnown = true;
     co_await fetchMessages();
     // Closed meanwhile: fetchMessages ended the flow (PageLeft) before here.
-    if (!m_socket)
+    if (!m_socket || m_conversationId.trimmed().isEmpty())
         co_return;
     m_socket->joinRoom(m_conversationId);
     m_joined = true;

@@ -104,14 +104,14 @@ AppPage {
                             required property var modelData
                             Layout.fillWidth: true
                             Label { Layout.fillWidth: true; text: row.modelData.label; color: AppColor.textSecondary }
-                            Label { text: row.modelData.amountText; color: AppColor.label }
+                            Label { text: row.modelData.amountText; color: AppColor.label; Accessible.name: row.modelData.label + " " + row.modelData.amountText }
                         }
                     }
                     Rectangle { Layout.fillWidth: true; implicitHeight: 1; color: AppColor.divider }
                     RowLayout {
                         Layout.fillWidth: true
                         Label { Layout.fillWidth: true; text: "Sub-order Total:"; font.weight: Font.Bold; color: AppColor.label }
-                        Label { text: sub.modelData.totalText; font.weight: Font.Bold; color: AppColor.link }
+                        Label { text: sub.modelData.totalText; font.weight: Font.Bold; color: AppColor.link; Accessible.name: "Sub-order Total: " + text }
                     }
                 }
             }

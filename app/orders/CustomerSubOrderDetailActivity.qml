@@ -362,11 +362,19 @@ AppPage {
                     }
                 }
             }
-            AppTextField {
+            Label { text: "Tell us more (Optional)"; color: AppColor.label; font.bold: true }
+            // Three lines tall: a review is a few sentences.
+            TextArea {
                 id: commentField
+                objectName: "reviewComment"
                 Layout.fillWidth: true
-                label: "Tell us more (Optional)"
+                Layout.preferredHeight: Math.max(implicitHeight, commentMetrics.height * 3 + topPadding + bottomPadding)
                 placeholderText: "Describe your experience with this item..."
+                placeholderTextColor: AppColor.textSecondary
+                wrapMode: TextEdit.Wrap
+                color: AppColor.label
+                Accessible.name: "Tell us more (Optional)"
+                FontMetrics { id: commentMetrics; font: commentField.font }
             }
             AppButton {
                 text: "Submit Review"

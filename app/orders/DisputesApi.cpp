@@ -32,6 +32,13 @@ QCoro::Task<QVariantMap> post(QString url, OrderedJson body)
     co_return ReplyDecoder::map(policy(), response);
 }
 
+// No id names no dispute: nothing to ask the backend.
+QCoro::Task<QVariantMap> noDispute()
+{
+    co_return QVariantMap{{QStringLiteral("status"), QStringLiteral("error")},
+                          {QStringLiteral("message"), QStringLiteral("Dispute not found")}};
+}
+
 } // namespace
 
 OrderedJson DisputeEvidence::toWire() const
@@ -69,10 +76,14 @@ QCoro::Task<QVariantMap> DisputesApi::submitEvidence(QString disputeId, QList<Or
 {
     OrderedJson body;
     body.add(QStringLiteral("evidence"), evidence);
+    if (disputeId.trimmed().isEmpty())
+        return noDispute();
     return post(dispute(disputeId, "/evidence"), body);
 }
 
 QCoro::Task<QVariantMap> DisputesApi::escalateDispute(QString disputeId)
 {
+    if (disputeId.trimmed().isEmpty())
+        return noDispute();
     return post(dispute(disputeId, "/escalate"), OrderedJson{});
 }

@@ -36,9 +36,14 @@ double MarketplaceCartItem::rawPriceCents() const
     return 0;
 }
 
+QString cartListingId(const QVariantMap &listing)
+{
+    return textOr(listing, QStringLiteral("id"), textOr(listing, QStringLiteral("listing_id"), QString()));
+}
+
 QString MarketplaceCartItem::listingId() const
 {
-    return textOr(listing, QStringLiteral("id"), QString());
+    return cartListingId(listing);
 }
 
 QString MarketplaceCartItem::imageUrl() const
@@ -81,14 +86,15 @@ bool MarketplaceCartItem::isQuote() const
 
 bool MarketplaceCartItem::matches(const QVariantMap &other) const
 {
-    if (!present(listing, QStringLiteral("id")) || !present(other, QStringLiteral("id")))
+    const QString quote = QStringLiteral("quote_id");
+    if (present(listing, quote) || present(other, quote))
+        return present(listing, quote) && present(other, quote)
+            && listing.value(quote).toString() == other.value(quote).toString();
+    const QString id = listingId();
+    if (id.isEmpty() || id != cartListingId(other))
         return false;
-    for (const char *key : {"id", "quote_id", "selected_package_name"}) {
-        const QString name = QString::fromLatin1(key);
-        if (textOr(listing, name, QString()) != textOr(other, name, QString()))
-            return false;
-    }
-    return true;
+    const QString package = QStringLiteral("selected_package_name");
+    return textOr(listing, package, QString()) == textOr(other, package, QString());
 }
 
 QVariantList MarketplaceCartController::cartItemMaps() const

@@ -32,11 +32,16 @@ struct MarketplaceCartItem
     QString currency(const QString &fallback) const;
     // A line from an accepted quote: its price and quantity are the quote's.
     bool isQuote() const;
-    // Whether this line is the one the listing map names: the same "id",
-    // "quote_id" and "selected_package_name" (absent, null and empty alike).
-    // A listing without an id names no line.
+    // Whether this line is the one the listing map names. A quote names its
+    // line by "quote_id" alone (a quote is one line, whatever listing id it
+    // carries); any other listing by its id and "selected_package_name"
+    // (absent, null and empty alike). A listing without an id names no line.
     bool matches(const QVariantMap &other) const;
 };
+
+// A listing's id: "id", else "listing_id" (sponsored records carry only
+// that), as text; empty when it has neither.
+QString cartListingId(const QVariantMap &listing);
 
 // The one cart of the process (registered at start-up as ShoppingCart), or
 // null in a process without one.

@@ -176,7 +176,12 @@ AppPage {
                                     Layout.fillWidth: true
                                     readonly property bool last: row.index === group.modelData.breakdown.length - 1
                                     Label { Layout.fillWidth: true; text: row.modelData.label; color: row.last ? AppColor.label : AppColor.textSecondary; font.weight: row.last ? Font.Bold : Font.Normal }
-                                    Label { text: row.modelData.amountText; color: AppColor.label; font.weight: row.last ? Font.Bold : Font.Normal }
+                                    Label {
+                                        text: row.modelData.amountText
+                                        color: AppColor.label
+                                        font.weight: row.last ? Font.Bold : Font.Normal
+                                        Accessible.name: row.modelData.label + " " + row.modelData.amountText
+                                    }
                                 }
                             }
                         }

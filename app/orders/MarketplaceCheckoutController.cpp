@@ -5,6 +5,7 @@
 #include "net/SessionManager.h"
 #include "orders/BuyerOrdersApi.h"
 #include "orders/MarketplaceCartController.h"
+#include "orders/OrderFormat.h"
 #include "orders/OrdersRoutes.h"
 #include "orders/PaymentsApi.h"
 #include "sync/BusinessApi.h"
@@ -112,7 +113,9 @@ QVariantMap MarketplaceCheckoutController::checkoutBody() const
     if (m_cart) {
         for (const MarketplaceCartItem &item : m_cart->cartItems()) {
             QVariantMap line{
-                {key("listing_id"), item.listing.value(key("id"))},
+                // Sponsored records name their listing by "listing_id" only.
+                {key("listing_id"), present(item.listing, key("id")) ? item.listing.value(key("id"))
+                                                                     : item.listing.value(key("listing_id"))},
                 {key("business_id"), item.businessId},
                 {key("quantity"), item.quantity},
                 // Halves away from zero, as every amount the client rounds.
@@ -256,7 +259,7 @@ QCoro::Task<QVariantMap> MarketplaceCheckoutController::payPendingOrder()
                                            QStringLiteral("Complete Order Payment"), placed);
     if (succeeded(reply) && data.value(key("completed")).toBool()) {
         clearCart();
-        co_return placed;
+        co_return co_await paidOrder(placed);
     }
     co_return errorReply(messageOr(reply, QStringLiteral("Failed to initialize payment")));
 }
@@ -275,6 +278,49 @@ QCoro::Task<QVariantMap> MarketplaceCheckoutController::payOnHostedPage(QString 
     if (!succeeded(verification))
         co_return verification;
     clearCart();
+    co_return co_await paidOrder(placedReply);
+}
+
+QCoro::Task<QVariantMap> MarketplaceCheckoutController::paidOrder(QVariantMap placedReply)
+{
+    // The placed reply was written before the payment: its sub-orders still
+    // say "PENDING". The order is read again so that the dialog shows what
+    // the payment made of it.
+    QVariantMap data = placedReply.value(key("data")).toMap();
+    QString orderId = firstText(data, {"order_id", "id"});
+    const QVariantList placedSubs = data.value(key("sub_orders")).toList();
+    if (orderId.isEmpty() && !placedSubs.isEmpty())
+        orderId = firstText(placedSubs.first().toMap(), {"order_id"});
+    if (!orderId.isEmpty()) {
+        try {
+            const QVariantMap reply = co_await guarded(BuyerOrdersApi::getOrderDetail(orderId));
+            const QVariant fresh = reply.value(key("data"));
+            if (succeeded(reply) && fresh.typeId() == QMetaType::QVariantMap) {
+                QVariantMap order = fresh.toMap();
+                if (!present(order, key("order_id")))
+                    order.insert(key("order_id"), orderId);
+                placedReply.insert(key("data"), order);
+                co_return placedReply;
+            }
+            qDebug().noquote() << "Failed to reload the paid order: " << messageOr(reply, QStringLiteral("no order"));
+        } catch (const PageLeft &) {
+            throw;
+        } catch (const std::exception &error) {
+            qDebug().noquote() << "Failed to reload the paid order: " << error.what();
+        }
+    }
+    // Without a fresh copy: the payment was verified, so no sub-order of it
+    // is still waiting for one.
+    QVariantList subs;
+    for (const QVariant &entry : placedSubs) {
+        QVariantMap sub = entry.toMap();
+        if (sub.value(key("status")).toString() == QLatin1String("PENDING"))
+            sub.insert(key("status"), QStringLiteral("PAID"));
+        subs.append(sub);
+    }
+    if (!subs.isEmpty())
+        data.insert(key("sub_orders"), subs);
+    placedReply.insert(key("data"), data);
     co_return placedReply;
 }
 
@@ -344,20 +390,11 @@ QVariantList MarketplaceCheckoutController::storeGroups() const
             const QVariantMap row = entry.toMap();
             if (row.value(key("business_id")).toString() != businessId)
                 continue;
-            const auto money = [&](const char *name) {
-                return CurrencyFormatter::formatPrice(m_checkoutCurrency, row.value(key(name)).toDouble() / 100.0);
-            };
-            breakdown.append(QVariantMap{{key("label"), QStringLiteral("Subtotal")}, {key("amountText"), money("subtotal")}});
-            const std::pair<const char *, const char *> fees[] = {{"Business VAT", "business_vat"},
-                                                                  {"Service Fee", "service_fee"},
-                                                                  {"Payment Gateway Fee", "payment_gateway_fee"},
-                                                                  {"Service VAT", "service_vat"}};
-            for (const auto &[label, name] : fees) {
-                if (row.value(key(name)).toDouble() > 0)
-                    breakdown.append(QVariantMap{{key("label"), key(label)}, {key("amountText"), money(name)}});
-            }
-            breakdown.append(QVariantMap{{key("label"), QStringLiteral("Total for this Store")},
-                                         {key("amountText"), money("total_amount")}});
+            for (const OrderFormat::Component &component : OrderFormat::components(row))
+                breakdown.append(OrderFormat::componentRow(component, m_checkoutCurrency, component.label));
+            const OrderFormat::Component total{key("total_amount"), QStringLiteral("Total for this Store"),
+                                               OrderFormat::minorUnits(row, key("total_amount"))};
+            breakdown.append(OrderFormat::componentRow(total, m_checkoutCurrency, total.label));
             break;
         }
         groups.append(QVariantMap{
@@ -375,17 +412,23 @@ QVariantList MarketplaceCheckoutController::storeGroups() const
 
 QVariantList MarketplaceCheckoutController::feeRows() const
 {
+    // Every amount that makes up the grand total, the vouchers' discount
+    // counted against it.
     const std::pair<const char *, const char *> rows[] = {{"Total Subtotal", "subtotal"},
+                                                          {"Total Voucher Discount", "discount"},
                                                           {"Total Business VAT", "business_vat"},
                                                           {"Total Service Fee", "service_fee"},
                                                           {"Total Payment Gateway Fee", "payment_gateway_fee"},
                                                           {"Total Service VAT", "service_vat"}};
     QVariantList out;
     for (const auto &[label, name] : rows) {
-        const double value = amount(name);
-        out.append(QVariantMap{{key("label"), key(label)},
-                               {key("amountText"), CurrencyFormatter::formatPrice(m_checkoutCurrency, value)},
-                               {key("shown"), m_isCalculating || value != 0}});
+        const qint64 value = OrderFormat::minorUnits(m_totals, key(name));
+        const bool discount = qstrcmp(name, "discount") == 0;
+        QVariantMap row = OrderFormat::componentRow({key(name), key(label), discount ? -value : value}, m_checkoutCurrency,
+                                                    key(label));
+        row.insert(key("shown"), discount ? value > 0 || (m_isCalculating && !m_appliedVouchers.isEmpty())
+                                           : m_isCalculating || value != 0);
+        out.append(row);
     }
     return out;
 }

@@ -43,7 +43,7 @@ class MarketplaceCheckoutController : public Controller
     // "priceText", "quantityText"), "voucher", "affiliate", "locked" and
     // "breakdown" (rows of "label" and "amountText"; empty without one).
     Q_PROPERTY(QVariantList storeGroups READ storeGroups NOTIFY storeGroupsChanged)
-    // The five fee rows: "label", "amountText", "shown".
+    // The fee rows that make up the grand total: "label", "amountText", "minor", "shown".
     Q_PROPERTY(QVariantList feeRows READ feeRows NOTIFY totalsChanged)
     Q_PROPERTY(QString grandTotalText READ grandTotalText NOTIFY totalsChanged)
     Q_PROPERTY(bool hasPendingOrder READ hasPendingOrder NOTIFY pendingOrderChanged)
@@ -120,6 +120,7 @@ Q_SIGNALS:
 private:
     QCoro::Task<QVariantMap> payOnHostedPage(QString link, QString title, QVariantMap placedReply);
     QCoro::Task<QVariantMap> payPendingOrder();
+    QCoro::Task<QVariantMap> paidOrder(QVariantMap placedReply);
     void startCalculation();
     void setLoading(bool on);
     void setCalculating(bool on);

@@ -5,6 +5,8 @@
 
 #include <QLocale>
 
+#include <cmath>
+
 namespace OrderFormat {
 
 QString text(const QVariantMap &map, const QString &key, const QString &fallback)
@@ -42,18 +44,58 @@ QString localTime(const QVariant &value, const QString &pattern, const QString &
     return QLocale(QLocale::English, QLocale::UnitedStates).toString(parsed->toLocalTime(), pattern);
 }
 
+qint64 minorUnits(const QVariantMap &map, const QString &key)
+{
+    bool ok = false;
+    const double value = map.value(key).toDouble(&ok);
+    // Wire amounts are whole minor units; anything beyond what a double holds
+    // exactly is not an amount.
+    if (!ok || !std::isfinite(value) || std::fabs(value) > 9e15)
+        return 0;
+    return qRound64(value);
+}
+
+QList<Component> components(const QVariantMap &record)
+{
+    QList<Component> out;
+    out.append({QStringLiteral("subtotal"), QStringLiteral("Subtotal"), minorUnits(record, QStringLiteral("subtotal"))});
+    const qint64 discount = minorUnits(record, QStringLiteral("discount"));
+    if (discount > 0) {
+        QString code = text(record, QStringLiteral("applied_voucher")).trimmed();
+        if (code.isEmpty())
+            code = text(record, QStringLiteral("voucher_code")).trimmed();
+        out.append({QStringLiteral("discount"),
+                    code.isEmpty() ? QStringLiteral("Voucher") : QStringLiteral("Voucher (%1)").arg(code), -discount});
+    }
+    const std::pair<const char *, const char *> fees[] = {{"business_vat", "Business VAT"},
+                                                          {"service_fee", "Service Fee"},
+                                                          {"payment_gateway_fee", "Payment Gateway Fee"},
+                                                          {"service_vat", "Service VAT"}};
+    for (const auto &[name, label] : fees) {
+        const qint64 amount = minorUnits(record, QString::fromLatin1(name));
+        if (amount > 0)
+            out.append({QString::fromLatin1(name), QString::fromLatin1(label), amount});
+    }
+    return out;
+}
+
+QVariantMap componentRow(const Component &component, const QString &currency, const QString &label)
+{
+    const QString amount = money(currency, double(component.minor < 0 ? -component.minor : component.minor));
+    return QVariantMap{{QStringLiteral("label"), label},
+                       {QStringLiteral("amountText"), component.minor < 0 ? QStringLiteral("-") + amount : amount},
+                       {QStringLiteral("minor"), component.minor}};
+}
+
 QVariantList feeRows(const QVariantMap &subOrder, const QString &currency)
 {
-    const std::pair<const char *, const char *> fees[] = {{"Items Subtotal:", "subtotal"},
-                                                          {"Business VAT:", "business_vat"},
-                                                          {"Service Fee:", "service_fee"},
-                                                          {"Payment Gateway Fee:", "payment_gateway_fee"}};
     QVariantList rows;
-    for (const auto &[label, name] : fees) {
-        const double amount = minor(subOrder, QString::fromLatin1(name));
-        if (amount > 0)
-            rows.append(QVariantMap{{QStringLiteral("label"), QString::fromLatin1(label)},
-                                    {QStringLiteral("amountText"), money(currency, amount)}});
+    for (const Component &component : components(subOrder)) {
+        if (component.minor == 0 || (component.key == QLatin1String("subtotal") && component.minor < 0))
+            continue;
+        const QString label = component.key == QLatin1String("subtotal") ? QStringLiteral("Items Subtotal")
+                                                                         : component.label;
+        rows.append(componentRow(component, currency, label + QLatin1Char(':')));
     }
     return rows;
 }

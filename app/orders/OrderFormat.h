@@ -24,8 +24,32 @@ std::optional<QDateTime> time(const QVariant &value);
 // Local time in the pattern (Qt's pattern letters), or the fallback.
 QString localTime(const QVariant &value, const QString &pattern, const QString &fallback);
 
-// A sub-order's fee rows ("label", "amountText"): items subtotal, business
-// VAT, service fee and gateway fee, each left out when 0, negative or absent.
+// Minor units as a whole number, 0 when absent or not a number.
+qint64 minorUnits(const QVariantMap &map, const QString &key);
+
+// One amount that makes up a sub-order's (or a store breakdown's) total.
+struct Component
+{
+    QString key;   // the record's key: "subtotal", "discount", "business_vat", ...
+    QString label; // "Subtotal", "Voucher (GREEN10)", "Business VAT", ...
+    qint64 minor;  // signed: the voucher's discount counts against the total
+};
+
+// The amounts that make up the record's "total_amount", in the order shown:
+// the items' subtotal, the voucher's discount (as a negative amount, named by
+// "applied_voucher" or "voucher_code"), business VAT, service fee, gateway fee
+// and service VAT. Each is there when its amount is above 0; the subtotal
+// always is. Rows that leave one of them out never add up to the total.
+QList<Component> components(const QVariantMap &record);
+
+// The row of a component ("label", "amountText", "minor"); a discount shows
+// with a minus sign.
+QVariantMap componentRow(const Component &component, const QString &currency, const QString &label);
+
+// A sub-order's fee rows ("label", "amountText", "minor") on the order and
+// sub-order pages: "Items Subtotal:", "Voucher (CODE):", "Business VAT:",
+// "Service Fee:", "Payment Gateway Fee:", "Service VAT:", each left out when
+// 0, negative or absent.
 QVariantList feeRows(const QVariantMap &subOrder, const QString &currency);
 
 } // namespace OrderFormat

@@ -17,6 +17,12 @@ QString quote(const QString &id, const char *tail)
     return api(QStringLiteral("/quotes/") + ApiClient::pathSegment(id) + QLatin1String(tail));
 }
 
+// No id names no quote: nothing to ask the backend.
+QVariantMap noQuote()
+{
+    return QVariantMap{{QStringLiteral("status"), QStringLiteral("error")}, {QStringLiteral("message"), QStringLiteral("Quote not found")}};
+}
+
 } // namespace
 
 QCoro::Task<QVariant> QuotesApi::getMyQuotes()
@@ -41,12 +47,16 @@ QCoro::Task<QVariantMap> QuotesApi::submitQuote(QString listingId, QString descr
 
 QCoro::Task<QVariantMap> QuotesApi::replyToQuote(QString quoteId, QVariantMap body)
 {
+    if (quoteId.trimmed().isEmpty())
+        co_return noQuote();
     const ApiResponse response = co_await ApiClient::patch(quote(quoteId, "/reply"), JsonBody(body));
     co_return PaymentsApi::processMap(response);
 }
 
 QCoro::Task<QVariantMap> QuotesApi::rejectQuote(QString quoteId)
 {
+    if (quoteId.trimmed().isEmpty())
+        co_return noQuote();
     const ApiResponse response = co_await ApiClient::post(quote(quoteId, "/reject"), true, JsonBody(QVariantMap{}));
     co_return PaymentsApi::processMap(response);
 }

@@ -120,7 +120,8 @@ QString formatEventDate(const QDateTime &local, const QDateTime &nowLocal)
     const QDate day = local.date();
     if (day == nowLocal.date())
         return QStringLiteral("Today at ") + time;
-    if (day == nowLocal.addSecs(-24 * 3600).date())
+    // The calendar day before, not 24 hours before: a day may have 23 or 25.
+    if (day == nowLocal.date().addDays(-1))
         return QStringLiteral("Yesterday at ") + time;
     return english.toString(local, QStringLiteral("MMM d, yyyy • h:mm AP"));
 }

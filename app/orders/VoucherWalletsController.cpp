@@ -2,6 +2,7 @@
 
 #include "core/Observable.h"
 #include "orders/BuyerOrdersApi.h"
+#include "orders/OrderFormat.h"
 #include "ui/CurrencyFormatter.h"
 
 #include <QDate>
@@ -31,11 +32,15 @@ void VoucherWalletsController::retry()
 
 QString VoucherWalletsController::formatUpdated(const QString &updatedAt)
 {
-    // The date part as written: no conversion to local time.
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    // A server time is shown on the local calendar, as every time on screen;
+    // a bare date has no time to convert.
+    if (const auto time = OrderFormat::time(updatedAt))
+        return QStringLiteral("Updated ") + english.toString(time->toLocalTime().date(), QStringLiteral("MMM d, yyyy"));
     const QDate date = QDate::fromString(updatedAt.left(10), Qt::ISODate);
     if (!date.isValid())
         return QString();
-    return QStringLiteral("Updated ") + QLocale(QLocale::English, QLocale::UnitedStates).toString(date, QStringLiteral("MMM d, yyyy"));
+    return QStringLiteral("Updated ") + english.toString(date, QStringLiteral("MMM d, yyyy"));
 }
 
 QVariantList VoucherWalletsController::walletCards() const

@@ -154,3 +154,59 @@ test('the counter sale keeps its own checkout on the shared path', async () => {
   assert.notEqual(reply.json.code, 'EMAIL_NOT_VERIFIED');
   assert.match(reply.json.message, /business|switch/i);
 });
+
+test('the wallet of the checkout currency pays and keeps a debit row', async () => {
+  const balance = async (currency) => (await s.call('GET', '/api/payments/wallet/list', { token: buyer })).json.data
+    .find((w) => w.currency === currency).balance_cents;
+  const before = await balance('USD');
+  const body = cart({ checkout_currency: 'USD', payment_gateway: 'wallet', cart_items: [{ listing_id: 'lst-gl-0004', quantity: 1 }] });
+  const paid = (await s.call('POST', '/api/marketplace/checkout', { token: buyer, body })).json;
+  assert.equal(paid.status, 'success');
+  assert.equal(paid.data.status, 'PAID');
+  assert.equal(await balance('USD'), before - paid.data.total_amount);
+  const history = (await s.call('GET', '/api/payments/wallet/transactions?currency=USD', { token: buyer })).json.data;
+  assert.equal(history[0].is_credit, false);
+  assert.equal(history[0].amount, paid.data.total_amount);
+  assert.equal(history[0].reference, paid.data.order_num);
+  const tooMuch = await s.call('POST', '/api/marketplace/checkout', {
+    token: buyer, body: cart({ checkout_currency: 'GBP', payment_gateway: 'wallet', cart_items: [{ listing_id: 'lst-gl-0004', quantity: 1 }] }),
+  });
+  assert.equal(tooMuch.status, 400);
+  assert.match(tooMuch.json.message, /Insufficient GBP wallet balance/);
+});
+
+test('a quote line must be the buyer\'s own priced quote', async () => {
+  const line = (quoteId, listingId) => cart({ cart_items: [{ listing_id: listingId, quote_id: quoteId, quantity: 1, price: 1 }] });
+  const priced = (await s.call('POST', '/api/marketplace/checkout/calculate', { body: line('quo-0004', 'lst-swift-0007') })).json;
+  assert.equal(priced.data.subtotal, 3500000); // the quoted price, not the client's
+  const unpriced = await s.call('POST', '/api/marketplace/checkout', { token: buyer, body: line('quo-0002', 'lst-gl-0019') });
+  assert.equal(unpriced.status, 400);
+  assert.match(unpriced.json.message, /no price/);
+  const shopper = await s.tokenFor({ email: 'shopper@tradvale.test', password: 'Shopper#2024' });
+  const notHers = await s.call('POST', '/api/marketplace/checkout', { token: shopper, body: line('quo-0004', 'lst-swift-0007') });
+  assert.equal(notHers.status, 400);
+  assert.match(notHers.json.message, /not valid/);
+});
+
+test('a paid order takes no second payment; a success that the provider never confirms fails verification', async () => {
+  const placed = (await s.call('POST', '/api/marketplace/checkout', { token: buyer, body: cart() })).json.data;
+  const link = async () => (await s.call('POST', `/api/payments/orders/${placed.order_id}/pay`, { token: buyer, body: { payment_gateway: 'flutterwave' } })).json.data;
+  const second = await link();
+  const third = await link();
+
+  const unconfirmed = await pressOnHostedPage(placed.payment_link, 'unverified');
+  assert.equal(unconfirmed.searchParams.get('status'), 'successful');
+  const refused = await s.call('POST', '/api/payments/checkout/verify', { token: buyer, body: { transaction_id: unconfirmed.searchParams.get('transaction_id') } });
+  assert.equal(refused.status, 400);
+  assert.equal((await s.call('GET', `/api/marketplace/my-orders/${placed.order_id}`, { token: buyer })).json.data.status, 'PENDING');
+
+  const paid = await pressOnHostedPage(second.payment_link, 'pay');
+  assert.equal((await s.call('POST', '/api/payments/checkout/verify', { token: buyer, body: { transaction_id: paid.searchParams.get('transaction_id') } })).status, 200);
+
+  // The third link, opened before the payment, now refuses to take another.
+  assert.equal((await fetch(third.payment_link)).status, 409);
+  assert.equal((await fetch(`${third.payment_link}/pay`, { method: 'POST', redirect: 'manual' })).status, 409);
+  assert.equal((await s.call('POST', `/api/payments/orders/${placed.order_id}/pay`, { token: buyer, body: {} })).status, 400);
+  const wallet = await s.call('POST', `/api/payments/orders/${placed.order_id}/pay`, { token: buyer, body: { payment_gateway: 'wallet' } });
+  assert.equal(wallet.status, 400);
+});

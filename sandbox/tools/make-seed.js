@@ -551,27 +551,35 @@ function buyerOrderSamples() {
       if (extra.quote) item.quote_details = extra.quote;
       return item;
     });
+    // As the checkout prices it: the voucher comes off the items' subtotal,
+    // VAT and fees are taken on what is left.
     const subtotal = items.reduce((sum, i) => sum + i.line_total, 0);
-    const businessVat = round((subtotal * vatOf(businessId)) / 100);
-    const serviceFee = round(subtotal * 0.02);
+    const { voucher, noCurrency, ...own } = s;
+    const discount = voucher ? Math.min(subtotal, voucher.percent ? round((subtotal * voucher.percent) / 100) : voucher.amount) : 0;
+    const taxable = subtotal - discount;
+    const businessVat = round((taxable * vatOf(businessId)) / 100);
+    const serviceFee = round(taxable * 0.02);
     const serviceVat = round(serviceFee * 0.075);
-    const gatewayFee = round((subtotal + businessVat + serviceFee + serviceVat) * 0.015);
+    const gatewayFee = round((taxable + businessVat + serviceFee + serviceVat) * 0.015);
     const status = s.status;
     const paid = status !== 'PENDING' && status !== 'CANCELLED';
     pinSeed = (pinSeed * 7 + 13) % 10000;
-    return {
+    const record = {
       id: `sub-${orderNum.toLowerCase()}-${index}`, order_id: `ord-${orderNum.toLowerCase()}`, order_num: `${orderNum}-${index}`,
       business_id: businessId, business_name: businessName(businessId), business_currency: 'NGN', status,
-      subtotal, discount: 0, applied_voucher: null, business_vat: businessVat, service_fee: serviceFee,
-      payment_gateway_fee: gatewayFee, service_vat: serviceVat, total_amount: subtotal + businessVat + serviceFee + serviceVat + gatewayFee,
+      subtotal, discount, applied_voucher: voucher ? voucher.code : null, business_vat: businessVat, service_fee: serviceFee,
+      payment_gateway_fee: gatewayFee, service_vat: serviceVat, total_amount: taxable + businessVat + serviceFee + serviceVat + gatewayFee,
       extension_status: 'NONE', extension_count: 0, delivery_pin: paid ? String(pinSeed).padStart(4, '0') : null,
-      items, ...s,
+      items, ...own,
       _timeline: (s._timeline || []).slice().reverse(),
     };
+    // Some backends leave the store's currency out: the order's applies.
+    if (noCurrency) delete record.business_currency;
+    return record;
   }
 
   function order(orderNum, createdAt, subs) {
-    const totals = ['subtotal', 'business_vat', 'service_fee', 'payment_gateway_fee', 'service_vat', 'total_amount'];
+    const totals = ['subtotal', 'discount', 'business_vat', 'service_fee', 'payment_gateway_fee', 'service_vat', 'total_amount'];
     const o = {
       id: `ord-${orderNum.toLowerCase()}`, order_num: orderNum, user_id: 'usr-buyer-0001',
       status: subs.every((x) => x.status === 'PENDING') ? 'PENDING' : subs.every((x) => x.status === 'CANCELLED') ? 'CANCELLED' : 'PAID',
@@ -637,7 +645,7 @@ function buyerOrderSamples() {
   // Completed, one item already reviewed.
   order('ORD-0009', '@-14d 10:00', [
     sub('ORD-0009', 1, [['lst-gl-0012', 2, { reviewed: true }], ['lst-gl-0014', 1]], { status: 'COMPLETED', delivered_at: '@-10d 10:00', auto_complete_at: '@-7d 10:00', created_at: '@-14d 10:00', updated_at: '@-7d 10:00', _timeline: [placed('@-14d 10:00'), paidEv('@-14d 10:02'), shipped('@-12d 10:00'), received('@-10d 10:00'), event('AUTO_COMPLETED', 'SYSTEM', 'Funds released to the store.', '@-7d 10:00')] }),
-    sub('ORD-0009', 2, [['lst-harbor-0010', 1]], { status: 'COMPLETED', delivered_at: '@-11d 10:00', auto_complete_at: '@-8d 10:00', created_at: '@-14d 10:00', updated_at: '@-8d 10:00', _timeline: [placed('@-14d 10:00'), paidEv('@-14d 10:02'), shipped('@-13d 10:00'), received('@-11d 10:00'), completed('@-8d 10:00')] }),
+    sub('ORD-0009', 2, [['lst-harbor-0010', 1]], { voucher: { code: 'HARBOR500', amount: 50000 }, status: 'COMPLETED', delivered_at: '@-11d 10:00', auto_complete_at: '@-8d 10:00', created_at: '@-14d 10:00', updated_at: '@-8d 10:00', _timeline: [placed('@-14d 10:00'), paidEv('@-14d 10:02'), shipped('@-13d 10:00'), received('@-11d 10:00'), completed('@-8d 10:00')] }),
   ]);
   order('ORD-0010', '@-9d 13:00', [
     sub('ORD-0010', 1, [['lst-bloom-0008', 3]], { status: 'CANCELLED', created_at: '@-9d 13:00', updated_at: '@-8d 13:00', _timeline: [placed('@-9d 13:00'), event('ORDER_CANCELLED', 'SYSTEM', 'Not paid in time: the order was cancelled.', '@-8d 13:00')] }),
@@ -662,7 +670,7 @@ function buyerOrderSamples() {
   ]);
   order('ORD-0014', '@-20d 10:00', [
     sub('ORD-0014', 1, [['lst-gl-0017', 1]], {
-      status: 'COMPLETED', delivered_at: '@-17d 10:00', auto_complete_at: '@-14d 10:00', created_at: '@-20d 10:00', updated_at: '@-12d 10:00',
+      voucher: { code: 'GREEN10', percent: 10 }, status: 'COMPLETED', delivered_at: '@-17d 10:00', auto_complete_at: '@-14d 10:00', created_at: '@-20d 10:00', updated_at: '@-12d 10:00',
       _timeline: [placed('@-20d 10:00'), paidEv('@-20d 10:01'), received('@-17d 10:00'), completed('@-12d 10:00')],
     }),
     sub('ORD-0014', 2, [['lst-bloom-0007', 2]], { status: 'COMPLETED', delivered_at: '@-17d 11:00', auto_complete_at: '@-14d 11:00', created_at: '@-20d 10:00', updated_at: '@-14d 11:00', _timeline: [placed('@-20d 10:00'), paidEv('@-20d 10:01'), received('@-17d 11:00'), completed('@-14d 11:00')] }),
@@ -672,7 +680,7 @@ function buyerOrderSamples() {
   ]);
   order('ORD-0016', '@-11d 10:00', [
     sub('ORD-0016', 1, [['lst-gl-0004', 4]], { status: 'CANCELLED', created_at: '@-11d 10:00', updated_at: '@-10d 10:00', _timeline: [placed('@-11d 10:00'), event('ORDER_CANCELLED', 'SYSTEM', 'Not paid in time: the order was cancelled.', '@-10d 10:00')] }),
-    sub('ORD-0016', 2, [['lst-kente-0008', 1]], { status: 'CANCELLED', created_at: '@-11d 10:00', updated_at: '@-10d 10:00', _timeline: [placed('@-11d 10:00'), event('ORDER_CANCELLED', 'SYSTEM', 'Not paid in time: the order was cancelled.', '@-10d 10:00')] }),
+    sub('ORD-0016', 2, [['lst-kente-0008', 1]], { noCurrency: true, status: 'CANCELLED', created_at: '@-11d 10:00', updated_at: '@-10d 10:00', _timeline: [placed('@-11d 10:00'), event('ORDER_CANCELLED', 'SYSTEM', 'Not paid in time: the order was cancelled.', '@-10d 10:00')] }),
   ]);
 
   write('buyer_orders', orders);

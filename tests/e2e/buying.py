@@ -15,6 +15,8 @@ import business_support as b
 SHOPPER = ("shopper@tradvale.test", "Shopper#2024")
 BUYER = ("buyer@tradvale.test", "Buyer#2024")
 SEARCH = ("text", "What are you looking for?")
+CHECKOUT_ROWS = ("Subtotal", "Business VAT", "Service Fee", "Payment Gateway Fee", "Service VAT")
+ORDER_ROWS = ("Items Subtotal:", "Business VAT:", "Service Fee:", "Payment Gateway Fee:", "Service VAT:")
 
 
 # --- what the sandbox holds ---------------------------------------------------
@@ -36,6 +38,39 @@ def inside(outer, inner):
     ox, oy, ow, oh = outer
     ix, iy, iw, ih = inner
     return ox <= ix and oy <= iy and ix + iw <= ox + ow and iy + ih <= oy + oh
+
+
+def minor_units(text):
+    """"₦31,519.40" is 3151940 and "-₦3,200.00" is -320000: the digits of
+    the shown amount, never a float."""
+    digits = "".join(c for c in text if c.isdigit())
+    return (-1 if text.lstrip().startswith("-") else 1) * int(digits)
+
+
+def shown_amounts(s, names, total):
+    """The amounts of the rows (labels named "<row> <amount>") and of the
+    totals (named "<total> <amount>") on the screen."""
+    rows, totals = [], []
+    for node in s.find_all("label"):
+        name = node.name or ""
+        head, _, amount = name.rpartition(" ")
+        if not amount or not any(c.isdigit() for c in amount) or "₦" not in amount:
+            continue
+        if head == total:
+            totals.append(minor_units(amount))
+        elif head in names or head.startswith("Voucher"):
+            rows.append(minor_units(amount))
+    return rows, totals
+
+
+def assert_rows_add_up(s, names, total, stores):
+    """Every breakdown shows each amount that makes up its total."""
+    def read():
+        rows, totals = shown_amounts(s, names, total)
+        return (rows, totals) if len(totals) == stores else None
+    rows, totals = wait_until(f"{stores} breakdowns", read, timeout=30)
+    assert sum(rows) == sum(totals), (rows, totals)
+    return rows, totals
 
 
 def add_from_search(s, term, listing, lines):
@@ -108,7 +143,10 @@ def new_buyer_cancels_then_pays_the_same_order():
         s.click(s.wait_for("push button", "Apply voucher for Greenleaf Grocers"))
         s.wait_for("label", "Voucher: GREEN10")
         place = s.wait_for("push button", "Place Order (Checkout)")
-        wait_until("the priced total", lambda: [n for n in s.find_all("label") if (n.name or "").startswith("Grand Total ₦")])
+        grand = wait_until("the priced total", lambda: [n for n in s.find_all("label") if (n.name or "").startswith("Grand Total ₦")])
+        wait_until("the voucher row", lambda: [n for n in s.find_all("label") if (n.name or "").startswith("Voucher (GREEN10) -₦")])
+        _, totals = assert_rows_add_up(s, CHECKOUT_ROWS, "Total for this Store", 2)
+        assert sum(totals) == minor_units(grand[0].name.rpartition(" ")[2]), (totals, grand[0].name)
         s.click(place)
 
         # The hosted page: cancel first.
@@ -122,6 +160,10 @@ def new_buyer_cancels_then_pays_the_same_order():
         s.click(pay_again)
         press_on_hosted_page(s, "Pay", 2)
         s.wait_for("dialog", "Order Successful!", timeout=60)
+        # The dialog shows the order as the payment left it.
+        statuses = wait_until("the sub-orders' statuses", lambda: [
+            n.name for n in s.find_all("label") if (n.name or "").startswith("Status: ")] or None)
+        assert statuses == ["Status: PAID", "Status: PAID"], statuses
         checkouts = [e for e in s.sandbox.requests() if e.get("method") == "POST" and e.get("path") == "/api/marketplace/checkout"]
         assert len(checkouts) == 1, checkouts
         paid = orders_of(s, SHOPPER)
@@ -130,6 +172,7 @@ def new_buyer_cancels_then_pays_the_same_order():
 
         s.click(s.wait_for("push button", "View Order Details"))
         s.wait_for("label", "Items by Business", timeout=30)
+        assert_rows_add_up(s, ORDER_ROWS, "Sub-order Total:", 2)
         s.click(s.wait_for("push button", "View Order Greenleaf Grocers"))
         s.wait_for("label", "Sub Order Details", timeout=30)
         # The timeline lies below the order's actions.

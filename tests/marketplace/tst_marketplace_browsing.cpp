@@ -491,6 +491,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("slug");
         QTest::newRow("none") << QVariant() << "b-1";
         QTest::newRow("plain text") << QVariant("kente") << "kente";
+        QTest::newRow("empty text") << QVariant(QString("")) << "b-1";
         QTest::newRow("empty slug, subdomain") << QVariant(QVariantMap{{"slug", ""}, {"subdomain", "sub"}}) << "sub";
         QTest::newRow("empty slug and subdomain") << QVariant(QVariantMap{{"slug", ""}, {"subdomain", ""}, {"business_id", "b9"}}) << "b9";
         QTest::newRow("numeric id") << QVariant(QVariantMap{{"id", 42}}) << "42";
@@ -705,6 +706,30 @@ private Q_SLOTS:
         QVERIFY(category->listings()->at(0).value("is_sponsored").toBool());
     }
 
+    // The category's sponsored card (its listing named by "listing_id"
+    // only) fills its heart and sends that id.
+    void categorySponsoredHeart()
+    {
+        signIn();
+        sponsoredReply(QJsonArray{QJsonObject{{"listing_id", "S1"}, {"campaign_id", "cmp"}, {"name", "Ad"}}});
+        env->backend.on("GET", "/marketplace/feed", FakeReply::json(success(QJsonObject{{"listings", QJsonArray{QJsonObject{{"id", "L1"}, {"name", "Lamp"}}}}})));
+        env->backend.on("POST", "/marketplace/favorites",
+                        FakeReply::json(success(QJsonObject{{"is_favorite", true}})));
+        nav().push("/marketplace-category", QVariantMap{{"id", "gc1"}, {"name", "Shoes"}});
+        auto *category = current<MarketplaceCategoryController>();
+        QTRY_VERIFY(!category->isLoading() && category->listings()->count() == 2);
+        int row = -1;
+        for (int i = 0; i < category->listings()->count(); ++i)
+            row = category->listings()->at(i).value("listing_id").toString() == "S1" ? i : row;
+        QVERIFY(row >= 0);
+        category->tapFavorite("S1");
+        QVERIFY(category->listings()->at(row).value("is_favorite").toBool()); // shown at once
+        QTRY_COMPARE(env->backend.count("POST", "/marketplace/favorites"), 1);
+        QCOMPARE(env->backend.requests("POST", "/marketplace/favorites").first().json().toObject(), (QJsonObject{{"listing_id", "S1"}}));
+        QTRY_VERIFY(env->notices.contains("Added to Favorites / Item saved to your wishlist."));
+        QVERIFY(category->listings()->at(row).value("is_favorite").toBool());
+    }
+
     void categoryWithoutMap()
     {
         nav().push("/marketplace-category", QStringLiteral("gc1"));
@@ -855,13 +880,16 @@ private Q_SLOTS:
         QCOMPARE(nav().stack(), QStringList{"/marketplace-home"});
     }
 
-    // The entry leaves at once; a refusal, or a request that cannot be sent,
-    // sets the heart again and reloads the list, which brings it back.
+    // The entry leaves at once; a refusal, a request that cannot be sent or
+    // a reply saying it is saved sets the heart again and reloads the list,
+    // which brings it back.
     void favoritesRemoval_data()
     {
         QTest::addColumn<FakeReply>("reply");
         QTest::addColumn<bool>("comesBack");
         QTest::newRow("accepted") << FakeReply::json(success(QJsonObject{{"is_favorite", false}})) << false;
+        // Removed elsewhere first: the toggle saved it again, and says so.
+        QTest::newRow("saved again") << FakeReply::json(success(QJsonObject{{"is_favorite", true}})) << true;
         QTest::newRow("refused") << FakeReply::json(QJsonObject{{"status", "error"}, {"message", "No"}}, 400) << true;
         QTest::newRow("unsent") << FakeReply::dropped() << true;
     }

@@ -283,10 +283,17 @@ private Q_SLOTS:
         env->backend.on("GET", "/geo/cities", FakeReply::json(ok({QJsonObject{{"id", "c"}, {"name", "Ikeja"}}})));
         LocationFilterSheetState sheet;
         sheet.load();
+        QCOMPARE(sheet.countryHint(), QStringLiteral("Loading countries..."));
         QTRY_COMPARE(sheet.countryNames(), (QStringList{"Ghana", "Nigeria"}));
+        QCOMPARE(sheet.countryHint(), QStringLiteral("Select Country"));
+        QCOMPARE(sheet.stateHint(), QStringLiteral("Select Country first"));
+        QCOMPARE(sheet.cityHint(), QStringLiteral("Select State first"));
+        QCOMPARE(sheet.countryItems().first().toMap(),
+                 (QVariantMap{{"value", "Ghana"}, {"name", "Ghana"}, {"subtitle", "GH"}})); // no emoji: the name alone
         sheet.setSelectedCountry("Ghana");
         sheet.setSelectedCountry("Nigeria");
         QTRY_COMPARE(sheet.stateNames(), QStringList{"Lagos"});
+        QCOMPARE(sheet.stateHint(), QStringLiteral("Select State"));
         QTest::qWait(400);
         QCOMPARE(sheet.stateNames(), QStringList{"Lagos"});
         QVERIFY(!sheet.isLoading());
@@ -462,6 +469,28 @@ private Q_SLOTS:
                      (QJsonObject{{"listing_id", "a2"}}));
     }
 
+    // A sponsored record names its listing by "listing_id" only: its heart
+    // fills like any other, on every row of that listing.
+    void sponsoredHeartFills()
+    {
+        signIn();
+        env->backend.on("GET", "/marketplace/feed/sponsored",
+                        FakeReply::json(QJsonObject{{"status", "success"},
+                                                    {"data", QJsonArray{QJsonObject{{"listing_id", "S1"}, {"campaign_id", "c1"}, {"name", "Ad"},
+                                                                                    {"is_favorite", false}}}}}));
+        env->backend.on("GET", "/marketplace/feed", FakeReply::json(feedPage(listings("a", 3), 1)));
+        env->backend.on("POST", "/marketplace/favorites",
+                        FakeReply::json(QJsonObject{{"status", "success"}, {"data", QJsonObject{{"is_favorite", true}}}}));
+        MarketplaceHomeController *home = openHome();
+        QTRY_VERIFY(shownIds(*home->publicListings()).contains("S1"));
+        const int row = int(shownIds(*home->publicListings()).indexOf("S1"));
+        home->tapFavorite("S1");
+        QVERIFY(home->publicListings()->at(row).value("is_favorite").toBool()); // shown at once
+        QTRY_COMPARE(env->notices.value(env->notices.size() - 1), QStringLiteral("Added to Favorites / Item saved to your wishlist."));
+        QVERIFY(home->publicListings()->at(row).value("is_favorite").toBool());
+        QCOMPARE(env->backend.requests("POST", "/marketplace/favorites").first().json().toObject(), (QJsonObject{{"listing_id", "S1"}}));
+    }
+
     void profileUpdatesTheOpenHeader()
     {
         signIn();
@@ -511,6 +540,81 @@ private Q_SLOTS:
         QCOMPARE(memberships->switched, (QStringList{"ab_cd_1", ""}));
         home->logout();
         QCOMPARE(signOut->calls, 1);
+        delete signOut;
+    }
+
+    // The switcher lists "Your Business", "Tradvale Marketplace", the
+    // memberships (or the empty line), "Create new business" and "Logout".
+    void switcherEntries_data()
+    {
+        QTest::addColumn<QVariantList>("list");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QStringList>("details"); // per business: role / status
+        QTest::newRow("no business") << QVariantList{}
+                                     << QStringList{"Your Business", "", "Tradvale Marketplace", "", "You do not have any business yet",
+                                                    "Create new business", "", "Logout"}
+                                     << QStringList{};
+        QTest::newRow("memberships")
+            << QVariantList{QVariantMap{{"business_id", "b_1"}, {"name", "Harbor"}, {"role", "ADMIN"}, {"is_active", true}},
+                            QVariantMap{{"business_id", "b2"}, {"role", ""}, {"is_active", false}},
+                            QVariantMap{{"business_id", "b3"}, {"name", "Kente"}, {"role", "CASHIER"}}}
+            << QStringList{"Your Business", "", "Tradvale Marketplace", "", "Harbor", "Unknown Business", "Kente",
+                           "Create new business", "", "Logout"}
+            << QStringList{"ADMIN / Active", " / Inactive", "CASHIER / Active"};
+    }
+
+    void switcherEntries()
+    {
+        QFETCH(QVariantList, list);
+        QFETCH(QStringList, texts);
+        QFETCH(QStringList, details);
+        signIn();
+        memberships->list = list;
+        env->backend.on("GET", "/marketplace/feed", FakeReply::json(feedPage({}, 1)));
+        MarketplaceHomeController *home = openHome();
+        QStringList shown;
+        QStringList shownDetails;
+        QStringList values;
+        for (const QVariant &entry : home->switcherEntries()) {
+            const QVariantMap map = entry.toMap();
+            shown << map.value("text").toString();
+            if (map.value("kind") == "business") {
+                shownDetails << map.value("role").toString() + " / " + map.value("statusText").toString();
+                values << map.value("value").toString();
+            }
+        }
+        QCOMPARE(shown, texts);
+        QCOMPARE(shownDetails, details);
+        for (const QString &value : values)
+            home->chooseSwitcherEntry(value);
+        QCOMPARE(memberships->switched.size(), list.size());
+        if (!list.isEmpty())
+            QCOMPARE(memberships->switched.first(), QStringLiteral("b_1"));
+    }
+
+    // "Tradvale Marketplace" opens a fresh home without a switch; "Create
+    // new business" the creation screen; "Logout" the one sign-out.
+    void switcherActions()
+    {
+        signIn();
+        env->backend.on("GET", "/marketplace/feed", FakeReply::json(feedPage({}, 1)));
+        auto *signOut = new FakeSignOut;
+        Services::put<SignOutAction>(signOut);
+        MarketplaceHomeController *home = openHome();
+        Navigator::instance().push(QStringLiteral("/favorites"));
+        home->chooseSwitcherEntry("marketplace");
+        QCOMPARE(Navigator::instance().stack(), QStringList{"/marketplace-home"});
+        QVERIFY(memberships->switched.isEmpty());
+        home = qobject_cast<MarketplaceHomeController *>(Navigator::instance().currentController());
+        home->chooseSwitcherEntry("create_business");
+        QCOMPARE(Navigator::instance().stack().size(), 2);
+        QVERIFY(Navigator::instance().stack().last() != QLatin1String("/marketplace-home"));
+        Navigator::instance().pop();
+        home->chooseSwitcherEntry("back"); // the view's own: nothing here
+        QCOMPARE(Navigator::instance().stack(), QStringList{"/marketplace-home"});
+        home->chooseSwitcherEntry("logout");
+        QCOMPARE(signOut->calls, 1);
+        QVERIFY(memberships->switched.isEmpty());
         delete signOut;
     }
 
@@ -595,6 +699,8 @@ private Q_SLOTS:
         QTRY_COMPARE(env->backend.count("POST", "/ad-campaigns/c1/click"), clicks);
         if (clicks)
             QVERIFY(env->backend.requests("POST", "/ad-campaigns/c1/click").first().header("authorization").isEmpty());
+        if (clicks) // the click is the request: no body
+            QVERIFY(env->backend.requests("POST", "/ad-campaigns/c1/click").first().body.isEmpty());
     }
 
     void carouselSlides()
@@ -609,6 +715,17 @@ private Q_SLOTS:
         QCOMPARE(FeaturedCarouselState::adSlide(ad).value("imageUrl").toString(), QString());
         ad.insert("banner_image_url", "http://x/banner.png");
         QCOMPARE(FeaturedCarouselState::adSlide(ad).value("imageUrl").toString(), QStringLiteral("http://x/banner.png"));
+
+        // The fixed slides' own words.
+        FeaturedCarouselState show;
+        QStringList fixed;
+        for (const QVariant &entry : show.slides()) {
+            const QVariantMap map = entry.toMap();
+            fixed << map.value("tag").toString() + " / " + map.value("title").toString() + " / " + map.value("text").toString() + " / "
+                    + map.value("icon").toString();
+        }
+        QCOMPARE(fixed, (QStringList{"GROW YOUR BUSINESS / Place Your Advert Here / Reach thousands of customers on Tradvale. / campaign",
+                                     "KNOWLEDGE BASE / Turn Inventory to Cash / Learn how to buy and sell safely on Tradvale. / school"}));
     }
 
     // A mixed page appended to a feed of 5,000 cards: one insertion of that

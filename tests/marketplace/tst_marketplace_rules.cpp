@@ -280,25 +280,34 @@ private Q_SLOTS:
         QCOMPARE(layout.shown()->sourceRows(), expected());
     }
 
-    // Only the first match changes, as a new copy, and only when the flag differs.
-    void syncFirstMatchOnly()
+    // Every row of the listing changes (a sponsored copy beside the organic
+    // one, a sponsored record named by "listing_id" only), as a new copy,
+    // and only when the flag differs.
+    void syncEveryRowOfTheListing()
     {
         ListingListModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.appendPage({QVariantMap{{"id", "x"}, {"is_favorite", false}}, QVariantMap{{"id", "y"}},
-                          QVariantMap{{"id", "x"}, {"is_favorite", false}}});
+                          QVariantMap{{"listing_id", "x"}, {"is_favorite", false}, {"is_sponsored", true}}});
         QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
         FavoritesSyncManager::toggleInList(model, "x", true);
-        QCOMPARE(changed.size(), 1);
+        QCOMPARE(changed.size(), 2);
         QCOMPARE(changed.first().at(0).toModelIndex().row(), 0);
+        QCOMPARE(changed.last().at(0).toModelIndex().row(), 2);
         QVERIFY(model.at(0).value("is_favorite").toBool());
-        QVERIFY(!model.at(2).value("is_favorite").toBool());
+        QVERIFY(model.at(2).value("is_favorite").toBool());
         FavoritesSyncManager::toggleInList(model, "x", true);
-        QCOMPARE(changed.size(), 1); // equal: nothing notified
+        QCOMPARE(changed.size(), 2); // equal: nothing notified
         FavoritesSyncManager::toggleInList(model, "y", false); // a missing flag differs
-        QCOMPARE(changed.size(), 2);
+        QCOMPARE(changed.size(), 3);
         FavoritesSyncManager::toggleInList(model, "zzz", true);
-        QCOMPARE(changed.size(), 2);
+        FavoritesSyncManager::toggleInList(model, "", true); // no id names no row
+        QCOMPARE(changed.size(), 3);
+
+        QVariantList plain{QVariantMap{{"listing_id", "s"}}, QVariantMap{{"id", "s"}, {"is_favorite", true}}};
+        QVERIFY(FavoritesSyncManager::toggleInList(plain, "s", true));
+        QVERIFY(plain.at(0).toMap().value("is_favorite").toBool());
+        QVERIFY(!FavoritesSyncManager::toggleInList(plain, "s", true));
     }
 
     // Screens in step order whatever order they joined in; a failing screen

@@ -6,9 +6,12 @@
 #include "net/SessionManager.h"
 #include "orders/CustomerOrderDetailController.h"
 #include "orders/CustomerOrdersController.h"
+#include "orders/CustomerSubOrderDetailController.h"
 #include "orders/OrdersRoutes.h"
 
+#include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 
 #include <ctime>
@@ -32,6 +35,23 @@ QJsonObject page(const QJsonArray &items, const QJsonObject &counts = {})
     if (!counts.isEmpty())
         data.insert("status_counts", counts);
     return QJsonObject{{"status", "success"}, {"data", data}};
+}
+
+// The sum of a page's fee rows, in minor units.
+qint64 rowsSum(const QVariantList &rows)
+{
+    qint64 sum = 0;
+    for (const QVariant &row : rows)
+        sum += row.toMap().value("minor").toLongLong();
+    return sum;
+}
+
+QStringList labels(const QVariantList &rows)
+{
+    QStringList out;
+    for (const QVariant &row : rows)
+        out.append(row.toMap().value("label").toString());
+    return out;
 }
 
 } // namespace
@@ -242,6 +262,69 @@ private Q_SLOTS:
         detail->openSubOrder(0);
         QCOMPARE(Navigator::instance().argumentsStack().last().toMap().value("default_currency").toString(),
                  QStringLiteral("NGN"));
+    }
+
+    // Every sub-order page shows each amount that makes up the total, so
+    // the rows add up to it: the sandbox's sample sub-orders (every status,
+    // with and without a voucher) and the shapes a backend may send.
+    void breakdownRowsAddUpToTheTotal_data()
+    {
+        QTest::addColumn<QVariantMap>("sub");
+        QTest::addColumn<QString>("voucherLabel");
+        QFile seed(qEnvironmentVariable("TRADVALE_SOURCE_DIR") + "/sandbox/seed/buyer_orders.json");
+        QVERIFY2(seed.open(QIODevice::ReadOnly), qPrintable(seed.fileName()));
+        int vouchers = 0;
+        for (const QJsonValue &order : QJsonDocument::fromJson(seed.readAll()).array()) {
+            for (const QJsonValue &sub : order.toObject().value("sub_orders").toArray()) {
+                const QVariantMap map = sub.toObject().toVariantMap();
+                const QString code = map.value("applied_voucher").toString();
+                vouchers += code.isEmpty() ? 0 : 1;
+                QTest::newRow(qPrintable("seed " + map.value("order_num").toString()))
+                    << map << (code.isEmpty() ? QString() : "Voucher (" + code + "):");
+            }
+        }
+        QVERIFY(vouchers >= 2);
+        const QVariantMap fees{{"subtotal", 320000}, {"business_vat", 21600}, {"service_fee", 5760}, {"service_vat", 432},
+                               {"payment_gateway_fee", 4817}};
+        QVariantMap voucher = fees;
+        voucher.insert({{"discount", 32000}, {"applied_voucher", "GREEN10"}, {"total_amount", 320000 - 32000 + 21600 + 5760 + 432 + 4817}});
+        QTest::newRow("voucher and service VAT") << voucher << "Voucher (GREEN10):";
+        QVariantMap breakdownCode = voucher;
+        breakdownCode.remove("applied_voucher");
+        breakdownCode.insert("voucher_code", "KENTE5");
+        QTest::newRow("code under voucher_code") << breakdownCode << "Voucher (KENTE5):";
+        QVariantMap noCode = voucher;
+        noCode.insert("applied_voucher", QVariant::fromValue(nullptr));
+        QTest::newRow("discount without a code") << noCode << "Voucher:";
+        QVariantMap plain = fees;
+        plain.insert("total_amount", 320000 + 21600 + 5760 + 432 + 4817);
+        QTest::newRow("service VAT, no voucher") << plain << QString();
+        QTest::newRow("no fees at all") << QVariantMap{{"subtotal", 5000}, {"total_amount", 5000}, {"discount", 0}} << QString();
+        QTest::newRow("whole subtotal off") << QVariantMap{{"subtotal", 5000}, {"discount", 5000}, {"applied_voucher", "SWIFT1000"},
+                                                          {"total_amount", 0}}
+                                            << "Voucher (SWIFT1000):";
+    }
+
+    void breakdownRowsAddUpToTheTotal()
+    {
+        QFETCH(QVariantMap, sub);
+        QFETCH(QString, voucherLabel);
+        const qint64 total = sub.value("total_amount").toLongLong();
+        // The sub-order page and the order page's card of the same sub-order.
+        const QVariantList subRows = CustomerSubOrderDetailController::describe(sub, "NGN").value("rows").toList();
+        const QVariantMap card = CustomerOrderDetailController::describe(
+                                     QVariantMap{{"checkout_currency", "NGN"}, {"sub_orders", QVariantList{sub}}})
+                                     .value("subOrders").toList().first().toMap();
+        for (const QVariantList &rows : {subRows, card.value("rows").toList()}) {
+            QCOMPARE(rowsSum(rows), total);
+            QCOMPARE(labels(rows).contains(voucherLabel), !voucherLabel.isEmpty());
+            if (sub.value("service_vat").toLongLong() > 0)
+                QVERIFY(labels(rows).contains("Service VAT:"));
+        }
+        if (!voucherLabel.isEmpty()) {
+            const QVariantMap row = subRows.at(labels(subRows).indexOf(voucherLabel)).toMap();
+            QVERIFY2(row.value("amountText").toString().startsWith("-"), qPrintable(row.value("amountText").toString()));
+        }
     }
 
     void orderDetailFailuresShowANotice_data()

@@ -295,7 +295,8 @@ private Q_SLOTS:
             const QVariantMap card = screen->walletCards().first().toMap();
             QCOMPARE(card.value("balanceText").toString(), QStringLiteral("₦0.05"));
             QCOMPARE(card.value("code").toString(), QStringLiteral("Code: G1"));
-            QCOMPARE(card.value("updatedText").toString(), QStringLiteral("Updated Mar 1, 2026"));
+            // 23:30 UTC is already the next day in Lagos.
+            QCOMPARE(card.value("updatedText").toString(), QStringLiteral("Updated Mar 2, 2026"));
         }
         env->backend.on("GET", "/vouchers/wallets", FakeReply::dropped());
         screen->retry();

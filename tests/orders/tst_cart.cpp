@@ -101,6 +101,37 @@ private Q_SLOTS:
         }
     }
 
+    // A sponsored record names its listing by "listing_id" only; a quote is
+    // one line by its "quote_id", with or without a listing id.
+    void sponsoredAndQuoteLines_data()
+    {
+        QTest::addColumn<QVariantMap>("listing");
+        QTest::addColumn<int>("afterTwoAdds");
+        QTest::newRow("sponsored") << QVariantMap{{"listing_id", "S1"}, {"business_id", "b1"}, {"campaign_id", "c1"}} << 2;
+        QTest::newRow("quote without listing id") << QVariantMap{{"quote_id", "q9"}, {"business_id", "b1"}, {"quoted_price", 100}} << 1;
+        QTest::newRow("quote with listing id") << QVariantMap{{"id", "L1"}, {"quote_id", "q9"}, {"business_id", "b1"}} << 1;
+    }
+
+    void sponsoredAndQuoteLines()
+    {
+        QFETCH(QVariantMap, listing);
+        QFETCH(int, afterTwoAdds);
+        MarketplaceCartController cart;
+        cart.addToCart({{"id", "L1"}, {"business_id", "b1"}}); // another line of the same store
+        cart.addToCart(listing);
+        cart.addToCart(listing);
+        QCOMPARE(cart.lineCount(), 2);
+        const MarketplaceCartItem line = cart.cartItems().at(1);
+        QCOMPARE(line.quantity, afterTwoAdds);
+        QCOMPARE(line.listingId(), listing.value("id", listing.value("listing_id")).toString());
+        cart.decrementQuantity(line.listing);
+        QCOMPARE(cart.lineCount(), afterTwoAdds > 1 ? 2 : 1);
+        cart.removeFromCart(line.listing);
+        QCOMPARE(cart.lineCount(), 1);
+        QCOMPARE(cart.cartItems().first().listingId(), QStringLiteral("L1"));
+        QCOMPARE(cart.cartItems().first().quantity, 1);
+    }
+
     void decrementAboveOneKeepsTheLine()
     {
         MarketplaceCartController cart;

@@ -33,7 +33,8 @@ QJsonObject totals(int total)
 QJsonObject placed(bool withLink)
 {
     QJsonObject data{{"order_id", "O1"}, {"total_amount", 2500}, {"checkout_currency", "NGN"},
-                     {"sub_orders", QJsonArray{QJsonObject{{"id", "0123456789abcdef"}, {"business_name", "Shop One"}, {"total_amount", 2500}}}}};
+                     {"sub_orders", QJsonArray{QJsonObject{{"id", "0123456789abcdef"}, {"business_name", "Shop One"}, {"total_amount", 2500},
+                                                           {"status", "PENDING"}}}}};
     if (withLink)
         data.insert("payment_link", "https://pay.test/hosted/1");
     return QJsonObject{{"status", "success"}, {"data", data}};
@@ -99,6 +100,10 @@ private Q_SLOTS:
         QTest::newRow("plain, no voucher key")
             << QVariantList{lamp} << QVariantMap{}
             << QByteArray(R"({"checkout_currency":"NGN","payment_gateway":"flutterwave","cart_items":[{"listing_id":"L1","business_id":"b1","quantity":1,"price":1250}]})");
+        QTest::newRow("sponsored record")
+            << QVariantList{QVariantMap{{"listing_id", "S1"}, {"campaign_id", "c1"}, {"business_id", "b1"}, {"selling_price", 700}}}
+            << QVariantMap{}
+            << QByteArray(R"({"checkout_currency":"NGN","payment_gateway":"flutterwave","cart_items":[{"listing_id":"S1","business_id":"b1","quantity":1,"price":700}]})");
         QTest::newRow("half rounds away, package, quote, voucher")
             << QVariantList{rug, QVariantMap{{"id", "S1"}, {"business_id", "b1"}, {"quote_id", "q1"}, {"quoted_price", 9900}, {"selling_price", 1},
                                              {"selected_package_name", ""}},
@@ -122,10 +127,66 @@ private Q_SLOTS:
         for (auto it = vouchers.cbegin(); it != vouchers.cend(); ++it)
             checkout->applyVoucher(it.key(), "  " + it.value().toString().toLower() + " ");
         QTRY_VERIFY(!checkout->isCalculating());
-        const QJsonObject sent = env->backend.requests("POST", "/marketplace/checkout/calculate").last().json().toObject();
-        QCOMPARE(sent, QJsonDocument::fromJson(body).object());
+        // The last calculation is the one after the codes (an earlier one may
+        // still be answering when the codes' one starts).
+        QTRY_COMPARE(env->backend.requests("POST", "/marketplace/checkout/calculate").last().json().toObject(),
+                     QJsonDocument::fromJson(body).object());
         // The fee calculation goes without a token.
         QVERIFY(env->backend.requests("POST", "/marketplace/checkout/calculate").last().header("authorization").isEmpty());
+    }
+
+    // The store breakdown and the fee panel show each amount that makes up
+    // their totals, the voucher's discount as a minus row.
+    void breakdownsAddUp_data()
+    {
+        QTest::addColumn<QJsonObject>("store");
+        QTest::addColumn<QStringList>("labels");
+        QTest::newRow("voucher and service VAT")
+            << QJsonObject{{"business_id", "b1"}, {"subtotal", 3200000}, {"discount", 320000}, {"voucher_code", "GREEN10"},
+                           {"business_vat", 216000}, {"service_fee", 57600}, {"service_vat", 4320}, {"payment_gateway_fee", 52259},
+                           {"total_amount", 3200000 - 320000 + 216000 + 57600 + 4320 + 52259}}
+            << QStringList{"Subtotal", "Voucher (GREEN10)", "Business VAT", "Service Fee", "Payment Gateway Fee", "Service VAT",
+                           "Total for this Store"};
+        QTest::newRow("wallet, no voucher")
+            << QJsonObject{{"business_id", "b1"}, {"subtotal", 500000}, {"discount", 0}, {"voucher_code", QJsonValue::Null},
+                           {"business_vat", 0}, {"service_fee", 10000}, {"service_vat", 750}, {"payment_gateway_fee", 0},
+                           {"total_amount", 510750}}
+            << QStringList{"Subtotal", "Service Fee", "Service VAT", "Total for this Store"};
+    }
+
+    void breakdownsAddUp()
+    {
+        QFETCH(QJsonObject, store);
+        QFETCH(QStringList, labels);
+        QJsonObject data = store;
+        data.remove("business_id");
+        data.remove("voucher_code");
+        data.insert("business_breakdowns", QJsonArray{store});
+        env->backend.on("POST", "/marketplace/checkout/calculate", FakeReply::json(QJsonObject{{"status", "success"}, {"data", data}}));
+        auto *checkout = open();
+        QTRY_VERIFY(!checkout->totals().isEmpty());
+        QTRY_VERIFY(!checkout->isCalculating());
+        const QVariantList rows = checkout->storeGroups().first().toMap().value("breakdown").toList();
+        QStringList shown;
+        qint64 sum = 0;
+        for (const QVariant &row : rows) {
+            shown.append(row.toMap().value("label").toString());
+            if (shown.size() < rows.size())
+                sum += row.toMap().value("minor").toLongLong();
+        }
+        QCOMPARE(shown, labels);
+        QCOMPARE(sum, store.value("total_amount").toInteger());
+        QCOMPARE(rows.last().toMap().value("minor").toLongLong(), store.value("total_amount").toInteger());
+        qint64 panel = 0;
+        for (const QVariant &row : checkout->feeRows()) {
+            if (row.toMap().value("shown").toBool())
+                panel += row.toMap().value("minor").toLongLong();
+        }
+        QCOMPARE(panel, store.value("total_amount").toInteger());
+        if (store.value("discount").toInteger() > 0) {
+            QCOMPARE(rows.at(1).toMap().value("amountText").toString(), QStringLiteral("-₦3,200.00"));
+            QCOMPARE(checkout->feeRows().at(1).toMap().value("amountText").toString(), QStringLiteral("-₦3,200.00"));
+        }
     }
 
     void orderWithoutPaymentLink()
@@ -142,10 +203,31 @@ private Q_SLOTS:
         QCOMPARE(Navigator::instance().argumentsStack().last().toMap().value("order_id").toString(), QStringLiteral("O1"));
     }
 
+    // After a verified payment the dialog shows the order as it is now: read
+    // again, or, when that read fails, the placed order with its unpaid
+    // statuses known to be paid.
+    void paidOnTheHostedPage_data()
+    {
+        QTest::addColumn<FakeReply>("reload");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("reloaded") << FakeReply::json(QJsonObject{
+            {"status", "success"},
+            {"data", QJsonObject{{"id", "O1"}, {"total_amount", 2500}, {"checkout_currency", "NGN"},
+                                 {"sub_orders", QJsonArray{QJsonObject{{"id", "0123456789abcdef"}, {"business_name", "Shop One Ltd"},
+                                                                       {"total_amount", 2500}, {"status", "PAID"}}}}}}}) << "PAID" << "Shop One Ltd";
+        QTest::newRow("reload refused") << FakeReply::json(QJsonObject{{"status", "error"}, {"message", "Busy"}}, 503) << "PAID" << "Shop One";
+        QTest::newRow("reload not sent") << FakeReply::dropped() << "PAID" << "Shop One";
+    }
+
     void paidOnTheHostedPage()
     {
+        QFETCH(FakeReply, reload);
+        QFETCH(QString, status);
+        QFETCH(QString, name);
         env->backend.on("POST", "/marketplace/checkout", FakeReply::json(placed(true)));
         env->backend.on("POST", "/payments/checkout/verify", FakeReply::json(QJsonObject{{"status", "success"}}));
+        env->backend.on("GET", "/marketplace/my-orders/O1", reload);
         auto *checkout = open();
         QTRY_VERIFY(!checkout->totals().isEmpty());
         checkout->placeOrder();
@@ -154,12 +236,16 @@ private Q_SLOTS:
         QTRY_VERIFY(checkout->successOpen());
         QCOMPARE(env->backend.requests("POST", "/payments/checkout/verify").first().json().toObject(),
                  (QJsonObject{{"transaction_id", "T1"}}));
+        QVERIFY(env->backend.count("GET", "/marketplace/my-orders/O1") >= 1); // a dropped read is tried again
         QCOMPARE(cart->lineCount(), 0);
         QVERIFY(!checkout->isLoading());
-        // The dialog shows the checkout's order, not the verification reply.
+        QVERIFY(env->notices.isEmpty());
+        // The dialog shows the order, not the verification reply.
         QCOMPARE(checkout->success().value("orderId").toString(), QStringLiteral("O1"));
-        QCOMPARE(checkout->success().value("subOrders").toList().first().toMap().value("idText").toString(),
-                 QStringLiteral("ID: 01234567"));
+        const QVariantMap card = checkout->success().value("subOrders").toList().first().toMap();
+        QCOMPARE(card.value("idText").toString(), QStringLiteral("ID: 01234567"));
+        QCOMPARE(card.value("statusText").toString(), "Status: " + status);
+        QCOMPARE(card.value("name").toString(), name);
     }
 
     // A cancelled payment keeps the order: the second press pays that order,

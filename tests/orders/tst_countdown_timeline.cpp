@@ -170,6 +170,39 @@ private Q_SLOTS:
         QCOMPARE(Timeline::row(event, now).value("date").toString(), date);
     }
 
+    // "Yesterday" is the calendar day before today, also when that day was
+    // 23 or 25 hours long (daylight saving began or ended on it).
+    void yesterdayAcrossDaylightSaving_data()
+    {
+        QTest::addColumn<QDate>("eventDay");
+        QTest::addColumn<QTime>("eventTime");
+        QTest::addColumn<QDate>("nowDay");
+        QTest::addColumn<QTime>("nowTime");
+        QTest::addColumn<QString>("date");
+        // New York: clocks went forward on 8 March 2026 and back on 1 November.
+        QTest::newRow("the day after the short day") << QDate(2026, 3, 8) << QTime(12, 0) << QDate(2026, 3, 9) << QTime(0, 30)
+                                                     << "Yesterday at 12:00 PM";
+        QTest::newRow("late on the long day") << QDate(2026, 10, 31) << QTime(20, 0) << QDate(2026, 11, 1) << QTime(23, 30)
+                                              << "Yesterday at 8:00 PM";
+        QTest::newRow("two days back") << QDate(2026, 10, 30) << QTime(20, 0) << QDate(2026, 11, 1) << QTime(0, 10)
+                                       << "Oct 30, 2026 • 8:00 PM";
+    }
+
+    void yesterdayAcrossDaylightSaving()
+    {
+        QFETCH(QDate, eventDay);
+        QFETCH(QTime, eventTime);
+        QFETCH(QDate, nowDay);
+        QFETCH(QTime, nowTime);
+        QFETCH(QString, date);
+        qputenv("TZ", "America/New_York");
+        tzset();
+        const QString shown = Timeline::formatEventDate(QDateTime(eventDay, eventTime), QDateTime(nowDay, nowTime));
+        qputenv("TZ", "Asia/Kolkata");
+        tzset();
+        QCOMPARE(shown, date);
+    }
+
     void reasoningOnlyForTheArbitersDecision()
     {
         const QDateTime now = QDateTime::currentDateTime();

@@ -81,6 +81,8 @@ QList<Operation> allOperations()
 
 } // namespace
 
+Q_DECLARE_METATYPE(std::function<QCoro::Task<QVariantMap>()>)
+
 class TestOrdersApis : public QObject
 {
     Q_OBJECT
@@ -135,6 +137,31 @@ private Q_SLOTS:
 
         env->backend.on(op.method, path, FakeReply::dropped());
         QVERIFY_THROWS_EXCEPTION(NetworkError, run(row));
+    }
+
+    // An empty id names nothing: the operation answers with its refusal and
+    // sends no request (which would go to the collection's own path).
+    void emptyIdsSendNothing_data()
+    {
+        QTest::addColumn<std::function<QCoro::Task<QVariantMap>()>>("call");
+        QTest::addColumn<QString>("message");
+        using M = QCoro::Task<QVariantMap>;
+        QTest::newRow("messages") << std::function<M()>([] { return ChatApi::getConversationMessages(""); }) << "Conversation not found";
+        QTest::newRow("send") << std::function<M()>([] { return ChatApi::sendMessage(" ", "Hi"); }) << "Conversation not found";
+        QTest::newRow("quote reply") << std::function<M()>([] { return QuotesApi::replyToQuote("", {{"quoted_price", 1}}); }) << "Quote not found";
+        QTest::newRow("quote reject") << std::function<M()>([] { return QuotesApi::rejectQuote(""); }) << "Quote not found";
+        QTest::newRow("evidence") << std::function<M()>([] { return DisputesApi::submitEvidence("", {}); }) << "Dispute not found";
+        QTest::newRow("escalate") << std::function<M()>([] { return DisputesApi::escalateDispute(""); }) << "Dispute not found";
+    }
+
+    void emptyIdsSendNothing()
+    {
+        QFETCH(std::function<QCoro::Task<QVariantMap>()>, call);
+        QFETCH(QString, message);
+        const QVariantMap reply = syncAwait(call());
+        QCOMPARE(reply.value("status").toString(), QStringLiteral("error"));
+        QCOMPARE(reply.value("message").toString(), message);
+        QVERIFY(env->backend.requests().isEmpty());
     }
 
     // Undecodable and non-object bodies, per family policy.

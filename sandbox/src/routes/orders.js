@@ -24,6 +24,9 @@ const SERVICE_VAT_PERCENT = 7.5;
 const GATEWAY_FEE_PERCENT = 1.5;
 const DELIVERY_PROTECTION_DAYS = 5;
 const RELEASE_DAYS = 3;
+// A quote line can be bought once the store has priced it (or the buyer has
+// accepted that price).
+const PRICED_QUOTES = ['REPLIED', 'QUOTED', 'PRICE_QUOTED', 'ACCEPTED'];
 
 // Halves away from zero, as the client rounds.
 const round = (x) => Math.sign(x) * Math.round(Math.abs(x));
@@ -98,10 +101,30 @@ module.exports = function ordersRoutes(api, ctx) {
     }
   }
 
+  // The buyer's wallet in the currency: the account's own wallet when it is
+  // kept in that currency, else the buyer's wallet of that currency.
+  function walletOf(user, currency) {
+    if (user.wallet && user.wallet.currency === currency) return user.wallet;
+    return list('buyer_wallets').find((w) => w.user_id === user.id && w.currency === currency) || null;
+  }
+
+  // Takes the order's total from the wallet of its currency and writes the
+  // debit into the wallet's history.
+  function debitWallet(user, order) {
+    const wallet = walletOf(user, order.checkout_currency);
+    wallet.balance_cents = (wallet.balance_cents || 0) - order.total_amount;
+    list('wallet_transactions').push({
+      id: `wtx-${crypto.randomUUID()}`, user_id: user.id, currency: order.checkout_currency, amount: order.total_amount,
+      is_credit: false, description: `Order ${order.order_num}`, reference: order.order_num, created_at: nowIso(),
+    });
+  }
+
   // Prices the body: the server's own prices for listings, the quote's for
   // quote lines, each store's voucher, VAT and fees, in the checkout currency.
   // Gives { error } or { totals, groups }.
-  function price(body) {
+  // user: the buyer placing the order; the fee calculation goes without a
+  // token, so only the checkout can tell whose quote a line names.
+  function price(body, user = null) {
     if (!body || typeof body !== 'object' || Array.isArray(body)) return { error: 'Send a JSON object' };
     const currency = body.checkout_currency;
     if (!isText(currency) || !RATES[currency]) return { error: `Unsupported checkout currency ${currency}` };
@@ -123,8 +146,16 @@ module.exports = function ordersRoutes(api, ctx) {
       let quote = null;
       if (item.quote_id !== undefined) {
         quote = list('quotes').find((q) => q.id === item.quote_id);
-        if (!quote || quote.listing_id !== listing.id) return { error: `Quote ${item.quote_id} is not valid for ${listing.name}` };
-        unit = Number.isInteger(quote.quoted_price) ? quote.quoted_price : (Number.isInteger(item.price) ? item.price : unit);
+        if (!quote || quote.listing_id !== listing.id || (user && quote.user_id !== user.id)) {
+          return { error: `Quote ${item.quote_id} is not valid for ${listing.name}` };
+        }
+        // Only a price the store quoted is bought: never the client's, never
+        // a request still waiting for its price.
+        const priced = PRICED_QUOTES.includes(String(quote.status).toUpperCase());
+        if (!priced || !Number.isInteger(quote.quoted_price) || quote.quoted_price <= 0) {
+          return { error: `Quote ${item.quote_id} has no price to accept yet` };
+        }
+        unit = quote.quoted_price;
       } else if (Array.isArray(listing.packages) && isText(item.selected_package_name)) {
         const pkg = listing.packages.find((p) => p && p.name === item.selected_package_name);
         if (!pkg) return { error: `Package ${item.selected_package_name} is not offered for ${listing.name}` };
@@ -182,12 +213,12 @@ module.exports = function ordersRoutes(api, ctx) {
     if (!user.is_email_verified) {
       return fail(res, 403, 'Please verify your email address before placing an order.', { code: 'EMAIL_NOT_VERIFIED' });
     }
-    const priced = price(req.body);
+    const priced = price(req.body, user);
     if (priced.error) return fail(res, 400, priced.error);
     const { totals, groups, currency, gateway } = priced;
     if (gateway === 'wallet') {
-      const wallet = user.wallet;
-      if (!wallet || wallet.currency !== currency || (wallet.balance_cents || 0) < totals.total_amount) {
+      const wallet = walletOf(user, currency);
+      if (!wallet || (wallet.balance_cents || 0) < totals.total_amount) {
         return fail(res, 400, `Insufficient ${currency} wallet balance`);
       }
     }
@@ -196,7 +227,7 @@ module.exports = function ordersRoutes(api, ctx) {
     const number = list('buyer_orders').length + 1001;
     const order = {
       id: orderId, order_num: `ORD-${number}`, user_id: user.id, status: 'PENDING', payment_status: 'PENDING',
-      payment_gateway: gateway, checkout_currency: currency, subtotal: totals.subtotal, business_vat: totals.business_vat,
+      payment_gateway: gateway, checkout_currency: currency, subtotal: totals.subtotal, discount: totals.discount, business_vat: totals.business_vat,
       service_fee: totals.service_fee, payment_gateway_fee: totals.payment_gateway_fee, service_vat: totals.service_vat,
       total_amount: totals.total_amount, created_at: now, updated_at: now, sub_orders: [],
     };
@@ -233,7 +264,7 @@ module.exports = function ordersRoutes(api, ctx) {
     const data = publicOrder(req, order);
     data.order_id = orderId;
     if (gateway === 'wallet') {
-      user.wallet.balance_cents -= totals.total_amount;
+      debitWallet(user, order);
       markPaid(order, 'from the wallet');
       return res.json({ status: 'success', message: 'Order placed and paid from your wallet', data: { ...publicOrder(req, order), order_id: orderId } });
     }
@@ -272,11 +303,11 @@ module.exports = function ordersRoutes(api, ctx) {
     if (order.status !== 'PENDING') return fail(res, 400, 'This order is already paid');
     const gateway = (req.body && req.body.payment_gateway) || 'flutterwave';
     if (gateway === 'wallet') {
-      const wallet = req.user.wallet;
-      if (!wallet || wallet.currency !== order.checkout_currency || wallet.balance_cents < order.total_amount) {
+      const wallet = walletOf(req.user, order.checkout_currency);
+      if (!wallet || (wallet.balance_cents || 0) < order.total_amount) {
         return fail(res, 400, `Insufficient ${order.checkout_currency} wallet balance`);
       }
-      wallet.balance_cents -= order.total_amount;
+      debitWallet(req.user, order);
       markPaid(order, 'from the wallet');
       return res.json({ status: 'success', message: 'Order paid from your wallet', data: { completed: true, order_id: order.id } });
     }
@@ -379,9 +410,18 @@ module.exports.pages = function orderPages(app, ctx) {
   const payments = () => store.data.payments || [];
   const escape = (s) => String(s).replace(/[&<>"']/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;' }[c]));
 
+  // An order paid through another link (or the wallet) takes no second payment.
+  const orderPaid = (payment) => {
+    const order = (store.data.buyer_orders || []).find((o) => o.id === payment.order_id);
+    return Boolean(order && order.status !== 'PENDING');
+  };
+
   app.get('/pay/hosted/:reference', (req, res) => {
     const payment = payments().find((p) => p.reference === req.params.reference);
     if (!payment) return res.status(404).type('html').send('<!doctype html><title>Payment</title><p>This payment link is not valid.</p>');
+    if (payment.status === 'OPEN' && orderPaid(payment)) {
+      return res.status(409).type('html').send('<!doctype html><title>Payment</title><p>This order is already paid.</p>');
+    }
     const amount = (payment.amount / 100).toFixed(2).replace(/\B(?=(\d{3})+(?!\d))/g, ',');
     const ref = escape(payment.reference);
     const open = payment.status === 'OPEN';
@@ -395,7 +435,8 @@ button{display:block;width:100%;padding:14px;margin-top:12px;font-size:16px;bord
 <body><main><h1>Sandbox Pay</h1><p>Order payment ${ref}</p>
 <div class="amount">${escape(payment.currency)} ${amount}</div>
 ${open ? `<form method="post" action="/pay/hosted/${ref}/pay"><button class="pay" type="submit">Pay</button></form>
-<form method="post" action="/pay/hosted/${ref}/cancel"><button class="cancel" type="submit">Cancel</button></form>`
+<form method="post" action="/pay/hosted/${ref}/cancel"><button class="cancel" type="submit">Cancel</button></form>
+<form method="post" action="/pay/hosted/${ref}/unverified"><button class="cancel" type="submit">Pay (verification fails)</button></form>`
     : `<p>This payment is ${escape(payment.status.toLowerCase())}.</p>`}
 </main></body></html>`);
   });
@@ -405,9 +446,12 @@ ${open ? `<form method="post" action="/pay/hosted/${ref}/pay"><button class="pay
       const payment = payments().find((p) => p.reference === req.params.reference);
       if (!payment) return res.status(404).type('html').send('<!doctype html><p>This payment link is not valid.</p>');
       if (payment.status !== 'OPEN') return res.redirect(303, `/pay/hosted/${payment.reference}`);
+      if (orderPaid(payment)) return res.status(409).type('html').send('<!doctype html><title>Payment</title><p>This order is already paid.</p>');
       const params = new URLSearchParams({ tx_ref: payment.reference });
-      if (outcome === 'pay') {
-        payment.status = 'SUCCESSFUL';
+      if (outcome === 'pay' || outcome === 'unverified') {
+        // "unverified": the page reports success, but the provider never
+        // confirms it, so verifying the transaction is refused.
+        payment.status = outcome === 'pay' ? 'SUCCESSFUL' : 'UNCONFIRMED';
         payment.transaction_id = `TX-${crypto.randomBytes(6).toString('hex').toUpperCase()}`;
         params.set('status', 'successful');
         params.set('transaction_id', payment.transaction_id);
@@ -420,6 +464,7 @@ ${open ? `<form method="post" action="/pay/hosted/${ref}/pay"><button class="pay
   }
   const router = express.Router();
   router.post('/pay/hosted/:reference/pay', finish('pay'));
+  router.post('/pay/hosted/:reference/unverified', finish('unverified'));
   router.post('/pay/hosted/:reference/cancel', finish('cancel'));
   // Reached only by a browser outside the app: the app stops before loading it.
   router.get('/checkout/verify', (req, res) => res.type('html').send('<!doctype html><title>Payment</title><p>You can return to the app.</p>'));
