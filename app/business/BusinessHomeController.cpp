@@ -281,20 +281,22 @@ QVariantList BusinessHomeController::cards(bool wide) const
                      QStringLiteral("bar_chart"), QStringLiteral("sales"), kBlue),
                 card(QStringLiteral("Affiliate Listings"), QString::number(m_affiliateListingsCount),
                      QStringLiteral("inventory_2"), QStringLiteral("inventory"), kPurple)};
+    // The owner's dashboard is an admin's.
+    const bool admin = isAdmin() || m_userRole == StaffRole::merchant;
     QVariantList list;
-    if (canAccessSales() || isCashier())
+    if (canAccessSales() || isCashier() || admin)
         list << card(QStringLiteral("Today's Sales"), money(m_todaysSales), QStringLiteral("receipt_long"),
                      QStringLiteral("sales"), kGreen);
-    if (isAdmin() || isInventoryManager() || isCashier())
+    if (admin || isInventoryManager() || isCashier())
         list << card(QStringLiteral("Active Orders"), QString::number(m_activeOrders), QStringLiteral("shopping_bag"),
                      QStringLiteral("orders"), kBlue);
-    if (canAccessInventory())
+    if (canAccessInventory() || admin)
         list << card(QStringLiteral("Inventory Items"), QString::number(m_inventoryCount),
                      QStringLiteral("inventory_2"), QStringLiteral("inventory"), kPurple);
-    if (canAccessPOS())
+    if (canAccessPOS() || admin)
         list << card(QStringLiteral("Pending Quotes"), QString::number(m_pendingQuotes),
                      QStringLiteral("request_quote"), QStringLiteral("quotes"), kOrange);
-    if (isAdmin() && !wide)
+    if (admin && !wide)
         list << card(QStringLiteral("Active Staff"), QString::number(m_activeStaff), QStringLiteral("people_outline"),
                      QStringLiteral("salesrep"), kTeal);
     return list;
@@ -308,22 +310,24 @@ QVariantList BusinessHomeController::quickActions() const
                 tile(QStringLiteral("Revenue & Commissions"), QStringLiteral("account_balance_wallet"),
                      QStringLiteral("billing"), kGreen),
                 tile(QStringLiteral("Sales History"), QStringLiteral("bar_chart"), QStringLiteral("sales"), kBlue)};
+    // The owner's tiles are an admin's.
+    const bool admin = isAdmin() || m_userRole == StaffRole::merchant;
     QVariantList list;
-    if (canAccessPOS())
+    if (canAccessPOS() || admin)
         list << tile(QStringLiteral("Open POS"), QStringLiteral("point_of_sale"), QStringLiteral("pos"), kTeal);
-    if (canAccessInventory())
+    if (canAccessInventory() || admin)
         list << tile(QStringLiteral("Add Listing"), QStringLiteral("add_box"), QStringLiteral("inventory"), kPurple);
-    if (canAccessPOS())
+    if (canAccessPOS() || admin)
         list << tile(QStringLiteral("Orders"), QStringLiteral("shopping_bag"), QStringLiteral("orders"), kBlue);
-    if (canAccessPOS())
+    if (canAccessPOS() || admin)
         list << tile(QStringLiteral("View Quotes"), QStringLiteral("request_quote"), QStringLiteral("quotes"), kOrange);
-    if (canAccessSuppliers())
+    if (canAccessSuppliers() || admin)
         list << tile(QStringLiteral("Restock"), QStringLiteral("local_shipping"), QStringLiteral("suppliers"), kRed);
-    if (canAccessSales())
+    if (canAccessSales() || admin)
         list << tile(QStringLiteral("Sales Report"), QStringLiteral("bar_chart"), QStringLiteral("sales"), kGreen);
-    if (canAccessSales())
+    if (canAccessSales() || admin)
         list << tile(QStringLiteral("Sales Rep"), QStringLiteral("campaign"), QStringLiteral("salesrep"), kIndigo);
-    if (isAdmin())
+    if (admin)
         list << tile(QStringLiteral("Settings"), QStringLiteral("settings"), QStringLiteral("settings"), kSlate);
     return list;
 }

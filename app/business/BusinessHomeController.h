@@ -22,6 +22,9 @@ inline const QString admin = QStringLiteral("ADMIN");
 inline const QString cashier = QStringLiteral("CASHIER");
 inline const QString inventoryManager = QStringLiteral("INVENTORY_MANAGER");
 inline const QString salesRep = QStringLiteral("SALES_REP");
+// The business's owner: every tab, and on the dashboard the same cards and
+// tiles as an admin, though none of the capability getters.
+inline const QString merchant = QStringLiteral("merchant");
 } // namespace StaffRole
 
 namespace RoleLabel {

@@ -378,9 +378,8 @@ QVariantList BusinessSettingsController::currencyItems() const
         const QString code = currency.value(QStringLiteral("code")).toString();
         const QString name = currency.value(QStringLiteral("name")).toString();
         const QString symbol = currency.value(QStringLiteral("symbol")).toString();
-        QString label = currency.contains(QStringLiteral("name")) && !currency.value(QStringLiteral("name")).isNull()
-                                ? name
-                                : code;
+        // The code stands in for a missing or empty name.
+        QString label = name.isEmpty() ? code : name;
         if (!symbol.isEmpty())
             label += QStringLiteral(" (") + symbol + QStringLiteral(")");
         items << QVariantMap{{QStringLiteral("value"), code}, {QStringLiteral("label"), label}};

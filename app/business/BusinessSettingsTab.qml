@@ -152,7 +152,43 @@ Item {
                         Label { Layout.fillWidth: true; text: "This information is displayed publicly on your storefront."; font.pixelSize: 12; color: AppColor.textSecondary; wrapMode: Text.Wrap }
                         SettingField { c: settings; key: "nameController"; label: "Business Name"; placeholderText: "e.g. Apex Gaming Gear"; leadingIcon: "store" }
                         SettingField { c: settings; key: "subdomainController"; label: "Subdomain Slug"; placeholderText: "e.g. apex-gaming"; leadingIcon: "language" }
-                        SettingField { c: settings; key: "descriptionController"; label: "Store Description"; placeholderText: "A short description of what your business does..."; leadingIcon: "description" }
+                        Label {
+                            Layout.fillWidth: true
+                            text: "Store Description"
+                            color: AppColor.label
+                            font.pixelSize: 13
+                            font.bold: true
+                            Accessible.ignored: true
+                        }
+                        // Three lines of room; a longer description scrolls.
+                        ScrollView {
+                            Layout.fillWidth: true
+                            Layout.preferredHeight: descriptionArea.topPadding + descriptionArea.bottomPadding
+                                                    + 3 * descriptionMetrics.lineSpacing
+                            TextArea {
+                                id: descriptionArea
+                                objectName: "storeDescriptionField"
+                                wrapMode: TextEdit.Wrap
+                                placeholderText: "A short description of what your business does..."
+                                placeholderTextColor: AppColor.textSecondary
+                                color: AppColor.label
+                                font.family: Theme.fontFamily
+                                font.pixelSize: 15
+                                text: settings.fields["descriptionController"] ?? ""
+                                onTextChanged: settings.setField("descriptionController", text)
+                                Accessible.name: "Store Description"
+                                background: Rectangle {
+                                    radius: 8
+                                    color: AppColor.inputBackground
+                                    border.width: descriptionArea.activeFocus ? 2 : 1
+                                    border.color: descriptionArea.activeFocus ? AppColor.focus : AppColor.border
+                                }
+                            }
+                        }
+                        FontMetrics {
+                            id: descriptionMetrics
+                            font: descriptionArea.font
+                        }
                         SettingField { c: settings; key: "logoUrlController"; label: "Logo Image URL"; placeholderText: "https://..."; leadingIcon: "image" }
                         SettingField { c: settings; key: "bannerUrlController"; label: "Banner Image URL"; placeholderText: "https://..."; leadingIcon: "image" }
                         SettingField { c: settings; key: "operatingHoursController"; label: "Operating Hours"; placeholderText: "e.g. Mon - Sat: 9:00 AM - 6:00 PM"; leadingIcon: "schedule" }

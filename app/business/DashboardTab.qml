@@ -112,7 +112,6 @@ Item {
 
             Label {
                 Layout.topMargin: 8
-                visible: root.controller && root.controller.quickActions.length > 0
                 text: "Quick Actions"
                 font.pixelSize: 16
                 font.bold: true

@@ -17,6 +17,9 @@ AppDialog {
     title: form && form.editing ? "Edit Store Location" : "Add Store Location"
     acceptText: form && form.editing ? "Update Location" : "Save Location"
     busy: form ? form.isSaving : false
+    // While it saves nothing closes it, Escape included: hidden mid-save, a
+    // refused save would leave the form open with no way back to it.
+    closePolicy: dialog.busy ? Popup.NoAutoClose : Popup.CloseOnEscape
     firstFocus: nameField
     onAccepted: if (form) form.submit()
     onCancelled: if (form) form.cancel()

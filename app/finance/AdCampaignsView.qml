@@ -345,8 +345,21 @@ Item {
                 id: amountField
                 Layout.fillWidth: true
                 label: "Amount (" + root.ads.currency + ")"
-                placeholderText: root.ads.currencySymbol + " 0.00"
+                placeholderText: "0.00"
                 inputMethodHints: Qt.ImhFormattedNumbersOnly
+                accessibleName: "Amount (" + root.ads.currency + ")"
+                // The currency's symbol stays in front of what is typed.
+                field.leftPadding: 12 + amountSymbol.implicitWidth + 6
+                Label {
+                    id: amountSymbol
+                    parent: amountField.field
+                    x: 12
+                    anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+                    text: root.ads.currencySymbol
+                    font: amountField.field.font
+                    color: AppColor.textSecondary
+                    Accessible.ignored: true
+                }
             }
             AppButton {
                 id: continueButton
@@ -360,10 +373,12 @@ Item {
 
     AppSheet {
         id: otpSheet
+        objectName: "otpSheet"
         shown: root.otpOpen
         title: "Verify OTP"
         subtitle: "Enter the 6-digit OTP sent to your email to confirm the funding."
         acceptsEnter: true
+        closeOnOutside: false
         firstFocus: otpField
         onCancelled: root.otpOpen = false
         onAccepted: verifyButton.clicked()

@@ -222,13 +222,11 @@ QCoro::Task<> PaymentsController::fetchAll()
     auto wallets = fetchWallets();
     auto banks = fetchBanks();
     auto transactions = fetchTransactions();
-    auto withdrawals = fetchWithdrawals();
     auto currencies = fetchSupportedCurrencies();
     auto kyc = fetchKycStatus();
     co_await std::move(wallets);
     co_await std::move(banks);
     co_await std::move(transactions);
-    co_await std::move(withdrawals);
     co_await std::move(currencies);
     co_await std::move(kyc);
 }
@@ -242,15 +240,19 @@ QCoro::Task<> PaymentsController::fetchWallets()
     } catch (const PageLeft &) {
         throw;
     } catch (const std::exception &) {
+        reply = QVariant();
+    }
+    // Without wallets the withdrawals are those of the default currency.
+    const auto data = dataOf(reply);
+    if (!data || data->typeId() != QMetaType::QVariantList) {
+        co_await fetchWithdrawals();
         co_return;
     }
-    const auto data = dataOf(reply);
-    if (!data || data->typeId() != QMetaType::QVariantList)
-        co_return;
     m_wallets = data->toList();
     Q_EMIT walletChanged();
     if (m_wallets.isEmpty()) {
         co_await fetchTransactions();
+        co_await fetchWithdrawals();
         co_return;
     }
     m_chosenFor = businessCurrency();
@@ -273,8 +275,10 @@ QCoro::Task<> PaymentsController::selectWallet(QVariantMap wallet)
     const std::optional<QString> filter = currency.isEmpty() ? std::nullopt : std::optional<QString>(currency);
     auto banks = fetchBanks(filter);
     auto transactions = fetchTransactions(filter);
+    auto withdrawals = fetchWithdrawals();
     co_await std::move(banks);
     co_await std::move(transactions);
+    co_await std::move(withdrawals);
 }
 
 QCoro::Task<> PaymentsController::fetchTransactions(std::optional<QString> currency)
@@ -296,9 +300,14 @@ QCoro::Task<> PaymentsController::fetchTransactions(std::optional<QString> curre
 
 QCoro::Task<> PaymentsController::fetchWithdrawals()
 {
+    // The withdrawals of the wallet shown; asked again when it changes, and
+    // a reply for a wallet no longer shown is dropped.
+    const quint64 epoch = m_walletEpoch;
     try {
         const QVariant reply =
-                co_await guarded(PaymentsApi::getWithdrawals(SessionManager::getBusinessId(), QStringLiteral("USD")));
+                co_await guarded(PaymentsApi::getWithdrawals(SessionManager::getBusinessId(), m_walletCurrency));
+        if (epoch != m_walletEpoch)
+            co_return;
         if (const auto data = dataOf(reply); data && data->typeId() == QMetaType::QVariantList)
             m_withdrawals = data->toList();
     } catch (const PageLeft &) {
@@ -497,8 +506,15 @@ QCoro::Task<> PaymentsController::fetchFee(qint64 amountCents, QString currency)
     // reply arriving late changes nothing.
     if (currency != m_walletCurrency || m_withdrawalAmount != amountCents)
         co_return;
-    if (fee)
+    // A refused or unsent request leaves no fee: a fee of an earlier amount
+    // would make a wrong total.
+    if (fee) {
         m_fee = std::make_pair(amountCents, *fee);
+        m_feeFailedFor.reset();
+    } else {
+        m_fee.reset();
+        m_feeFailedFor = amountCents;
+    }
     if (request == m_feeRequest)
         m_calculatingFee = false;
     Q_EMIT withdrawalChanged();
@@ -516,6 +532,8 @@ QString PaymentsController::withdrawalAmountLine() const
 
 QString PaymentsController::withdrawalFeeLine() const
 {
+    if (!m_calculatingFee && m_feeFailedFor && m_feeFailedFor == m_withdrawalAmount)
+        return QStringLiteral("Could not be calculated");
     if (m_calculatingFee || !m_fee || m_fee->first != m_withdrawalAmount)
         return QStringLiteral("Calculating...");
     return m_walletCurrency + u' ' + twoDecimals(m_fee->second);
@@ -523,6 +541,8 @@ QString PaymentsController::withdrawalFeeLine() const
 
 QString PaymentsController::withdrawalTotalLine() const
 {
+    if (!m_calculatingFee && m_feeFailedFor && m_feeFailedFor == m_withdrawalAmount)
+        return QStringLiteral("-");
     const qint64 fee = m_fee && m_fee->first == m_withdrawalAmount ? m_fee->second : 0;
     return m_walletCurrency + u' ' + twoDecimals(m_withdrawalAmount.value_or(0) + fee);
 }

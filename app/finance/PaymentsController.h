@@ -189,5 +189,7 @@ private:
     // wallet) is never used for a submit.
     std::optional<std::pair<qint64, qint64>> m_fee; // amount, fee
     bool m_calculatingFee = false;
+    // The amount whose fee could not be had (refused or unsent).
+    std::optional<qint64> m_feeFailedFor;
     quint64 m_feeRequest = 0;
 };

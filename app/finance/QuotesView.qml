@@ -209,10 +209,38 @@ Item {
                 inputMethodHints: Qt.ImhFormattedNumbersOnly
             }
         }
-        AppTextField {
-            id: messageField
+        Label {
             Layout.fillWidth: true
-            label: "Reply Message (Optional)"
+            text: "Reply Message (Optional)"
+            color: AppColor.label
+            font.pixelSize: 13
+            font.bold: true
+            Accessible.ignored: true
+        }
+        // Room for three lines of reply; longer text scrolls.
+        ScrollView {
+            Layout.fillWidth: true
+            Layout.preferredHeight: messageField.topPadding + messageField.bottomPadding
+                                    + 3 * messageMetrics.lineSpacing
+            TextArea {
+                id: messageField
+                wrapMode: TextEdit.Wrap
+                color: AppColor.label
+                placeholderTextColor: AppColor.textSecondary
+                font.family: Theme.fontFamily
+                font.pixelSize: 15
+                Accessible.name: "Reply Message (Optional)"
+                background: Rectangle {
+                    radius: 8
+                    color: AppColor.inputBackground
+                    border.width: messageField.activeFocus ? 2 : 1
+                    border.color: messageField.activeFocus ? AppColor.focus : AppColor.border
+                }
+            }
+        }
+        FontMetrics {
+            id: messageMetrics
+            font: messageField.font
         }
         AppButton {
             id: sendButton

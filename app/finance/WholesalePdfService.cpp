@@ -451,6 +451,42 @@ void prepare(QPdfWriter &writer)
                                      QMarginsF(kMargin, kMargin, kMargin, kMargin), QPageLayout::Point));
     writer.setCreator(QString());
     writer.setTitle(QString());
+    // No dates and no producer in the metadata stream either.
+    writer.setDocumentXmpMetadata(QByteArrayLiteral(
+            "<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?>"
+            "<x:xmpmeta xmlns:x='adobe:ns:meta/'></x:xmpmeta>"
+            "<?xpacket end='w'?>"));
+}
+
+// The document information dictionary Qt writes (producer, creation date,
+// empty title and creator) is blanked out in place, spaces for its entries,
+// so the cross-reference offsets stay right: a price list says nothing about
+// the program or the moment that made it.
+void blankDocumentInfo(QByteArray &pdf)
+{
+    const qsizetype trailer = pdf.lastIndexOf("trailer");
+    if (trailer < 0)
+        return;
+    const qsizetype info = pdf.indexOf("/Info ", trailer);
+    if (info < 0)
+        return;
+    qsizetype at = info + 6;
+    qsizetype digits = at;
+    while (digits < pdf.size() && pdf.at(digits) >= '0' && pdf.at(digits) <= '9')
+        ++digits;
+    if (digits == at)
+        return;
+    const QByteArray header = '\n' + pdf.mid(at, digits - at) + " 0 obj";
+    const qsizetype object = pdf.indexOf(header);
+    if (object < 0 || object > trailer)
+        return;
+    const qsizetype open = pdf.indexOf("<<", object);
+    const qsizetype close = open < 0 ? -1 : pdf.indexOf(">>", open + 2);
+    const qsizetype end = pdf.indexOf("endobj", object);
+    if (open < 0 || close < 0 || end < 0 || close > end)
+        return;
+    for (qsizetype i = open + 2; i < close; ++i)
+        pdf[i] = ' ';
 }
 
 QSizeF contentSize(const QPdfWriter &writer)
@@ -473,6 +509,7 @@ QByteArray WholesalePdfService::generateWholesalePdfBytes(const WholesalePdfRequ
     }
     if (bytes.isEmpty())
         throw std::runtime_error("the PDF could not be written");
+    blankDocumentInfo(bytes);
     return bytes;
 }
 

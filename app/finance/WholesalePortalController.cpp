@@ -8,6 +8,7 @@
 #include "platform/Platform.h"
 #include "platform/Printing.h"
 #include "storage/AppDatabase.h"
+#include "storage/OfferedListings.h"
 #include "sync/BusinessApi.h"
 #include "ui/ToastHelper.h"
 
@@ -369,7 +370,7 @@ QCoro::Task<QList<LocalListing>> WholesalePortalController::priceListRows()
             db->get(t.select().where(t.businessId == SessionManager::getBusinessId() && t.deletedAt.isNull())));
     QList<LocalListing> kept;
     for (const LocalListing &row : rows) {
-        if (!row.wholesalePrice || *row.wholesalePrice <= 0)
+        if (!isOfferedToBuyers(row) || !row.wholesalePrice || *row.wholesalePrice <= 0)
             continue;
         if (!m_categoryId.isEmpty() && row.categoryId.value_or(QString()) != m_categoryId)
             continue;

@@ -18,6 +18,7 @@
 #include "platform/StandardPaths.h"
 #include "platform/UrlLauncher.h"
 #include "storage/AppDatabase.h"
+#include "storage/OfferedListings.h"
 #include "sync/LocalRepository.h"
 #include "sync/SyncEngineService.h"
 #include "ui/BusinessContext.h"
@@ -25,10 +26,13 @@
 #include "ui/Navigator.h"
 #include "ui/SessionScope.h"
 
+#include <QBuffer>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
+#include <QImageWriter>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QUrl>
@@ -351,7 +355,9 @@ InventoryController::CachedCards InventoryController::cardsOf(const LocalListing
     CachedCards entry;
     entry.listing = listing;
     entry.card = cardOf(listing);
-    entry.pays = CatalogueRules::commissionOf(listing.sellingPrice, listing.affiliatePrice) > 0;
+    // A referral link is for buyers: only what they can order is promoted.
+    entry.pays = isOfferedToBuyers(listing)
+                 && CatalogueRules::commissionOf(listing.sellingPrice, listing.affiliatePrice) > 0;
     if (entry.pays)
         entry.affiliate = affiliateCardOf(listing);
     return entry;
@@ -584,6 +590,34 @@ QCoro::Task<bool> InventoryController::deleteListing(QString id)
     }
 }
 
+QByteArray InventoryController::pickedCopy(const QByteArray &original, const QString &suffix)
+{
+    // A camera's JPEG or WebP is stored again at quality 80: the listing's
+    // pictures upload and show faster, and look the same. Other formats, and
+    // a picture that does not decode or encode here, are kept as they came.
+    const QString kind = suffix.toLower();
+    const QByteArray format = kind == QLatin1String("jpg") || kind == QLatin1String("jpeg") ? QByteArrayLiteral("jpeg")
+                              : kind == QLatin1String("webp")                             ? QByteArrayLiteral("webp")
+                                                                                          : QByteArray();
+    if (format.isEmpty())
+        return original;
+    QBuffer input;
+    input.setData(original);
+    QImageReader reader(&input);
+    reader.setAutoTransform(true);
+    const QImage image = reader.read();
+    if (image.isNull())
+        return original;
+    QByteArray encoded;
+    QBuffer output(&encoded);
+    output.open(QIODevice::WriteOnly);
+    QImageWriter writer(&output, format);
+    writer.setQuality(80);
+    if (!writer.write(image) || encoded.isEmpty())
+        return original;
+    return encoded;
+}
+
 QCoro::Task<std::optional<QString>> InventoryController::pickMedia()
 {
     try {
@@ -602,8 +636,10 @@ QCoro::Task<std::optional<QString>> InventoryController::pickMedia()
         QFile source(picked);
         if (!source.open(QIODevice::ReadOnly))
             throw std::runtime_error("cannot read " + picked.toStdString());
+        const QByteArray original = source.readAll();
+        const QByteArray stored = pickedCopy(original, suffix);
         QFile target(path);
-        if (!target.open(QIODevice::WriteOnly) || target.write(source.readAll()) < 0 || !target.flush())
+        if (!target.open(QIODevice::WriteOnly) || target.write(stored) < 0 || !target.flush())
             throw std::runtime_error("cannot write " + path.toStdString());
         co_return path;
     } catch (const std::exception &error) {

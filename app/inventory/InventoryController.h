@@ -87,6 +87,9 @@ public:
     QCoro::Task<> fetchSubcategories();
     QCoro::Task<> fetchListings();
     QCoro::Task<std::optional<QString>> pickMedia();
+    // What is stored of a picked picture: JPEG and WebP encoded again at
+    // quality 80, anything else (or what does not decode) unchanged.
+    static QByteArray pickedCopy(const QByteArray &original, const QString &suffix);
     QCoro::Task<bool> addCategory(QString name);
     QCoro::Task<bool> updateCategory(QString id, QString name);
     QCoro::Task<bool> deleteCategory(QString id);

@@ -133,6 +133,9 @@ void ListingFormController::fill()
         QVariantList entries;
         bool readable = doc.isArray();
         for (const QJsonValue &value : doc.array()) {
+            // A package is an object; anything else makes the column unreadable.
+            if (!value.isObject())
+                readable = false;
             const QJsonObject object = value.toObject();
             QVariantMap entry = object.toVariantMap();
             for (const char *key : {"price", "affiliate_price"}) {

@@ -3,6 +3,8 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLoggingCategory>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QWindow>
 
 #include <algorithm>
@@ -27,8 +29,9 @@ DesktopScannerController::DesktopScannerController(QObject *parent)
     };
 }
 
-void DesktopScannerController::listenOn(QWindow *window)
+void DesktopScannerController::listenOn(QWindow *window, QQuickItem *scope)
 {
+    m_scope = scope;
     if (m_window == window)
         return;
     if (m_window)
@@ -40,9 +43,21 @@ void DesktopScannerController::listenOn(QWindow *window)
 
 bool DesktopScannerController::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress)
+    if (event->type() == QEvent::KeyPress && keyIsForTheScope())
         return handleKeyEvent(*static_cast<QKeyEvent *>(event));
     return QObject::eventFilter(watched, event);
+}
+
+bool DesktopScannerController::keyIsForTheScope() const
+{
+    const auto *window = qobject_cast<QQuickWindow *>(m_window.data());
+    if (!window || !m_scope)
+        return true;
+    // Nothing focused yet: the key would reach the screen itself.
+    QQuickItem *focus = window->activeFocusItem();
+    if (!focus || focus == window->contentItem())
+        return true;
+    return focus == m_scope || m_scope->isAncestorOf(focus);
 }
 
 bool DesktopScannerController::handleKeyEvent(const QKeyEvent &event)

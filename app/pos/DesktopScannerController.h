@@ -8,6 +8,7 @@
 #include <optional>
 
 class QKeyEvent;
+class QQuickItem;
 class QWindow;
 
 // Tells a keyboard-wedge scanner from a person at the keyboard. The scanner
@@ -30,8 +31,11 @@ public:
     // The clock the gaps are measured on (tests drive their own).
     void setClock(MicroClock clock) { m_clock = std::move(clock); }
 
-    // Listens on this window (and stops listening on the previous one).
-    void listenOn(QWindow *window);
+    // Listens on this window (and stops listening on the previous one). With
+    // a scope, only keys bound for that item or an item inside it count: a
+    // dialog over the counter (its own popup) keeps its keys, its Return
+    // included.
+    void listenOn(QWindow *window, QQuickItem *scope = nullptr);
 
     // The rules, per key event; true when the event is consumed.
     bool handleKeyEvent(const QKeyEvent &event);
@@ -52,4 +56,7 @@ private:
     std::optional<qint64> m_lastKeyTime;
     MicroClock m_clock;
     QPointer<QWindow> m_window;
+    QPointer<QQuickItem> m_scope;
+
+    bool keyIsForTheScope() const;
 };

@@ -104,7 +104,7 @@ Rectangle {
                         height: 22
                         width: typeLabel.implicitWidth + 14
                         radius: 11
-                        color: line.item_type === "SERVICE" ? AppColor.warningSurface : AppColor.codeBackground
+                        color: line.item_type === "SERVICE" ? AppColor.warningSurface : AppColor.alpha(AppColor.link, 0.14)
                         Label {
                             id: typeLabel
                             anchors.centerIn: parent

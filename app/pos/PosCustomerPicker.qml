@@ -84,7 +84,7 @@ ColumnLayout {
         visible: picker.pos.hasCustomer
         implicitHeight: chosen.implicitHeight + 20
         radius: 8
-        color: AppColor.codeBackground
+        color: AppColor.alpha(AppColor.link, 0.14)
         RowLayout {
             id: chosen
             x: 12
@@ -198,7 +198,7 @@ ColumnLayout {
                         width: 40
                         height: 40
                         radius: 20
-                        color: AppColor.codeBackground
+                        color: AppColor.alpha(AppColor.link, 0.14)
                         AppIcon {
                             anchors.centerIn: parent
                             name: "person"

@@ -79,7 +79,7 @@ ColumnLayout {
                         height: 22
                         width: checkedType.implicitWidth + 14
                         radius: 11
-                        color: AppColor.codeBackground
+                        color: AppColor.alpha(AppColor.link, 0.14)
                         Label {
                             id: checkedType
                             anchors.centerIn: parent

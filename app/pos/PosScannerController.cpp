@@ -3,6 +3,7 @@
 #include "core/Async.h"
 #include "core/Clock.h"
 #include "core/KeyedListModel.h"
+#include "core/MinorUnits.h"
 #include "core/Observable.h"
 #include "core/Services.h"
 #include "inventory/InventoryRoutes.h"
@@ -26,6 +27,7 @@
 #include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QQuickItem>
 #include <QUrl>
 #include <QUuid>
 #include <QWindow>
@@ -467,11 +469,18 @@ void PosScannerController::updateCustomPrice(const QString &listingId, double pr
 
 bool PosScannerController::applyEditedPrice(const QString &listingId, const QString &typed)
 {
-    bool parsed = false;
-    const double price = typed.trimmed().toDouble(&parsed);
-    if (!parsed || !std::isfinite(price) || price < 0)
+    // Read from the decimal text itself: an amount the minor units cannot
+    // hold ("1e30") is refused rather than becoming a price of 0.
+    const std::optional<qint64> price = MinorUnits::parse(typed);
+    if (!price || *price < 0)
         return false;
-    updateCustomPrice(listingId, price);
+    for (PosCartItem &line : m_cart) {
+        if (line.listing.id == listingId) {
+            line.unitPrice = *price;
+            refreshLine(line);
+            break;
+        }
+    }
     return true;
 }
 
@@ -716,9 +725,9 @@ QCoro::Task<> PosScannerController::addScanResultAsync(QString code)
     Q_EMIT flowFinished();
 }
 
-void PosScannerController::listenOn(QObject *window)
+void PosScannerController::listenOn(QObject *window, QObject *scope)
 {
-    m_scanner->listenOn(qobject_cast<QWindow *>(window));
+    m_scanner->listenOn(qobject_cast<QWindow *>(window), qobject_cast<QQuickItem *>(scope));
 }
 
 void PosScannerController::openListing(const QString &listingId)
@@ -1142,9 +1151,9 @@ QCoro::Task<bool> PosScannerController::validateCheckoutAsync()
     // Only what this sale sold leaves the cart: items scanned while it was
     // stored or printed stay for the next one.
     removeSold(lines);
-    // A voucher pays for one sale; the customer stays for the next.
-    clearAppliedVoucher();
-    setVoucherText(QString());
+    // The next sale starts clean: a customer or voucher carried over would be
+    // charged to whoever comes next.
+    clearSelectedCustomer();
     if (auto *engine = Services::find<SyncEngineService>())
         runDetached(pushQueue(engine), QStringLiteral("Push after checkout"));
     busy.release();

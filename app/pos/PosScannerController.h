@@ -182,7 +182,7 @@ public:
     // The "No Printer Configured" question's answer.
     Q_INVOKABLE void answerSaveOffer(bool save);
     // The wedge scanner listens on this window while the screen is shown.
-    Q_INVOKABLE void listenOn(QObject *window);
+    Q_INVOKABLE void listenOn(QObject *window, QObject *scope = nullptr);
     DesktopScannerController *scanner() const { return m_scanner; }
     // The in-memory barcode look-up of the business's listings; null until
     // the counter has started (or without a database).

@@ -17,14 +17,15 @@ Item {
     // The counter of this tab, for as long as the tab is shown.
     readonly property PosScannerController pos: PosScannerController {}
 
-    // The wedge scanner listens on the window only while this tab is shown.
+    // The wedge scanner listens on the window only while this tab is shown,
+    // and only to keys bound for this screen (a dialog over it keeps its own).
     Component.onCompleted: {
         root.pos.start()
-        root.pos.listenOn(root.shownIn)
+        root.pos.listenOn(root.shownIn, root)
     }
     // The window the tab is in, once it is in one.
     readonly property QtObject shownIn: root.Window.window
-    onShownInChanged: root.pos.listenOn(root.shownIn)
+    onShownInChanged: root.pos.listenOn(root.shownIn, root)
     Component.onDestruction: root.pos.stop()
 
     // ---- the layouts ----
@@ -159,6 +160,7 @@ Item {
         }
         AppTextField {
             id: priceField
+            objectName: "editPriceField"
             width: parent ? parent.width : 300
             label: "Selling Price (" + root.pos.currencySymbol + ")"
             inputMethodHints: Qt.ImhFormattedNumbersOnly

@@ -121,6 +121,25 @@ public:
         });
     }
 
+    // One line whatever the label's length: the amount keeps its room and
+    // the label takes the rest, shortened in the middle when it must be (a
+    // long voucher code keeps its start and its end).
+    void singleLinePair(const QString &label, const QString &amount, double size, bool bold)
+    {
+        const QFont font = face(size, bold);
+        const QFontMetricsF metrics(font, m_device);
+        const double amountWidth = std::min(metrics.horizontalAdvance(amount) + 1, contentWidthPt / 2);
+        const double labelWidth = contentWidthPt - amountWidth - 6;
+        const QString shown = metrics.elidedText(label, Qt::ElideMiddle, labelWidth);
+        const double height = metrics.height();
+        add(height + 2, [=](QPainter &painter, double y) {
+            painter.setFont(font);
+            painter.drawText(QRectF(0, y, labelWidth, height), Qt::AlignLeft | Qt::TextSingleLine, shown);
+            painter.drawText(QRectF(contentWidthPt - amountWidth, y, amountWidth, height),
+                             Qt::AlignRight | Qt::TextSingleLine, amount);
+        });
+    }
+
     void rule()
     {
         add(9, [](QPainter &painter, double y) {
@@ -236,7 +255,7 @@ QByteArray ReceiptPrinterService::render(const QList<LocalOrderItem> &items,
                 false);
     const qint64 voucher = figures.subtotal + figures.vat - order.totalAmount;
     if (voucher > 0) {
-        layout.pair(QStringLiteral("Voucher (%1)").arg(figures.voucherCode), amount(-voucher), 10, false);
+        layout.singleLinePair(QStringLiteral("Voucher (%1)").arg(figures.voucherCode), amount(-voucher), 10, false);
     }
     layout.pair(QStringLiteral("TOTAL"), amount(order.totalAmount), 12, true);
     layout.gap(15);

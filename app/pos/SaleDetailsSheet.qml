@@ -118,6 +118,22 @@ Popup {
                     }
                 }
                 Rectangle { Layout.fillWidth: true; Layout.topMargin: 6; height: 1; color: AppColor.divider }
+                // What lies between the items and the total: subtotal, VAT, voucher.
+                Repeater {
+                    model: sheet.view.summary || []
+                    delegate: RowLayout {
+                        id: summaryRow
+                        required property var modelData
+                        Layout.fillWidth: true
+                        Label {
+                            Layout.fillWidth: true
+                            text: summaryRow.modelData.label
+                            color: AppColor.textSecondary
+                            elide: Text.ElideRight
+                        }
+                        Label { text: summaryRow.modelData.value; color: AppColor.label }
+                    }
+                }
                 RowLayout {
                     Layout.fillWidth: true
                     Label { Layout.fillWidth: true; text: "Total Sale Amount"; font.bold: true; color: AppColor.label }

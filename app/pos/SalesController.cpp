@@ -5,11 +5,13 @@
 #include "core/Services.h"
 #include "net/ReplyDecoder.h"
 #include "net/SessionManager.h"
+#include "pos/PosMoney.h"
 #include "pos/SalesApi.h"
 #include "storage/AppDatabase.h"
 #include "sync/SyncSupport.h"
 #include "ui/CurrencyFormatter.h"
 #include "ui/BusinessContext.h"
+#include "ui/BusinessSettingsSource.h"
 #include "ui/ToastHelper.h"
 
 #include <QDebug>
@@ -346,6 +348,26 @@ QVariantMap SalesController::saleView(const QVariantMap &sale) const
     }
     const QString orderNum = text(QStringLiteral("order_num"));
     const QString customer = text(QStringLiteral("customer_name"));
+    // What lies between the items and the total, so that the rows add up.
+    QVariantList summary;
+    const qint64 total = PosMoney::toMinor(number(amount));
+    qint64 itemsSum = 0;
+    for (const QVariant &entry : sale.value(QStringLiteral("items")).toList())
+        itemsSum += PosMoney::toMinor(number(entry.toMap().value(QStringLiteral("total_price"))));
+    const auto row = [](const QString &label, const QString &value) {
+        return QVariantMap{{QStringLiteral("label"), label}, {QStringLiteral("value"), value}};
+    };
+    const QString voucher = text(QStringLiteral("applied_voucher"));
+    const SaleAdjustments adjust = saleAdjustments(itemsSum, total, !voucher.isEmpty(), saleVatRate(sale));
+    if (!items.isEmpty() && (adjust.vat != 0 || adjust.discount != 0)) {
+        summary.append(row(QStringLiteral("Items Subtotal"), money(PosMoney::toMajor(itemsSum))));
+        if (adjust.vat != 0)
+            summary.append(row(QStringLiteral("VAT"), money(PosMoney::toMajor(adjust.vat))));
+        if (adjust.discount != 0)
+            summary.append(row(voucher.isEmpty() ? QStringLiteral("Discount")
+                                                 : QStringLiteral("Voucher Discount (") + voucher + u')',
+                               QStringLiteral("-") + money(PosMoney::toMajor(adjust.discount))));
+    }
     const QString status = text(QStringLiteral("status"));
     return {
         {QStringLiteral("orderNum"), orderNum.isEmpty() ? QStringLiteral("Unknown Order") : orderNum},
@@ -357,5 +379,34 @@ QVariantMap SalesController::saleView(const QVariantMap &sale) const
         {QStringLiteral("date"), date},
         {QStringLiteral("commission"), isSalesRep() && commission > 0 ? money(commission) : QString()},
         {QStringLiteral("items"), items},
+        {QStringLiteral("summary"), summary},
     };
+}
+
+double SalesController::saleVatRate(const QVariantMap &sale)
+{
+    for (const char *key : {"vat_percentage", "vat_rate"}) {
+        const QVariant value = sale.value(QLatin1String(key));
+        bool ok = false;
+        const double rate = value.toDouble(&ok);
+        if (!value.isNull() && ok && std::isfinite(rate) && rate >= 0)
+            return rate;
+    }
+    // The sale carries no rate of its own: the business's rate.
+    const auto *settings = Services::find<BusinessSettingsSource>();
+    return settings ? settings->vatPercentage() : 0.0;
+}
+
+SalesController::SaleAdjustments SalesController::saleAdjustments(qint64 items, qint64 total, bool hasVoucher,
+                                                                   double vatRate)
+{
+    // Without a voucher all that the total holds beyond the items is VAT (a
+    // total below them was discounted). With one, VAT is the rate on the
+    // items and the voucher paid what is missing from items plus VAT.
+    if (!hasVoucher || vatRate <= 0)
+        return total >= items ? SaleAdjustments{total - items, 0} : SaleAdjustments{0, items - total};
+    const qint64 vat = PosMoney::percentOf(items, vatRate);
+    if (items + vat < total)
+        return {total - items, 0};
+    return {vat, items + vat - total};
 }

@@ -82,7 +82,22 @@ public:
     // {"orderNum", "orderNumOrNA", "customer", "customerOrNA", "status",
     // "amount", "date", "commission" (empty unless shown), "items": [{"quantity",
     // "name", "each", "total"}]}.
+    // ... and "summary": [{"label", "value"}], the rows between the items and
+    // the total ("Items Subtotal", "VAT", "Voucher Discount (CODE)"), empty
+    // when the total is the items.
     Q_INVOKABLE QVariantMap saleView(const QVariantMap &sale) const;
+
+    // The VAT and the discount of a sale, in minor units, from its items, its
+    // total, whether it took a voucher and its VAT rate in per cent: always
+    // items + vat - discount == total.
+    struct SaleAdjustments
+    {
+        qint64 vat = 0;
+        qint64 discount = 0;
+    };
+    static SaleAdjustments saleAdjustments(qint64 items, qint64 total, bool hasVoucher, double vatRate);
+    // The sale's own VAT rate when it carries one, else the business's.
+    static double saleVatRate(const QVariantMap &sale);
 
     // Where the queries end, exclusive.
     std::optional<QDateTime> queryEnd() const { return m_queryEnd; }

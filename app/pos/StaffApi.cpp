@@ -57,6 +57,11 @@ bool StaffApi::isUnreadable(const QVariantMap &map)
 QCoro::Task<QVariantMap> StaffApi::getSalesReps()
 {
     const ApiResponse reply = co_await ApiClient::get(AppConfig::apiUrl() + QStringLiteral("/staff/sales-reps"));
+    // Only a 200 carries the list; any other answer is a failed load, whatever
+    // its body says.
+    if (reply.statusCode != 200)
+        co_return QVariantMap{{QStringLiteral("status"), QStringLiteral("error")},
+                              {QStringLiteral("message"), QStringLiteral("Failed to load sales reps")}};
     co_return processResponse(reply);
 }
 

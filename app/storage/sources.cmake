@@ -11,6 +11,7 @@ list(APPEND TRADVALE_SOURCES
     storage/FieldTraits.h storage/FieldTraits.cpp
     storage/InventoryLedgerTable.h storage/InventoryLedgerTable.cpp
     storage/ListingsTable.h
+    storage/OfferedListings.h
     storage/LocationsTable.h
     storage/OrderTables.h storage/OrderTables.cpp
     storage/QueryWatch.h storage/QueryWatch.cpp

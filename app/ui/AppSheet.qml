@@ -6,9 +6,10 @@ import Tradvale
 
 // The kit's bottom sheet: it rises from the bottom edge, at most
 // `maximumWidth` wide and centred on wide windows, with a handle, a title, a
-// visible Cancel and the content. Escape, Cancel and a press outside end in
-// cancelled(); Enter outside a button ends in accepted() when the sheet has
-// a form (`acceptsEnter`). Bind `shown` to the state's open flag.
+// visible Cancel and the content. Escape, Cancel and a press outside (unless
+// `closeOnOutside` is off) end in cancelled(); Enter outside a button ends in
+// accepted() when the sheet has a form (`acceptsEnter`). Bind `shown` to the
+// state's open flag.
 Popup {
     id: sheet
 
@@ -20,6 +21,9 @@ Popup {
     property Item firstFocus: null
     property real maximumWidth: 560
     property real maximumHeightRatio: 0.9
+    // Off for a sheet whose work a stray click must not lose (a code sent
+    // by e-mail): then only Escape and Cancel close it.
+    property bool closeOnOutside: true
     default property alias content: body.data
 
     signal accepted()
@@ -34,7 +38,7 @@ Popup {
     focus: true
     padding: 20
     topPadding: 8
-    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    closePolicy: sheet.closeOnOutside ? (Popup.CloseOnEscape | Popup.CloseOnPressOutside) : Popup.CloseOnEscape
     Material.background: AppColor.surface
     Material.foreground: AppColor.label
 

@@ -44,6 +44,12 @@ test('an NG account is resolved, added pending and verified with the mailed code
   const done = await s.call('POST', '/api/payments/withdrawals', { token, body: { bank_account_id: id, amount_cents: 500000 } });
   assert.equal(done.json.status, 'success');
   assert.equal(await ngnBalance(), before - 500000 - feeOf(500000));
+  // The list of one wallet's withdrawals holds only its currency.
+  const listOf = async (currency) =>
+    (await s.call('GET', `/api/payments/withdrawals?currency=${currency}&business_id=biz-greenleaf-0001`, { token })).json.data;
+  assert.ok((await listOf('NGN')).some((w) => w.id === done.json.data.id));
+  assert.ok((await listOf('USD')).every((w) => w.currency === 'USD'));
+  assert.ok(!(await listOf('USD')).some((w) => w.id === done.json.data.id));
   const all = await ngnBalance();
   const tooMuch = await s.call('POST', '/api/payments/withdrawals', { token, body: { bank_account_id: id, amount_cents: all } });
   assert.equal(tooMuch.status, 422);

@@ -268,3 +268,28 @@ test('a business route needs a business token, and rows stay within their busine
   const clash = await s.call('POST', '/api/suppliers', { token: harbor, body: { id: 'sup-gl-0001', name: 'Clash' } });
   assert.equal(clash.status, 409);
 });
+
+test('an edited listing goes back to review; a stock movement does not; moderators approve or reject it', async () => {
+  const created = await call('POST', '/listings', { id: 'lst-review', name: 'Palm Oil 1L', item_type: 'PRODUCT', selling_price: 250000 });
+  assert.equal(created.json.data.approval_status, 'PENDING');
+  const review = (body) => s.call('POST', '/__sandbox/listings/lst-review/review', { body });
+  assert.equal((await review({ status: 'REJECTED' })).status, 400); // a rejection needs its reason
+  assert.equal((await review({ status: 'MAYBE' })).status, 400);
+  assert.equal((await s.call('POST', '/__sandbox/listings/lst-nope/review', { body: { status: 'APPROVED' } })).status, 404);
+  assert.equal((await review({ status: 'APPROVED' })).json.data.approval_status, 'APPROVED');
+
+  // The branches' quantities change: still approved.
+  const stocked = await call('PUT', '/listings/lst-review', { store_stocks: [{ location_id: 'loc-x', quantity: 4 }] });
+  assert.equal(stocked.json.data.approval_status, 'APPROVED');
+  // The price changes: back to review.
+  const edited = await call('PUT', '/listings/lst-review', { selling_price: 260000 });
+  assert.equal(edited.json.data.approval_status, 'PENDING');
+
+  const rejected = await review({ status: 'REJECTED', reason: ' Blurry photo ' });
+  assert.deepEqual([rejected.json.data.approval_status, rejected.json.data.rejection_reason], ['REJECTED', 'Blurry photo']);
+  const row = (await call('GET', '/listings')).json.data.find((l) => l.id === 'lst-review');
+  assert.deepEqual([row.approval_status, row.rejection_reason], ['REJECTED', 'Blurry photo']);
+  // Edited after the rejection: back to review, the reason gone.
+  const again = await call('PUT', '/listings/lst-review', { name: 'Palm Oil 1 Litre' });
+  assert.deepEqual([again.json.data.approval_status, again.json.data.rejection_reason], ['PENDING', null]);
+});

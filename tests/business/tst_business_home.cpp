@@ -89,8 +89,10 @@ private Q_SLOTS:
         QTest::newRow("sales rep") << "SALES_REP" << "dashboard,inventory,sales,billing"
                                    << "Dashboard,Listings,Sales,Revenue" << "sales,inventory" << repCards << repCards
                                    << "Affiliate Listings,Revenue & Commissions,Sales History";
-        // Roles outside the four: the full navigation, no capability at all.
-        QTest::newRow("merchant") << "merchant" << all << allLabels << "" << "" << "" << "";
+        // The owner: the full navigation, no capability getter, but ADMIN's cards and tiles.
+        QTest::newRow("merchant") << "merchant" << all << allLabels << "" << adminCards << adminCards + ",Active Staff"
+                                  << "Open POS,Add Listing,Orders,View Quotes,Restock,Sales Report,Sales Rep,Settings";
+        // Other roles outside the four: the full navigation, no capability at all.
         QTest::newRow("empty") << "" << all << allLabels << "" << "" << "" << "";
         QTest::newRow("lower-case admin") << "admin" << all << allLabels << "" << "" << "" << "";
     }

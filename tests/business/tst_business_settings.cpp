@@ -87,7 +87,8 @@ private Q_SLOTS:
         f->backend.on("GET", "/business/currencies",
                       BusinessFixture::ok({{"data", QJsonArray{QJsonObject{{"code", "USD"}, {"name", "US Dollar"}, {"symbol", "$"}},
                                                                QJsonObject{{"code", "GHS"}, {"symbol", ""}},
-                                                               QJsonObject{{"code", "NGN"}, {"name", "Naira"}, {"symbol", "₦"}}}}}));
+                                                               QJsonObject{{"code", "NGN"}, {"name", "Naira"}, {"symbol", "₦"}},
+                                                               QJsonObject{{"code", "KES"}, {"name", ""}, {"symbol", "KSh"}}}}}));
     }
 
     void cleanup()
@@ -126,9 +127,11 @@ private Q_SLOTS:
         QVERIFY(c->enableVouchers());
 
         // The currency list: the name (or the code), the symbol only when set.
-        QTRY_COMPARE(c->currencyItems().size(), 3);
+        QTRY_COMPARE(c->currencyItems().size(), 4);
         QCOMPARE(c->currencyItems().at(0).toMap().value("label").toString(), QStringLiteral("US Dollar ($)"));
         QCOMPARE(c->currencyItems().at(1).toMap().value("label").toString(), QStringLiteral("GHS"));
+        // An empty name is no name: the code stands in.
+        QCOMPARE(c->currencyItems().at(3).toMap().value("label").toString(), QStringLiteral("KES (KSh)"));
         QCOMPARE(c->currencyIndex(), 1);
         QVERIFY(f->notices.isEmpty());
     }
@@ -150,7 +153,7 @@ private Q_SLOTS:
         f->backend.on("GET", "/business/settings", settingsReply(data));
         f->backend.on("PUT", "/business/settings", BusinessFixture::ok());
         BusinessSettingsController *c = loaded();
-        QTRY_COMPARE(c->currencyItems().size(), 3);
+        QTRY_COMPARE(c->currencyItems().size(), 4);
         QCOMPARE(c->currencyIndex(), 0);
         QVERIFY(syncAwait(c->saveSettings()));
         QCOMPARE(f->backend.requests("PUT", "/business/settings").value(0).json()["default_currency"].toString(),

@@ -176,6 +176,8 @@ private Q_SLOTS:
                                                  << "Error / Failed to switch business";
         // The home would open on the old token, showing another business.
         QTest::newRow("success without token") << BusinessFixture::ok() << "Error / Failed to switch business";
+        QTest::newRow("success with an empty token") << BusinessFixture::ok({{"access_token", ""}})
+                                                     << "Error / Failed to switch business";
         QTest::newRow("not an object") << FakeReply::json(QJsonArray{}) << "Error / An unexpected error occurred";
         QTest::newRow("token not a text") << BusinessFixture::ok({{"access_token", 5}})
                                           << "Error / An unexpected error occurred";

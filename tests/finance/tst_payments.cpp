@@ -109,6 +109,9 @@ private Q_SLOTS:
         QCOMPARE(payments->balanceCents(), 500000);
         QTRY_VERIFY(currenciesAsked("/payments/banks").contains("NGN"));
         QVERIFY(currenciesAsked("/payments/wallet/transactions").contains("NGN"));
+        // The withdrawals are asked in the shown wallet's currency, first USD
+        // and again in NGN when the wallet changes.
+        QTRY_COMPARE(currenciesAsked("/payments/withdrawals"), (QStringList{"USD", "NGN"}));
         QCOMPARE(payments->balanceText(), QStringLiteral("₦5,000.00"));
         // Only the verified NGN account can receive an NGN withdrawal.
         QTRY_COMPARE(payments->payoutBanks().size(), 1);
@@ -194,6 +197,29 @@ private Q_SLOTS:
         QTest::qWait(600);
         QCOMPARE(payments->withdrawalFeeLine(), QStringLiteral("NGN 0.10"));
         QCOMPARE(payments->withdrawalTotalLine(), QStringLiteral("NGN 12.10"));
+    }
+
+    // A refused or unsent fee request ends "Calculating..." with a failure
+    // and no total; the fee of an earlier amount is not kept for this one.
+    void aFailedFeeShowsNoTotal_data()
+    {
+        QTest::addColumn<FakeReply>("reply");
+        QTest::newRow("refused") << FakeReply::json(QJsonObject{{"status", "error"}, {"message", "Down"}}, 503);
+        QTest::newRow("not sent") << FakeReply::dropped();
+    }
+    void aFailedFeeShowsNoTotal()
+    {
+        QFETCH(FakeReply, reply);
+        context->currency = "NGN";
+        open();
+        payments->openWithdrawal();
+        payments->setWithdrawalAmountText("100");
+        QTRY_COMPARE(payments->withdrawalFeeLine(), QStringLiteral("NGN 10.00"));
+        f->backend.on("GET", "/payments/withdrawals/fee", reply);
+        payments->setWithdrawalAmountText("200");
+        QTRY_COMPARE(payments->withdrawalFeeLine(), QStringLiteral("Could not be calculated"));
+        QCOMPARE(payments->withdrawalTotalLine(), QStringLiteral("-"));
+        QCOMPARE(payments->withdrawalAmountLine(), QStringLiteral("NGN 200.00"));
     }
 
     void withdrawOpensOnlyWithABankInTheWalletCurrency()

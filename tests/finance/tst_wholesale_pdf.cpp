@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -38,6 +39,44 @@ WholesalePdfRequest priceList(int count)
         request.items.append(item);
     }
     return request;
+}
+
+// Rows of one height and one text line each (no brand, no photo), so that
+// every cell of a row is centred on the same line.
+WholesalePdfRequest plainList(int count)
+{
+    WholesalePdfRequest request = priceList(count);
+    for (WholesalePdfItem &item : request.items) {
+        item.brand = std::nullopt;
+        item.barcode = std::nullopt;
+        item.image = QImage();
+    }
+    return request;
+}
+
+struct Word
+{
+    QRectF box;
+    QString text;
+};
+
+// The words of each page as `pdftotext -bbox` gives them, with the page height.
+QList<QPair<double, QList<Word>>> pagesOfWords(const QString &html)
+{
+    QList<QPair<double, QList<Word>>> pages;
+    static const QRegularExpression page(QStringLiteral("<page width=\"[0-9.]+\" height=\"([0-9.]+)\">"));
+    static const QRegularExpression word(QStringLiteral(
+            "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    for (const QString &line : html.split(u'\n')) {
+        if (const auto m = page.match(line); m.hasMatch()) {
+            pages.append({m.captured(1).toDouble(), {}});
+        } else if (const auto w = word.match(line); w.hasMatch() && !pages.isEmpty()) {
+            const QPointF topLeft(w.captured(1).toDouble(), w.captured(2).toDouble());
+            const QPointF bottomRight(w.captured(3).toDouble(), w.captured(4).toDouble());
+            pages.last().second.append({QRectF(topLeft, bottomRight), w.captured(5)});
+        }
+    }
+    return pages;
 }
 
 } // namespace
@@ -114,6 +153,86 @@ private Q_SLOTS:
         QVERIFY(all.contains(QStringLiteral("M-3 / 60012343")));
         QVERIFY(all.contains(QStringLiteral("Brand: Acme")));
         QVERIFY(all.contains(QStringLiteral("No img")));
+    }
+
+    // Each row carries its place in the list, counted from 1 and running on
+    // across pages, on the line of its product.
+    void rowsAreNumberedFromOne()
+    {
+        const QString path = write(WholesalePdfService::generateWholesalePdfBytes(plainList(60)));
+        const QString text = run("pdftotext", {"-layout", path, "-"});
+        static const QRegularExpression row(QStringLiteral("^\\s*(\\d+)\\s+No img\\s+Product (\\d{3})\\b"));
+        QList<int> numbers;
+        for (const QString &line : text.split(u'\n')) {
+            const auto m = row.match(line);
+            if (!m.hasMatch())
+                continue;
+            QCOMPARE(m.captured(1).toInt(), m.captured(2).toInt());
+            numbers << m.captured(1).toInt();
+        }
+        QCOMPARE(numbers.size(), 60);
+        QCOMPARE(numbers.first(), 1);
+        QCOMPARE(numbers.last(), 60);
+    }
+
+    // A full page ends with a row that lies wholly above the footer: the
+    // last row's lower edge (its centre plus half the row pitch) is above
+    // the footer's rule, found from the footer's text, which is centred in
+    // the band between the rule (plus 8 pt) and the 24 pt bottom margin.
+    void fullPagesEndAboveTheFooter()
+    {
+        const WholesalePdfRequest request = plainList(120);
+        const QString path = write(WholesalePdfService::generateWholesalePdfBytes(request));
+        const auto pages = pagesOfWords(run("pdftotext", {"-bbox", path, "-"}));
+        QCOMPARE(pages.size(), WholesalePdfService::pageCount(request));
+        QVERIFY(pages.size() >= 3);
+        int rows = 0;
+        for (int p = 0; p < pages.size(); ++p) {
+            const double height = pages.at(p).first;
+            const QList<Word> &words = pages.at(p).second;
+            // The row numbers: whole numbers at the left edge of the table.
+            QList<QRectF> numbers;
+            std::optional<QRectF> scan;
+            std::optional<QRectF> pageLine;
+            for (int i = 0; i < words.size(); ++i) {
+                const Word &w = words.at(i);
+                bool whole = false;
+                w.text.toInt(&whole);
+                if (whole && w.box.left() < 60 && w.box.top() > 100)
+                    numbers << w.box;
+                if (w.text == QLatin1String("Scan") && !scan)
+                    scan = w.box;
+                if (w.text == QLatin1String("Page") && i + 3 < words.size() && words.at(i + 2).text == QLatin1String("of"))
+                    pageLine = w.box;
+            }
+            QVERIFY2(scan && pageLine, qPrintable(QStringLiteral("no footer on page %1").arg(p + 1)));
+            QVERIFY(numbers.size() >= 2);
+            rows += int(numbers.size());
+            const double pitch = numbers.at(1).center().y() - numbers.at(0).center().y();
+            const double middle = (scan->top() + pageLine->bottom()) / 2;
+            const double rule = 2 * middle - (height - 24) - 8;
+            const double lastBottom = numbers.last().center().y() + pitch / 2;
+            QVERIFY2(lastBottom <= rule + 1,
+                     qPrintable(QStringLiteral("page %1: the last row ends at %2, the footer starts at %3")
+                                        .arg(p + 1).arg(lastBottom).arg(rule)));
+        }
+        QCOMPARE(rows, 120);
+    }
+
+    // Nothing about the program or the moment that made the list.
+    void carriesNoMetadata()
+    {
+        const QString path = write(WholesalePdfService::generateWholesalePdfBytes(priceList(3)));
+        const QString info = run("pdfinfo", {path});
+        QVERIFY2(info.contains(QStringLiteral("Pages:")), qPrintable(info));
+        for (const char *field : {"Producer:", "Creator:", "Title:", "CreationDate:", "ModDate:", "Author:"})
+            QVERIFY2(!info.contains(QLatin1String(field)), qPrintable(info));
+        const QString meta = run("pdfinfo", {"-meta", path});
+        QVERIFY2(!meta.contains(QStringLiteral("Date")) && !meta.contains(QStringLiteral("Producer"))
+                         && !meta.contains(QStringLiteral("Qt")),
+                 qPrintable(meta));
+        // Still a sound file: every page reads.
+        QVERIFY(run("pdftotext", {path, "-"}).contains(QStringLiteral("Product 001")));
     }
 
     // The QR code in the footer opens the wholesale page with the key.

@@ -60,6 +60,8 @@ class TestWholesalePortal : public QObject
     {
         LocalListing row = f->listing(id);
         row.wholesalePrice = price;
+        row.isPublic = true;
+        row.approvalStatus = QStringLiteral("APPROVED");
         if (!category.isEmpty())
             row.categoryId = category;
         if (!subcategory.isEmpty())
@@ -173,8 +175,18 @@ private Q_SLOTS:
         open();
         LocalListing gone = priced("gone", 500, "c-1");
         gone.deletedAt = QDateTime::currentDateTimeUtc();
+        // Only what a buyer can order is offered: approved, public, not deleted.
+        LocalListing pending = priced("pending", 500, "c-1");
+        pending.approvalStatus = QStringLiteral("PENDING");
+        LocalListing rejected = priced("rejected", 500, "c-1");
+        rejected.approvalStatus = QStringLiteral("REJECTED");
+        LocalListing unreviewed = priced("unreviewed", 500, "c-1");
+        unreviewed.approvalStatus = std::nullopt;
+        LocalListing hidden = priced("hidden", 500, "c-1");
+        hidden.isPublic = false;
         for (const LocalListing &row : {priced("a", 500, "c-1", "s-1"), priced("zero", 0, "c-1"), priced("none", {}, "c-1"),
-                                        priced("b", 700, "c-2"), priced("c", 900, "c-1", "s-2"), gone,
+                                        priced("b", 700, "c-2"), priced("c", 900, "c-1", "s-2"), gone, pending,
+                                        rejected, unreviewed, hidden,
                                         [&] { LocalListing other = priced("other", 100, "c-1"); other.businessId = "biz-2"; return other; }()})
             f->store(row);
         QCOMPARE(names(syncAwait(hub->priceListRows())), QStringList({"a", "b", "c"}));

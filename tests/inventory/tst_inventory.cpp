@@ -4,6 +4,9 @@
 #include "net/AppConfig.h"
 
 #include <QAbstractItemModelTester>
+#include <QBuffer>
+#include <QFileInfo>
+#include <QImage>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -154,6 +157,7 @@ private Q_SLOTS:
 
         ListingsCompanion commission;
         commission.affiliatePrice = std::optional<double>(900.0);
+        commission.approvalStatus = std::optional<QString>(QStringLiteral("APPROVED"));
         syncAwait(f->repo().updateListing("3", commission));
         QTRY_COMPARE(paying->count(), 1);
         commission.sellingPrice = 1500.0;
@@ -334,6 +338,29 @@ private Q_SLOTS:
 
         f->platform.imagePicker.answer.clear();
         QVERIFY(!syncAwait(inventory->pickMedia()).has_value());
+
+        // A real JPEG (here at quality 100) is stored at quality 80.
+        QImage photo(400, 300, QImage::Format_RGB32);
+        for (int y = 0; y < photo.height(); ++y)
+            for (int x = 0; x < photo.width(); ++x)
+                photo.setPixel(x, y, qRgb((x * 7 + y) % 256, (y * 5) % 256, (x * y) % 256));
+        const QString camera = f->dir.path() + "/camera.jpeg";
+        QVERIFY(photo.save(camera, "JPEG", 100));
+        f->platform.imagePicker.answer = camera;
+        const auto stored = syncAwait(inventory->pickMedia());
+        QVERIFY(stored.has_value());
+        QFile storedFile(*stored);
+        QVERIFY(storedFile.open(QIODevice::ReadOnly));
+        const QByteArray storedBytes = storedFile.readAll();
+        QByteArray at80;
+        QBuffer buffer(&at80);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(QImage(camera).save(&buffer, "JPEG", 80));
+        QCOMPARE(storedBytes, at80);
+        QVERIFY(storedBytes.size() < QFileInfo(camera).size());
+        QCOMPARE(QImage::fromData(storedBytes).size(), QSize(400, 300));
+        // A PNG is kept as it came.
+        QCOMPARE(InventoryController::pickedCopy("png bytes", "png"), QByteArray("png bytes"));
     }
 
     void salesRepCatalogueShowsCommissionListingsAndSharesLinks()
@@ -345,9 +372,25 @@ private Q_SLOTS:
             l.sellingPrice = 500000;
             l.affiliatePrice = 450000;
             l.description = "Long grain";
+            l.approvalStatus = QStringLiteral("APPROVED");
         });
         f->storeListing("b", "Beans", [](LocalListing &l) { l.affiliatePrice = 1000; }); // equal to selling
         f->storeListing("c", "Oil", [](LocalListing &l) { l.affiliatePrice = std::nullopt; });
+        // A commission on what a buyer cannot order is no offer: pending,
+        // rejected, private and deleted listings are left out.
+        const auto paying = [](const char *status, bool shown, bool deleted) {
+            return [=](LocalListing &l) {
+                l.affiliatePrice = 500;
+                l.approvalStatus = QString::fromLatin1(status);
+                l.isPublic = shown;
+                if (deleted)
+                    l.deletedAt = QDateTime::currentDateTimeUtc();
+            };
+        };
+        f->storeListing("pending", "Yam", paying("PENDING", true, false));
+        f->storeListing("rejected", "Salt", paying("REJECTED", true, false));
+        f->storeListing("private", "Palm oil", paying("APPROVED", false, false));
+        f->storeListing("deleted", "Garri", paying("APPROVED", true, true));
         auto *inventory = f->inventory();
         QVERIFY(inventory->showsSalesRepCatalogue());
         QTRY_COMPARE(inventory->affiliateListingsModel()->count(), 1);

@@ -140,6 +140,35 @@ private Q_SLOTS:
         }
     }
 
+    // Stored packages are read when they are a list of objects with numeric
+    // prices; anything else leaves the list empty rather than half-read.
+    void storedPackagesAreReadOrLeftEmpty_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("two packages") << "[{\"name\":\"Small\",\"price\":500},{\"name\":\"Large\",\"price\":900}]"
+                                      << QStringList{"Small", "Large"};
+        QTest::newRow("not JSON") << "[{" << QStringList{};
+        QTest::newRow("an object, not a list") << "{\"name\":\"Small\",\"price\":500}" << QStringList{};
+        QTest::newRow("numbers, not objects") << "[1, 2]" << QStringList{};
+        QTest::newRow("one object among texts") << "[{\"name\":\"Small\",\"price\":500}, \"Large\"]" << QStringList{};
+        QTest::newRow("a price as text") << "[{\"name\":\"Small\",\"price\":\"500\"}]" << QStringList{};
+    }
+    void storedPackagesAreReadOrLeftEmpty()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QStringList, names);
+        f->backend.on("GET", "/locations", FakeReply::json(QJsonObject{{"status", "success"}, {"data", QJsonArray{}}}));
+        f->backend.on("GET", "/listings/p1", FakeReply::json(QJsonObject{{"status", "success"}, {"data", QJsonObject{{"id", "p1"}}}}));
+        f->storeListing("p1", "Rice", [&](LocalListing &l) { l.packages = stored; });
+        auto *form = open(QStringLiteral("p1"));
+        QVERIFY(form);
+        QStringList shown;
+        for (const QVariant &entry : form->packages())
+            shown << entry.toMap().value("name").toString();
+        QCOMPARE(shown, names);
+    }
+
     void branchesFallBackToTheLocalTable_data()
     {
         QTest::addColumn<QString>("reply");

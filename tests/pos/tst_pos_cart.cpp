@@ -170,6 +170,10 @@ private slots:
         QTest::newRow("negative") << "-5" << false << qint64(1000);
         QTest::newRow("zero") << "0" << true << qint64(0);
         QTest::newRow("decimal") << "12.345" << true << qint64(1235);
+        // Amounts the minor-unit type cannot hold are refused, not turned into 0.
+        QTest::newRow("exponent") << "1e30" << false << qint64(1000);
+        QTest::newRow("too many digits") << "99999999999999999999999" << false << qint64(1000);
+        QTest::newRow("infinity") << "inf" << false << qint64(1000);
     }
     void editedPrice()
     {

@@ -119,13 +119,13 @@ private slots:
         QCOMPARE(f->platform.printing.printed.constFirst().first, QStringLiteral("ipp://localhost/printers/Counter"));
         QCOMPARE(f->notices, QStringList{"Checkout Successful / Transaction completed and saved locally."});
 
-        // The next sale starts with an empty cart and no voucher; the
-        // customer, the branch and the affiliate code stay.
+        // The next sale starts with an empty cart, no customer and no
+        // voucher; the branch and the affiliate code stay.
         QVERIFY(f->pos.cart().isEmpty());
         QVERIFY(f->pos.appliedVoucherCode().isEmpty());
         QVERIFY(f->pos.voucherText().isEmpty());
         QCOMPARE(f->pos.voucherDiscount(), 0.0);
-        QVERIFY(f->pos.hasCustomer());
+        QVERIFY(!f->pos.hasCustomer());
         QCOMPARE(f->pos.selectedBranchId(), QStringLiteral("lekki"));
         QCOMPARE(f->pos.affiliateCode(), QStringLiteral("  REP-1 "));
     }
@@ -289,6 +289,27 @@ private slots:
         QVERIFY(orders().isEmpty());
         QVERIFY(f->queue().isEmpty());
         QCOMPARE(f->pos.cart().size(), 5);
+    }
+
+    // A line whose price was edited below its cost (rice bought at 350.00,
+    // typed in at 100) is refused at checkout just like a listed price.
+    void anEditedPriceBelowCostIsRefused()
+    {
+        usePrinter();
+        LocalListing rice = f->listing("rice", 120000, std::nullopt, 35000.0);
+        rice.name = QStringLiteral("Local Rice");
+        f->pos.addToCart(rice);
+        QVERIFY(f->pos.applyEditedPrice(QStringLiteral("rice"), QStringLiteral("100")));
+        f->notices.clear();
+        QVERIFY(!f->run(f->pos.validateCheckoutAsync()));
+        QCOMPARE(f->notices, QStringList{"Checkout Blocked / Selling price cannot be below cost price for: \n"
+                                         "Local Rice (Price: ₦100.00, Cost: ₦350.00)"});
+        QVERIFY(orders().isEmpty());
+        QVERIFY(f->queue().isEmpty());
+        // Set back at or above its cost, the same line goes through.
+        QVERIFY(f->pos.applyEditedPrice(QStringLiteral("rice"), QStringLiteral("350")));
+        QVERIFY(f->run(f->pos.validateCheckoutAsync()));
+        QCOMPARE(orders().size(), 1);
     }
 
     // The barcode look-up has its index on every open, new file or old, and

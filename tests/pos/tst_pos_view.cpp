@@ -8,6 +8,7 @@
 #include "business/BusinessRoutes.h"
 #include "core/Services.h"
 #include "net/SessionManager.h"
+#include "pos/DesktopScannerController.h"
 #include "pos/PosScannerController.h"
 #include "shell/MyApp.h"
 #include "storage/AppDatabase.h"
@@ -131,6 +132,40 @@ private Q_SLOTS:
         press(Qt::Key_Return, QStringLiteral("\r"));
         QTRY_COMPARE(pos()->cartCount(), 1);
         QTRY_COMPARE(item("totalText")->property("text").toString(), QStringLiteral("₦1500.00"));
+    }
+
+    // A dialog over the counter keeps its keys: a fast burst and its Return
+    // typed into "Edit Price" go to the price field and accept the dialog;
+    // the scanner never sees them.
+    void keysInADialogNeverReachTheScanner()
+    {
+        QTRY_COMPARE(pos()->cartCount(), 1);
+        QObject *dialog = item("posView")->findChild<QObject *>(QStringLiteral("editPriceDialog"));
+        QVERIFY(dialog);
+        QMetaObject::invokeMethod(dialog, "openFor", Q_ARG(QVariant, QStringLiteral("rice")),
+                                  Q_ARG(QVariant, QStringLiteral("Rice 5kg")));
+        QTRY_VERIFY(dialog->property("opened").toBool());
+        QObject *field = dialog->findChild<QObject *>(QStringLiteral("editPriceField"));
+        QVERIFY(field);
+        field->setProperty("text", QString());
+        QTRY_VERIFY(m_window->activeFocusItem() && dialog->property("contentItem").value<QQuickItem *>()
+                    && dialog->property("contentItem").value<QQuickItem *>()->parentItem()
+                    && dialog->property("contentItem").value<QQuickItem *>()->parentItem()->isAncestorOf(
+                            m_window->activeFocusItem()));
+        const auto press = [this](int key, const QString &text) {
+            QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
+            QCoreApplication::sendEvent(m_window, &down);
+            QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
+            QCoreApplication::sendEvent(m_window, &up);
+        };
+        for (const QChar digit : QStringLiteral("2500"))
+            press(Qt::Key_0 + digit.digitValue(), QString(digit));
+        press(Qt::Key_Return, QStringLiteral("\r"));
+        QTRY_VERIFY(!dialog->property("opened").toBool());
+        QCOMPARE(pos()->cartCount(), 1);
+        QCOMPARE(pos()->cart().constFirst().quantity, 1);
+        QCOMPARE(pos()->cart().constFirst().unitPrice, qint64(250000));
+        QVERIFY(pos()->scanner()->keyBuffer().isEmpty());
     }
 };
 

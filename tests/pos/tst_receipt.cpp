@@ -123,6 +123,24 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("Thank you for your business!")));
     }
 
+    // A voucher code too long for the line is shortened in its middle; the
+    // totals line never wraps, and its amount stays beside it.
+    void aLongVoucherCodeStaysOnOneLine()
+    {
+        const ReceiptFigures figures{4250, 319, 7.5, QStringLiteral("GLV-HALIMA-LOYALTY-REWARD-2026-SPECIAL-EDITION")};
+        const QByteArray pdf = ReceiptPrinterService::render({item("Chair", 1250, 3), item("Bag", 500, 1)}, std::nullopt,
+                                                            std::nullopt, order(4231, QStringLiteral("NGN")), figures,
+                                                            QStringLiteral("Greenleaf"));
+        const QStringList lines = readBack(pdf).split(u'\n');
+        QStringList voucher;
+        for (const QString &line : lines)
+            if (line.contains(QStringLiteral("Voucher")) || line.contains(QStringLiteral("EDITION")))
+                voucher << line.simplified();
+        QCOMPARE(voucher.size(), 1);
+        QVERIFY2(voucher.first().startsWith(QStringLiteral("Voucher (GLV-")), qPrintable(voucher.first()));
+        QVERIFY2(voucher.first().endsWith(QStringLiteral("EDITION) -₦3.38")), qPrintable(voucher.first()));
+    }
+
     void onePage80mmWideAsTallAsItsContent()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())

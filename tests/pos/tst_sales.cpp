@@ -239,6 +239,52 @@ private Q_SLOTS:
         QCOMPARE(sales.cards().at(1).toMap().value("value").toString(), QStringLiteral("₦3,000.25"));
     }
 
+    // The rows between the items and the total add up to the total: the
+    // VAT at the business's rate and what the voucher paid, or, without a
+    // voucher, all the total holds beyond the items as VAT.
+    void saleDetailRowsAddUp_data()
+    {
+        QTest::addColumn<double>("vat");
+        QTest::addColumn<QString>("voucher");
+        QTest::addColumn<double>("total");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("vat and voucher")
+            << 7.5 << "GLV-HALIMA" << 12722.5
+            << QStringList{"Items Subtotal=₦12,300.00", "VAT=₦922.50", "Voucher Discount (GLV-HALIMA)=-₦500.00"};
+        QTest::newRow("vat only") << 7.5 << "" << 13222.5
+                                  << QStringList{"Items Subtotal=₦12,300.00", "VAT=₦922.50"};
+        QTest::newRow("voucher without vat")
+            << 0.0 << "GLV-HALIMA" << 11800.0
+            << QStringList{"Items Subtotal=₦12,300.00", "Voucher Discount (GLV-HALIMA)=-₦500.00"};
+        QTest::newRow("the rate changed since: the total still holds")
+            << 20.0 << "GLV-HALIMA" << 12722.5
+            << QStringList{"Items Subtotal=₦12,300.00", "VAT=₦2,460.00", "Voucher Discount (GLV-HALIMA)=-₦2,037.50"};
+        QTest::newRow("total is the items") << 7.5 << "" << 12300.0 << QStringList{};
+    }
+    void saleDetailRowsAddUp()
+    {
+        QFETCH(double, vat);
+        QFETCH(QString, voucher);
+        QFETCH(double, total);
+        QFETCH(QStringList, rows);
+        f->settings.setVat(vat);
+        SalesController sales;
+        const QVariantList items{QVariantMap{{"package_name", "Rice"}, {"quantity", 2}, {"unit_price", 5000.0},
+                                             {"total_price", 10000.0}},
+                                 QVariantMap{{"package_name", "Oil"}, {"quantity", 1}, {"unit_price", 2300.0},
+                                             {"total_price", 2300.0}}};
+        QVariantMap record{{"order_num", "TV-1"}, {"total_amount", total}, {"items", items}};
+        if (!voucher.isEmpty())
+            record.insert("applied_voucher", voucher);
+        QStringList shown;
+        for (const QVariant &row : sales.saleView(record).value("summary").toList())
+            shown << row.toMap().value("label").toString() + u'=' + row.toMap().value("value").toString();
+        QCOMPARE(shown, rows);
+        // The arithmetic in minor units: items + VAT - discount is the total.
+        const auto adjust = SalesController::saleAdjustments(1230000, qint64(total * 100), !voucher.isEmpty(), vat);
+        QCOMPARE(1230000 + adjust.vat - adjust.discount, qint64(total * 100));
+    }
+
     void saleViewFallbacks()
     {
         SalesController sales;

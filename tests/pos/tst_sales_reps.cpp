@@ -90,11 +90,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<FakeReply>("reply");
         QTest::addColumn<QString>("notice");
+        // Any answer but a 200 is a failed load, whatever its body says.
         QTest::newRow("refused with message") << FakeReply::json(QJsonObject{{"status", "error"}, {"message", "No access"}}, 403)
-                                              << "Error / No access";
+                                              << "Error / Failed to load sales reps";
+        QTest::newRow("success body on a 500")
+            << FakeReply::json(QJsonObject{{"status", "success"}, {"data", QJsonArray{}}}, 500)
+            << "Error / Failed to load sales reps";
+        QTest::newRow("created, not 200") << FakeReply::json(QJsonObject{{"status", "success"}, {"data", QJsonArray{}}}, 201)
+                                          << "Error / Failed to load sales reps";
+        QTest::newRow("undecodable error page") << FakeReply::raw("<html>", 502) << "Error / Failed to load sales reps";
         QTest::newRow("success status, error body") << FakeReply::json(QJsonObject{{"status", "error"}})
                                                     << "Error / Failed to load sales reps";
-        QTest::newRow("undecodable") << FakeReply::raw("<html>", 502) << "Error / An error occurred while loading sales reps";
+        QTest::newRow("undecodable") << FakeReply::raw("<html>", 200) << "Error / An error occurred while loading sales reps";
         QTest::newRow("data not a list") << FakeReply::json(QJsonObject{{"status", "success"}, {"data", "x"}})
                                          << "Error / An error occurred while loading sales reps";
         QTest::newRow("not sent") << FakeReply::dropped() << "Error / An error occurred while loading sales reps";

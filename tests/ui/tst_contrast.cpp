@@ -8,6 +8,8 @@
 #include "TestSupport.h"
 #include "TestTokens.h"
 
+#include "business/BusinessHomeController.h"
+#include "business/BusinessRoutes.h"
 #include "core/Clock.h"
 #include "net/SessionManager.h"
 #include "orders/OrdersRoutes.h"
@@ -266,6 +268,62 @@ private Q_SLOTS:
             QMetaObject::invokeMethod(popup, "close");
             QTRY_VERIFY(!popup->property("visible").toBool());
         }
+        QVERIFY2(failed.isEmpty(), qPrintable(failed.join(QStringLiteral("\n"))));
+    }
+
+    // The owner's working tabs of the business home, which the route table
+    // reaches only through the home: the counter, the settings and the four
+    // money tabs, narrow and wide, in both schemes, with their dialogs.
+    void businessTabsReadInBothSchemes_data()
+    {
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("dark");
+        for (const bool dark : {false, true}) {
+            for (const int width : {450, 1200}) {
+                for (const char *tab : {"pos", "settings", "campaigns", "orders", "billing", "quotes"}) {
+                    QTest::newRow(qPrintable(QStringLiteral("%1 %2 %3").arg(QLatin1String(tab)).arg(width).arg(
+                            dark ? QStringLiteral("dark") : QStringLiteral("light"))))
+                        << QString::fromLatin1(tab) << width << dark;
+                }
+            }
+        }
+    }
+
+    void businessTabsReadInBothSchemes()
+    {
+        QFETCH(QString, tab);
+        QFETCH(int, width);
+        QFETCH(bool, dark);
+        ToastHelper::instance().clear();
+        Theme::instance().setMode(dark ? Theme::Mode::Dark : Theme::Mode::Light);
+        m_window->resize(width, 800);
+        QTRY_COMPARE(m_window->width(), width);
+        Navigator &nav = Navigator::instance();
+        nav.replaceAll(QString::fromLatin1(BusinessRoutes::businessHome));
+        auto *stack = m_window->findChild<QQuickItem *>(QStringLiteral("pageStack"));
+        QTRY_VERIFY(currentPage() && !stack->property("busy").toBool());
+        auto *home = qobject_cast<BusinessHomeController *>(nav.currentController());
+        QVERIFY(home);
+        home->navigateToTabKey(tab);
+        QCOMPARE(home->currentTabKey(), tab);
+        QTest::qWait(300); // the tab's first loads
+        if (ToastHelper::instance().current()) {
+            ToastHelper::instance().clear();
+            QTest::qWait(400);
+        }
+        const QString where = tab + u' ' + QString::number(width) + (dark ? QStringLiteral(" dark") : QStringLiteral(" light"));
+        QStringList failed = failures(m_window->contentItem(), where);
+        for (QObject *popup : popupsOf(currentPage())) {
+            QMetaObject::invokeMethod(popup, "open");
+            QTRY_VERIFY(popup->property("opened").toBool());
+            auto *content = popup->property("contentItem").value<QQuickItem *>();
+            QVERIFY(content && content->parentItem());
+            failed += failures(content->parentItem(), where + QStringLiteral(" popup ") + popup->objectName());
+            QMetaObject::invokeMethod(popup, "close");
+            QTRY_VERIFY(!popup->property("visible").toBool());
+        }
+        m_window->resize(450, 800);
         QVERIFY2(failed.isEmpty(), qPrintable(failed.join(QStringLiteral("\n"))));
     }
 

@@ -158,8 +158,13 @@ module.exports = function revenueRoutes(api, ctx) {
     return res.json({ status: 'success', data: { transfer_fee_cents: feeOf(amount), currency: text(req.query.currency) } });
   });
 
+  // The withdrawals of one wallet: "currency" names it (all of them without).
   api.get('/payments/withdrawals', requireBusiness, (req, res) => {
-    res.json({ status: 'success', data: revenue().withdrawals.filter((w) => w.business_id === req.business.id) });
+    const currency = text(req.query.currency);
+    res.json({
+      status: 'success',
+      data: revenue().withdrawals.filter((w) => w.business_id === req.business.id && (!currency || w.currency === currency)),
+    });
   });
 
   api.post('/payments/withdrawals', requireBusiness, saved((req, res) => {

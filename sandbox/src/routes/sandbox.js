@@ -37,6 +37,22 @@ module.exports = function sandboxRoutes(app, ctx) {
     return res.json({ status: 'success', data: { kyc_status: user.kyc_status, wallet: user.wallet || null } });
   }));
 
+  // Reviews a listing as the marketplace's moderators would: "APPROVED", or
+  // "REJECTED" with the reason the business is shown.
+  admin.post('/listings/:id/review', ctx.saved((req, res) => {
+    const listing = (store.data.listings || []).find((l) => l.id === req.params.id);
+    if (!listing) return fail(res, 404, 'No such listing');
+    const b = req.body && typeof req.body === 'object' && !Array.isArray(req.body) ? req.body : {};
+    if (!['APPROVED', 'REJECTED', 'PENDING'].includes(b.status)) return fail(res, 400, 'status must be APPROVED, REJECTED or PENDING');
+    const reason = typeof b.reason === 'string' ? b.reason.trim() : '';
+    if (b.status === 'REJECTED' && reason === '') return fail(res, 400, 'a rejection needs a reason');
+    listing.approval_status = b.status;
+    listing.rejection_reason = b.status === 'REJECTED' ? reason : null;
+    listing.updated_at = new Date().toISOString();
+    listing._changed = store.stamp();
+    return res.json({ status: 'success', data: { id: listing.id, approval_status: listing.approval_status, rejection_reason: listing.rejection_reason } });
+  }));
+
   admin.put('/app-version', ctx.saved((req, res) => {
     if (!req.body || typeof req.body !== 'object' || Array.isArray(req.body)) return fail(res, 400, 'Send a JSON object');
     store.data.settings.app_version = { ...store.data.settings.app_version, ...req.body };

@@ -78,7 +78,15 @@ const ENTITIES = {
       if (row.total_quantity_bought !== undefined && !Number.isInteger(row.total_quantity_bought)) return 'total_quantity_bought must be a whole number';
       return null;
     },
-    prepare: (row, isNew) => {
+    prepare: (row, isNew, store, before) => {
+      // An edit of what buyers see goes back to review; a stock movement
+      // (the branches' quantities, what was bought in) does not.
+      const stockOnly = ['store_stocks', 'total_quantity_bought', 'updated_at', '_changed', '_last_put'];
+      if (!isNew && before && Object.keys({ ...before, ...row })
+        .some((key) => !stockOnly.includes(key) && JSON.stringify(before[key]) !== JSON.stringify(row[key]))) {
+        row.approval_status = 'PENDING';
+        row.rejection_reason = null;
+      }
       if (isNew) {
         row.approval_status = 'PENDING';
         row.total_sold_so_far = 0;
@@ -260,7 +268,7 @@ module.exports = function syncRoutes(api, ctx) {
       if (listError) return fail(res, 422, listError);
       const invalid = entity.validate(next);
       if (invalid) return fail(res, 422, invalid);
-      if (entity.prepare) entity.prepare(next, false, store);
+      if (entity.prepare) entity.prepare(next, false, store, row);
       Object.assign(row, next);
       row._last_put = fingerprint;
       touch(row);
