@@ -97,22 +97,28 @@ Item {
         objectName: "avatarMenu"
         width: 280
 
+        // Headers, not choices: read as what they say.
         MenuItem {
             enabled: false
+            Accessible.role: Accessible.StaticText
+            Accessible.name: root.controller.shownUserName + ", " + root.controller.roleLabel
             contentItem: ColumnLayout {
                 spacing: 2
-                Label { text: root.controller.shownUserName; font.bold: true; color: AppColor.label }
-                Label { text: root.controller.roleLabel; color: AppColor.textSecondary; font.pixelSize: 12 }
+                Label { text: root.controller.shownUserName; font.bold: true; color: AppColor.label; Accessible.ignored: true }
+                Label { text: root.controller.roleLabel; color: AppColor.textSecondary; font.pixelSize: 12; Accessible.ignored: true }
             }
         }
         MenuSeparator {}
         MenuItem {
             enabled: false
+            Accessible.role: Accessible.Heading
+            Accessible.name: "Switch to"
             contentItem: Label {
                 text: "SWITCH TO"
                 color: AppColor.textSecondary
                 font.pixelSize: 11
                 font.letterSpacing: 1.2
+                Accessible.ignored: true
             }
         }
         MenuItem {

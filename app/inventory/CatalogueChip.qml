@@ -18,6 +18,12 @@ Rectangle {
     border.color: Qt.rgba(chip.ink.r, chip.ink.g, chip.ink.b, 0.3)
     Accessible.role: chip.tappable ? Accessible.Button : Accessible.StaticText
     Accessible.name: chip.text
+    // A tappable chip is a control of the keyboard and the screen reader too.
+    activeFocusOnTab: chip.tappable
+    Accessible.onPressAction: if (chip.tappable) chip.tapped()
+    Keys.onReturnPressed: if (chip.tappable) chip.tapped()
+    Keys.onEnterPressed: if (chip.tappable) chip.tapped()
+    Keys.onSpacePressed: if (chip.tappable) chip.tapped()
     Row {
         id: chipRow
         anchors.centerIn: parent

@@ -26,6 +26,9 @@ Rectangle {
     Accessible.name: card.d.name
     activeFocusOnTab: true
     Keys.onReturnPressed: ListingCard.openListing(card.listing)
+    Keys.onEnterPressed: ListingCard.openListing(card.listing)
+    Keys.onSpacePressed: ListingCard.openListing(card.listing)
+    Accessible.onPressAction: ListingCard.openListing(card.listing)
 
     TapHandler { onTapped: ListingCard.openListing(card.listing) }
 

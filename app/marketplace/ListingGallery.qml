@@ -78,5 +78,10 @@ Item {
         TapHandler { onTapped: frame.tapped() }
         Accessible.role: Accessible.Button
         Accessible.name: "Open picture"
+        Accessible.onPressAction: frame.tapped()
+        activeFocusOnTab: true
+        Keys.onReturnPressed: frame.tapped()
+        Keys.onEnterPressed: frame.tapped()
+        Keys.onSpacePressed: frame.tapped()
     }
 }

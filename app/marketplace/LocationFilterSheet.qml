@@ -124,7 +124,7 @@ AppSheet {
             Flow {
                 Layout.fillWidth: true
                 spacing: 8
-                Button {
+                AppChip {
                     id: sort_distance_asc
                     checkable: true
                     checked: filter.sortBy === "distance_asc"
@@ -132,7 +132,7 @@ AppSheet {
                     Accessible.name: "Nearest to Me"
                     onClicked: { filter.sortBy = "distance_asc"; sort_distance_asc.checked = Qt.binding(() => filter.sortBy === "distance_asc") }
                 }
-                Button {
+                AppChip {
                     id: sort_newest
                     checkable: true
                     checked: filter.sortBy === "newest"
@@ -140,7 +140,7 @@ AppSheet {
                     Accessible.name: "Newest"
                     onClicked: { filter.sortBy = "newest"; sort_newest.checked = Qt.binding(() => filter.sortBy === "newest") }
                 }
-                Button {
+                AppChip {
                     id: sort_price_asc
                     checkable: true
                     checked: filter.sortBy === "price_asc"
@@ -148,7 +148,7 @@ AppSheet {
                     Accessible.name: "Price: Low to High"
                     onClicked: { filter.sortBy = "price_asc"; sort_price_asc.checked = Qt.binding(() => filter.sortBy === "price_asc") }
                 }
-                Button {
+                AppChip {
                     id: sort_price_desc
                     checkable: true
                     checked: filter.sortBy === "price_desc"
@@ -156,7 +156,7 @@ AppSheet {
                     Accessible.name: "Price: High to Low"
                     onClicked: { filter.sortBy = "price_desc"; sort_price_desc.checked = Qt.binding(() => filter.sortBy === "price_desc") }
                 }
-                Button {
+                AppChip {
                     id: sort_popular
                     checkable: true
                     checked: filter.sortBy === "popular"

@@ -161,6 +161,8 @@ AppPage {
                     MenuItem {
                         enabled: false
                         text: page.c.displayName + (page.c.userEmail.length > 0 ? "\n" + page.c.userEmail : "")
+                        // A header, not a choice.
+                        Accessible.role: Accessible.StaticText
                         Accessible.name: text.length > 0 ? text : "Account"
                     }
                     MenuSeparator {}

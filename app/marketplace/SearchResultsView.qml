@@ -36,7 +36,7 @@ ColumnLayout {
             id: chipRow
             height: parent.height
             spacing: 8
-            Button {
+            AppChip {
                 id: chip_all
                 objectName: "chip_all"
                 checkable: true
@@ -48,7 +48,7 @@ ColumnLayout {
                     results.c.selectItemType("")
                 }
             }
-            Button {
+            AppChip {
                 id: chip_store
                 objectName: "chip_store"
                 checkable: true
@@ -60,7 +60,7 @@ ColumnLayout {
                     results.c.selectItemType("STORE")
                 }
             }
-            Button {
+            AppChip {
                 id: chip_product
                 objectName: "chip_product"
                 checkable: true
@@ -72,7 +72,7 @@ ColumnLayout {
                     results.c.selectItemType("PRODUCT")
                 }
             }
-            Button {
+            AppChip {
                 id: chip_service
                 objectName: "chip_service"
                 checkable: true

@@ -63,6 +63,11 @@ Item {
                     }
                     Accessible.role: Accessible.Button
                     Accessible.name: card.modelData.title + (card.modelData.selected ? ", Active" : "")
+                    Accessible.onPressAction: root.wallet.selectWalletAt(card.modelData.index)
+                    activeFocusOnTab: true
+                    Keys.onReturnPressed: root.wallet.selectWalletAt(card.modelData.index)
+                    Keys.onEnterPressed: root.wallet.selectWalletAt(card.modelData.index)
+                    Keys.onSpacePressed: root.wallet.selectWalletAt(card.modelData.index)
                     MouseArea { anchors.fill: parent; cursorShape: Qt.PointingHandCursor; onClicked: root.wallet.selectWalletAt(card.modelData.index) }
                     ColumnLayout {
                         anchors.fill: parent

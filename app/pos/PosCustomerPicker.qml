@@ -39,6 +39,12 @@ ColumnLayout {
         leadingIcon: "search"
         placeholderText: "Search by phone or name..."
         onTextEdited: picker.pos.searchCustomers(customerSearch.text)
+        onAccepted: picker.pos.chooseOnlyCustomerHit()
+        // Down moves into the hits; Up from the first comes back.
+        onDownPressed: if (customerList.count > 0) {
+            customerList.currentIndex = 0
+            customerList.forceActiveFocus(Qt.TabFocusReason)
+        }
     }
 
     ListView {
@@ -49,6 +55,18 @@ ColumnLayout {
         clip: true
         model: picker.pos.customerResults
         ScrollBar.vertical: ScrollBar {}
+        keyNavigationEnabled: true
+        Accessible.role: Accessible.List
+        Accessible.name: "Customers found"
+        Keys.onUpPressed: event => {
+            event.accepted = customerList.currentIndex <= 0
+            if (event.accepted)
+                customerSearch.forceActiveFocus(Qt.TabFocusReason)
+            else
+                customerList.decrementCurrentIndex()
+        }
+        Keys.onReturnPressed: customerList.model.actAt(customerList.currentIndex)
+        Keys.onEnterPressed: customerList.model.actAt(customerList.currentIndex)
         delegate: ItemDelegate {
             id: customerRow
             required property string id

@@ -142,6 +142,11 @@ ColumnLayout {
             placeholderText: "Search products/services by name, brand, model, or barcode..."
             text: pane.pos.searchText
             onTextEdited: pane.pos.searchText = searchField.text
+            // Down moves into the hits; Up from the first comes back.
+            onDownPressed: if (results.count > 0) {
+                results.currentIndex = 0
+                results.forceActiveFocus(Qt.TabFocusReason)
+            }
             AppIconButton {
                 visible: pane.pos.searchQuery.length > 0
                 iconName: "close"
@@ -219,6 +224,19 @@ ColumnLayout {
                 clip: true
                 model: pane.pos.searchResults
                 ScrollBar.vertical: ScrollBar {}
+                keyNavigationEnabled: true
+                Accessible.role: Accessible.List
+                Accessible.name: "Search results"
+                Keys.onUpPressed: event => {
+                    event.accepted = results.currentIndex <= 0
+                    if (event.accepted)
+                        searchField.forceActiveFocus(Qt.TabFocusReason)
+                    else
+                        results.decrementCurrentIndex()
+                }
+                // Enter adds the hit the arrows are on.
+                Keys.onReturnPressed: results.model.actAt(results.currentIndex)
+                Keys.onEnterPressed: results.model.actAt(results.currentIndex)
                 delegate: Item {
                     id: resultRow
                     required property string id

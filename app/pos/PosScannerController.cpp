@@ -802,6 +802,14 @@ void PosScannerController::selectCustomerById(const QString &customerId)
     }
 }
 
+void PosScannerController::chooseOnlyCustomerHit()
+{
+    if (m_customerResults.size() == 1) {
+        const LocalBusinessCustomer chosen = m_customerResults.first();
+        selectCustomer(chosen);
+    }
+}
+
 QVariantMap PosScannerController::selectedCustomerMap() const
 {
     return m_customer ? customerRecord(*m_customer) : QVariantMap{};

@@ -28,11 +28,23 @@ class PosRowList : public KeyedListModel
 {
     Q_OBJECT
 public:
-    using KeyedListModel::KeyedListModel;
+    PosRowList(const QString &keyField, QStringList fields, QObject *parent = nullptr)
+        : KeyedListModel(keyField, std::move(fields), parent), m_keyField(keyField)
+    {
+    }
     Q_INVOKABLE void act(const QString &key) { Q_EMIT acted(key); }
+    // The keyboard's Enter on the row the arrows are on.
+    Q_INVOKABLE void actAt(int row)
+    {
+        if (row >= 0 && row < count())
+            Q_EMIT acted(at(row).value(m_keyField).toString());
+    }
 
 Q_SIGNALS:
     void acted(const QString &key);
+
+private:
+    QString m_keyField;
 };
 
 // One line of the counter cart. Money in minor units: a listing's price
@@ -175,6 +187,9 @@ public:
     Q_INVOKABLE void validateVoucher(const QString &code);
     Q_INVOKABLE void searchCustomers(const QString &query);
     Q_INVOKABLE void selectCustomerById(const QString &customerId);
+    // Enter in the customer search: the one customer found is the one meant;
+    // with none or several, nothing is chosen.
+    Q_INVOKABLE void chooseOnlyCustomerHit();
     Q_INVOKABLE void searchUsersForLinking(const QString &query);
     Q_INVOKABLE void linkRegisteredUser(const QString &userId);
     Q_INVOKABLE void validateCheckout();

@@ -1,6 +1,8 @@
 #include "shell/MyApp.h"
 
 #include "shell/AppRoutes.h"
+#include "ui/AccessiblePress.h"
+#include "ui/KeyboardConventions.h"
 #include "ui/Navigator.h"
 #include "net/SessionManager.h"
 #include "ui/Theme.h"
@@ -155,6 +157,8 @@ QQmlApplicationEngine *MyApp::build()
     // the text faces finish loading in between. The engine keeps the
     // compiled shell for the load that follows.
     const QQmlComponent compiled(engine, main);
+    // After Qt Quick's own accessibility factory, which its import installed.
+    AccessiblePress::install();
     loadFirstFrameFonts();
     engine->load(main);
     const auto roots = engine->rootObjects();
@@ -163,6 +167,9 @@ QQmlApplicationEngine *MyApp::build()
         throw std::runtime_error("The main window could not be created");
     if (auto *manager = Platform::find<WindowManager>())
         manager->attachWindow(window);
+    // The shell's own buttons (its dialogs) were made before the pages.
+    AccessiblePress::wireAll(window);
+    KeyboardConventions::install(window);
     // The splash is up by the first frame; the icon font loads right after
     // it, long before the splash's delay lets any other page show. The
     // signal may come from the render thread: the fonts load on this one.

@@ -39,6 +39,7 @@ Item {
 
         BusyIndicator {
             objectName: "syncSpinner"
+            Accessible.ignored: true
             visible: status.busy && !status.determinate
             running: visible
             width: 18
@@ -78,6 +79,9 @@ Item {
             font.pixelSize: 18
             color: root.contentColor
             anchors.verticalCenter: parent.verticalCenter
+            // A glyph of the icon font: the status reads its words, not the
+            // glyph's ligature name.
+            Accessible.ignored: true
         }
 
         Label {
@@ -87,6 +91,8 @@ Item {
             font.pointSize: 12
             elide: Text.ElideRight
             anchors.verticalCenter: parent.verticalCenter
+            // The status itself carries the words.
+            Accessible.ignored: true
         }
     }
 }

@@ -43,9 +43,12 @@ Popup {
     }
 
     parent: Overlay.overlay
-    anchors.centerIn: parent
+    // Centred in the window, beside a notice that keeps a strip for itself.
+    readonly property real freeHeight: (parent ? parent.height : 800) - ToastHelper.reservedTop - ToastHelper.reservedBottom
+    x: parent ? (parent.width - width) / 2 : 0
+    y: ToastHelper.reservedTop + (dialog.freeHeight - height) / 2
     width: Math.min(dialog.preferredWidth, (parent ? parent.width : dialog.preferredWidth) - 32)
-    height: Math.min(implicitHeight, (parent ? parent.height : 800) - 48)
+    height: Math.min(implicitHeight, dialog.freeHeight - 48)
     modal: true
     focus: true
     padding: 20
@@ -81,6 +84,9 @@ Popup {
         implicitHeight: layout.implicitHeight
         Keys.onReturnPressed: dialog.accept()
         Keys.onEnterPressed: dialog.accept()
+        // A field reached by Tab below the visible part of a long form
+        // scrolls into view, never staying hidden under the buttons.
+        Window.onActiveFocusItemChanged: if (dialog.opened) ControlGeometry.reveal(flick, Window.activeFocusItem)
         Accessible.role: Accessible.Dialog
         Accessible.name: dialog.title
 

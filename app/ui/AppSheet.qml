@@ -31,9 +31,11 @@ Popup {
 
     parent: Overlay.overlay
     x: parent ? (parent.width - width) / 2 : 0
-    y: parent ? parent.height - height : 0
+    // On the window's bottom edge, or on a notice's strip there.
+    y: parent ? parent.height - ToastHelper.reservedBottom - height : 0
     width: parent ? Math.min(parent.width, sheet.maximumWidth) : sheet.maximumWidth
-    height: parent ? Math.min(implicitHeight, parent.height * sheet.maximumHeightRatio) : implicitHeight
+    height: parent ? Math.min(implicitHeight, (parent.height - ToastHelper.reservedTop - ToastHelper.reservedBottom)
+                                              * sheet.maximumHeightRatio) : implicitHeight
     modal: true
     focus: true
     padding: 20
@@ -78,6 +80,7 @@ Popup {
         implicitHeight: layout.implicitHeight
         Keys.onReturnPressed: if (sheet.acceptsEnter) sheet.accepted()
         Keys.onEnterPressed: if (sheet.acceptsEnter) sheet.accepted()
+        Window.onActiveFocusItemChanged: if (sheet.opened) ControlGeometry.reveal(flick, Window.activeFocusItem)
         Accessible.role: Accessible.Dialog
         Accessible.name: sheet.title
 
@@ -120,11 +123,28 @@ Popup {
                 color: AppColor.textSecondary
                 wrapMode: Text.Wrap
             }
-            ColumnLayout {
-                id: body
+            // The content scrolls inside the sheet, which stays within the
+            // window; a field reached by Tab scrolls into view.
+            Flickable {
+                id: flick
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                spacing: 12
+                Layout.preferredHeight: body.implicitHeight
+                Layout.minimumHeight: Math.min(body.implicitHeight, 80)
+                contentWidth: width
+                contentHeight: body.height
+                clip: contentHeight > height
+                boundsBehavior: Flickable.StopAtBounds
+                interactive: contentHeight > height
+                ScrollBar.vertical: ScrollBar { policy: flick.interactive ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff }
+
+                ColumnLayout {
+                    id: body
+                    width: flick.width
+                    // Content that fills the sheet's height still does.
+                    height: Math.max(implicitHeight, flick.height)
+                    spacing: 12
+                }
             }
         }
     }

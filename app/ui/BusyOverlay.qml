@@ -11,6 +11,8 @@ FocusScope {
 
     property bool busy: false
     property Item previousFocus: null
+    // Read by the accessibility press, which no pointer or key handler sees.
+    readonly property bool blocksInput: busy
 
     anchors.fill: parent
     visible: busy

@@ -12,6 +12,8 @@ Rectangle {
     property bool shown: false
     property real inset: -3
     property real cornerRadius: 6
+    // The window's own ring leaves a control with this one alone.
+    readonly property bool isFocusRing: true
 
     x: inset
     y: inset

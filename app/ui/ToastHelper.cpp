@@ -142,3 +142,19 @@ void ToastHelper::clear()
         Q_EMIT currentChanged();
     }
 }
+
+void ToastHelper::setReservedTop(qreal height)
+{
+    if (qFuzzyCompare(height + 1, m_reservedTop + 1))
+        return;
+    m_reservedTop = height;
+    Q_EMIT reservedChanged();
+}
+
+void ToastHelper::setReservedBottom(qreal height)
+{
+    if (qFuzzyCompare(height + 1, m_reservedBottom + 1))
+        return;
+    m_reservedBottom = height;
+    Q_EMIT reservedChanged();
+}

@@ -35,6 +35,11 @@ class ToastHelper : public QObject
     Q_PROPERTY(qreal marginTop READ marginTop NOTIFY currentChanged)
     Q_PROPERTY(qreal marginRight READ marginRight NOTIFY currentChanged)
     Q_PROPERTY(qreal marginBottom READ marginBottom NOTIFY currentChanged)
+    // The room the notice layer keeps free at the window's top and bottom
+    // while its notice would otherwise lie over a control: pages, dialogs and
+    // sheets lay themselves out beside it. Written by the notice layer.
+    Q_PROPERTY(qreal reservedTop READ reservedTop WRITE setReservedTop NOTIFY reservedChanged)
+    Q_PROPERTY(qreal reservedBottom READ reservedBottom WRITE setReservedBottom NOTIFY reservedChanged)
 
 public:
     enum class Placement { Top, Bottom };
@@ -89,9 +94,14 @@ public:
     qreal marginTop() const { return margins().top(); }
     qreal marginRight() const { return margins().right(); }
     qreal marginBottom() const { return margins().bottom(); }
+    qreal reservedTop() const { return m_reservedTop; }
+    qreal reservedBottom() const { return m_reservedBottom; }
+    void setReservedTop(qreal height);
+    void setReservedBottom(qreal height);
 
 Q_SIGNALS:
     void currentChanged();
+    void reservedChanged();
     // Every notice as it is posted, also one that still has to wait its turn.
     void posted(const QString &title, const QString &message);
 
@@ -108,4 +118,6 @@ private:
     bool m_running = false;
     // Rings when the notice showing has had its time.
     ClockAlarm *m_alarm = nullptr;
+    qreal m_reservedTop = 0;
+    qreal m_reservedBottom = 0;
 };

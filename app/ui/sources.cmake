@@ -1,7 +1,11 @@
 list(APPEND TRADVALE_SOURCES
+    ui/AccessiblePress.cpp
+    ui/AccessiblePress.h
     ui/AppColor.cpp
     ui/AppColor.h
     ui/BusinessContext.h
+    ui/ControlGeometry.cpp
+    ui/ControlGeometry.h
     ui/BusinessSettingsSource.cpp
     ui/BusinessSettingsSource.h
     ui/UnsentChangesDialog.cpp
@@ -21,6 +25,10 @@ list(APPEND TRADVALE_SOURCES
     ui/CurrencyFormatter.h
     ui/IconMapper.cpp
     ui/KeyBindings.h
+    ui/KeyboardConventions.cpp
+    ui/KeyboardConventions.h
+    ui/KeyboardFocusRing.cpp
+    ui/KeyboardFocusRing.h
     ui/IconMapper.h
     ui/LocationPickerMapWidget.cpp
     ui/LocationPickerMapWidget.h
@@ -59,6 +67,7 @@ list(APPEND TRADVALE_SOURCES
 )
 list(APPEND TRADVALE_QML_FILES
     ui/AppButton.qml
+    ui/AppChip.qml
     ui/MasonryGrid.qml
     ui/AppDialog.qml
     ui/UnsentChangesDialogView.qml
@@ -71,6 +80,7 @@ list(APPEND TRADVALE_QML_FILES
     ui/AppTextField.qml
     ui/BusyOverlay.qml
     ui/FocusRing.qml
+    ui/FocusIndicator.qml
     ui/ListRow.qml
     ui/SectionCard.qml
     ui/StateView.qml

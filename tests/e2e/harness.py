@@ -621,6 +621,42 @@ class Session:
         ids = [int(word.strip(","), 16) for word in stacking.split("#", 1)[-1].split() if word.strip(",")]
         return bool(ids) and ids[-1] == int(window)
 
+    # --- keyboard alone, and the accessibility action ------------------------
+
+    def press(self, node):
+        """Presses the control through its accessibility action, as a screen
+        reader or a switch does: no pointer and no keys."""
+        action = node.queryAction()
+        names = [action.getName(index).lower() for index in range(action.nActions)]
+        for wanted in ("press", "click", "toggle"):
+            if wanted in names:
+                if not action.doAction(names.index(wanted)):
+                    raise E2EFailure(f'"{node.name}" refused its {wanted} action')
+                return
+        raise E2EFailure(f'"{node.name}" offers no press action (only {names})')
+
+    def keys(self, *keys, delay=40):
+        """Keys pressed at the focused control (xdotool names: "Tab",
+        "shift+Tab", "Return", "Escape", "Down")."""
+        self._to_front()
+        subprocess.run(["xdotool", "key", "--clearmodifiers", "--delay", str(delay), *keys], env=self.env,
+                       check=True, timeout=60)
+
+    def type_keys(self, text):
+        """Text typed at the focused control, key by key."""
+        self._to_front()
+        subprocess.run(["xdotool", "type", "--delay", "30", text], env=self.env, check=True, timeout=60)
+
+    def tab_to(self, node, limit=60, backwards=False):
+        """Tab (or Shift+Tab) until the control holds the keyboard focus."""
+        for _ in range(limit):
+            if self._focused(node):
+                return node
+            self.keys("shift+Tab" if backwards else "Tab")
+            time.sleep(0.1)
+        wait_until(f'"{node.name}" to take the focus by Tab', lambda: self._focused(node), timeout=5)
+        return node
+
     def scroll_to(self, role, name, within, timeout=SLOW):
         """Turns the mouse wheel over `within` (a control inside the scrolling
         page) until the wanted control comes into the window."""

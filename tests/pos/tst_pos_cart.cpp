@@ -404,6 +404,39 @@ private slots:
         QVERIFY(f->pos.customerQuery().isEmpty());
     }
 
+    // The keyboard in the customer search: Enter picks the one customer
+    // found and nobody among several; Enter on the row the arrows are on
+    // picks that row.
+    void customerSearchByKeyboard()
+    {
+        for (const auto &[id, name] : {std::pair{"k1", "Kemi Obi"}, std::pair{"k2", "Kemi Ade"}}) {
+            auto c = f->customer(QString::fromLatin1(id), std::nullopt, 0);
+            c.name = QString::fromLatin1(name);
+            syncAwait(f->db.insertOrReplace(f->db.businessCustomers(), c));
+        }
+        f->pos.clearSelectedCustomer();
+        f->run(f->pos.searchCustomersAsync(QStringLiteral("Kemi")));
+        QCOMPARE(f->pos.customerResultRows().size(), 2);
+        f->pos.chooseOnlyCustomerHit();
+        QVERIFY(!f->pos.hasCustomer());
+
+        auto *rows = qobject_cast<PosRowList *>(f->pos.customerResultsModel());
+        QVERIFY(rows);
+        QMetaObject::invokeMethod(rows, "actAt", Q_ARG(int, rows->indexOfKey(QStringLiteral("k2"))));
+        QVERIFY(f->pos.hasCustomer());
+        QCOMPARE(f->pos.selectedCustomer()->id, QStringLiteral("k2"));
+        QMetaObject::invokeMethod(rows, "actAt", Q_ARG(int, 5)); // no such row: nothing
+        QCOMPARE(f->pos.selectedCustomer()->id, QStringLiteral("k2"));
+
+        f->pos.clearSelectedCustomer();
+        f->run(f->pos.searchCustomersAsync(QStringLiteral("Kemi O")));
+        QCOMPARE(f->pos.customerResultRows().size(), 1);
+        f->pos.chooseOnlyCustomerHit();
+        QVERIFY(f->pos.hasCustomer());
+        QCOMPARE(f->pos.selectedCustomer()->id, QStringLiteral("k1"));
+        f->pos.clearSelectedCustomer();
+    }
+
     // The "Add Registered Customer" dialog against the backend: both key sets
     // of the user search, and a link refused, unsent or unreadable.
     void registeredUsers_data()

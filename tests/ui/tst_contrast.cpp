@@ -15,6 +15,7 @@
 #include "orders/OrdersRoutes.h"
 #include "shell/AppRoutes.h"
 #include "shell/MyApp.h"
+#include "ui/AccessiblePress.h"
 #include "ui/AppColor.h"
 #include "ui/Navigator.h"
 #include "ui/Theme.h"
@@ -25,6 +26,8 @@
 #include <QHash>
 #include <QImage>
 #include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -159,9 +162,11 @@ class TestContrast : public QObject
         return out;
     }
 
-    // Interactive: a button of any kind, or an item that takes the focus by
-    // Tab (fields, lists, rows).
-    static QStringList unnamedControls(QQuickItem *root, const QString &where)
+    // Interactive: a button of any kind, an item that takes the focus by
+    // Tab (fields, lists, rows), or one that answers a tap. Each needs a role
+    // and a name a screen reader reads, and, unless it is a text field, a
+    // press through the accessibility tree that reaches what a click does.
+    static QStringList inaccessibleControls(QQuickItem *root, const QString &where)
     {
         QStringList out;
         QList<QQuickItem *> items{root};
@@ -170,17 +175,35 @@ class TestContrast : public QObject
             if (!item->isVisible())
                 continue;
             items += item->childItems();
-            const bool interactive = item->inherits("QQuickAbstractButton") || item->activeFocusOnTab();
+            const bool tapped = std::any_of(item->children().cbegin(), item->children().cend(), [](QObject *child) {
+                return child->inherits("QQuickTapHandler") && child->property("enabled").toBool();
+            });
+            const bool interactive = item->inherits("QQuickAbstractButton") || item->activeFocusOnTab() || tapped;
             if (!interactive || !item->isEnabled())
                 continue;
             QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(item);
             const QString name = iface ? iface->text(QAccessible::Name) : QString();
             const QAccessible::Role role = iface ? iface->role() : QAccessible::NoRole;
+            const QString what = QStringLiteral("%1: %2 \"%3\" \"%4\" (role %5)")
+                                     .arg(where, QString::fromLatin1(item->metaObject()->className()),
+                                          item->objectName(), name)
+                                     .arg(int(role));
             if (name.trimmed().isEmpty() || role == QAccessible::NoRole || role == QAccessible::StaticText
-                || role == QAccessible::Client)
-                out << QStringLiteral("%1: %2 \"%3\" (role %4)")
-                           .arg(where, QString::fromLatin1(item->metaObject()->className()), item->objectName())
-                           .arg(int(role));
+                || role == QAccessible::Client) {
+                out << what;
+                continue;
+            }
+            const bool editor = role == QAccessible::EditableText || item->inherits("QQuickTextInput")
+                                || item->inherits("QQuickTextEdit");
+            // Lists and grids are moved in by the keys; their entries are pressed.
+            const bool container = role == QAccessible::List || role == QAccessible::Table
+                                   || role == QAccessible::Tree || item->inherits("QQuickItemView");
+            if (editor || container)
+                continue;
+            QAccessibleActionInterface *actions = iface->actionInterface();
+            const bool listed = actions && actions->actionNames().contains(QAccessibleActionInterface::pressAction());
+            if (!listed || !AccessiblePress::answersPress(item))
+                out << what + QStringLiteral(": no working press action");
         }
         return out;
     }
@@ -206,6 +229,9 @@ private Q_SLOTS:
         SessionManager::startSession(makeJwtExpiringIn(now, 3600, {{"sub", "u1"}, {"role", "merchant"}}),
                                      makeJwtExpiringIn(now, 86400));
         MyApp::loadFonts();
+        // As in a screen reader's session: the controls build their
+        // accessibility from the start.
+        QAccessible::setActive(true);
         m_engine = MyApp::build();
         m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().value(0));
         QVERIFY(m_window);
@@ -347,16 +373,77 @@ private Q_SLOTS:
         auto *stack = m_window->findChild<QQuickItem *>(QStringLiteral("pageStack"));
         QTRY_VERIFY(currentPage() && !stack->property("busy").toBool());
 
-        QStringList unnamed = unnamedControls(currentPage(), route);
+        QStringList unnamed = inaccessibleControls(currentPage(), route);
         for (QObject *popup : popupsOf(currentPage())) {
             QMetaObject::invokeMethod(popup, "open");
             QTRY_VERIFY(popup->property("opened").toBool());
             auto *content = popup->property("contentItem").value<QQuickItem *>();
-            unnamed += unnamedControls(content->parentItem(), route + QStringLiteral(" popup"));
+            unnamed += inaccessibleControls(content->parentItem(), route + QStringLiteral(" popup"));
             QMetaObject::invokeMethod(popup, "close");
             QTRY_VERIFY(!popup->property("visible").toBool());
         }
         QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral("\n"))));
+    }
+
+    // What only shows for a moment or in one mode, at a narrow and a wide
+    // window in both schemes: the search's type chips, the shared tooltip,
+    // and each kind of notice over the page.
+    void passingSurfacesRead_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("dark");
+        for (const int width : {450, 1200}) {
+            for (const bool dark : {false, true})
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(width).arg(dark ? "dark" : "light")))
+                    << width << dark;
+        }
+    }
+
+    void passingSurfacesRead()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, dark);
+        const QString where = QStringLiteral("%1 px %2").arg(width).arg(dark ? "dark" : "light");
+        m_window->resize(width, 800);
+        ToastHelper::instance().clear();
+        Theme::instance().setMode(dark ? Theme::Mode::Dark : Theme::Mode::Light);
+        Navigator::instance().replaceAll(QStringLiteral("/marketplace-home"));
+        auto *stack = m_window->findChild<QQuickItem *>(QStringLiteral("pageStack"));
+        QTRY_VERIFY(currentPage() && !stack->property("busy").toBool());
+        QMetaObject::invokeMethod(Navigator::instance().currentController(), "search", Q_ARG(QString, QStringLiteral("a")));
+        QTest::qWait(400);
+        ToastHelper::instance().clear();
+        QStringList failed = failures(m_window->contentItem(), where + QStringLiteral(" search"));
+
+        QQuickItem *cart = nullptr;
+        QList<QQuickItem *> items{currentPage()};
+        while (!items.isEmpty() && !cart) {
+            QQuickItem *item = items.takeFirst();
+            items += item->childItems();
+            if (item->objectName() == QLatin1String("cartButton"))
+                cart = item;
+        }
+        QVERIFY(cart);
+        QQmlExpression show(qmlContext(cart), cart, QStringLiteral("ToolTip.show(\"Cart\", -1)"));
+        show.evaluate();
+        QVERIFY(!show.hasError());
+        QTest::qWait(700); // its entrance
+        failed += failures(m_window->contentItem(), where + QStringLiteral(" tooltip"));
+        QQmlExpression(qmlContext(cart), cart, QStringLiteral("ToolTip.hide()")).evaluate();
+
+        for (const auto kind : {ToastHelper::Kind::Error, ToastHelper::Kind::Success, ToastHelper::Kind::Info}) {
+            ToastHelper::instance().clear();
+            ToastHelper::showNotice(kind, QStringLiteral("Title"), QStringLiteral("The message of the notice"));
+            QTest::qWait(100);
+            failed += failures(m_window->contentItem(), where + QStringLiteral(" notice %1").arg(int(kind)));
+        }
+        ToastHelper::instance().clear();
+        ToastHelper::show(QStringLiteral("Title"), QStringLiteral("The plain notice"));
+        QTest::qWait(100);
+        failed += failures(m_window->contentItem(), where + QStringLiteral(" plain notice"));
+        ToastHelper::instance().clear();
+        m_window->resize(450, 800);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed.join(QStringLiteral("\n"))));
     }
 
     // The notice presets read on their fills, and the kit's text tokens on

@@ -7,11 +7,14 @@
 #include "TestTokens.h"
 
 #include "core/Clock.h"
+#include "marketplace/FullScreenImageViewerController.h"
 #include "net/SessionManager.h"
 #include "shell/MyApp.h"
 #include "ui/Navigator.h"
+#include "ui/Theme.h"
 #include "ui/ToastHelper.h"
 
+#include <QAccessible>
 #include <QGuiApplication>
 #include <QJsonObject>
 #include <QKeyEvent>
@@ -57,6 +60,16 @@ class TestKeyboard : public QObject
                 return found;
         }
         return nullptr;
+    }
+
+    // What a screen reader or a switch does: the accessibility "Press".
+    static void press(QQuickItem *item)
+    {
+        QVERIFY(item);
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(item);
+        QVERIFY(iface && iface->actionInterface());
+        QVERIFY(iface->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     }
 
     void open(const QString &route)
@@ -211,6 +224,41 @@ private Q_SLOTS:
         QTRY_VERIFY(!dialogState->property("open").toBool());
     }
 
+    // The accessibility "Press" does what a click does, on the kit's
+    // controls and on the plain buttons, tabs and menu items of the screens.
+    void accessibilityPressClicks()
+    {
+        Navigator &nav = Navigator::instance();
+        // A link of the kit leaves the page.
+        open(QStringLiteral("/login"));
+        press(findItem(m_window->contentItem(), QStringLiteral("registerLink")));
+        QTRY_COMPARE(nav.currentRoute(), QStringLiteral("/register"));
+
+        // A switch row switches.
+        open(QStringLiteral("/settings"));
+        const bool dark = Theme::instance().isDark();
+        press(findItem(m_window->contentItem(), QStringLiteral("darkModeRow")));
+        QTRY_COMPARE(Theme::instance().isDark(), !dark);
+        press(findItem(m_window->contentItem(), QStringLiteral("darkModeRow")));
+        QTRY_COMPARE(Theme::instance().isDark(), dark);
+
+        // A plain tab of a tab bar opens its tab and is the checked one.
+        open(QStringLiteral("/marketplace-home"));
+        QObject *home = nav.currentController();
+        QQuickItem *ordersTab = nullptr;
+        QList<QQuickItem *> items{m_window->contentItem()};
+        while (!items.isEmpty() && !ordersTab) {
+            QQuickItem *item = items.takeFirst();
+            items += item->childItems();
+            if (item->inherits("QQuickTabButton") && item->property("text").toString() == QLatin1String("Orders"))
+                ordersTab = item;
+        }
+        QVERIFY(ordersTab && ordersTab->isVisible());
+        press(ordersTab);
+        QTRY_COMPARE(home->property("currentTabIndex").toInt(), 2);
+        QVERIFY(ordersTab->property("checked").toBool());
+    }
+
     // While the sign-in request runs, the form takes no press and no key:
     // a link pressed meanwhile does not leave the page, so the late reply
     // cannot pull the user away from wherever they went.
@@ -237,10 +285,38 @@ private Q_SLOTS:
         QCoreApplication::sendEvent(m_window, &release);
         key(Qt::Key_Tab);
         key(Qt::Key_Return);
+        // Nor a press through the accessibility tree.
+        press(findItem(m_window->contentItem(), QStringLiteral("loginButton")));
+        press(link);
 
         QTRY_VERIFY(!controller->property("isLoading").toBool());
         QCOMPARE(Navigator::instance().currentRoute(), QStringLiteral("/login"));
         QCOMPARE(m_backend->count("POST", "/auth/login"), 1);
+    }
+
+    // Escape leaves a page the way its back button does: a full-page form
+    // is left like Back, the image viewer closes; a page with no way back
+    // stays.
+    void escapeLeavesAPageLikeBack()
+    {
+        Navigator &nav = Navigator::instance();
+        auto *stack = m_window->findChild<QQuickItem *>(QStringLiteral("pageStack"));
+        open(QStringLiteral("/settings"));
+        nav.push(QStringLiteral("/profile"));
+        QTRY_COMPARE(nav.currentRoute(), QStringLiteral("/profile"));
+        QTRY_VERIFY(!stack->property("busy").toBool());
+        key(Qt::Key_Escape);
+        QTRY_COMPARE(nav.currentRoute(), QStringLiteral("/settings"));
+
+        FullScreenImageViewerController::open({QStringLiteral("http://127.0.0.1:9/a.png")}, 0);
+        QTRY_COMPARE(nav.currentRoute(), QStringLiteral("image-viewer"));
+        QTRY_VERIFY(!stack->property("busy").toBool());
+        key(Qt::Key_Escape);
+        QTRY_COMPARE(nav.currentRoute(), QStringLiteral("/settings"));
+
+        key(Qt::Key_Escape);
+        QTest::qWait(50);
+        QCOMPARE(nav.currentRoute(), QStringLiteral("/settings"));
     }
 
     // Alt+Left and the mouse's back button go back where the back arrow

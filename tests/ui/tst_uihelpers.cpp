@@ -10,6 +10,7 @@
 #include "ui/Validators.h"
 
 #include <QFile>
+#include <QKeyEvent>
 #include <QFontDatabase>
 #include <QQmlComponent>
 #include <QQuickItem>
@@ -345,10 +346,11 @@ private Q_SLOTS:
                  600 - 16 - card->property("height").toDouble());
     }
 
-    // A bottom notice moves to the top when it would cover the control that
-    // has the focus (the button just pressed), and stays at the bottom
-    // otherwise. A button shows "&" as written, never as a mnemonic.
-    void noticeKeepsClearOfTheFocusedButton()
+    // A notice lies where the poster put it while it covers no control;
+    // over one (the button just pressed, a form's footer) it keeps its strip
+    // of the window and the page lays itself out above it. A button shows
+    // "&" as written, never as a mnemonic.
+    void noticeCoversNoControl()
     {
         QQmlEngine engine;
         QQmlComponent component(&engine);
@@ -357,9 +359,13 @@ private Q_SLOTS:
             import Tradvale
             Window {
                 width: 400; height: 600; visible: true
-                property alias button: pay
-                AppButton { id: pay; objectName: "pay"; y: 540; width: 400; text: "Proceed & Pay" }
-                AppButton { id: top; objectName: "top"; y: 20; width: 400; text: "Top" }
+                Item {
+                    anchors.fill: parent
+                    anchors.topMargin: ToastHelper.reservedTop
+                    anchors.bottomMargin: ToastHelper.reservedBottom
+                    AppButton { objectName: "pay"; anchors.bottom: parent.bottom; width: 400; text: "Proceed & Pay" }
+                    AppButton { objectName: "top"; y: 20; width: 400; text: "Top" }
+                }
                 Toast { objectName: "toast"; anchors.fill: parent; z: 10 }
             })",
                           QUrl());
@@ -382,15 +388,106 @@ private Q_SLOTS:
         }
         QCOMPARE(shown, QStringList{QStringLiteral("Proceed & Pay")});
 
+        // Over the button: the page moves up beside the notice.
         pay->forceActiveFocus();
         ToastHelper::showError(QStringLiteral("Card declined"));
         QTRY_VERIFY(card->isVisible());
-        QVERIFY(card->y() + card->height() < pay->y());
-
-        ToastHelper::instance().clear();
-        top->forceActiveFocus();
-        ToastHelper::showError(QStringLiteral("Card declined"));
         QCOMPARE(card->y(), 600 - 16 - card->height());
+        QTRY_VERIFY(ToastHelper::instance().reservedBottom() > 0);
+        QTRY_VERIFY(pay->mapToScene(QPointF(0, pay->height())).y() <= card->y());
+        QCOMPARE(ToastHelper::instance().reservedTop(), 0.0);
+
+        // Gone: the page has the whole window again.
+        ToastHelper::instance().clear();
+        QTRY_COMPARE(ToastHelper::instance().reservedBottom(), 0.0);
+        QTRY_COMPARE(pay->mapToScene(QPointF(0, pay->height())).y(), 600.0);
+
+        // Over nothing: the notice lies over the page, which keeps its room.
+        pay->setVisible(false);
+        ToastHelper::showError(QStringLiteral("Card declined"));
+        QTRY_VERIFY(card->isVisible());
+        QTest::qWait(50);
+        QCOMPARE(card->y(), 600 - 16 - card->height());
+        QCOMPARE(ToastHelper::instance().reservedBottom(), 0.0);
+
+        // The plain notice at the top over the top button: a strip there.
+        ToastHelper::instance().clear();
+        ToastHelper::show(QStringLiteral("Saved"), QStringLiteral("All good"));
+        QTRY_VERIFY(ToastHelper::instance().reservedTop() > 0);
+        QTRY_VERIFY(top->mapToScene(QPointF(0, 0)).y() >= card->y() + card->height());
+        ToastHelper::instance().clear();
+    }
+
+    // In a long form in a dialog or a sheet, the field reached by Tab
+    // scrolls into view, never left under the buttons or below the edge;
+    // the sheet stays within the window and scrolls inside it.
+    void tabScrollsTheFieldIntoView_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("dialog") << "AppDialog";
+        QTest::newRow("sheet") << "AppSheet";
+    }
+
+    void tabScrollsTheFieldIntoView()
+    {
+        QFETCH(QString, kind);
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        const QString qml = QStringLiteral(R"(
+            import QtQuick
+            import Tradvale
+            Window {
+                width: 450; height: 500; visible: true
+                KIND {
+                    objectName: "popup"
+                    shown: true
+                    title: "Form"
+                    firstFocus: first
+                    AppTextField { id: first; label: "Field 0" }
+                    Repeater {
+                        model: 11
+                        AppTextField { required property int index; label: "Field " + (index + 1) }
+                    }
+                }
+            })");
+        component.setData(QString(qml).replace(QStringLiteral("KIND"), kind).toUtf8(), QUrl());
+        std::unique_ptr<QObject> root(component.create());
+        QVERIFY2(root, qPrintable(component.errorString()));
+        auto *window = qobject_cast<QQuickWindow *>(root.get());
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        auto *popup = root->findChild<QObject *>(QStringLiteral("popup"));
+        QTRY_VERIFY(popup->property("opened").toBool());
+        auto *frame = popup->property("contentItem").value<QQuickItem *>()->parentItem();
+        QVERIFY(frame->height() <= window->height());
+        QQuickItem *flick = nullptr;
+        QList<QQuickItem *> items{frame};
+        while (!items.isEmpty() && !flick) {
+            QQuickItem *item = items.takeFirst();
+            items += item->childItems();
+            if (item->inherits("QQuickFlickable"))
+                flick = item;
+        }
+        QVERIFY(flick);
+        QVERIFY(flick->property("contentHeight").toReal() > flick->height()); // the form is longer than its room
+
+        for (int field = 0; field < 12; ++field) {
+            QQuickItem *focused = window->activeFocusItem();
+            QVERIFY(focused && focused->inherits("QQuickTextInput"));
+            QCOMPARE(focused->property("text").toString(), QString());
+            const QRectF box = focused->mapRectToScene(QRectF(0, 0, focused->width(), focused->height()));
+            const QRectF shown = flick->mapRectToScene(QRectF(0, 0, flick->width(), flick->height()));
+            QVERIFY2(box.top() >= shown.top() - 0.5 && box.bottom() <= shown.bottom() + 0.5,
+                     qPrintable(QStringLiteral("field %1 at %2..%3 outside %4..%5")
+                                    .arg(field)
+                                    .arg(box.top())
+                                    .arg(box.bottom())
+                                    .arg(shown.top())
+                                    .arg(shown.bottom())));
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+            QCoreApplication::sendEvent(window, &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Tab, Qt::NoModifier);
+            QCoreApplication::sendEvent(window, &release);
+        }
     }
 
 private:
