@@ -1,21 +1,23 @@
 #include "net/ApiClient.h"
 
-#include "core/Clock.h"
 #include "core/JsonWriter.h"
 #include "net/AppConfig.h"
 #include "net/SessionManager.h"
 
 #include <QDebug>
 #include <QFile>
+#include <QPromise>
 #include <QHttpMultiPart>
 #include <QJsonDocument>
 #include <QNetworkRequest>
 #include <QStringList>
 #include <QUrl>
 
+#include <algorithm>
 #include <memory>
 
-using namespace std::chrono_literals;
+#include <QCoroFuture>
+
 
 namespace {
 
@@ -55,7 +57,7 @@ JsonBody::JsonBody(const OrderedJson &object)
 
 ApiResponse ApiClient::sessionExpiredResponse()
 {
-    return ApiResponse{401, QByteArrayLiteral(R"({"status":"error","message":"Session expired"})")};
+    return ApiResponse{401, QByteArrayLiteral(R"({"status":"error","message":"Session expired"})"), std::nullopt};
 }
 
 QString ApiClient::formQuery(const QList<std::pair<QString, QString>> &items)
@@ -105,10 +107,13 @@ QCoro::Task<ApiResponse> ApiClient::del(QString url, std::optional<JsonBody> bod
     return sendJson(std::move(url), true, "DELETE", body ? std::optional(body->bytes()) : std::nullopt);
 }
 
-HttpOptions ApiClient::uploadOptions()
+HttpOptions ApiClient::uploadOptions(qint64 bytes)
 {
+    // Two minutes, and one second more for every 32 KiB: a link slower than
+    // that is not going to finish, and a server that drips its reply must not
+    // hold the queue of uploads behind it for ever.
     HttpOptions options;
-    options.totalTimeout = std::nullopt;
+    options.totalTimeout = std::chrono::seconds(120) + std::chrono::seconds(std::max<qint64>(0, bytes) / (32 * 1024));
     return options;
 }
 
@@ -145,9 +150,10 @@ QCoro::Task<ApiResponse> ApiClient::multipartPost(QString url, QString filePath)
             // Streamed from disk: the form reads the file's size first and its
             // bytes while sending.
             part.setBodyDevice(file.get());
+            const qint64 size = file->size();
             file.release()->setParent(form);
             form->append(part);
-            return Http::sendForm(std::move(request), form, uploadOptions());
+            return Http::sendForm(std::move(request), form, uploadOptions(size));
         });
 }
 
@@ -183,33 +189,33 @@ QCoro::Task<bool> ApiClient::ensureValidToken()
         _logout(session);
         co_return false;
     }
-    if (_isRefreshing) {
-        // Another request is renewing: use its result, but do not wait on a
-        // slow renewal for more than 4 s.
-        for (int poll = 0; poll < 20; ++poll) {
-            co_await Clock::instance().sleep(200ms);
-            if (!_isRefreshing) {
-                if (!SessionManager::isAccessTokenExpired())
-                    co_return true;
-                if (_lastRenewal == Renewal::Incomplete && SessionManager::sessionId() == session)
-                    throw NetworkError(QStringLiteral("the session could not be renewed"));
-                co_return false;
-            }
-        }
+    if (_renewal) {
+        // Another request is renewing: wait for its outcome, however long it
+        // takes (its own time limits end it), and go on from what happened.
+        const QFuture<void> renewal = *_renewal;
+        co_await renewal;
+        if (!SessionManager::isAccessTokenExpired())
+            co_return true;
+        if (_lastRenewal == Renewal::Incomplete && SessionManager::sessionId() == session)
+            throw NetworkError(QStringLiteral("the session could not be renewed"));
         co_return false;
     }
 
-    _isRefreshing = true;
+    QPromise<void> done;
+    done.start();
+    _renewal = done.future();
     Renewal outcome = Renewal::Incomplete;
     try {
         outcome = co_await renewAccessToken();
     } catch (...) {
-        _isRefreshing = false;
         _lastRenewal = Renewal::Incomplete;
+        _renewal.reset();
+        done.finish();
         throw;
     }
-    _isRefreshing = false;
     _lastRenewal = outcome;
+    _renewal.reset();
+    done.finish();
     if (SessionManager::sessionId() != session) {
         // The user signed out or in while the renewal ran: its outcome belongs
         // to a session that is gone and must not touch the current one.

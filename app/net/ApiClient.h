@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFuture>
 #include <QList>
 #include <QJsonObject>
 #include <QString>
@@ -71,8 +72,8 @@ public:
                                          std::optional<JsonBody> body, HttpOptions options);
 
     // True when the access token is valid, after renewing it if need be; false
-    // (and signed out, unless another renewal is merely slow) when the session
-    // is over. Throws NetworkError when the renewal could not be completed.
+    // (and signed out) when the session is over. A request that finds another
+    // renewal under way waits for it, slow or not. Throws NetworkError when the renewal could not be completed.
     static QCoro::Task<bool> ensureValidToken();
 
     // One segment of a URL path, percent-encoded so that an id or a text can
@@ -89,10 +90,9 @@ public:
 
     // The limits of every request unless it passes its own: those of Http
     // (30 s without progress, 2 min in all, JSON bodies up to
-    // Http::jsonBodyLimit). Uploads have no overall limit: a slow link may take
-    // long, as long as it moves.
+    // Http::jsonBodyLimit). An upload's overall limit grows with its size.
     static HttpOptions jsonOptions() { return HttpOptions{}; }
-    static HttpOptions uploadOptions();
+    static HttpOptions uploadOptions(qint64 bytes);
 
 private:
     using Send = std::function<QCoro::Task<HttpReply>(QNetworkRequest)>;
@@ -109,7 +109,7 @@ private:
     // Signs out the given session, if it is still the current one.
     static void _logout(quint64 session);
 
-    // True while a token renewal is under way.
-    static inline bool _isRefreshing = false;
+    // Set while a token renewal is under way; finished when it has ended.
+    static inline std::optional<QFuture<void>> _renewal;
     static inline Renewal _lastRenewal = Renewal::Renewed;
 };

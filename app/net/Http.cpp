@@ -4,6 +4,7 @@
 #include "net/Network.h"
 
 #include <QHttpMultiPart>
+#include <QLocale>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 
@@ -150,7 +151,7 @@ QCoro::Task<HttpReply> awaitComplete(QNetworkReply *sent, QUrl origin, HttpOptio
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
     if (length.isValid() && !reply->hasRawHeader("Content-Encoding") && length.toLongLong() != body.size())
         throw NetworkError(QStringLiteral("reply cut short: %1 of %2 bytes").arg(body.size()).arg(length.toLongLong()));
-    co_return HttpReply{status.toInt(), std::move(body)};
+    co_return HttpReply{status.toInt(), std::move(body), Http::parseHttpDate(reply->rawHeader("Date"))};
 }
 
 QNetworkRequest prepared(QNetworkRequest request)
@@ -167,6 +168,19 @@ void checkUrl(const QUrl &url)
 }
 
 } // namespace
+
+std::optional<QDateTime> Http::parseHttpDate(const QByteArray &text)
+{
+    QString date = QString::fromLatin1(text).trimmed();
+    if (!date.endsWith(QLatin1String(" GMT")))
+        return std::nullopt;
+    date.chop(4);
+    QDateTime parsed = QLocale::c().toDateTime(date, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss"));
+    if (!parsed.isValid())
+        return std::nullopt;
+    parsed.setTimeSpec(Qt::UTC);
+    return parsed;
+}
 
 bool Http::sameOrigin(const QUrl &a, const QUrl &b)
 {

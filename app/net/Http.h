@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QNetworkRequest>
 #include <QString>
 
@@ -18,6 +19,8 @@ struct HttpReply
 {
     int statusCode = 0;
     QByteArray body;
+    // The server's clock when it answered (its "Date" header), if it said.
+    std::optional<QDateTime> date;
 };
 
 // A request that did not end in a complete reply: no connection, a name that
@@ -67,6 +70,9 @@ QCoro::Task<HttpReply> send(QNetworkRequest request, QByteArray verb, std::optio
 QCoro::Task<HttpReply> sendForm(QNetworkRequest request, QHttpMultiPart *form, HttpOptions options = {});
 // A plain GET: no headers of ours, no token.
 QCoro::Task<HttpReply> get(QUrl url, HttpOptions options = {});
+
+// An HTTP-date as the "Date" header carries it ("Sun, 06 Nov 1994 08:49:37 GMT").
+std::optional<QDateTime> parseHttpDate(const QByteArray &text);
 
 // The origin of an address as redirects are judged: scheme, host and port.
 bool sameOrigin(const QUrl &a, const QUrl &b);

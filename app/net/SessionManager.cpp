@@ -219,9 +219,15 @@ QCoro::Task<> SessionManager::initSharedPrefrence()
         std::exception_ptr failure;
         try {
             if (preferences->contains(key)) {
-                // An earlier version kept the tokens with the preferences.
-                tokens[i] = preferences->value(key).toString();
-                co_await secure->write(key, tokens[i]);
+                // An earlier version kept the tokens with the preferences. They
+                // are taken only from a file that nobody else could have
+                // written: a planted session must not be adopted.
+                if (preferences->isPrivate()) {
+                    tokens[i] = preferences->value(key).toString();
+                    co_await secure->write(key, tokens[i]);
+                } else {
+                    tokens[i] = (co_await secure->read(key)).value_or(QString());
+                }
                 if (preferences)
                     preferences->remove(key);
             } else {

@@ -1,11 +1,26 @@
 #include "orders/PaymentWebviewController.h"
 
+#include "net/AppConfig.h"
+#include "net/Http.h"
+
 #include <QPointer>
 #include <QUrlQuery>
 
-PaymentEnd PaymentEnd::decide(const QUrl &url, const QString &callbackPattern)
+#include <algorithm>
+
+QList<QUrl> PaymentEnd::returnOrigins()
 {
-    if (callbackPattern.isEmpty() || !url.path(QUrl::FullyDecoded).contains(callbackPattern))
+    return {QUrl(AppConfig::backendOrigin()), QUrl(AppConfig::webUrl())};
+}
+
+PaymentEnd PaymentEnd::decide(const QUrl &url, const QString &callbackPattern, const QList<QUrl> &returnOrigins)
+{
+    const QString scheme = url.scheme().toLower();
+    if (callbackPattern.isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        || url.path(QUrl::FullyDecoded) != callbackPattern)
+        return {};
+    if (std::none_of(returnOrigins.begin(), returnOrigins.end(),
+                     [&url](const QUrl &origin) { return origin.isValid() && Http::sameOrigin(url, origin); }))
         return {};
     const QUrlQuery query(url);
     const QString status = query.queryItemValue(QStringLiteral("status"), QUrl::FullyDecoded);
@@ -42,7 +57,7 @@ bool PaymentWebviewController::navigationRequested(const QUrl &url)
 {
     if (m_finished)
         return false;
-    const PaymentEnd end = PaymentEnd::decide(url, m_callbackPattern);
+    const PaymentEnd end = PaymentEnd::decide(url, m_callbackPattern, returnOrigins());
     if (!end.ended)
         return true;
     finish(end.transactionId ? QVariant(*end.transactionId) : QVariant());

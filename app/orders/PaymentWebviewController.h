@@ -3,6 +3,7 @@
 #include "ui/Controller.h"
 #include "ui/Navigator.h"
 
+#include <QList>
 #include <QString>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
@@ -10,17 +11,20 @@
 #include <optional>
 
 // Where the hosted payment flow ends. The page goes on until it is sent to an
-// address whose path contains the caller's pattern; that address's
-// "status" says whether the payment went through ("successful" or
-// "completed", exactly) and "transaction_id" names it. Only the path is
-// matched: a pattern that appears in a query (a return address carried by
-// the provider's own pages) must not end the flow early.
+// http(s) address whose path is the caller's pattern, on one of the return
+// origins (the backend's and the web site's, as the installation names
+// them); that address's "status" says whether the payment went through
+// ("successful" or "completed", exactly) and "transaction_id" names it. A
+// pattern anywhere else (in a query, inside a longer path, on another origin,
+// in a data: or file: address) is a page like any other: the provider's or
+// anyone's pages cannot end the flow with a made-up transaction.
 struct PaymentEnd
 {
     bool ended = false;
     std::optional<QString> transactionId;
 
-    static PaymentEnd decide(const QUrl &url, const QString &callbackPattern);
+    static PaymentEnd decide(const QUrl &url, const QString &callbackPattern, const QList<QUrl> &returnOrigins);
+    static QList<QUrl> returnOrigins();
 };
 
 // The hosted payment page (route OrdersRoutes::paymentPage, arguments

@@ -18,4 +18,8 @@ public:
     virtual void remove(const QString &key) = 0;
     virtual bool contains(const QString &key) const = 0;
     virtual QCoro::Task<> flush() = 0;
+    // False when others than this user could have written the stored values
+    // (a file of someone else's, or one others may write): what it holds is
+    // then no proof of anything the user did.
+    virtual bool isPrivate() const { return true; }
 };

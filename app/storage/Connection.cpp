@@ -215,6 +215,14 @@ void Connection::releaseSavepoint(const QString &name)
 
 void Connection::rollbackSavepoint(const QString &name)
 {
+    if (isAutocommit()) {
+        // SQLite has already rolled the whole transaction back (a full disk,
+        // an I/O error), and the savepoint with it: the statement's own error
+        // is the one to report, not a missing savepoint.
+        m_savepointChanges.clear();
+        forgetChanges();
+        return;
+    }
     execute(QStringLiteral("ROLLBACK TO ") + quoted(name));
     if (!m_savepointChanges.isEmpty()) {
         m_changed = m_savepointChanges.takeLast();

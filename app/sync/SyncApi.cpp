@@ -37,8 +37,10 @@ const ReplyPolicy &syncPolicy()
 HttpOptions SyncApi::requestOptions()
 {
     HttpOptions options;
+    // Patient with a slow backend, but bounded: a reply that drips a byte now
+    // and then would otherwise hold every later push and pull behind it.
     options.idleTimeout = std::chrono::seconds(60);
-    options.totalTimeout = std::nullopt;
+    options.totalTimeout = std::chrono::minutes(5);
     options.maxBodyBytes = Http::fileBodyLimit;
     return options;
 }
@@ -103,7 +105,8 @@ QCoro::Task<ApiResponse> SyncApi::sendLedger(QList<Payload> entries)
     co_return co_await send("POST", endpointUrl(QStringLiteral("sync/push")), JsonBody(body));
 }
 
-QCoro::Task<QJsonObject> SyncApi::getDelta(QString endpoint, std::optional<QString> cursor)
+QCoro::Task<QJsonObject> SyncApi::getDelta(QString endpoint, std::optional<QString> cursor,
+                                           std::optional<QDateTime> *serverDate)
 {
     QString url = endpointUrl(endpoint);
     // The cursor goes back exactly as the backend wrote it: ":" as "%3A" and
@@ -111,6 +114,8 @@ QCoro::Task<QJsonObject> SyncApi::getDelta(QString endpoint, std::optional<QStri
     if (cursor && !cursor->isEmpty())
         url += QStringLiteral("?last_synced_at=") + QString::fromLatin1(QUrl::toPercentEncoding(*cursor));
     const ApiResponse response = co_await send("GET", url);
+    if (serverDate)
+        *serverDate = response.date;
     co_return _processResponse(response);
 }
 

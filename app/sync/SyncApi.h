@@ -28,7 +28,9 @@ public:
     static QCoro::Task<QJsonObject> pushLedger(QList<Payload> entries);
     // The same request, the reply as the backend gave it.
     static QCoro::Task<ApiResponse> sendLedger(QList<Payload> entries);
-    static QCoro::Task<QJsonObject> getDelta(QString endpoint, std::optional<QString> cursor);
+    // serverDate, when given, receives the server's clock at its answer.
+    static QCoro::Task<QJsonObject> getDelta(QString endpoint, std::optional<QString> cursor,
+                                             std::optional<QDateTime> *serverDate = nullptr);
     // The address of the stored file, or nothing: a refusal, an unreadable file
     // and an unsent request all give nothing.
     static QCoro::Task<std::optional<QString>> uploadMedia(QString filePath);
@@ -40,8 +42,8 @@ public:
 
     // The address of an endpoint path (which may hold "/", as "staff/resend").
     static QString endpointUrl(const QString &endpoint);
-    // Sync requests give up after 60 s without progress (a failed send: the
-    // row or the cursor stays), however long a large page takes in all.
+    // Sync requests give up after 60 s without progress, or 5 min in all (a
+    // failed send: the row or the cursor stays, and the next pass runs).
     static HttpOptions requestOptions();
     // A JSON request of the sync family, with its limits.
     static QCoro::Task<ApiResponse> send(QByteArray verb, QString url, std::optional<JsonBody> body = std::nullopt);

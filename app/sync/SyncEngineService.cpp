@@ -17,6 +17,7 @@
 #include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSet>
 #include <QTimer>
 #include <QUrl>
 #include <QUuid>
@@ -1098,10 +1099,25 @@ std::optional<QDateTime> slotTime(const storage::Value<std::optional<QDateTime>>
 // whole transaction.
 template<class T, class Mapper>
 QCoro::Task<> applyDelta(storage::Transaction &tx, const T &table, const QString &entityPath, QJsonArray list,
-                         Mapper mapper)
+                         const QString &businessId, Mapper mapper)
 {
     using Changes = typename T::Changes;
     constexpr bool hasUpdatedAt = requires(typename T::Row row) { row.updatedAt; };
+
+    // A row that names another business is not this store's to keep,
+    // whatever the backend sent.
+    if (!businessId.isEmpty()) {
+        QJsonArray own;
+        for (const QJsonValue &element : std::as_const(list)) {
+            const QJsonValue owner = element.toObject().value(QStringLiteral("business_id"));
+            if (owner.isString() && owner.toString() != businessId) {
+                qDebug().noquote() << QStringLiteral("Ignoring a row of another business on %1").arg(entityPath);
+                continue;
+            }
+            own.append(element);
+        }
+        list = own;
+    }
 
     QStringList ids;
     ids.reserve(list.size());
@@ -1220,6 +1236,10 @@ QCoro::Task<bool> SyncEngineService::syncFromRemote(bool force)
     }
     if (!alive)
         co_return false;
+    // A pull that did not get everything (offline, a full disk) is tried
+    // again at the next occasion, not only once its minute has passed.
+    if (!result)
+        m_lastSyncTime.reset();
     setSyncing(false);
     if (m_currentPull == run)
         m_currentPull.reset();
@@ -1297,13 +1317,28 @@ void SyncEngineService::forgetCursorsOfAnotherStore(const QString &businessId, c
     m_preferences->setValue(key, generation);
 }
 
+static QString cursorNoLaterThanNow(const QString &syncedAt, const std::optional<QDateTime> &serverDate)
+{
+    // A cursor in the future would hide every change made until then. The
+    // server's own clock bounds it (its Date header has whole seconds);
+    // without it, this device's clock with some slack.
+    const std::optional<QDateTime> cursor = parseServerTime(syncedAt);
+    const QDateTime latest = serverDate ? serverDate->addSecs(1) : now().addSecs(5 * 60);
+    if (!cursor || *cursor <= latest)
+        return syncedAt;
+    qDebug().noquote() << QStringLiteral("A pull cursor in the future (%1) is kept at %2")
+                                  .arg(syncedAt, latest.toUTC().toString(Qt::ISODateWithMs));
+    return latest.toUTC().toString(Qt::ISODateWithMs);
+}
+
 QCoro::Task<bool> SyncEngineService::syncEntity(QString entityPath, QString businessId)
 {
     const QString key = cursorKey(businessId, entityPath);
     const QVariant stored = m_preferences ? m_preferences->value(key) : QVariant();
     const std::optional<QString> cursor = stored.isValid() ? std::optional(stored.toString()) : std::nullopt;
     try {
-        const QJsonObject reply = co_await SyncApi::getDelta(entityPath, cursor);
+        std::optional<QDateTime> serverDate;
+        const QJsonObject reply = co_await SyncApi::getDelta(entityPath, cursor, &serverDate);
         qDebug().noquote() << QStringLiteral("Delta of %1: %2").arg(entityPath, replyText(reply).left(2000));
         const QJsonValue data = reply.value(QStringLiteral("data"));
         if (reply.value(QStringLiteral("status")).toString() != kSuccess || data.isUndefined()) {
@@ -1318,11 +1353,11 @@ QCoro::Task<bool> SyncEngineService::syncEntity(QString entityPath, QString busi
         if (SessionManager::getBusinessId() != businessId)
             co_return false;
         const QJsonArray list = data.toArray();
-        co_await applyDeltaList(entityPath, list);
+        co_await applyDeltaList(entityPath, list, businessId);
         // Stored only after the commit, and only for a list that held rows.
         const QJsonValue syncedAt = reply.value(QStringLiteral("synced_at"));
         if (!list.isEmpty() && syncedAt.isString() && m_preferences)
-            m_preferences->setValue(key, syncedAt.toString());
+            m_preferences->setValue(key, cursorNoLaterThanNow(syncedAt.toString(), serverDate));
         co_return true;
     } catch (const std::exception &e) {
         qDebug().noquote() << QStringLiteral("Error syncing entity ") + entityPath + QStringLiteral(": ")
@@ -1331,26 +1366,26 @@ QCoro::Task<bool> SyncEngineService::syncEntity(QString entityPath, QString busi
     }
 }
 
-QCoro::Task<> SyncEngineService::applyDeltaList(QString entityPath, QJsonArray list)
+QCoro::Task<> SyncEngineService::applyDeltaList(QString entityPath, QJsonArray list, QString businessId)
 {
     AppDatabase *db = m_database;
     co_await db->transaction([&](storage::Transaction &tx) -> QCoro::Task<> {
         if (entityPath == QLatin1StringView("categories"))
-            co_await applyDelta(tx, db->categories(), entityPath, list, mapCategory);
+            co_await applyDelta(tx, db->categories(), entityPath, list, businessId, mapCategory);
         else if (entityPath == QLatin1StringView("subcategories"))
-            co_await applyDelta(tx, db->subcategories(), entityPath, list, mapSubcategory);
+            co_await applyDelta(tx, db->subcategories(), entityPath, list, businessId, mapSubcategory);
         else if (entityPath == QLatin1StringView("listings"))
-            co_await applyDelta(tx, db->listings(), entityPath, list, mapListing);
+            co_await applyDelta(tx, db->listings(), entityPath, list, businessId, mapListing);
         else if (entityPath == QLatin1StringView("locations"))
-            co_await applyDelta(tx, db->locations(), entityPath, list, mapLocation);
+            co_await applyDelta(tx, db->locations(), entityPath, list, businessId, mapLocation);
         else if (entityPath == QLatin1StringView("staff"))
-            co_await applyDelta(tx, db->staff(), entityPath, list, mapStaff);
+            co_await applyDelta(tx, db->staff(), entityPath, list, businessId, mapStaff);
         else if (entityPath == QLatin1StringView("suppliers"))
-            co_await applyDelta(tx, db->suppliers(), entityPath, list, mapSupplier);
+            co_await applyDelta(tx, db->suppliers(), entityPath, list, businessId, mapSupplier);
         else if (entityPath == QLatin1StringView("inventory/ledger"))
-            co_await applyDelta(tx, db->inventoryLedger(), entityPath, list, mapLedger);
+            co_await applyDelta(tx, db->inventoryLedger(), entityPath, list, businessId, mapLedger);
         else if (entityPath == QLatin1StringView("business/settings/sync"))
-            co_await applyDelta(tx, db->businessSettings(), entityPath, list, mapSettings);
+            co_await applyDelta(tx, db->businessSettings(), entityPath, list, businessId, mapSettings);
         else
             throw ReplyFormatError(("No table is pulled from " + entityPath));
     });
@@ -1449,13 +1484,36 @@ QCoro::Task<bool> SyncEngineService::_pullSales(QString businessId)
     }
     if (SessionManager::getBusinessId() != businessId)
         co_return false;
+    // A sale this device still has to send (queued or set aside) keeps its own
+    // figures: replaced by the server's, the push would send those instead.
+    QSet<QString> unsent;
+    {
+        QStringList pulledOrders;
+        for (const LocalSubOrder &subOrder : std::as_const(subOrders))
+            pulledOrders.append(subOrder.orderId);
+        const auto &local = m_database->orders();
+        const auto &queue = m_database->syncQueue();
+        constexpr qsizetype readChunk = 500;
+        for (qsizetype start = 0; start < pulledOrders.size(); start += readChunk) {
+            const auto rows = co_await m_database->get(local.select().where(
+                    local.id.isIn(pulledOrders.mid(start, readChunk)) && local.id.isInColumn(queue.recordId)));
+            for (const LocalOrder &row : rows)
+                unsent.insert(row.id);
+        }
+    }
     co_await m_database->batch([&](storage::Batch &batch) {
-        for (const LocalOrder &order : orders)
-            batch.insertOrReplace(m_database->orders(), order);
-        for (const LocalSubOrder &subOrder : subOrders)
-            batch.insertOrReplace(m_database->subOrders(), subOrder);
-        for (const LocalOrderItem &item : items)
-            batch.insertOrReplace(m_database->orderItems(), item);
+        for (const LocalOrder &order : orders) {
+            if (!unsent.contains(order.id))
+                batch.insertOrReplace(m_database->orders(), order);
+        }
+        for (const LocalSubOrder &subOrder : subOrders) {
+            if (!unsent.contains(subOrder.orderId))
+                batch.insertOrReplace(m_database->subOrders(), subOrder);
+        }
+        for (const LocalOrderItem &item : items) {
+            if (!unsent.contains(item.orderId))
+                batch.insertOrReplace(m_database->orderItems(), item);
+        }
     });
     // A sale still waiting in the change queue is kept whatever its age.
     co_await m_database->orders().deleteSalesCreatedBefore(*m_database, cutoff);

@@ -77,7 +77,8 @@ public:
     static Payload cleanForSend(const QString &targetTable, const QString &action, const Payload &stored);
     // Applies one entity's changed rows in one transaction under the
     // last-writer rule (the store step of the pull).
-    QCoro::Task<> applyDeltaList(QString entityPath, QJsonArray list);
+    // Rows of another business than businessId (when given) are not stored.
+    QCoro::Task<> applyDeltaList(QString entityPath, QJsonArray list, QString businessId = {});
     // Drops the business's pull cursors when they were stored under another
     // store file than the one open now.
     void forgetCursorsOfAnotherStore(const QString &businessId, const QStringList &entities);

@@ -262,27 +262,36 @@ private Q_SLOTS:
         verifySignedOut();
     }
 
-    void aSlowRenewalAnswersWaitersButKeepsTheSession()
+    // However long a renewal takes (its own time limits bound it), the
+    // requests that found it under way wait for it and are then sent once,
+    // with the renewed token: none is answered with an expiry it never had.
+    void aSlowRenewalIsWaitedForByEveryRequest()
     {
         signIn(m_expired, m_refresh);
         FakeReply slow = FakeReply::json(renewalReply(m_renewed));
-        slow.delayMs = 1000;
+        slow.delayMs = 1500;
         m_app->backend.on("POST", "/auth/token/refresh", slow);
         m_app->backend.on("GET", "/orders", FakeReply::json(QJsonObject{{"status", "success"}}));
-        Outcome &renewing = start(ApiClient::get(url("/orders")));
-        Outcome &waiting = start(ApiClient::get(url("/orders")));
+        std::vector<Outcome *> outcomes;
+        for (int i = 0; i < 40; ++i)
+            outcomes.push_back(&start(ApiClient::get(url("/orders"))));
 
-        advance(3800, 200);
-        QVERIFY(!waiting.done);
-        advance(200, 200); // the 20th look, 4 s on
-        QVERIFY(waiting.done);
-        QCOMPARE(waiting.response->body, kSessionExpired);
+        advance(6000, 200); // slow on the clock too: nobody gives up waiting
+        for (const Outcome *outcome : outcomes)
+            QVERIFY(!outcome->done);
+
+        for (const Outcome *outcome : outcomes)
+            QTRY_VERIFY(outcome->done);
+        for (const Outcome *outcome : outcomes) {
+            QVERIFY(!outcome->error);
+            QCOMPARE(outcome->response->statusCode, 200);
+        }
+        QCOMPARE(m_app->backend.count("POST", "/auth/token/refresh"), 1);
+        const QList<RecordedRequest> orders = m_app->backend.requests("GET", "/orders");
+        QCOMPARE(orders.size(), 40);
+        for (const RecordedRequest &request : orders)
+            QCOMPARE(request.header("Authorization"), "Bearer " + m_renewed.toUtf8());
         QVERIFY(SessionManager::isLoggedIn());
-        QVERIFY(Navigator::instance().stack().isEmpty());
-
-        QTRY_VERIFY(renewing.done);
-        QCOMPARE(renewing.response->statusCode, 200);
-        QCOMPARE(SessionManager::getAuth(), m_renewed);
         QVERIFY(Navigator::instance().stack().isEmpty());
     }
 

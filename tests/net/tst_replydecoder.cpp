@@ -120,7 +120,7 @@ private Q_SLOTS:
         QFETCH(bool, success);
         QFETCH(QString, raised);
         try {
-            const DecodedReply decoded = ReplyDecoder::decode(policyNamed(policy), HttpReply{status, body});
+            const DecodedReply decoded = ReplyDecoder::decode(policyNamed(policy), HttpReply{status, body, std::nullopt});
             QVERIFY2(raised.isEmpty(), "expected an error");
             QCOMPARE(decoded.statusCode, status);
             QCOMPARE(decoded.map, map);

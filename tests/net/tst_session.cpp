@@ -251,6 +251,21 @@ private Q_SLOTS:
         QVERIFY(preferences().values.isEmpty());
     }
 
+    // Tokens in a preferences file that others could have written are no proof
+    // of a sign-in: they are dropped, and the secure store's session holds.
+    void tokensInASharedPreferencesFileAreDropped()
+    {
+        preferences().unshared = false;
+        preferences().values.insert("auth", "planted-access");
+        preferences().values.insert("refreshToken", "planted-refresh");
+        secureStore().values.insert("auth", "older-access");
+        syncAwait(SessionManager::initSharedPrefrence());
+        QCOMPARE(SessionManager::getAuth(), QStringLiteral("older-access"));
+        QCOMPARE(SessionManager::getRefreshToken(), QString());
+        QCOMPARE(secureStore().values, (QHash<QString, QString>{{"auth", "older-access"}}));
+        QVERIFY(preferences().values.isEmpty());
+    }
+
     void clearSessionForgetsTheIdentityAndKeepsTheDeviceChoices()
     {
         QSignalSpy cleared(&SessionManager::notifier(), &SessionNotifier::sessionCleared);

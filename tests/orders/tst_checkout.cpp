@@ -4,6 +4,7 @@
 
 #include "account/VerificationRequiredDialog.h"
 #include "net/SessionManager.h"
+#include "net/AppConfig.h"
 #include "orders/MarketplaceCartController.h"
 #include "orders/MarketplaceCheckoutController.h"
 #include "orders/OrdersRoutes.h"
@@ -66,7 +67,7 @@ class TestCheckout : public QObject
         if (ending.isEmpty())
             page->back();
         else
-            QVERIFY(!page->navigationRequested(QUrl("https://app.test/checkout/verify?" + ending)));
+            QVERIFY(!page->navigationRequested(QUrl(AppConfig::backendOrigin() + "/checkout/verify?" + ending)));
     }
 
 private Q_SLOTS:

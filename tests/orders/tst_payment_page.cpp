@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 
 #include "core/Async.h"
+#include "net/AppConfig.h"
 #include "orders/OrdersRoutes.h"
 #include "orders/PaymentWebviewController.h"
 
@@ -49,7 +50,7 @@ private Q_SLOTS:
         const std::optional<QString> none;
         QTest::newRow("provider page") << "https://pay.example/hosted/abc?ref=1" << false << none;
         QTest::newRow("successful") << "http://h/checkout/verify?status=successful&transaction_id=T1" << true << std::optional<QString>("T1");
-        QTest::newRow("completed") << "http://h/api/checkout/verify?transaction_id=T2&status=completed" << true << std::optional<QString>("T2");
+        QTest::newRow("completed, on the web site") << "https://web.example/checkout/verify?transaction_id=T2&status=completed" << true << std::optional<QString>("T2");
         QTest::newRow("cancelled") << "http://h/checkout/verify?status=cancelled&transaction_id=T3" << true << none;
         QTest::newRow("no status") << "http://h/checkout/verify?transaction_id=T4" << true << none;
         QTest::newRow("successful without id") << "http://h/checkout/verify?status=successful" << true << none;
@@ -58,6 +59,19 @@ private Q_SLOTS:
         // A return address carried in the provider's own query is not the end.
         QTest::newRow("pattern only in query") << "https://pay.example/hosted?redirect_url=http://h/checkout/verify%3Fstatus%3Dsuccessful" << false << none;
         QTest::newRow("other pattern") << "http://h/business/ad-campaigns/verify?status=successful&transaction_id=T6" << false << none;
+        // Look-alikes: only the return origins' own address ends the flow.
+        const std::pair<const char *, const char *> lookAlikes[] = {
+                {"another origin", "https://pay.example/checkout/verify?status=successful&transaction_id=X"},
+                {"another port", "http://h:8081/checkout/verify?status=successful&transaction_id=X"},
+                {"another scheme", "https://h/checkout/verify?status=successful&transaction_id=X"},
+                {"longer path", "http://h/api/checkout/verify?status=successful&transaction_id=X"},
+                {"path goes on", "http://h/checkout/verify/x?status=successful&transaction_id=X"},
+                {"host that ends alike", "http://evilh/checkout/verify?status=successful&transaction_id=X"},
+                {"data address", "data:text/html,/checkout/verify?status=successful&transaction_id=X"},
+                {"file address", "file:///checkout/verify?status=successful&transaction_id=X"},
+        };
+        for (const auto &[name, url] : lookAlikes)
+            QTest::newRow(name) << url << false << none;
     }
 
     void endRule()
@@ -65,7 +79,8 @@ private Q_SLOTS:
         QFETCH(QString, url);
         QFETCH(bool, ended);
         QFETCH(std::optional<QString>, transaction);
-        const PaymentEnd end = PaymentEnd::decide(QUrl(url), "/checkout/verify");
+        const PaymentEnd end
+            = PaymentEnd::decide(QUrl(url), "/checkout/verify", {QUrl("http://h"), QUrl("https://web.example")});
         QCOMPARE(end.ended, ended);
         QCOMPARE(end.transactionId, transaction);
     }
@@ -80,7 +95,7 @@ private Q_SLOTS:
         QVERIFY(page->isLoading());
         QVERIFY(page->navigationRequested(QUrl("https://pay.example/step2")));
         QVERIFY(page->navigationRequested(QUrl("https://pay.example/step3")));
-        QVERIFY(!page->navigationRequested(QUrl("http://h/checkout/verify?status=successful&transaction_id=T9")));
+        QVERIFY(!page->navigationRequested(QUrl(AppConfig::backendOrigin() + "/checkout/verify?status=successful&transaction_id=T9")));
         QVERIFY(!page->navigationRequested(QUrl("https://pay.example/late")));
         QTRY_VERIFY(result->has_value());
         QCOMPARE(result->value().toString(), QStringLiteral("T9"));
@@ -97,7 +112,7 @@ private Q_SLOTS:
         }
         {
             auto [result, page] = open();
-            QVERIFY(!page->navigationRequested(QUrl("http://h/checkout/verify?status=failed&transaction_id=T1")));
+            QVERIFY(!page->navigationRequested(QUrl(AppConfig::webUrl() + "/checkout/verify?status=failed&transaction_id=T1")));
             QTRY_VERIFY(result->has_value());
             QVERIFY(!result->value().isValid());
         }

@@ -4,6 +4,7 @@
 
 #include "core/Async.h"
 #include "core/Services.h"
+#include "net/AppConfig.h"
 #include "orders/OrdersRoutes.h"
 #include "orders/PaymentWebviewController.h"
 #include "shell/MyApp.h"
@@ -37,9 +38,12 @@ private Q_SLOTS:
         // shown, as a hosted page does after the payment.
         m_provider->on("GET", "/hosted",
                        FakeReply::raw("<html><body><h1>Pay</h1><script>setTimeout(function () {"
-                                      "location.href = '/api/checkout/verify?status=successful&transaction_id=TX-42';"
+                                      "location.href = '/checkout/verify?status=successful&transaction_id=TX-42';"
                                       "}, 200);</script></body></html>"));
         m_provider->on("GET", "/checkout/verify", FakeReply::raw("<html><body>callback</body></html>"));
+        // The payment returns to the web site, as the installation names it.
+        qputenv("TRADVALE_WEB_URL", m_provider->baseUrl().toString().toUtf8());
+        AppConfig::reload();
         MyApp::loadFonts();
         m_engine = MyApp::build();
         QVERIFY(m_engine);

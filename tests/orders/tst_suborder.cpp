@@ -3,6 +3,7 @@
 #include "TestTokens.h"
 
 #include "net/SessionManager.h"
+#include "net/AppConfig.h"
 #include "orders/CustomerSubOrderDetailController.h"
 #include "orders/OrdersRoutes.h"
 #include "orders/PaymentWebviewController.h"
@@ -316,7 +317,7 @@ private Q_SLOTS:
         QTRY_COMPARE(Navigator::instance().currentRoute(), QString::fromLatin1(OrdersRoutes::paymentPage));
         auto *page = qobject_cast<PaymentWebviewController *>(Navigator::instance().currentController());
         QCOMPARE(page->title(), QStringLiteral("Complete Order Payment"));
-        page->navigationRequested(QUrl("https://x/checkout/verify?status=successful&transaction_id=T7"));
+        page->navigationRequested(QUrl(AppConfig::backendOrigin() + "/checkout/verify?status=successful&transaction_id=T7"));
         QTRY_VERIFY(env->notices.contains("Payment Error / Payment not found"));
         QTRY_VERIFY(!c->isLoading());
         QTRY_VERIFY(env->backend.count("GET", "/marketplace/my-orders/o1") >= 2);

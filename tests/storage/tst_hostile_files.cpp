@@ -295,6 +295,37 @@ private slots:
         QCOMPARE(RawDatabaseFile(m_path).userVersion(), 16);
     }
 
+    // The disk fills up inside a transaction: SQLite ends the transaction
+    // itself, and the error reported is the disk's, not a savepoint the
+    // rollback no longer finds; with space again, the same write goes in.
+    void aFullDiskInsideATransactionSaysSo()
+    {
+        buildCurrentFile(m_path);
+        // Rows enough to need pages the full disk does not have.
+        const auto writeRows = [](AppDatabase &db) {
+            syncAwait(db.transaction([&db](storage::Transaction &tx) -> QCoro::Task<> {
+                co_await tx.batch([&db](storage::Batch &batch) {
+                    for (int i = 0; i < 200; ++i) {
+                        CategoriesCompanion row = category(QStringLiteral("big-%1").arg(i));
+                        row.name = QString(2000, QLatin1Char('x'));
+                        batch.insert(db.categories(), row);
+                    }
+                });
+            }));
+        };
+        {
+            FullDisk disk;
+            AppDatabase full(m_path);
+            const QString error = errorOf([&] { writeRows(full); });
+            QVERIFY2(error.contains(QStringLiteral("database or disk is full")), qPrintable(error));
+            QCOMPARE(syncAwait(full.get(full.categories().select())).size(), 1);
+            full.close();
+        }
+        AppDatabase db(m_path);
+        writeRows(db);
+        QCOMPARE(syncAwait(db.get(db.categories().select())).size(), 201);
+    }
+
     void aNewFileThatCannotBeSetUpSaysSo()
     {
         // A new file on a full disk: nothing to upgrade, so the text says

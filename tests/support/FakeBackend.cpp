@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -128,8 +129,17 @@ protected:
             // Writing to a connection the client already closed crashes the server.
             if (!socket || socket->state() != QAbstractSocket::ConnectedState)
                 return;
-            responder->write(reply.body, reply.contentType,
-                             static_cast<QHttpServerResponder::StatusCode>(reply.status));
+            const auto status = static_cast<QHttpServerResponder::StatusCode>(reply.status);
+            if (!reply.sendsDate) {
+                responder->write(reply.body, reply.contentType, status);
+                return;
+            }
+            const QByteArray date = QLocale::c()
+                                            .toString(reply.date.value_or(QDateTime::currentDateTimeUtc()).toUTC(),
+                                                      QStringLiteral("ddd, dd MMM yyyy HH:mm:ss"))
+                                            .toLatin1()
+                + " GMT";
+            responder->write(reply.body, {{"Content-Type", reply.contentType}, {"Date", date}}, status);
         };
         if (reply.delayMs > 0)
             QTimer::singleShot(reply.delayMs, this, answer);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QJsonValue>
 #include <QList>
 #include <QMap>
@@ -10,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // One scripted reply of the fake backend.
 struct FakeReply
@@ -19,6 +21,10 @@ struct FakeReply
     QByteArray contentType = "application/json";
     int delayMs = 0;   // answer this much later (the client must still be connected)
     bool drop = false; // close the connection without answering
+    // The "Date" header, as every real server sends it: this machine's clock
+    // unless a time is given; none at all with sendsDate false.
+    std::optional<QDateTime> date;
+    bool sendsDate = true;
 
     static FakeReply json(const QJsonValue &value, int status = 200);
     static FakeReply raw(const QByteArray &body, int status = 200, const QByteArray &contentType = "text/html");

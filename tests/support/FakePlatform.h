@@ -33,11 +33,13 @@ class FakePreferences : public PreferencesStore
 public:
     QVariantHash values;
     int flushes = 0;
+    bool unshared = true;
 
     QVariant value(const QString &key) const override { return values.value(key); }
     void setValue(const QString &key, const QVariant &value) override { values.insert(key, value); }
     void remove(const QString &key) override { values.remove(key); }
     bool contains(const QString &key) const override { return values.contains(key); }
+    bool isPrivate() const override { return unshared; }
     QCoro::Task<> flush() override
     {
         ++flushes;

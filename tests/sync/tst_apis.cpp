@@ -1,4 +1,5 @@
 #include "SyncFixture.h"
+#include "HostilePeer.h"
 
 #include "sync/BusinessApi.h"
 #include "sync/CustomerService.h"
@@ -111,6 +112,51 @@ private Q_SLOTS:
         QCOMPARE(syncAwait(SyncApi::uploadMedia(file)), std::nullopt);
         f->backend.on("POST", "/business/media/upload", FakeReply::json(QJsonObject{{"status", "success"}, {"url", "u"}}));
         QCOMPARE(syncAwait(SyncApi::uploadMedia(file)), std::optional<QString>("u"));
+    }
+
+    // A reply that drips a byte now and then never goes idle: sync requests
+    // and uploads end all the same, within a bound (an upload's grows with its
+    // size), so the pass fails and the next one can run.
+    void endlessRepliesEndInBoundedTime_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<qint64>("limitMs");
+        QTest::newRow("sync request") << "sync" << qint64(300'000);
+        QTest::newRow("upload") << "upload" << qint64(120'000);
+    }
+    void endlessRepliesEndInBoundedTime()
+    {
+        QFETCH(QString, kind);
+        QFETCH(qint64, limitMs);
+        const QString file = f->mediaFile("a.jpg");
+        HostilePeer peer;
+        peer.useAsAppBackend();
+        peer.on(kind == "sync" ? "/suppliers" : "/business/media/upload", HostilePeer::dripForever(10));
+        bool done = false;
+        const auto request = [&]() -> QCoro::Task<> {
+            try {
+                if (kind == "sync")
+                    co_await SyncApi::postRecord("suppliers", OrderedJson());
+                else
+                    co_await SyncApi::uploadMedia(file);
+            } catch (const std::exception &) {
+            }
+            done = true;
+        };
+        QCoro::Task<> running = request();
+        QTRY_VERIFY(!peer.requests().isEmpty());
+        // Steps below the idle limit, each after the peer has written again,
+        // so only the overall limit can end the request.
+        for (qint64 moved = 0; moved + 5'000 <= limitMs - 5'000; moved += 5'000) {
+            const qint64 written = peer.bodyBytesWritten();
+            (void)QTest::qWaitFor([&] { return peer.bodyBytesWritten() > written; }, 500);
+            QVERIFY(!done);
+            f->clock.advance(5'000);
+        }
+        QTest::qWait(20);
+        QVERIFY(!done);
+        f->clock.advance(10'000);
+        QTRY_VERIFY(done);
     }
 
     void serverTimes_data()

@@ -284,6 +284,18 @@ private Q_SLOTS:
         QCOMPARE(int(f->backend.requests().size()), 3 * requests);
     }
 
+    // A pull that did not get everything is tried again at the next
+    // occasion, not a minute later.
+    void aFailedPullIsNotThrottled()
+    {
+        f->backend.on("GET", "/listings", FakeReply::json(QJsonObject{{"status", "error"}}, 503));
+        QVERIFY(!f->pull(false));
+        const qsizetype requests = f->backend.requests("GET", "/categories").size();
+        f->clock.advance(1'000);
+        QVERIFY(!f->pull(false));
+        QCOMPARE(f->backend.requests("GET", "/categories").size(), requests + 1);
+    }
+
     void theOutcomeTellsWhetherEveryStepReachedTheBackend()
     {
         f->backend.on("GET", "/business-customers", FakeReply::json(QJsonObject{{"status", "error"}}, 500));
@@ -383,6 +395,90 @@ private Q_SLOTS:
         const auto subs = syncAwait(f->db.get(f->db.subOrders().select()));
         QCOMPARE(subs.value(0).businessId, QStringLiteral("biz-1"));
         QCOMPARE(subs.value(0).subtotal, 3000);
+    }
+
+    // A sale still to be sent keeps this device's figures when the server's
+    // copy of it comes back in the sales window.
+    void aPulledSaleNeverReplacesOneStillToBeSent()
+    {
+        const QDateTime now = f->clock.nowUtc();
+        LocalRepository repo(&f->db);
+        LocalOrder order;
+        order.id = "o-1";
+        order.orderNum = "TV-1";
+        order.status = "COMPLETED";
+        order.totalAmount = 2500;
+        order.createdAt = now.addDays(-1);
+        LocalSubOrder subOrder;
+        subOrder.id = "s-1";
+        subOrder.orderId = "o-1";
+        subOrder.businessId = "biz-1";
+        subOrder.status = "COMPLETED";
+        subOrder.subtotal = 2500;
+        subOrder.createdAt = order.createdAt;
+        syncAwait(repo.saveCheckoutLocally({}, order, {subOrder}));
+        const QString created = order.createdAt.toString(Qt::ISODateWithMs);
+        f->backend.on("GET", "/business-orders/sales",
+                      FakeReply::json(QJsonObject{
+                              {"status", "success"},
+                              {"data", QJsonObject{{"items", QJsonArray{QJsonObject{
+                                               {"id", "s-1"}, {"order_id", "o-1"}, {"status", "COMPLETED"},
+                                               {"subtotal", "9999"}, {"created_at", created},
+                                               {"order", QJsonObject{{"id", "o-1"}, {"status", "COMPLETED"},
+                                                                     {"total_amount", 9999}, {"created_at", created}}},
+                                               {"items", QJsonArray{QJsonObject{{"id", "i-9"}, {"sub_order_id", "s-1"},
+                                                                                {"listing_id", "l1"}, {"unit_price", 9999},
+                                                                                {"quantity", 1}}}}}}}}}}));
+        QVERIFY(f->pull());
+        const auto orders = syncAwait(f->db.get(f->db.orders().select()));
+        QCOMPARE(orders.size(), 1);
+        QCOMPARE(orders.first().totalAmount, 2500);
+        const auto subs = syncAwait(f->db.get(f->db.subOrders().select()));
+        QCOMPARE(subs.size(), 1);
+        QCOMPARE(subs.first().subtotal, 2500);
+        QVERIFY(syncAwait(f->db.get(f->db.orderItems().select())).isEmpty());
+
+        // Once sent, the server's copy is the one kept.
+        syncAwait(f->db.deleteWhere(f->db.syncQueue(), f->db.syncQueue().recordId == QStringLiteral("o-1")));
+        QVERIFY(f->pull(true));
+        QCOMPARE(syncAwait(f->db.get(f->db.orders().select())).first().totalAmount, 9999);
+    }
+
+    // The store keeps only its own business's rows, and a pull cursor never
+    // runs ahead of the server's clock (or, when the server does not say,
+    // this device's with some slack): a cursor in the future would hide every
+    // change made until then.
+    void theStoreKeepsItsOwnRowsAndCursorsNoLaterThanNow_data()
+    {
+        QTest::addColumn<QString>("syncedAt");
+        QTest::addColumn<bool>("sendsDate");
+        QTest::addColumn<QString>("cursor");
+        const QDateTime server = QDateTime::fromString("2026-01-02T03:04:05Z", Qt::ISODate);
+        const QString deviceLimit = QDateTime::fromMSecsSinceEpoch(FakeClock::defaultStartMs, Qt::UTC)
+                                            .addSecs(300)
+                                            .toString(Qt::ISODateWithMs);
+        QTest::newRow("far future, the server's clock") << "2099-01-01T00:00:00.000Z" << true
+                                                        << server.addSecs(1).toString(Qt::ISODateWithMs);
+        QTest::newRow("far future, no server clock") << "2099-01-01T00:00:00.000Z" << false << deviceLimit;
+        QTest::newRow("in the past, as written") << "2025-12-31T23:00:00.000+01:00" << true
+                                                 << "2025-12-31T23:00:00.000+01:00";
+    }
+    void theStoreKeepsItsOwnRowsAndCursorsNoLaterThanNow()
+    {
+        QFETCH(QString, syncedAt);
+        QFETCH(bool, sendsDate);
+        QFETCH(QString, cursor);
+        QJsonObject foreign = category("c2", "Theirs", "2024-05-01T10:00:00Z");
+        foreign.insert("business_id", "biz-9");
+        FakeReply reply = delta({category("c1", "Ours", "2024-05-01T10:00:00Z"), foreign}, syncedAt);
+        reply.sendsDate = sendsDate;
+        reply.date = QDateTime::fromString("2026-01-02T03:04:05Z", Qt::ISODate);
+        f->backend.on("GET", "/categories", reply);
+        QTest::ignoreMessage(QtDebugMsg, "Ignoring a row of another business on categories");
+        QVERIFY(f->pull());
+        QCOMPARE(categoryName("c1"), QStringLiteral("Ours"));
+        QCOMPARE(categoryName("c2"), QString());
+        QCOMPARE(f->platform.preferences.values.value("last_synced_biz-1_categories").toString(), cursor);
     }
 
     void customersAreStoredWithoutQueueing()
