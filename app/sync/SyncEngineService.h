@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
+#include <QSet>
 #include <QVariantMap>
 
 #include <QCoroTask>
@@ -62,6 +63,10 @@ public:
     QCoro::Task<bool> processSyncQueue();
     // True when every step reached the backend and was applied.
     QCoro::Task<bool> syncFromRemote(bool force = false);
+    // A forced pull that starts after this call, for a caller that has just
+    // changed something at the backend and wants it stored here: one that
+    // already runs is waited for first, since it may have read too early.
+    QCoro::Task<bool> syncFromRemoteAfterChange();
 
     // Where an entity's pull cursor is kept: per business.
     static QString cursorKey(const QString &businessId, const QString &entityPath);
@@ -75,6 +80,12 @@ public:
     // Drops the business's pull cursors when they were stored under another
     // store file than the one open now.
     void forgetCursorsOfAnotherStore(const QString &businessId, const QStringList &entities);
+    // Takes queued rows out of the running push before their change is
+    // rewritten or dropped locally: true when none of them has been sent by
+    // it (they are then skipped until the next pass reads them again); false
+    // when one has, and the change must go the usual way.
+    bool withdrawQueuedRows(const QList<qint64> &ids);
+
     // The counter-sale request, rebuilt from the stored order rows; nothing
     // when the order is not on this device.
     QCoro::Task<std::optional<OrderedJson>> checkoutBody(QString orderId);
@@ -136,6 +147,9 @@ private:
     QCoro::Task<> _confirmAccepted(UnconfirmedRows &rows, Confirm confirm);
     QCoro::Task<Outcome> _send(const LocalSyncQueueItem &row, Payload &cleaned);
     QCoro::Task<> _uploadListingMedia(QString listingId, Payload &cleaned);
+    // Raises when the session that picked the row being sent is no longer
+    // the signed-in one; called right before each of the row's requests.
+    void _checkSession() const;
     void addFailure(const SyncFailureItem &item);
 
     QCoro::Task<bool> _pull(bool force, QString businessId);
@@ -149,6 +163,13 @@ private:
     std::optional<QDateTime> m_lastSyncTime;
 
     bool m_pushRunning = false;
+    // Rows the running pass has sent (or is sending), and rows taken out of
+    // it before it reached them.
+    QSet<qint64> m_sentRows;
+    QSet<qint64> m_withdrawnRows;
+    // The session the row being sent was picked under.
+    QString m_rowBusinessId;
+    QString m_rowUserId;
     std::shared_ptr<PushPass> m_nextPass;
     std::shared_ptr<PullRun> m_currentPull;
 };
