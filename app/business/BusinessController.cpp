@@ -282,6 +282,11 @@ QCoro::Task<bool> BusinessController::createBusiness(CreateTenantRequest request
             if (!token)
                 token = optionalText(reply, QStringLiteral("access_token"));
             if (token && !token->isEmpty()) {
+                // What the open session queued goes out under its own token
+                // before the new business's token replaces it, as on a switch.
+                (void)co_await ChangeQueueFlush::instance().sendAndCount();
+                if (!alive)
+                    co_return false;
                 SessionManager::setAuth(*token);
                 if (businessId)
                     startForcedPull(QStringLiteral("Failed to trigger background sync: "));

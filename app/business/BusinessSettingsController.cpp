@@ -1025,8 +1025,10 @@ void BusinessSettingsController::openNeedsAttention()
 
 QCoro::Task<> BusinessSettingsController::forcedPull()
 {
+    // After a change the backend took: a pull that was already running may
+    // have read before it, and would leave the new record missing here.
     if (auto *engine = Services::find<SyncEngineService>())
-        co_await guarded(engine->syncFromRemote(true));
+        co_await guarded(engine->syncFromRemoteAfterChange());
 }
 
 BusinessSettingsController::Outcome BusinessSettingsController::outcomeOf(int status, std::initializer_list<int> accepted)
@@ -1473,6 +1475,31 @@ QCoro::Task<bool> BusinessSettingsController::updateLocationDetails(QString id, 
                                                                     std::optional<double> longitude)
 {
     const LocationExtras extras{countryId, stateId, cityId, latitude, longitude, isPrimary};
+    // A branch whose creation is still queued is unknown to the backend: the
+    // change goes into the queued creation.
+    try {
+        LocationsCompanion changes;
+        changes.name = name.trimmed();
+        changes.address = std::optional<QString>(address.trimmed());
+        changes.phone = std::optional<QString>(phone.trimmed());
+        switch (co_await guarded(repository().updateQueuedLocation(id, changes, extras))) {
+        case LocalRepository::QueuedCreation::Applied:
+            co_await fetchLocations();
+            co_return true;
+        case LocalRepository::QueuedCreation::SentByPush:
+            // Being created by the running push: the change is queued behind it.
+            co_await guarded(repository().updateLocation(id, changes, extras));
+            co_await fetchLocations();
+            co_return true;
+        case LocalRepository::QueuedCreation::NotQueued:
+            break;
+        }
+    } catch (const PageLeft &) {
+        throw;
+    } catch (const std::exception &error) {
+        qCDebug(lcSettings).noquote() << "Error updating location:" << error.what();
+        co_return false;
+    }
     try {
         const TeamReply reply = co_await guarded(
                 TeamApi::updateLocation(id, locationBody(std::nullopt, name, address, phone, isPrimary, extras)));
@@ -1522,6 +1549,27 @@ QCoro::Task<> BusinessSettingsController::softDeleteLocationLocally(QString id)
 
 QCoro::Task<bool> BusinessSettingsController::removeLocationDetails(QString id)
 {
+    // A branch whose creation is still queued never reached the backend:
+    // dropping the creation removes it. One a running push has already sent
+    // takes the usual way, and its queued removal follows that push.
+    try {
+        switch (co_await guarded(repository().removeQueuedLocation(id))) {
+        case LocalRepository::QueuedCreation::Applied:
+            co_await fetchLocations();
+            co_return true;
+        case LocalRepository::QueuedCreation::SentByPush:
+            co_await guarded(repository().deleteLocation(id));
+            co_await fetchLocations();
+            co_return true;
+        case LocalRepository::QueuedCreation::NotQueued:
+            break;
+        }
+    } catch (const PageLeft &) {
+        throw;
+    } catch (const std::exception &error) {
+        qCDebug(lcSettings).noquote() << "Error removing location:" << error.what();
+        co_return false;
+    }
     bool queue = false;
     try {
         const TeamReply reply = co_await guarded(TeamApi::deleteLocation(id));

@@ -1,5 +1,8 @@
 #include "inventory/CatalogueRules.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -99,11 +102,41 @@ QString approvalLabel(const QString &status)
     return QStringLiteral("Pending Review");
 }
 
-QString stockChip(const QString &itemType, qint64 bought, qint64 sold)
+qint64 quantityOf(const QJsonValue &value)
+{
+    if (value.isDouble())
+        return qint64(std::trunc(value.toDouble()));
+    if (value.isString()) {
+        bool ok = false;
+        const qint64 parsed = value.toString().trimmed().toLongLong(&ok);
+        return ok ? parsed : 0;
+    }
+    return 0;
+}
+
+qint64 stockOf(const std::optional<QString> &storeStocks, qint64 bought, qint64 sold)
+{
+    if (storeStocks && !storeStocks->trimmed().isEmpty()) {
+        const QJsonDocument document = QJsonDocument::fromJson(storeStocks->toUtf8());
+        qint64 sum = 0;
+        bool any = false;
+        for (const QJsonValue &entry : document.array()) {
+            if (!entry.isObject())
+                continue;
+            any = true;
+            sum += quantityOf(entry.toObject().value(QStringLiteral("quantity")));
+        }
+        if (any)
+            return sum;
+    }
+    return bought - sold;
+}
+
+QString stockChip(const QString &itemType, qint64 stock)
 {
     if (itemType != QLatin1String("PRODUCT"))
         return {};
-    return QStringLiteral("Stock: ") + QString::number(bought - sold);
+    return QStringLiteral("Stock: ") + QString::number(stock);
 }
 
 double commissionOf(double sellingPrice, const std::optional<double> &affiliatePrice)

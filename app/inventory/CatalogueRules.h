@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonValue>
 #include <QString>
 #include <QVariantMap>
 
@@ -33,9 +34,22 @@ QString approvalStatusOf(const std::optional<QString> &status);
 // "Approved", "Rejected" or "Pending Review".
 QString approvalLabel(const QString &status);
 
-// "Stock: " and bought − sold for a product (negative when more was sold
-// than recorded bought); empty for anything else.
-QString stockChip(const QString &itemType, qint64 bought, qint64 sold);
+// A listing's stock, the one figure every screen shows: the sum of its
+// quantities per branch when it keeps any (what the editor shows and sends);
+// bought − sold for a listing that keeps no stock per branch (negative when
+// more was sold than recorded bought).
+qint64 stockOf(const std::optional<QString> &storeStocks, qint64 bought, qint64 sold);
+// "Stock: " and the stock for a product; empty for anything else.
+QString stockChip(const QString &itemType, qint64 stock);
+
+// A whole number from a stored quantity: a number with its fraction dropped,
+// or text parsed as a whole number, else 0.
+qint64 quantityOf(const QJsonValue &value);
+
+// The largest quantity one restock or adjustment may move, and the message
+// for a larger one.
+inline constexpr qint64 maxMovedQuantity = 1'000'000'000;
+inline QString tooLargeQuantityText() { return QStringLiteral("Quantity must be at most 1,000,000,000."); }
 
 // The commission per sale in minor units: selling − affiliate when
 // 0 < affiliate < selling, else 0.

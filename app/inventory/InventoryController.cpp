@@ -258,7 +258,7 @@ QVariantMap InventoryController::cardOf(const LocalListing &listing) const
             {"is_product", listing.itemType == QLatin1String("PRODUCT")},
             {"detail_line", parts.isEmpty() ? QStringLiteral("No Brand / Category") : parts.join(QStringLiteral(" • "))},
             {"price_text", formatMinor(listing.sellingPrice)},
-            {"stock_text", CatalogueRules::stockChip(listing.itemType, listing.totalQuantityBought, listing.totalSoldSoFar)},
+            {"stock_text", CatalogueRules::stockChip(listing.itemType, CatalogueRules::stockOf(listing.storeStocks, listing.totalQuantityBought, listing.totalSoldSoFar))},
             {"badge_status", status},
             {"badge_label", CatalogueRules::approvalLabel(status)},
             {"rejection_reason", reason},

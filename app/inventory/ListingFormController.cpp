@@ -44,20 +44,6 @@ std::optional<double> minorOf(const QString &text)
     return minor ? std::optional<double>(double(*minor)) : std::nullopt;
 }
 
-// A whole number from a JSON quantity: a number with its fraction dropped,
-// or text parsed as a whole number, else 0.
-qint64 quantityOf(const QJsonValue &value)
-{
-    if (value.isDouble())
-        return qint64(std::trunc(value.toDouble()));
-    if (value.isString()) {
-        bool ok = false;
-        const qint64 parsed = value.toString().trimmed().toLongLong(&ok);
-        return ok ? parsed : 0;
-    }
-    return 0;
-}
-
 void errorNotice(const QString &message)
 {
     showInventoryNotice(ToastHelper::Kind::Error, QStringLiteral("Error"), message);
@@ -447,7 +433,10 @@ QCoro::Task<> ListingFormController::loadStoreLocations()
             }
         }
 
-        const qint64 available = m_existing ? std::max<qint64>(0, m_existing->totalQuantityBought - m_existing->totalSoldSoFar) : 0;
+        const qint64 available = m_existing ? std::max<qint64>(0, CatalogueRules::stockOf(m_existing->storeStocks,
+                                                                                      m_existing->totalQuantityBought,
+                                                                                      m_existing->totalSoldSoFar))
+                                            : 0;
         QVariantList rows;
         for (const QVariantMap &branch : branches) {
             const QString id = branch.value(QStringLiteral("id")).toString();
@@ -460,7 +449,7 @@ QCoro::Task<> ListingFormController::loadStoreLocations()
             qint64 quantity = 0;
             if (m_existing && !stock.isEmpty()) {
                 selected = stock.contains(id);
-                quantity = selected ? quantityOf(stock.value(id).value(QStringLiteral("quantity"))) : 0;
+                quantity = selected ? CatalogueRules::quantityOf(stock.value(id).value(QStringLiteral("quantity"))) : 0;
             } else {
                 selected = primary || branches.size() == 1;
                 quantity = m_existing ? available : 0;
@@ -511,6 +500,7 @@ void ListingFormController::toggleLocationSelection(int index)
     }
     row.insert(QStringLiteral("selected"), !row.value(QStringLiteral("selected")).toBool());
     m_storeLocations[index] = row;
+    m_stockEdited = true;
     Q_EMIT storeLocationsChanged();
 }
 
@@ -519,8 +509,11 @@ void ListingFormController::setLocationQuantity(int index, const QString &text)
     if (index < 0 || index >= m_storeLocations.size())
         return;
     QVariantMap row = m_storeLocations.at(index).toMap();
+    if (row.value(QStringLiteral("qty")).toString() == text)
+        return;
     row.insert(QStringLiteral("qty"), text);
     m_storeLocations[index] = row;
+    m_stockEdited = true;
 }
 
 // ---- save ----
@@ -631,9 +624,13 @@ QCoro::Task<> ListingFormController::save()
             co_return;
         }
         // Without any branch rows there is nothing to say about stock per
-        // branch: an update keeps the stored list instead of wiping it.
+        // branch: an update keeps the stored list instead of wiping it. A
+        // stored product's list goes out only when a branch was changed here:
+        // stock moves at the backend (restocks, sales) while the editor holds
+        // the figures it opened with.
+        const bool sendsStock = !m_existing || m_stockEdited || m_existing->itemType != m_itemType;
         const std::optional<QJsonArray> stockList =
-                product && !m_storeLocations.isEmpty() ? std::optional(stocks) : std::nullopt;
+                product && !m_storeLocations.isEmpty() && sendsStock ? std::optional(stocks) : std::nullopt;
 
         LocalRepository &repo = m_inventory->repository();
         if (m_existing)
@@ -660,8 +657,42 @@ QVariantList ListingFormController::adjustReasons() const
     return list;
 }
 
+QVariantList ListingFormController::adjustLocations() const
+{
+    QVariantList list;
+    for (const QVariant &r : m_storeLocations) {
+        const QVariantMap row = r.toMap();
+        list.append(QVariantMap{{"value", row.value(QStringLiteral("location_id"))},
+                                {"name", row.value(QStringLiteral("name"))},
+                                {"subtitle", row.value(QStringLiteral("address"))}});
+    }
+    return list;
+}
+
+void ListingFormController::setAdjustLocationId(const QString &id)
+{
+    assignAndNotify(this, m_adjustLocationId, id, &ListingFormController::adjustChanged);
+}
+
+QString ListingFormController::defaultAdjustLocation() const
+{
+    // The primary branch, else the first one stocking the listing, else the first.
+    QString branch;
+    for (const QVariant &r : m_storeLocations) {
+        const QVariantMap row = r.toMap();
+        if (row.value(QStringLiteral("is_primary")).toBool())
+            return row.value(QStringLiteral("location_id")).toString();
+        if (branch.isEmpty() && row.value(QStringLiteral("selected")).toBool())
+            branch = row.value(QStringLiteral("location_id")).toString();
+    }
+    if (branch.isEmpty() && !m_storeLocations.isEmpty())
+        branch = m_storeLocations.first().toMap().value(QStringLiteral("location_id")).toString();
+    return branch;
+}
+
 void ListingFormController::openAdjustDialog()
 {
+    m_adjustLocationId = defaultAdjustLocation();
     m_adjustReasonKey = QStringLiteral("SPOILT_MINUS");
     m_adjustOpen = true;
     Q_EMIT adjustChanged();
@@ -686,25 +717,35 @@ void ListingFormController::applyAdjustment(const QString &quantityText, const Q
         errorNotice(QStringLiteral("Please enter a valid quantity greater than zero."));
         return;
     }
+    if (quantity > CatalogueRules::maxMovedQuantity) {
+        errorNotice(CatalogueRules::tooLargeQuantityText());
+        return;
+    }
     const AdjustmentReason *reason = &reasons().at(1);
     for (const AdjustmentReason &r : reasons()) {
         if (r.key == m_adjustReasonKey)
             reason = &r;
     }
     setIsAdjusting(true);
-    runOnce(QStringLiteral("adjustStock"), [&] { return adjustFlow(reason->isAdd ? quantity : -quantity, notes.trimmed(), reason->code); });
+    if (m_adjustLocationId.isEmpty())
+        setAdjustLocationId(defaultAdjustLocation()); // the branches arrived after the dialog opened
+    runOnce(QStringLiteral("adjustStock"), [&] {
+        return adjustFlow(reason->isAdd ? quantity : -quantity, notes.trimmed(), reason->code, m_adjustLocationId);
+    });
 }
 
-QCoro::Task<> ListingFormController::adjustFlow(qint64 signedQuantity, QString notes, ReasonCode reason)
+QCoro::Task<> ListingFormController::adjustFlow(qint64 signedQuantity, QString notes, ReasonCode reason,
+                                                QString locationId)
 {
     auto busy = holdBusy(&ListingFormController::setIsAdjusting);
-    if (!co_await guarded(adjustStock(signedQuantity, notes, reason)))
+    if (!co_await guarded(adjustStock(signedQuantity, notes, reason, locationId)))
         co_return;
     closeAdjustDialog();
     showInventoryNotice(ToastHelper::Kind::Success, QStringLiteral("Success"), QStringLiteral("Stock adjusted successfully."));
 }
 
-QCoro::Task<bool> ListingFormController::adjustStock(qint64 signedQuantity, QString notes, ReasonCode reason)
+QCoro::Task<bool> ListingFormController::adjustStock(qint64 signedQuantity, QString notes, ReasonCode reason,
+                                                     QString locationId)
 {
     if (!m_existing || !m_inventory)
         co_return false;
@@ -728,7 +769,20 @@ QCoro::Task<bool> ListingFormController::adjustStock(qint64 signedQuantity, QStr
         entry.type = LedgerType::adjustment;
         entry.reasonCode = std::optional(reason);
         entry.notes = std::optional(notes);
-        co_await guarded(m_inventory->repository().createLedgerEntryMovingStock(entry));
+        co_await guarded(m_inventory->repository().createLedgerEntryMovingStock(
+                entry, locationId.isEmpty() ? std::nullopt : std::optional(locationId)));
+        // The branch row shows the moved quantity as the store now holds it;
+        // the move is no edit of the editor's own.
+        for (qsizetype i = 0; i < m_storeLocations.size(); ++i) {
+            QVariantMap row = m_storeLocations.at(i).toMap();
+            if (locationId.isEmpty() || row.value(QStringLiteral("location_id")).toString() != locationId
+                || !row.value(QStringLiteral("selected")).toBool())
+                continue;
+            const qint64 shown = row.value(QStringLiteral("qty")).toString().trimmed().toLongLong();
+            row.insert(QStringLiteral("qty"), QString::number(std::max<qint64>(0, shown + signedQuantity)));
+            m_storeLocations[i] = row;
+            Q_EMIT storeLocationsChanged();
+        }
         co_return true;
     } catch (const std::exception &error) {
         const QString message = QStringLiteral("Failed to adjust stock: ") + QString::fromUtf8(error.what());

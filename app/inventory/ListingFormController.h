@@ -75,6 +75,10 @@ class ListingFormController : public Controller
     Q_PROPERTY(bool adjustOpen READ adjustOpen NOTIFY adjustChanged)
     Q_PROPERTY(QString adjustReasonKey READ adjustReasonKey WRITE setAdjustReasonKey NOTIFY adjustChanged)
     Q_PROPERTY(bool isAdjusting READ isAdjusting NOTIFY adjustChanged)
+    // The branch whose stock the adjustment moves: the primary one unless
+    // the user picks another; empty when the business has no branches.
+    Q_PROPERTY(QVariantList adjustLocations READ adjustLocations NOTIFY storeLocationsChanged)
+    Q_PROPERTY(QString adjustLocationId READ adjustLocationId WRITE setAdjustLocationId NOTIFY adjustChanged)
 
 public:
     explicit ListingFormController(QObject *parent = nullptr);
@@ -119,13 +123,17 @@ public:
     QString adjustReasonKey() const { return m_adjustReasonKey; }
     void setAdjustReasonKey(const QString &key);
     bool isAdjusting() const { return m_isAdjusting; }
+    QVariantList adjustLocations() const;
+    QString adjustLocationId() const { return m_adjustLocationId; }
+    void setAdjustLocationId(const QString &id);
 
     // The stored listing being edited, as it was when the editor opened.
     const std::optional<LocalListing> &existingListing() const { return m_existing; }
 
     QCoro::Task<> loadStoreLocations();
     QCoro::Task<> save();
-    QCoro::Task<bool> adjustStock(qint64 signedQuantity, QString notes, ReasonCode reason);
+    // locationId: the branch whose stock moves; empty for none.
+    QCoro::Task<bool> adjustStock(qint64 signedQuantity, QString notes, ReasonCode reason, QString locationId = {});
     // The fields' checks; sets their messages. True when all pass.
     bool validate();
 
@@ -169,8 +177,9 @@ private:
     void setIsSaving(bool saving);
     void setIsLoadingLocations(bool loading);
     void setIsAdjusting(bool adjusting);
-    QCoro::Task<> adjustFlow(qint64 signedQuantity, QString notes, ReasonCode reason);
+    QCoro::Task<> adjustFlow(qint64 signedQuantity, QString notes, ReasonCode reason, QString locationId);
     QCoro::Task<> pickFlow();
+    QString defaultAdjustLocation() const;
 
     QPointer<InventoryController> m_inventory;
     std::optional<LocalListing> m_existing;
@@ -193,4 +202,9 @@ private:
     bool m_adjustOpen = false;
     QString m_adjustReasonKey = QStringLiteral("SPOILT_MINUS");
     bool m_isAdjusting = false;
+    QString m_adjustLocationId;
+    // A branch was ticked, unticked or its quantity edited: only then does a
+    // save of a stored product send the stock per branch, which would
+    // otherwise put back the device's copy over stock moved since.
+    bool m_stockEdited = false;
 };

@@ -444,6 +444,15 @@ AppPage {
             value: page.controller.adjustReasonKey
             onChanged: (value) => page.controller.adjustReasonKey = value
         }
+        SearchableDropdownField {
+            Layout.fillWidth: true
+            visible: page.controller.adjustLocations.length > 0
+            label: "Store Branch"
+            hint: "Choose a store branch"
+            items: page.controller.adjustLocations
+            value: page.controller.adjustLocationId
+            onChanged: (value) => page.controller.adjustLocationId = value
+        }
         AppTextField {
             id: quantityField
             Layout.fillWidth: true

@@ -11,6 +11,7 @@
 #include "ui/CurrencyFormatter.h"
 #include "ui/Navigator.h"
 
+#include <cmath>
 #include <stdexcept>
 
 RestockFormController::RestockFormController(QObject *parent)
@@ -101,7 +102,7 @@ QVariantList RestockFormController::listingItems() const
         const QString model = l.model.value_or(QString()).trimmed();
         if (!model.isEmpty())
             name += QStringLiteral(" — Model: ") + model;
-        QString subtitle = QStringLiteral("In Stock: ") + QString::number(l.totalQuantityBought - l.totalSoldSoFar)
+        QString subtitle = QStringLiteral("In Stock: ") + QString::number(CatalogueRules::stockOf(l.storeStocks, l.totalQuantityBought, l.totalSoldSoFar))
                 + QStringLiteral(" units");
         if (l.costPrice)
             subtitle += QStringLiteral(" | Cost: ") + formatMinor(*l.costPrice);
@@ -166,6 +167,11 @@ QCoro::Task<bool> RestockFormController::submitRestock()
         quantity = 0;
     if (quantity <= 0)
         co_return fail("Quantity must be greater than zero.");
+    if (quantity > CatalogueRules::maxMovedQuantity) {
+        showInventoryNotice(ToastHelper::Kind::Error, QStringLiteral("Error"),
+                            CatalogueRules::tooLargeQuantityText());
+        co_return false;
+    }
     std::optional<LocalListing> listing;
     for (const LocalListing &l : m_listings) {
         if (l.id == m_listingId) {
@@ -175,13 +181,18 @@ QCoro::Task<bool> RestockFormController::submitRestock()
     }
     if (!listing)
         co_return fail("Please select an item to restock.");
-    bool costOk = false;
-    double unitCost = m_unitCost.trimmed().toDouble(&costOk);
-    if (!costOk || unitCost < 0) {
-        if (listing->costPrice && *listing->costPrice >= 0)
-            unitCost = *listing->costPrice / 100.0;
-        else
+    // Only an empty field takes the listing's own cost: a typed cost that
+    // cannot be read exactly ("45,000", "nan") is refused, never replaced.
+    double unitCost = 0;
+    if (m_unitCost.trimmed().isEmpty()) {
+        if (!listing->costPrice || *listing->costPrice < 0 || !std::isfinite(*listing->costPrice))
             co_return fail("Unit Cost Price is required for restocking.");
+        unitCost = *listing->costPrice / 100.0;
+    } else {
+        const std::optional<qint64> minor = CatalogueRules::toMinorUnits(m_unitCost);
+        if (!minor || *minor < 0)
+            co_return fail("Unit Cost Price is required for restocking.");
+        unitCost = double(*minor) / 100.0;
     }
     const QString notes = m_notes.trimmed();
     InventoryLedgerCompanion entry;

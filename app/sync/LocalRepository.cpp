@@ -11,6 +11,7 @@
 
 #include <QDebug>
 
+#include <cmath>
 #include <stdexcept>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -83,15 +84,26 @@ Payload LocalRepository::cleanForQueue(const QString &targetTable, const Payload
     return cleaned;
 }
 
+LocalRepository::QueueOwner LocalRepository::QueueOwner::current()
+{
+    return {SessionManager::getBusinessId(), SessionManager::getUserId()};
+}
+
 QCoro::Task<qint64> LocalRepository::_enqueueIn(storage::Transaction &tx, QString targetTable, QString action,
                                                 QString recordId, Payload data)
+{
+    co_return co_await _enqueueIn(tx, targetTable, action, recordId, data, QueueOwner::current());
+}
+
+QCoro::Task<qint64> LocalRepository::_enqueueIn(storage::Transaction &tx, QString targetTable, QString action,
+                                                QString recordId, Payload data, QueueOwner owner)
 {
     const Payload cleaned = cleanForQueue(targetTable, data);
     const qint64 queueId = co_await tx.insert(
             SyncQueueTable::instance(),
             SyncQueueCompanion::insert(targetTable, action, recordId, QString::fromUtf8(cleaned.toJson()), now()));
     co_await SyncQueueOwners::ensureTable(tx);
-    co_await SyncQueueOwners::record(tx, queueId, SessionManager::getBusinessId(), SessionManager::getUserId());
+    co_await SyncQueueOwners::record(tx, queueId, owner.businessId, owner.userId);
     co_return queueId;
 }
 
@@ -326,6 +338,34 @@ QCoro::Task<> LocalRepository::deleteListing(QString id)
     co_await softDelete(database->listings(), id);
 }
 
+QCoro::Task<std::optional<QString>> LocalRepository::replaceUploadedMedia(storage::Transaction &tx, QString listingId,
+                                                                          QHash<QString, QString> uploaded)
+{
+    const auto &t = database->listings();
+    const auto row = co_await tx.getFirst(t.select().where(t.id == listingId));
+    if (!row)
+        co_return std::nullopt;
+    const QJsonDocument document = QJsonDocument::fromJson(row->mediaUrls.toUtf8());
+    if (!document.isArray())
+        co_return std::nullopt;
+    QJsonArray media = document.array();
+    bool replaced = false;
+    for (qsizetype i = 0; i < media.size(); ++i) {
+        const auto url = uploaded.constFind(media.at(i).toString());
+        if (media.at(i).isString() && url != uploaded.constEnd()) {
+            media.replace(i, *url);
+            replaced = true;
+        }
+    }
+    if (!replaced)
+        co_return std::nullopt;
+    const QString text = compactJson(media);
+    ListingsCompanion changes;
+    changes.mediaUrls = text;
+    co_await tx.update(t, changes, t.id == listingId);
+    co_return text;
+}
+
 QCoro::Task<> LocalRepository::syncGlobalCategories(QJsonArray categories)
 {
     co_await database->transaction([&](storage::Transaction &tx) -> QCoro::Task<> {
@@ -502,6 +542,83 @@ QCoro::Task<> LocalRepository::deleteLocation(QString id)
     co_await softDelete(database->locations(), id);
 }
 
+QCoro::Task<LocalRepository::QueuedCreation> LocalRepository::withdrawLocationRows(storage::Transaction &tx, QString id,
+                                                                                 QList<LocalSyncQueueItem> &rows)
+{
+    const SyncQueueTable &queue = SyncQueueTable::instance();
+    rows = co_await tx.get(
+            queue.inQueueOrder().where(queue.targetTable == QStringLiteral("locations") && queue.recordId == id));
+    if (rows.isEmpty() || rows.first().action != QLatin1StringView("INSERT"))
+        co_return QueuedCreation::NotQueued;
+    // Statements of other tasks wait for this transaction, so the push cannot
+    // read the queue between this check and the commit; a pass that read it
+    // earlier skips the withdrawn rows.
+    QList<qint64> ids;
+    for (const LocalSyncQueueItem &row : std::as_const(rows))
+        ids.append(row.id);
+    auto *engine = Services::find<SyncEngineService>();
+    if (engine && !engine->withdrawQueuedRows(ids))
+        co_return QueuedCreation::SentByPush;
+    co_return QueuedCreation::Applied;
+}
+
+QCoro::Task<LocalRepository::QueuedCreation> LocalRepository::updateQueuedLocation(QString id, LocationsCompanion values,
+                                                                                   LocationExtras extras)
+{
+    QueuedCreation outcome = QueuedCreation::NotQueued;
+    co_await database->transaction([&](storage::Transaction &tx) -> QCoro::Task<> {
+        QList<LocalSyncQueueItem> rows;
+        outcome = co_await withdrawLocationRows(tx, id, rows);
+        if (outcome != QueuedCreation::Applied)
+            co_return;
+        const Payload created = Payload::fromJson(rows.first().payload.toUtf8());
+        Payload payload{{"business_id", created.value(QStringLiteral("business_id"))},
+                        {"name", values.name.isPresent() ? toJson(values.name.value()) : created.value(QStringLiteral("name"))},
+                        {"address", values.address.isPresent() ? toJson(values.address.value())
+                                                               : created.value(QStringLiteral("address"))},
+                        {"phone", values.phone.isPresent() ? toJson(values.phone.value())
+                                                           : created.value(QStringLiteral("phone"))}};
+        addLocationExtras(payload, extras);
+        const SyncQueueTable &queue = SyncQueueTable::instance();
+        SyncQueueCompanion rewritten;
+        rewritten.payload = QString::fromUtf8(cleanForQueue(QStringLiteral("locations"), payload).toJson());
+        co_await tx.update(queue, rewritten, queue.id == rows.first().id);
+        // Later changes of the branch are in the creation now.
+        QList<qint64> later;
+        for (qsizetype i = 1; i < rows.size(); ++i)
+            later.append(rows.at(i).id);
+        if (!later.isEmpty())
+            co_await tx.deleteWhere(queue, queue.id.isIn(later));
+        values.updatedAt = now();
+        const auto &t = database->locations();
+        co_await tx.update(t, values, t.id == id);
+    });
+    if (outcome == QueuedCreation::Applied)
+        _triggerSync(); // a running pass skipped the creation
+    co_return outcome;
+}
+
+QCoro::Task<LocalRepository::QueuedCreation> LocalRepository::removeQueuedLocation(QString id)
+{
+    QueuedCreation outcome = QueuedCreation::NotQueued;
+    co_await database->transaction([&](storage::Transaction &tx) -> QCoro::Task<> {
+        QList<LocalSyncQueueItem> rows;
+        outcome = co_await withdrawLocationRows(tx, id, rows);
+        if (outcome != QueuedCreation::Applied)
+            co_return;
+        QList<qint64> ids;
+        for (const LocalSyncQueueItem &row : std::as_const(rows))
+            ids.append(row.id);
+        const SyncQueueTable &queue = SyncQueueTable::instance();
+        co_await tx.deleteWhere(queue, queue.id.isIn(ids));
+        LocationsCompanion changes;
+        changes.deletedAt = std::optional<QDateTime>(now());
+        const auto &t = database->locations();
+        co_await tx.update(t, changes, t.id == id);
+    });
+    co_return outcome;
+}
+
 // ---- stock ledger ----
 
 Payload LocalRepository::ledgerPayload(InventoryLedgerCompanion &values, const std::optional<QString> &locationId)
@@ -560,8 +677,50 @@ QCoro::Task<QString> LocalRepository::createLedgerEntryMovingStock(InventoryLedg
                                                   listings.id == listingId);
         if (changed != 1)
             throw std::runtime_error("Listing " + listingId.toStdString() + " is not stored on this device");
+        if (locationId && !locationId->isEmpty())
+            co_await moveBranchStock(tx, listingId, *locationId, delta);
     }, QStringLiteral("inventory_ledger"), QStringLiteral("INSERT"), id, payload);
     co_return id;
+}
+
+// The branch's quantity moves as the backend moves it when the entry arrives:
+// never below 0, and a branch without a stock entry gets one for stock
+// received. A listing that keeps no stock per branch is left as it is.
+QCoro::Task<> LocalRepository::moveBranchStock(storage::Transaction &tx, QString listingId, QString locationId,
+                                               qint64 delta)
+{
+    const auto &t = database->listings();
+    const auto row = co_await tx.getFirst(t.select().where(t.id == listingId));
+    if (!row || !row->storeStocks)
+        co_return;
+    const QJsonDocument document = QJsonDocument::fromJson(row->storeStocks->toUtf8());
+    QJsonArray stocks = document.array();
+    if (stocks.isEmpty())
+        co_return;
+    bool found = false;
+    for (qsizetype i = 0; i < stocks.size(); ++i) {
+        QJsonObject stock = stocks.at(i).toObject();
+        if (stock.value(QStringLiteral("location_id")).toVariant().toString() != locationId)
+            continue;
+        const QJsonValue quantity = stock.value(QStringLiteral("quantity"));
+        qint64 current = 0;
+        if (quantity.isDouble())
+            current = qint64(std::trunc(quantity.toDouble()));
+        else if (quantity.isString())
+            current = quantity.toString().trimmed().toLongLong();
+        stock.insert(QStringLiteral("quantity"), std::max<qint64>(0, current + delta));
+        stocks.replace(i, stock);
+        found = true;
+        break;
+    }
+    if (!found) {
+        if (delta <= 0)
+            co_return;
+        stocks.append(QJsonObject{{"location_id", locationId}, {"quantity", delta}, {"is_available", true}});
+    }
+    ListingsCompanion changes;
+    changes.storeStocks = std::optional(compactJson(stocks));
+    co_await tx.update(t, changes, t.id == listingId);
 }
 
 // ---- business customers ----

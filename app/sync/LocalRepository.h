@@ -69,10 +69,24 @@ public:
 
     // Queues one change in its own transaction and asks for a push.
     QCoro::Task<> _enqueue(QString targetTable, QString action, QString recordId, Payload data);
+    // Who a queued change belongs to: the push sends it only under that
+    // business's and user's session.
+    struct QueueOwner
+    {
+        QString businessId;
+        QString userId;
+        // The session signed in now.
+        static QueueOwner current();
+    };
+
     // Queues one change inside a caller's transaction (the caller asks for the
-    // push after it has committed). Gives the queue row's id.
+    // push after it has committed). Gives the queue row's id. The owner is
+    // the session signed in now unless the caller names the one the change
+    // was made under.
     static QCoro::Task<qint64> _enqueueIn(storage::Transaction &tx, QString targetTable, QString action,
                                           QString recordId, Payload data);
+    static QCoro::Task<qint64> _enqueueIn(storage::Transaction &tx, QString targetTable, QString action,
+                                          QString recordId, Payload data, QueueOwner owner);
     // Starts a push without waiting, when a sync engine is registered.
     static void _triggerSync();
     // The payload as it is stored: top-level texts trimmed, a blank one null
@@ -100,6 +114,13 @@ public:
     QCoro::Task<> updateListing(QString id, ListingsCompanion values,
                                 std::optional<QJsonArray> storeStocks = std::nullopt);
     QCoro::Task<> deleteListing(QString id);
+    // Puts the addresses of uploaded pictures in place of their local paths in
+    // the listing's stored list, read afresh inside the caller's transaction,
+    // so a picture added or removed meanwhile stays as it is now. Gives the
+    // list written, or nothing (and writes nothing) when none of the uploaded
+    // paths is still in it. updated_at stays.
+    QCoro::Task<std::optional<QString>> replaceUploadedMedia(storage::Transaction &tx, QString listingId,
+                                                             QHash<QString, QString> uploaded);
     // Replaces the marketplace category tree as a whole; the old tree stays
     // when any entry is malformed or an id repeats.
     QCoro::Task<> syncGlobalCategories(QJsonArray categories);
@@ -113,11 +134,22 @@ public:
     QCoro::Task<QString> createLocation(LocationsCompanion values, LocationExtras extras);
     QCoro::Task<> updateLocation(QString id, LocationsCompanion values, LocationExtras extras);
     QCoro::Task<> deleteLocation(QString id);
+    // A branch whose creation is still queued, not yet sent by a running
+    // push: the change is made in the queued creation itself (a later queued
+    // change of the branch is folded into it), or the removal drops it, with
+    // the local row in one transaction and without asking the backend
+    // (Applied). Nothing changes when no creation is queued (NotQueued) or
+    // when a running push has sent it (SentByPush: the change is to be
+    // queued behind it, not sent ahead of it).
+    enum class QueuedCreation { NotQueued, Applied, SentByPush };
+    QCoro::Task<QueuedCreation> updateQueuedLocation(QString id, LocationsCompanion values, LocationExtras extras);
+    QCoro::Task<QueuedCreation> removeQueuedLocation(QString id);
     QCoro::Task<QString> createLedgerEntry(InventoryLedgerCompanion values,
                                            std::optional<QString> locationId = std::nullopt);
     // The entry as above and, in the same transaction, its quantity added to
-    // the listing's total_quantity_bought (one increment; updated_at and the
-    // queue untouched): a stock movement is recorded whole or not at all.
+    // the listing's total_quantity_bought (one increment) and, for a branch,
+    // to that branch's quantity in store_stocks (updated_at and the queue
+    // untouched): a stock movement is recorded whole or not at all.
     QCoro::Task<QString> createLedgerEntryMovingStock(InventoryLedgerCompanion values,
                                                       std::optional<QString> locationId = std::nullopt);
 
@@ -137,4 +169,9 @@ private:
                                   Payload payload);
     template<class T>
     QCoro::Task<> softDelete(const T &table, QString id);
+    // The queued rows of a branch whose creation is queued, oldest first,
+    // withdrawn from a running push (see updateQueuedLocation).
+    static QCoro::Task<QueuedCreation> withdrawLocationRows(storage::Transaction &tx, QString id,
+                                                            QList<LocalSyncQueueItem> &rows);
+    QCoro::Task<> moveBranchStock(storage::Transaction &tx, QString listingId, QString locationId, qint64 delta);
 };

@@ -103,53 +103,64 @@ QCoro::Task<> MediaSyncService::_run()
     setMessage(QStringLiteral("Uploading media..."));
 
     LocalRepository repository(m_database);
+    // The queued changes belong to the session the uploads began under, and
+    // no upload goes out once another session holds the token.
+    const LocalRepository::QueueOwner owner = LocalRepository::QueueOwner::current();
+    const auto sessionChanged = [&owner] {
+        return SessionManager::getBusinessId() != owner.businessId || SessionManager::getUserId() != owner.userId;
+    };
     for (const LocalListing &listing : listings) {
         const auto list = mediaList(listing.mediaUrls);
         if (!list)
             continue;
-        QJsonArray updated;
-        bool hadLocal = false;
+        QHash<QString, QString> uploaded;
+        bool stopped = false;
         for (const QJsonValue &entry : *list) {
             const QString text = entry.toString();
-            if (!syncutil::isLocalMediaFile(text)) {
-                updated.append(entry);
+            if (!syncutil::isLocalMediaFile(text) || uploaded.contains(text))
                 continue;
+            if (sessionChanged()) {
+                stopped = true;
+                break;
             }
-            hadLocal = true;
             try {
                 const QJsonObject reply = co_await BusinessApi::uploadMedia(text);
                 const QJsonValue url = reply.value(QStringLiteral("url"));
-                if (reply.value(QStringLiteral("status")).toString() == QLatin1StringView("success") && url.isString())
-                    updated.append(url);
-                else
-                    updated.append(entry);
+                if (reply.value(QStringLiteral("status")).toString() == QLatin1StringView("success") && url.isString()
+                    && url.toString() != text)
+                    uploaded.insert(text, url.toString());
             } catch (const std::exception &e) {
                 qDebug().noquote() << QStringLiteral("MediaSyncService upload failed for ") + text + QStringLiteral(": ")
                                 + QString::fromUtf8(e.what());
-                updated.append(entry);
             }
             if (!alive)
                 co_return;
         }
-        const QString newText = QString::fromUtf8(QJsonDocument(updated).toJson(QJsonDocument::Compact));
-        if (!hadLocal || newText == listing.mediaUrls)
-            continue;
-        if (SessionManager::getBusinessId() != businessId)
-            co_return;
-        // The addresses reach the backend through the queue; updated_at stays,
-        // so a newer edit made elsewhere still wins the next pull.
-        const QString listingId = listing.id;
-        co_await m_database->transaction([&](storage::Transaction &tx) -> QCoro::Task<> {
-            ListingsCompanion changes;
-            changes.mediaUrls = newText;
-            const auto &t = m_database->listings();
-            co_await tx.update(t, changes, t.id == listingId);
-            co_await LocalRepository::_enqueueIn(tx, QStringLiteral("listings"), QStringLiteral("UPDATE"), listingId,
-                                                 Payload{{"media_urls", newText}});
-        });
-        LocalRepository::_triggerSync();
-        qDebug().noquote() << QStringLiteral("MediaSyncService updated listing ") + listingId + QStringLiteral(" media URLs.");
-        if (!alive)
+        if (!uploaded.isEmpty()) {
+            // The row is read again inside the write: the editor may have
+            // added or removed pictures while the files were uploading, and
+            // only the paths still listed get their addresses. The addresses
+            // reach the backend through the queue; updated_at stays, so a
+            // newer edit made elsewhere still wins the next pull.
+            const QString listingId = listing.id;
+            bool written = false;
+            co_await m_database->transaction([&](storage::Transaction &tx) -> QCoro::Task<> {
+                const std::optional<QString> newText = co_await repository.replaceUploadedMedia(tx, listingId, uploaded);
+                if (!newText)
+                    co_return;
+                co_await LocalRepository::_enqueueIn(tx, QStringLiteral("listings"), QStringLiteral("UPDATE"), listingId,
+                                                     Payload{{"media_urls", *newText}}, owner);
+                written = true;
+            });
+            if (written) {
+                LocalRepository::_triggerSync();
+                qDebug().noquote() << QStringLiteral("MediaSyncService updated listing ") + listingId
+                                + QStringLiteral(" media URLs.");
+            }
+            if (!alive)
+                co_return;
+        }
+        if (stopped)
             co_return;
     }
 }

@@ -10,6 +10,7 @@
 #include "platform/PreferencesStore.h"
 #include "storage/AppDatabase.h"
 #include "sync/SendOutcome.h"
+#include "sync/LocalRepository.h"
 #include "sync/SyncApi.h"
 #include "sync/SyncQueueOwners.h"
 #include "sync/SyncSupport.h"
@@ -100,6 +101,13 @@ bool isKnownAgainByBackend(const LocalSyncQueueItem &row)
     return targets.contains(row.targetTable);
 }
 
+// The session changed between picking a row and one of its requests: the row
+// stays queued for its own session.
+struct SessionChanged : std::runtime_error
+{
+    SessionChanged() : std::runtime_error("The session changed while the change was being sent") {}
+};
+
 // How many accepted rows of that kind may wait for one commit that removes
 // them together, and for how long: what a crash could send again (these, and
 // the previous group while its commit is under way).
@@ -131,6 +139,8 @@ QString SyncFailureItem::readableTitle() const
         return QStringLiteral("Supplier (") + text("name").value_or(recordId) + u')';
     if (table == QLatin1StringView("business_settings"))
         return QStringLiteral("Business Settings");
+    if (table == QLatin1StringView("sync_queue"))
+        return QStringLiteral("Sent Changes");
     if (table == QLatin1StringView("marketplace_checkout"))
         return QStringLiteral("Order Checkout (") + text("order_num").value_or(recordId) + u')';
     return table + QStringLiteral(" (") + action + u')';
@@ -397,6 +407,10 @@ QCoro::Task<bool> SyncEngineService::_pushPass()
     auto alive = guard(this);
     m_failures.clear();
     Q_EMIT failuresChanged();
+    // Cleared before the queue is read: a row withdrawn from now on is
+    // either missing from what is read or skipped below.
+    m_withdrawnRows.clear();
+    m_sentRows.clear();
 
     co_await SyncQueueOwners::ensureTable(*m_database);
     co_await SyncQueueOwners::forgetSent(*m_database);
@@ -427,9 +441,35 @@ QCoro::Task<bool> SyncEngineService::_pushPass()
                 failure = std::current_exception();
         }
     }
+    if (alive)
+        m_sentRows.clear();
+    if (failure && alive) {
+        // Bookkeeping of the queue failed (an accepted row's removal, as a
+        // rule): the pass did not complete, and says so like a refused row.
+        QString error = QStringLiteral("Unknown error");
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception &e) {
+            error = QString::fromUtf8(e.what());
+        } catch (...) {
+        }
+        addFailure({QStringLiteral("sync_queue"), QStringLiteral("DELETE"), QString(),
+                    QStringLiteral("Sent changes could not be removed from the queue: ") + error, {}});
+    }
     if (failure)
         std::rethrow_exception(failure);
     co_return alive && result;
+}
+
+bool SyncEngineService::withdrawQueuedRows(const QList<qint64> &ids)
+{
+    for (const qint64 id : ids) {
+        if (m_sentRows.contains(id))
+            return false;
+    }
+    for (const qint64 id : ids)
+        m_withdrawnRows.insert(id);
+    return true;
 }
 
 // Sends the removal of the accepted rows to the store; with Wait, returns once
@@ -567,11 +607,23 @@ QCoro::Task<bool> SyncEngineService::_pushRows(const QList<LocalSyncQueueItem> &
         if (!alive)
             co_return false;
 
+        if (m_withdrawnRows.contains(row.id))
+            continue;
+        m_sentRows.insert(row.id);
+
         Payload cleaned;
         SendOutcome outcome;
+        m_rowBusinessId = SessionManager::getBusinessId();
+        m_rowUserId = SessionManager::getUserId();
         try {
             cleaned = cleanForSend(row.targetTable, row.action, Payload::fromJson(row.payload.toUtf8()));
             outcome = co_await _send(row, cleaned);
+        } catch (const SessionChanged &e) {
+            // Uploads and reads before a request can take a while; a switch
+            // or a new business meanwhile must not send the row under the
+            // new token. It goes out with its own session's next push.
+            qDebug().noquote() << QStringLiteral("Failed to sync queue item %1: %2").arg(row.id).arg(QString::fromUtf8(e.what()));
+            co_return result;
         } catch (const NetworkError &e) {
             const QString error = QString::fromUtf8(e.what());
             qDebug().noquote() << QStringLiteral("Failed to sync queue item %1: Exception: %2").arg(row.id).arg(error);
@@ -654,7 +706,13 @@ QCoro::Task<SendOutcome> SyncEngineService::_send(const LocalSyncQueueItem &row,
     if (target == QLatin1StringView("inventory_ledger")) {
         if (!isInsert)
             co_return SendRules::refusedHere(QStringLiteral("Unknown sync error"));
-        const ApiResponse response = co_await SyncApi::sendLedger({cleaned});
+        // The entry goes out under its own id, so the backend's copy is
+        // the same row when the pull brings it back.
+        Payload entry = cleaned;
+        if (!entry.contains(QStringLiteral("id")))
+            entry.set(QStringLiteral("id"), row.recordId);
+        _checkSession();
+        const ApiResponse response = co_await SyncApi::sendLedger({entry});
         // Accepted only when the reply accounts for this entry with a success.
         const QSet<QString> names{row.recordId, cleaned.value(QStringLiteral("id")).toString(),
                                   cleaned.value(QStringLiteral("idempotency_key")).toString()};
@@ -686,6 +744,7 @@ QCoro::Task<SendOutcome> SyncEngineService::_send(const LocalSyncQueueItem &row,
     if (target == QLatin1StringView("business_settings")) {
         if (!isUpdate)
             co_return SendRules::refusedHere(QStringLiteral("Unknown sync error"));
+        _checkSession();
         co_return judge(co_await SyncApi::send("PUT", AppConfig::apiUrl() + QStringLiteral("/business/settings"),
                                                JsonBody(cleaned.toOrderedJson())));
     }
@@ -699,6 +758,7 @@ QCoro::Task<SendOutcome> SyncEngineService::_send(const LocalSyncQueueItem &row,
             missing.orderMissing = true;
             co_return missing;
         }
+        _checkSession();
         co_return judge(co_await SyncApi::send("POST", SyncApi::endpointUrl(QStringLiteral("marketplace/checkout")),
                                                JsonBody(*body)));
     }
@@ -709,6 +769,8 @@ QCoro::Task<SendOutcome> SyncEngineService::_send(const LocalSyncQueueItem &row,
     QString endpoint = target;
     endpoint.replace(u'_', u'-');
     const QString recordUrl = SyncApi::endpointUrl(endpoint) + u'/' + ApiClient::pathSegment(row.recordId);
+    if (isInsert || isUpdate || isDelete)
+        _checkSession();
     if (isInsert) {
         Payload body = cleaned;
         if (!body.contains(QStringLiteral("id")))
@@ -720,6 +782,13 @@ QCoro::Task<SendOutcome> SyncEngineService::_send(const LocalSyncQueueItem &row,
     if (isDelete)
         co_return judge(co_await SyncApi::send("DELETE", recordUrl));
     co_return SendRules::refusedHere(QStringLiteral("Unknown sync error"));
+}
+
+void SyncEngineService::_checkSession() const
+{
+    if (!SessionManager::isLoggedIn() || SessionManager::getBusinessId() != m_rowBusinessId
+        || SessionManager::getUserId() != m_rowUserId)
+        throw SessionChanged();
 }
 
 QCoro::Task<> SyncEngineService::_uploadListingMedia(QString listingId, Payload &cleaned)
@@ -740,29 +809,33 @@ QCoro::Task<> SyncEngineService::_uploadListingMedia(QString listingId, Payload 
                 throw ReplyFormatError("\"media_urls\" is not a list");
             entries = document.array();
         }
-        QJsonArray uploaded;
-        bool changed = false;
+        QJsonArray sent;
+        QHash<QString, QString> uploaded;
         for (const QJsonValue &entry : entries) {
             const QString text = entry.toString();
             // Only pictures this app keeps in its own media folder are read.
             if (text.startsWith(u'/') && isLocalMediaFile(text)) {
-                const std::optional<QString> url = co_await SyncApi::uploadMedia(text);
-                if (!url)
-                    throw std::runtime_error(("Media upload failed for " + text).toStdString());
-                uploaded.append(*url);
-                changed = true;
+                if (!uploaded.contains(text)) {
+                    _checkSession();
+                    const std::optional<QString> url = co_await SyncApi::uploadMedia(text);
+                    if (!url)
+                        throw std::runtime_error(("Media upload failed for " + text).toStdString());
+                    uploaded.insert(text, *url);
+                }
+                sent.append(uploaded.value(text));
             } else {
-                uploaded.append(entry);
+                sent.append(entry);
             }
         }
-        if (!changed)
+        if (uploaded.isEmpty())
             co_return;
-        const QString newText = QString::fromUtf8(QJsonDocument(uploaded).toJson(QJsonDocument::Compact));
-        cleaned.set(QStringLiteral("media_urls"), newText);
-        ListingsCompanion changes;
-        changes.mediaUrls = newText;
-        const auto &t = m_database->listings();
-        co_await m_database->update(t, changes, t.id == listingId);
+        cleaned.set(QStringLiteral("media_urls"), QString::fromUtf8(QJsonDocument(sent).toJson(QJsonDocument::Compact)));
+        // The stored row is read again inside the write: pictures added or
+        // removed in the editor since this change was queued stay as they are.
+        LocalRepository repository(m_database);
+        co_await m_database->transaction([&](storage::Transaction &tx) -> QCoro::Task<> {
+            co_await repository.replaceUploadedMedia(tx, listingId, uploaded);
+        });
     } catch (const std::exception &e) {
         qDebug().noquote() << QStringLiteral("Failed to upload local media: ") + QString::fromUtf8(e.what());
         throw;
@@ -1202,7 +1275,41 @@ QCoro::Task<> applyDelta(storage::Transaction &tx, const T &table, const QString
         std::rethrow_exception(failure);
 }
 
+// A stock movement made here reaches the backend with its id as its
+// idempotency key; a backend that stores it under an id of its own sends it
+// back naming that key. The local row is that same movement: it gives way to
+// the backend's copy in the transaction that stores it, so it is never
+// counted twice.
+QCoro::Task<> dropLocalCopiesOfPulledEntries(storage::Transaction &tx, const InventoryLedgerTable &table,
+                                             const QJsonArray &list)
+{
+    QStringList keys;
+    for (const QJsonValue &element : list) {
+        const QJsonObject entry = element.toObject();
+        const QJsonValue key = entry.value(QStringLiteral("idempotency_key"));
+        if (key.isString() && !key.toString().isEmpty() && key.toString() != entry.value(QStringLiteral("id")).toString())
+            keys.append(key.toString());
+    }
+    constexpr qsizetype chunk = 500;
+    for (qsizetype start = 0; start < keys.size(); start += chunk)
+        co_await tx.deleteWhere(table, table.id.isIn(keys.mid(start, chunk)));
+}
+
 } // namespace
+
+QCoro::Task<bool> SyncEngineService::syncFromRemoteAfterChange()
+{
+    // A pull already running may have read the backend before the caller's
+    // change: it is waited for, and the caller gets one that starts after.
+    if (const std::shared_ptr<PullRun> running = m_currentPull) {
+        auto alive = guard(this);
+        QFuture<bool> outcome = running->future;
+        (void)co_await outcome;
+        if (!alive)
+            co_return false;
+    }
+    co_return co_await syncFromRemote(true);
+}
 
 QCoro::Task<bool> SyncEngineService::syncFromRemote(bool force)
 {
@@ -1382,8 +1489,10 @@ QCoro::Task<> SyncEngineService::applyDeltaList(QString entityPath, QJsonArray l
             co_await applyDelta(tx, db->staff(), entityPath, list, businessId, mapStaff);
         else if (entityPath == QLatin1StringView("suppliers"))
             co_await applyDelta(tx, db->suppliers(), entityPath, list, businessId, mapSupplier);
-        else if (entityPath == QLatin1StringView("inventory/ledger"))
+        else if (entityPath == QLatin1StringView("inventory/ledger")) {
+            co_await dropLocalCopiesOfPulledEntries(tx, db->inventoryLedger(), list);
             co_await applyDelta(tx, db->inventoryLedger(), entityPath, list, businessId, mapLedger);
+        }
         else if (entityPath == QLatin1StringView("business/settings/sync"))
             co_await applyDelta(tx, db->businessSettings(), entityPath, list, businessId, mapSettings);
         else

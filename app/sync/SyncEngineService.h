@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QVariantMap>
 
 #include <QCoroTask>
@@ -68,6 +69,10 @@ public:
     QCoro::Task<bool> processSyncQueue();
     // True when every step reached the backend and was applied.
     QCoro::Task<bool> syncFromRemote(bool force = false);
+    // A forced pull that starts after this call, for a caller that has just
+    // changed something at the backend and wants it stored here: one that
+    // already runs is waited for first, since it may have read too early.
+    QCoro::Task<bool> syncFromRemoteAfterChange();
 
     // Where an entity's pull cursor is kept: per business.
     static QString cursorKey(const QString &businessId, const QString &entityPath);
@@ -82,6 +87,12 @@ public:
     // Drops the business's pull cursors when they were stored under another
     // store file than the one open now.
     void forgetCursorsOfAnotherStore(const QString &businessId, const QStringList &entities);
+    // Takes queued rows out of the running push before their change is
+    // rewritten or dropped locally: true when none of them has been sent by
+    // it (they are then skipped until the next pass reads them again); false
+    // when one has, and the change must go the usual way.
+    bool withdrawQueuedRows(const QList<qint64> &ids);
+
     // The counter-sale request, rebuilt from the stored order rows; nothing
     // when the order is not on this device.
     QCoro::Task<std::optional<OrderedJson>> checkoutBody(QString orderId, Payload details = {});
@@ -165,6 +176,9 @@ private:
     void _afterPass(bool incomplete);
     QCoro::Task<> _refreshQueueState();
     QCoro::Task<> _uploadListingMedia(QString listingId, Payload &cleaned);
+    // Raises when the session that picked the row being sent is no longer
+    // the signed-in one; called right before each of the row's requests.
+    void _checkSession() const;
     void addFailure(const SyncFailureItem &item);
 
     QCoro::Task<bool> _pull(bool force, QString businessId);
@@ -186,6 +200,13 @@ private:
     QueueCounts m_queueCounts;
     bool m_recountRunning = false;
     bool m_recountAgain = false;
+    // Rows the running pass has sent (or is sending), and rows taken out of
+    // it before it reached them.
+    QSet<qint64> m_sentRows;
+    QSet<qint64> m_withdrawnRows;
+    // The session the row being sent was picked under.
+    QString m_rowBusinessId;
+    QString m_rowUserId;
     std::shared_ptr<PushPass> m_nextPass;
     std::shared_ptr<PullRun> m_currentPull;
 };

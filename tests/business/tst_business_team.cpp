@@ -3,6 +3,7 @@
 #include "business/BusinessSettingsController.h"
 #include "business/LocationForm.h"
 #include "business/StaffForm.h"
+#include "core/Async.h"
 #include "core/JsonWriter.h"
 #include "sync/LocalRepository.h"
 #include "sync/Payload.h"
@@ -476,6 +477,111 @@ private Q_SLOTS:
         // The id never reaches the path unencoded.
         const QList<RecordedRequest> all = f->backend.requests();
         QVERIFY(std::none_of(all.begin(), all.end(), [](const RecordedRequest &r) { return r.path == "/locations/loc a"; }));
+    }
+
+    // A branch whose creation is still queued is unknown to the backend: an
+    // edit changes the queued creation and a removal drops it, without a
+    // request; after a push and a pull it does not come back.
+    void aBranchWhoseCreationIsQueuedChangesInTheQueue()
+    {
+        f->backend.on("POST", "/locations", unavailable());
+        f->backend.on("GET", "/locations", BusinessFixture::ok({{"data", QJsonArray()}}));
+        c = std::make_unique<BusinessSettingsController>();
+        c->init();
+        settle();
+        QVERIFY(syncAwait(c->addLocationDetails("Yaba", "1 Road", "", false, 160, std::nullopt, std::nullopt, 6.5, 3.4)));
+        syncAwait(f->engine->processSyncQueue());
+        QCOMPARE(f->queue().size(), 1);
+        const QString id = f->queue().first().recordId;
+
+        QVERIFY(syncAwait(c->updateLocationDetails(id, "Yaba Mall", " 2 Road ", "0800", true, 160, 25, std::nullopt,
+                                                   std::nullopt, std::nullopt)));
+        QCOMPARE(f->backend.count("PUT", "/locations/" + id), 0);
+        QCOMPARE(f->queue().size(), 1);
+        QCOMPARE(f->queue().first().action, QStringLiteral("INSERT"));
+        QCOMPARE(f->queue().first().payload,
+                 QStringLiteral("{\"business_id\":\"biz-1\",\"name\":\"Yaba Mall\",\"address\":\"2 Road\",\"phone\":\"0800\","
+                                "\"country_id\":160,\"state_id\":25,\"is_primary\":true,\"is_default\":true}"));
+        QCOMPARE(allLocations().first().name, QStringLiteral("Yaba Mall"));
+        syncAwait(f->engine->processSyncQueue()); // the rewritten creation is offered again
+        const int posts = f->backend.count("POST", "/locations");
+
+        QVERIFY(syncAwait(c->removeLocationDetails(id)));
+        QCOMPARE(f->backend.count("DELETE", "/locations/" + id), 0);
+        QVERIFY(f->queue().isEmpty());
+        QVERIFY(allLocations().first().deletedAt.has_value());
+        QVERIFY(c->locations().isEmpty());
+
+        f->backend.on("POST", "/locations", BusinessFixture::ok());
+        syncAwait(f->engine->processSyncQueue());
+        syncAwait(f->engine->syncFromRemote(true));
+        QCOMPARE(f->backend.count("POST", "/locations"), posts);
+        QVERIFY(allLocations().first().deletedAt.has_value());
+    }
+
+    // A creation a running push has already sent cannot be taken back: the
+    // removal is queued behind it and reaches the backend after that push.
+    void aBranchCreationSentByARunningPushIsRemovedAfterIt()
+    {
+        f->backend.on("POST", "/locations", unavailable());
+        c = std::make_unique<BusinessSettingsController>();
+        c->init();
+        settle();
+        QVERIFY(syncAwait(c->addLocationDetails("Yaba", "", "", false, std::nullopt, std::nullopt, std::nullopt,
+                                                std::nullopt, std::nullopt)));
+        syncAwait(f->engine->processSyncQueue());
+        const QString id = f->queue().first().recordId;
+        const int posts = f->backend.count("POST", "/locations");
+        FakeReply held = BusinessFixture::ok();
+        held.delayMs = 400;
+        f->backend.on("POST", "/locations", held);
+        f->backend.on("DELETE", "/locations/" + id, BusinessFixture::ok());
+        bool pushed = false;
+        runDetached([](SyncEngineService *e, bool *done) -> QCoro::Task<> {
+            co_await e->processSyncQueue();
+            *done = true;
+        }(f->engine.get(), &pushed),
+                    "push");
+        QTRY_COMPARE(f->backend.count("POST", "/locations"), posts + 1);
+        QVERIFY(syncAwait(c->removeLocationDetails(id)));
+        QCOMPARE(f->backend.count("DELETE", "/locations/" + id), 0);
+        QTRY_VERIFY(pushed);
+        QTRY_COMPARE(f->backend.count("DELETE", "/locations/" + id), 1);
+        QTRY_VERIFY(f->queue().isEmpty());
+        QVERIFY(allLocations().first().deletedAt.has_value());
+    }
+
+    // The backend took an invitation while a pull was running past the
+    // staff step: the refresh waits for it and pulls again, so the new member
+    // is on the card list when the dialog closes.
+    void anInvitationAcceptedDuringAPullIsPulledAfterIt()
+    {
+        c = std::make_unique<BusinessSettingsController>();
+        c->init();
+        settle();
+        FakeReply slow = delta();
+        slow.delayMs = 400;
+        f->backend.on("GET", "/inventory/ledger", slow);
+        f->backend.on("POST", "/staff", FakeReply::json(QJsonObject{{"status", "success"}}, 201));
+        const QJsonObject member{{"id", "st-new"},        {"user_id", "u-new"},        {"business_id", "biz-1"},
+                                 {"role", "CASHIER"},      {"permissions", QJsonArray{"pos"}},
+                                 {"user_email", "new@harbor.test"}, {"invite_status", "PENDING"},
+                                 {"created_at", "2024-05-01T10:00:00Z"}, {"updated_at", "2024-05-01T10:00:00Z"}};
+        FakeBackend *backend = &f->backend;
+        f->backend.on("GET", "/staff", [backend, member](const RecordedRequest &) {
+            return backend->count("POST", "/staff") > 0 ? delta({member}) : delta();
+        });
+        bool pulled = false;
+        runDetached([](SyncEngineService *e, bool *done) -> QCoro::Task<> {
+            co_await e->syncFromRemote(true);
+            *done = true;
+        }(f->engine.get(), &pulled),
+                    "pull");
+        QTRY_COMPARE(f->backend.count("GET", "/inventory/ledger"), 1);
+        QVERIFY(syncAwait(c->addStaffMember("new@harbor.test", {"pos"}, "CASHIER")));
+        QVERIFY(pulled);
+        QCOMPARE(allStaff().size(), 1);
+        QCOMPARE(c->staffModel()->count(), 1);
     }
 
     // ---- branch form -----------------------------------------------------------

@@ -216,6 +216,27 @@ private Q_SLOTS:
             QTRY_VERIFY(f->backend.count("GET", "/categories") >= 1);
     }
 
+    // What the open business queued goes out under its own token before the
+    // new business's token is stored, as on a switch.
+    void creatingABusinessSendsTheQueueUnderTheOldToken()
+    {
+        f->queueOwned(QStringLiteral("biz-1"));
+        const QByteArray oldToken = "Bearer " + SessionManager::getAuth().toUtf8();
+        f->backend.on("POST", "/suppliers", BusinessFixture::ok());
+        const QString newToken = BusinessFixture::token("b-new", "ADMIN", "Apex");
+        f->backend.on("POST", "/business/",
+                      BusinessFixture::ok({{"data", QJsonObject{{"business_id", "b-new"}, {"access_token", newToken}}}}));
+        CreateBusinessController *form = openForm();
+        form->setName(QStringLiteral("Apex"));
+        form->setSubdomain(QStringLiteral("apex"));
+        form->create();
+        QTRY_COMPARE(Navigator::instance().currentRoute(), QStringLiteral("/business-home"));
+        QCOMPARE(SessionManager::getBusinessId(), QStringLiteral("b-new"));
+        QCOMPARE(f->backend.count("POST", "/suppliers"), 1);
+        QCOMPARE(f->backend.requests("POST", "/suppliers").first().header("Authorization"), oldToken);
+        QTRY_VERIFY(f->queue().isEmpty());
+    }
+
     void ipLocationFillsThePickersByIso2()
     {
         f->backend.on("GET", "/geo/detect-ip", BusinessFixture::ok({{"data", QJsonObject{{"latitude", 6.5},

@@ -75,6 +75,15 @@ def catalogue_and_suppliers():
             r.get("listing_id") == listing["id"] and r.get("type") == "ADJUSTMENT" and r.get("quantity_delta") == -2
             for r in sandbox_rows(s, "inventory_ledger")), timeout=60)
         assert next(r for r in sandbox_rows(s, "listings") if r["id"] == listing["id"])["total_quantity_bought"] == bought - 2
+        # It took the units from the primary branch, the dialog's default.
+        primary = next(r["id"] for r in sandbox_rows(s, "locations") if r.get("is_primary"))
+        adjustment = next(r for r in sandbox_rows(s, "inventory_ledger")
+                          if r.get("listing_id") == listing["id"] and r.get("type") == "ADJUSTMENT"
+                          and r.get("quantity_delta") == -2)
+        assert adjustment.get("location_id") == primary, adjustment
+        stock_before = {e["location_id"]: e["quantity"] for e in listing["store_stocks"]}
+        adjusted = {e["location_id"]: e["quantity"] for e in listing_row(s, listing["id"])["store_stocks"]}
+        assert adjusted == {**stock_before, primary: stock_before[primary] - 2}, (stock_before, adjusted)
 
         # The price edited in the editor: the sandbox holds it in minor units
         # and the list's row shows it without being rebuilt.
@@ -83,6 +92,8 @@ def catalogue_and_suppliers():
         s.click(s.wait_for("push button", "Save Listing"))
         wait_until("the new price at the sandbox", lambda: listing_row(s, listing["id"]).get("selling_price") == 125075,
                    timeout=60)
+        # A price edit sends no stock per branch: the adjusted figure stays.
+        assert {e["location_id"]: e["quantity"] for e in listing_row(s, listing["id"])["store_stocks"]} == adjusted
         s.wait_for("push button", "Recalculate Stock")
         wait_until("the row's new price", lambda: any("1,250.75" in (n.name or "") for n in s.find_all("label")), timeout=30)
 

@@ -7,7 +7,7 @@ what is left: every change ends on the backend exactly once and the queue
 is empty."""
 
 from harness import Session, run, wait_until
-from sync_store import (MERCHANT, add_rule, applied, check_applied_once, clear_controls, held, kill_app, queued,
+from sync_store import (MERCHANT, add_rule, applied, check_applied_once, clear_controls, held, kill_app, query, queued,
                         seed_offline_changes, wait_for_first_pull)
 
 
@@ -33,6 +33,24 @@ def restart_and_finish(s, seeded):
     check_applied_once(s.sandbox, seeded)
     assert s.quit_app() == 0
     assert queued(s) == []
+    one_ledger_row_per_movement(s, seeded)
+
+
+def sales_requests(s):
+    return sum(1 for e in s.sandbox.requests() if str(e.get("path", "")).startswith("/api/business-orders/sales"))
+
+
+def one_ledger_row_per_movement(s, seeded):
+    """A pull after the push brings the backend's copy of each restock: it
+    is the program's own row, not a second one."""
+    before = sales_requests(s)
+    s.launch()
+    s.wait_for_business_home()
+    wait_until("a pull after the push", lambda: sales_requests(s) > before, timeout=120)
+    assert s.quit_app() == 0
+    for entry in seeded["entries"]:
+        rows = query(s, "SELECT id FROM inventory_ledger WHERE id = ? OR idempotency_key = ?", (entry, entry))
+        assert rows == [(entry,)], (entry, rows)
 
 
 def a_held_reply_and_a_kill():

@@ -96,8 +96,29 @@ private Q_SLOTS:
         QCOMPARE(approvalLabel(approvalStatusOf(std::nullopt)), QStringLiteral("Pending Review"));
         QCOMPARE(approvalLabel(approvalStatusOf(QStringLiteral("REJECTED"))), QStringLiteral("Rejected"));
         QCOMPARE(approvalLabel(QStringLiteral("SOMETHING")), QStringLiteral("Pending Review"));
-        QCOMPARE(stockChip(QStringLiteral("PRODUCT"), 10, 12), QStringLiteral("Stock: -2"));
-        QCOMPARE(stockChip(QStringLiteral("SERVICE"), 10, 2), QString());
+        QCOMPARE(stockChip(QStringLiteral("PRODUCT"), -2), QStringLiteral("Stock: -2"));
+        QCOMPARE(stockChip(QStringLiteral("SERVICE"), 8), QString());
+    }
+
+    // The stock every screen shows: the branches' quantities when the
+    // listing keeps any, bought − sold otherwise.
+    void stock_data()
+    {
+        QTest::addColumn<QString>("storeStocks"); // "null" for none
+        QTest::addColumn<qint64>("stock");
+        QTest::newRow("two branches, nothing bought") << R"([{"location_id":"L1","quantity":12},{"location_id":"L2","quantity":20}])" << qint64(32);
+        QTest::newRow("quantities as text and fractions") << R"([{"location_id":"L1","quantity":"4"},{"location_id":"L2","quantity":2.9}])" << qint64(6);
+        QTest::newRow("no stock per branch") << "null" << qint64(-2);
+        QTest::newRow("empty list") << "[]" << qint64(-2);
+        QTest::newRow("unreadable list") << "{oops" << qint64(-2);
+    }
+
+    void stock()
+    {
+        QFETCH(QString, storeStocks);
+        QFETCH(qint64, stock);
+        const std::optional<QString> stored = storeStocks == QLatin1String("null") ? std::nullopt : std::optional(storeStocks);
+        QCOMPARE(stockOf(stored, 10, 12), stock);
     }
 
     void commission_data()

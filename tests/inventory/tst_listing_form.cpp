@@ -1,5 +1,6 @@
 #include "InventoryFixture.h"
 
+#include "core/KeyedListModel.h"
 #include "inventory/InventoryRoutes.h"
 #include "inventory/ListingFormController.h"
 #include "ui/Navigator.h"
@@ -354,7 +355,8 @@ private Q_SLOTS:
         const QByteArray created("{\"business_id\":\"biz-1\",\"category_id\":null,\"subcategory_id\":null,\"global_category_id\":\"g1\",\"global_subcategory_id\":null,\"item_type\":\"PRODUCT\",\"pricing_model\":\"FIXED\",\"packages\":null,\"name\":\"Rice 5kg\",\"model\":null,\"brand\":\"Mama Gold\",\"description\":null,\"barcode\":null,\"cost_price\":null,\"selling_price\":150000,\"wholesale_price\":null,\"affiliate_price\":null,\"duration_minutes\":null,\"service_location\":null,\"is_public\":true,\"media_urls\":\"[]\",\"store_stocks\":[{\"is_available\":true,\"location_id\":\"L1\",\"quantity\":7},{\"is_available\":true,\"location_id\":\"L2\",\"quantity\":0}]}");
         QCOMPARE(queue[0].payload.toUtf8(), created);
 
-        // Editing its price: an UPDATE with the same stock list.
+        // Editing its price: an UPDATE without stock per branch, which may
+        // have moved at the backend since the editor read it.
         QTRY_VERIFY(Services::find<InventoryController>()->listingById(id).has_value());
         auto *edit = open(id);
         QCOMPARE(rows(edit), (QStringList{"L1+7", "L2+0"}));
@@ -363,8 +365,82 @@ private Q_SLOTS:
         queue = f->queue();
         QCOMPARE(queue.size(), 2);
         QCOMPARE(queue[1].action, QStringLiteral("UPDATE"));
-        const QByteArray updated("{\"name\":\"Rice 5kg\",\"selling_price\":160050,\"cost_price\":null,\"wholesale_price\":null,\"affiliate_price\":null,\"description\":null,\"is_public\":true,\"category_id\":null,\"subcategory_id\":null,\"global_category_id\":\"g1\",\"global_subcategory_id\":null,\"item_type\":\"PRODUCT\",\"pricing_model\":\"FIXED\",\"model\":null,\"brand\":\"Mama Gold\",\"barcode\":null,\"duration_minutes\":null,\"service_location\":null,\"media_urls\":\"[]\",\"store_stocks\":[{\"is_available\":true,\"location_id\":\"L1\",\"quantity\":7},{\"is_available\":true,\"location_id\":\"L2\",\"quantity\":0}]}");
+        const QByteArray updated("{\"name\":\"Rice 5kg\",\"selling_price\":160050,\"cost_price\":null,\"wholesale_price\":null,\"affiliate_price\":null,\"description\":null,\"is_public\":true,\"category_id\":null,\"subcategory_id\":null,\"global_category_id\":\"g1\",\"global_subcategory_id\":null,\"item_type\":\"PRODUCT\",\"pricing_model\":\"FIXED\",\"model\":null,\"brand\":\"Mama Gold\",\"barcode\":null,\"duration_minutes\":null,\"service_location\":null,\"media_urls\":\"[]\"}");
         QCOMPARE(queue[1].payload.toUtf8(), updated);
+    }
+
+    // The stock per branch goes out only when a branch was ticked, unticked
+    // or its quantity edited, and then only for the ticked branches: a
+    // branch's figure the editor merely showed is never put back.
+    void branchStockGoesOutOnlyWhenABranchChanged()
+    {
+        serveBranches({branch("L1", "Lekki", true), branch("L2", "Ikeja", false), branch("L3", "Yaba", false)});
+        f->storeListing("p1", "Rice", [](LocalListing &l) {
+            l.storeStocks = R"([{"location_id":"L1","quantity":7,"is_available":true},{"location_id":"L2","quantity":3,"is_available":true}])";
+        });
+        auto *form = open("p1");
+        QCOMPARE(rows(form), (QStringList{"L1+7", "L2+3", "L3-0"}));
+        fillValid(form);
+        // A restock reaches the stored row while the editor is open.
+        ListingsCompanion restocked;
+        restocked.storeStocks = std::optional<QString>(R"([{"location_id":"L1","quantity":17,"is_available":true},{"location_id":"L2","quantity":3,"is_available":true}])");
+        syncAwait(f->db.update(f->db.listings(), restocked, f->db.listings().id == QStringLiteral("p1")));
+        form->setLocationQuantity(0, "7"); // typed over with the same figure: no edit
+        form->setProperty("sellingPrice", "12");
+        syncAwait(form->save());
+        QVERIFY(!f->payloadOf(f->queue().last()).contains("store_stocks"));
+        QCOMPARE(f->listing("p1")->storeStocks.value_or(""), restocked.storeStocks.value().value_or(""));
+
+        form = open("p1");
+        fillValid(form);
+        form->toggleLocationSelection(1);     // L2 unticked
+        form->setLocationQuantity(2, "4");    // L3 given a figure but not ticked
+        form->setLocationQuantity(0, " 20 ");
+        syncAwait(form->save());
+        const QJsonArray sent = f->payloadOf(f->queue().last()).value("store_stocks").toArray();
+        QCOMPARE(sent, (QJsonArray{QJsonObject{{"location_id", "L1"}, {"quantity", 20}, {"is_available", true}}}));
+    }
+
+    // The adjustment moves one branch, the primary unless another is chosen:
+    // its entry names the branch and the branch's quantity changes with it.
+    void anAdjustmentMovesTheChosenBranch()
+    {
+        serveBranches({branch("L1", "Lekki", false), branch("L2", "Ikeja", true)});
+        f->storeListing("p1", "Rice", [](LocalListing &l) {
+            l.storeStocks = R"([{"location_id":"L1","quantity":12,"is_available":true},{"location_id":"L2","quantity":20,"is_available":true}])";
+        });
+        auto *inventory = f->inventory();
+        const auto chip = [inventory] {
+            KeyedListModel *cards = inventory->filteredListingsModel();
+            const int at = cards->indexOfKey(QStringLiteral("p1"));
+            return at < 0 ? QString() : cards->at(at).value(QStringLiteral("stock_text")).toString();
+        };
+        QTRY_COMPARE(chip(), QStringLiteral("Stock: 32"));
+        auto *form = open("p1");
+        form->openAdjustDialog();
+        QCOMPARE(form->adjustLocationId(), QStringLiteral("L2"));
+        QCOMPARE(form->adjustLocations().size(), 2);
+        form->applyAdjustment("2", "");
+        QTRY_VERIFY(!form->adjustOpen());
+        form->openAdjustDialog();
+        form->setAdjustLocationId("L1");
+        form->setAdjustReasonKey("FOUND_ADD");
+        form->applyAdjustment("5", "");
+        QTRY_VERIFY(!form->adjustOpen());
+
+        QCOMPARE(rows(form), (QStringList{"L1+17", "L2+18"}));
+        const QJsonArray stored = QJsonDocument::fromJson(f->listing("p1")->storeStocks->toUtf8()).array();
+        QCOMPARE(stored.at(0).toObject().value("quantity").toInt(), 17);
+        QCOMPARE(stored.at(1).toObject().value("quantity").toInt(), 18);
+        QTRY_COMPARE(chip(), QStringLiteral("Stock: 35"));
+        const auto queue = f->queue();
+        QCOMPARE(queue.size(), 2);
+        QCOMPARE(f->payloadOf(queue[0])["location_id"].toString(), QStringLiteral("L2"));
+        QCOMPARE(f->payloadOf(queue[1])["location_id"].toString(), QStringLiteral("L1"));
+        // A save after the adjustments sends no stock per branch.
+        fillValid(form);
+        syncAwait(form->save());
+        QVERIFY(!f->payloadOf(f->queue().last()).contains("store_stocks"));
     }
 
     void packagesAndServices()

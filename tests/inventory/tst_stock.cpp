@@ -72,6 +72,17 @@ private Q_SLOTS:
         QTest::newRow("no cost anywhere") << "plain" << "5" << "" << "Error / Unit Cost Price is required for restocking.";
         QTest::newRow("negative cost, negative listing cost") << "negative" << "5" << "-5"
                                                               << "Error / Unit Cost Price is required for restocking.";
+        // Only an empty cost takes the listing's own; a typed one is read
+        // exactly or refused.
+        QTest::newRow("negative cost") << "costly" << "5" << "-5" << "Error / Unit Cost Price is required for restocking.";
+        QTest::newRow("grouped digits") << "costly" << "5" << "45,000" << "Error / Unit Cost Price is required for restocking.";
+        QTest::newRow("nan") << "costly" << "5" << "nan" << "Error / Unit Cost Price is required for restocking.";
+        QTest::newRow("inf") << "costly" << "5" << "inf" << "Error / Unit Cost Price is required for restocking.";
+        QTest::newRow("cost beyond any amount") << "costly" << "5" << "1e300" << "Error / Unit Cost Price is required for restocking.";
+        QTest::newRow("quantity beyond the bound") << "costly" << "9223372036854775807" << "5"
+                                                   << "Error / Quantity must be at most 1,000,000,000.";
+        QTest::newRow("quantity just beyond the bound") << "costly" << "1000000001" << "5"
+                                                        << "Error / Quantity must be at most 1,000,000,000.";
     }
 
     void restockChecksInOrder()
@@ -146,6 +157,29 @@ private Q_SLOTS:
         QCOMPARE(payload["quantity"].toInt(), 10);
         QCOMPARE(payload["type"].toString(), QStringLiteral("RESTOCK"));
         QVERIFY(!payload.contains("notes"));
+    }
+
+    // The receiving branch's quantity moves with the restock, so the shown
+    // stock (the branches' sum) follows it.
+    void aRestockMovesTheReceivingBranch()
+    {
+        storeSupplier("sup-1", "Agro Ltd");
+        storeLocation("L1", "Abuja");
+        f->storeListing("a", "Rice", [](LocalListing &l) {
+            l.costPrice = 100;
+            l.storeStocks = R"([{"location_id":"L1","quantity":3,"is_available":true}])";
+        });
+        auto *form = openRestock("sup-1");
+        QTRY_COMPARE(form->selectedLocationId(), QStringLiteral("L1"));
+        QTRY_COMPARE(form->listingItems().size(), 1);
+        QVERIFY(form->listingItems().first().toMap()["subtitle"].toString().startsWith("In Stock: 3 units"));
+        form->selectListing("a");
+        form->setProperty("quantityText", "10");
+        form->confirm();
+        QTRY_COMPARE(f->queue().size(), 1);
+        const QJsonArray stocks = QJsonDocument::fromJson(f->listing("a")->storeStocks->toUtf8()).array();
+        QCOMPARE(stocks, (QJsonArray{QJsonObject{{"location_id", "L1"}, {"quantity", 13}, {"is_available", true}}}));
+        QCOMPARE(f->payloadOf(f->queue()[0])["unit_cost_price"].toDouble(), 1.0);
     }
 
     void aBusinessWithoutBranchesQueuesNoLocation()

@@ -346,6 +346,40 @@ private Q_SLOTS:
         QCOMPARE(f->backend.count("GET", "/categories"), 2);
     }
 
+    // Two restocks pushed, then pulled back: one under a new id of the
+    // backend's naming the local one as its key, one under its own id. Each
+    // movement stays one ledger row.
+    void aPulledMovementReplacesItsLocalCopy()
+    {
+        f->backend.on("POST", "/sync/push", SyncFixture::ok({{"failed", 0}}));
+        LocalRepository repo(&f->db);
+        QStringList ids;
+        for (int i = 0; i < 2; ++i) {
+            InventoryLedgerCompanion entry;
+            entry.businessId = QStringLiteral("biz-1");
+            entry.listingId = QStringLiteral("l1");
+            entry.quantityDelta = 10;
+            entry.type = QStringLiteral("RESTOCK");
+            ids << syncAwait(repo.createLedgerEntry(entry));
+        }
+        QVERIFY(f->push());
+        const auto remote = [](const QString &id, const QString &key) {
+            return QJsonObject{{"id", id},           {"business_id", "biz-1"}, {"listing_id", "l1"},
+                               {"quantity_delta", 10}, {"type", "RESTOCK"},      {"idempotency_key", key},
+                               {"created_at", "2024-05-01T10:00:00Z"}};
+        };
+        f->backend.on("GET", "/inventory/ledger", delta({remote("srv-1", ids[0]), remote(ids[1], ids[1])}));
+        QVERIFY(f->pull());
+        const auto rows = syncAwait(f->db.get(f->db.inventoryLedger().select()));
+        QStringList stored;
+        for (const auto &row : rows)
+            stored << row.id;
+        stored.sort();
+        QStringList expected{QStringLiteral("srv-1"), ids[1]};
+        expected.sort();
+        QCOMPARE(stored, expected);
+    }
+
     void salesWindowReplacesSalesAndKeepsAQueuedOne()
     {
         const QDateTime now = f->clock.nowUtc();

@@ -382,7 +382,7 @@ private Q_SLOTS:
         const auto sent = f->backend.requests("POST", "/sync/push");
         QCOMPARE(sent.size(), 1);
         QCOMPARE(sent[0].body, QByteArray(R"({"entries":[{"business_id":"biz-1","listing_id":"l1","quantity":5,)"
-                                          R"("type":"RESTOCK","idempotency_key":"e1"}]})"));
+                                          R"("type":"RESTOCK","idempotency_key":"e1","id":"e1"}]})"));
     }
 
     void checkoutIsRebuiltFromTheStoredSale()
@@ -661,6 +661,99 @@ private Q_SLOTS:
         QVERIFY(!f->push());
         QCOMPARE(f->engine->failures()[0].error, QStringLiteral("Media upload failed for ") + inFolder);
         QCOMPARE(f->backend.count("POST", "/listings"), 0);
+    }
+
+    // The pictures of a listing change take a while to upload; a business
+    // switch meanwhile must not send the listing under the new token, and an
+    // editor save meanwhile must keep its pictures in the stored row.
+    void aSessionChangeDuringAnUploadKeepsTheRowForItsOwnSession()
+    {
+        const QString picture = f->mediaFile("held.jpg");
+        const QString added = f->mediaFile("added.jpg");
+        LocalListing listing;
+        listing.id = "l1";
+        listing.businessId = "biz-1";
+        listing.itemType = "PRODUCT";
+        listing.pricingModel = "FIXED";
+        listing.name = "Lamp";
+        listing.sellingPrice = 100;
+        listing.isPublic = true;
+        listing.mediaUrls = QString::fromUtf8(QJsonDocument(QJsonArray{picture}).toJson(QJsonDocument::Compact));
+        listing.createdAt = QDateTime::fromSecsSinceEpoch(1'600'000'000);
+        listing.updatedAt = listing.createdAt;
+        syncAwait(f->db.insert(f->db.listings(), listing));
+        f->queueRaw("listings", "UPDATE", "l1",
+                    QJsonDocument(QJsonObject{{"media_urls", listing.mediaUrls}}).toJson(QJsonDocument::Compact));
+        FakeReply held = SyncFixture::ok({{"url", "https://cdn/held.jpg"}});
+        held.delayMs = 400;
+        f->backend.on("POST", "/business/media/upload", held);
+        f->backend.on("PUT", "/listings/l1", SyncFixture::ok());
+
+        bool done = false;
+        bool result = true;
+        runDetached([](SyncEngineService *e, bool *finished, bool *out) -> QCoro::Task<> {
+            *out = co_await e->processSyncQueue();
+            *finished = true;
+        }(f->engine, &done, &result),
+                    "push");
+        QTRY_COMPARE(f->backend.count("POST", "/business/media/upload"), 1);
+        // While the upload is held: the editor adds a picture, then the user
+        // switches to another business.
+        ListingsCompanion edit;
+        edit.mediaUrls = QString::fromUtf8(QJsonDocument(QJsonArray{picture, added}).toJson(QJsonDocument::Compact));
+        syncAwait(f->db.update(f->db.listings(), edit, f->db.listings().id == QStringLiteral("l1")));
+        f->signIn("biz-2", "user-1");
+        QTRY_VERIFY(done);
+
+        QCOMPARE(f->backend.count("PUT", "/listings/l1"), 0);
+        QCOMPARE(f->queue().size(), 1);
+        QVERIFY(f->engine->failures().isEmpty());
+        const auto stored = syncAwait(f->db.getFirst(f->db.listings().select()));
+        QCOMPARE(stored->mediaUrls, QString::fromUtf8(QJsonDocument(QJsonArray{"https://cdn/held.jpg", added})
+                                                              .toJson(QJsonDocument::Compact)));
+
+        // Back in its own business the row goes out.
+        f->signIn("biz-1", "user-1");
+        QVERIFY(f->push());
+        QCOMPARE(f->backend.count("PUT", "/listings/l1"), 1);
+        QVERIFY(f->queue().isEmpty());
+    }
+
+    // A stock movement carries its own id, so the backend's copy that the
+    // next pull brings is the same ledger row.
+    void aLedgerEntryIsSentUnderItsOwnId()
+    {
+        f->backend.on("POST", "/sync/push", SyncFixture::ok({{"failed", 0}}));
+        LocalRepository repo(&f->db);
+        InventoryLedgerCompanion entry;
+        entry.businessId = QStringLiteral("biz-1");
+        entry.listingId = QStringLiteral("l1");
+        entry.quantityDelta = 5;
+        entry.type = QStringLiteral("RESTOCK");
+        const QString id = syncAwait(repo.createLedgerEntry(entry));
+        QVERIFY(f->push());
+        const QJsonObject sent =
+                f->backend.requests("POST", "/sync/push").first().json().toObject().value("entries").toArray().first().toObject();
+        QCOMPARE(sent.value("id").toString(), id);
+        QCOMPARE(sent.value("idempotency_key").toString(), id);
+    }
+
+    // An accepted row that cannot leave the queue makes the push a failure
+    // with a reason, not a silent success.
+    void aFailedRemovalFromTheQueueIsReported()
+    {
+        f->backend.on("PUT", "/suppliers/s1", SyncFixture::ok());
+        f->queueRaw("suppliers", "UPDATE", "s1", R"({"name":"S"})");
+        {
+            RawDatabaseFile file(f->db.filePath());
+            file.exec("CREATE TRIGGER keep_queue BEFORE DELETE ON sync_queue BEGIN SELECT RAISE(ABORT, 'queue is locked'); END;");
+        }
+        QVERIFY(!f->push());
+        QCOMPARE(f->engine->failures().size(), 1);
+        const SyncFailureItem failure = f->engine->failures().first();
+        QCOMPARE(failure.readableTitle(), QStringLiteral("Sent Changes"));
+        QVERIFY2(failure.error.contains("queue is locked"), qPrintable(failure.error));
+        QCOMPARE(f->queue().size(), 1);
     }
 
     void theConnectivityListenerPushesWhatIsQueuedAtStart()

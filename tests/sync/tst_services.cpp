@@ -1,5 +1,7 @@
 #include "SyncFixture.h"
 
+#include "core/Async.h"
+
 #include "sync/CustomerService.h"
 #include "sync/MediaSyncService.h"
 #include "sync/SyncManagerService.h"
@@ -205,6 +207,60 @@ private Q_SLOTS:
         QTRY_VERIFY(f->queue().isEmpty());
         QCOMPARE(media.message(), QString());
         QCOMPARE(media.progress(), 1.0);
+    }
+
+    // The editor saves while an upload is held: a picture it added stays in
+    // the row and in the queued change; when it removed the uploaded picture,
+    // nothing is written or queued. The queued change belongs to the session
+    // the run began under.
+    void mediaKeepsWhatTheEditorChangedDuringAnUpload_data()
+    {
+        QTest::addColumn<bool>("keepsUploaded");
+        QTest::newRow("picture added") << true;
+        QTest::newRow("uploaded picture removed") << false;
+    }
+
+    void mediaKeepsWhatTheEditorChangedDuringAnUpload()
+    {
+        QFETCH(bool, keepsUploaded);
+        Services::reset();
+        Services::put(&f->db); // no push: the queue is read as written
+        const QString held = f->mediaFile("held.jpg");
+        const QString added = f->mediaFile("added.jpg");
+        syncAwait(f->db.insert(f->db.listings(), listing("l1", "biz-1", {held})));
+        FakeReply slow = SyncFixture::ok({{"url", "https://cdn/held.jpg"}});
+        slow.delayMs = 400;
+        f->backend.on("POST", "/business/media/upload", slow);
+        MediaSyncService media(&f->db);
+        bool done = false;
+        runDetached([](MediaSyncService *m, bool *finished) -> QCoro::Task<> {
+            co_await m->_syncMedia();
+            *finished = true;
+        }(&media, &done),
+                    "media");
+        QTRY_COMPARE(f->backend.count("POST", "/business/media/upload"), 1);
+        const QJsonArray edited = keepsUploaded ? QJsonArray{held, added} : QJsonArray{added};
+        ListingsCompanion save;
+        save.mediaUrls = QString::fromUtf8(QJsonDocument(edited).toJson(QJsonDocument::Compact));
+        syncAwait(f->db.update(f->db.listings(), save, f->db.listings().id == QStringLiteral("l1")));
+        f->signIn("biz-1", "user-9"); // another user signs in before the upload returns
+        if (keepsUploaded)
+            QTest::ignoreMessage(QtDebugMsg, "MediaSyncService updated listing l1 media URLs.");
+        QTRY_VERIFY(done);
+
+        const auto row = syncAwait(f->db.getFirst(f->db.listings().select()));
+        if (!keepsUploaded) {
+            QCOMPARE(row->mediaUrls, save.mediaUrls.value());
+            QVERIFY(f->queue().isEmpty());
+            return;
+        }
+        const QString expected = QString::fromUtf8(
+                QJsonDocument(QJsonArray{"https://cdn/held.jpg", added}).toJson(QJsonDocument::Compact));
+        QCOMPARE(row->mediaUrls, expected);
+        QCOMPARE(f->queue().size(), 1);
+        QCOMPARE(f->payloadOf(f->queue().first()).value("media_urls").toString(), expected);
+        const auto owners = syncAwait(SyncQueueOwners::all(f->db));
+        QCOMPARE(owners.value(f->queue().first().id).userId, std::optional<QString>(QStringLiteral("user-1")));
     }
 
     void mediaStaysQuietOfflineAndWithoutLocalFiles()
