@@ -103,6 +103,7 @@ const QList<Action> &actions()
              Navigator::instance().push(QString::fromLatin1(BusinessRoutes::createBusiness));
              auto *form = current<CreateBusinessController>();
              form->setName(QStringLiteral("Apex"));
+             form->setSubdomain(QStringLiteral("apex"));
              return form;
          },
          [](Controller *c) { static_cast<CreateBusinessController *>(c)->create(); }, "create",
