@@ -53,11 +53,17 @@ bool DesktopScannerController::keyIsForTheScope() const
     const auto *window = qobject_cast<QQuickWindow *>(m_window.data());
     if (!window || !m_scope)
         return true;
-    // Nothing focused yet: the key would reach the screen itself.
-    QQuickItem *focus = window->activeFocusItem();
-    if (!focus || focus == window->contentItem())
-        return true;
-    return focus == m_scope || m_scope->isAncestorOf(focus);
+    // A key bound for a modal dialog over the screen (its field, its
+    // buttons) is the dialog's; anything else reaches the screen.
+    for (QQuickItem *item = window->activeFocusItem(); item; item = item->parentItem()) {
+        if (item == m_scope)
+            return true;
+        if (item->inherits("QQuickPopupItem")) {
+            const QObject *popup = item->parent();
+            return !(popup && popup->property("modal").toBool());
+        }
+    }
+    return true;
 }
 
 bool DesktopScannerController::handleKeyEvent(const QKeyEvent &event)

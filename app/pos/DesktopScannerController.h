@@ -32,9 +32,8 @@ public:
     void setClock(MicroClock clock) { m_clock = std::move(clock); }
 
     // Listens on this window (and stops listening on the previous one). With
-    // a scope, only keys bound for that item or an item inside it count: a
-    // dialog over the counter (its own popup) keeps its keys, its Return
-    // included.
+    // a scope (the counter screen), keys bound for a modal dialog over it do
+    // not count: the dialog keeps its keys, its Return included.
     void listenOn(QWindow *window, QQuickItem *scope = nullptr);
 
     // The rules, per key event; true when the event is consumed.

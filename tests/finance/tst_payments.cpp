@@ -108,7 +108,7 @@ private Q_SLOTS:
         QTRY_COMPARE(payments->walletCurrency(), "NGN");
         QCOMPARE(payments->balanceCents(), 500000);
         QTRY_VERIFY(currenciesAsked("/payments/banks").contains("NGN"));
-        QVERIFY(currenciesAsked("/payments/wallet/transactions").contains("NGN"));
+        QTRY_VERIFY(currenciesAsked("/payments/wallet/transactions").contains("NGN"));
         // The withdrawals are asked in the shown wallet's currency, first USD
         // and again in NGN when the wallet changes.
         QTRY_COMPARE(currenciesAsked("/payments/withdrawals"), (QStringList{"USD", "NGN"}));

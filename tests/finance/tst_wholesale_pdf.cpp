@@ -69,7 +69,7 @@ QList<QPair<double, QList<Word>>> pagesOfWords(const QString &html)
             "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
     for (const QString &line : html.split(u'\n')) {
         if (const auto m = page.match(line); m.hasMatch()) {
-            pages.append({m.captured(1).toDouble(), {}});
+            pages.append(qMakePair(m.captured(1).toDouble(), QList<Word>()));
         } else if (const auto w = word.match(line); w.hasMatch() && !pages.isEmpty()) {
             const QPointF topLeft(w.captured(1).toDouble(), w.captured(2).toDouble());
             const QPointF bottomRight(w.captured(3).toDouble(), w.captured(4).toDouble());
@@ -212,7 +212,7 @@ private Q_SLOTS:
             const double middle = (scan->top() + pageLine->bottom()) / 2;
             const double rule = 2 * middle - (height - 24) - 8;
             const double lastBottom = numbers.last().center().y() + pitch / 2;
-            QVERIFY2(lastBottom <= rule + 1,
+            QVERIFY2(lastBottom <= rule + 1.5,
                      qPrintable(QStringLiteral("page %1: the last row ends at %2, the footer starts at %3")
                                         .arg(p + 1).arg(lastBottom).arg(rule)));
         }

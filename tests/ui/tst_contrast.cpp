@@ -343,6 +343,11 @@ private Q_SLOTS:
         for (QObject *popup : popupsOf(currentPage())) {
             QMetaObject::invokeMethod(popup, "open");
             QTRY_VERIFY(popup->property("opened").toBool());
+            // A notice of a load that found no backend may have come since.
+            if (ToastHelper::instance().current()) {
+                ToastHelper::instance().clear();
+                QTest::qWait(400);
+            }
             auto *content = popup->property("contentItem").value<QQuickItem *>();
             QVERIFY(content && content->parentItem());
             failed += failures(content->parentItem(), where + QStringLiteral(" popup ") + popup->objectName());
