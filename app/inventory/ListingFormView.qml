@@ -12,6 +12,8 @@ AppPage {
     required property ListingFormController controller
     readonly property bool product: page.controller.itemType === "PRODUCT"
     readonly property bool packagesTier: page.controller.pricingModel === "PACKAGES_TIER"
+    // The price fields' messages by field name.
+    readonly property var priceErrors: page.controller.priceErrors
 
     title: page.controller.isEdit ? "Edit Listing" : "New Listing"
     onBackRequested: Navigator.pop()
@@ -145,7 +147,7 @@ AppPage {
                 label: "Selling Price (e.g. 50.00)"
                 inputMethodHints: Qt.ImhFormattedNumbersOnly
                 text: page.controller.sellingPrice
-                errorText: page.controller.priceErrors["sellingPrice"] ?? ""
+                errorText: page.priceErrors["sellingPrice"] ?? ""
                 onTextEdited: page.controller.sellingPrice = text
             }
             AppTextField {
@@ -154,7 +156,7 @@ AppPage {
                 label: "Cost Price (Optional, internal only)"
                 inputMethodHints: Qt.ImhFormattedNumbersOnly
                 text: page.controller.costPrice
-                errorText: page.controller.priceErrors["costPrice"] ?? ""
+                errorText: page.priceErrors["costPrice"] ?? ""
                 onTextEdited: page.controller.costPrice = text
             }
             AppTextField {
@@ -163,7 +165,7 @@ AppPage {
                 label: "Wholesale Price (Optional)"
                 inputMethodHints: Qt.ImhFormattedNumbersOnly
                 text: page.controller.wholesalePrice
-                errorText: page.controller.priceErrors["wholesalePrice"] ?? ""
+                errorText: page.priceErrors["wholesalePrice"] ?? ""
                 onTextEdited: page.controller.wholesalePrice = text
             }
             AppTextField {
@@ -172,7 +174,7 @@ AppPage {
                 label: "Affiliate Price (Optional)"
                 inputMethodHints: Qt.ImhFormattedNumbersOnly
                 text: page.controller.affiliatePrice
-                errorText: page.controller.priceErrors["affiliatePrice"] ?? ""
+                errorText: page.priceErrors["affiliatePrice"] ?? ""
                 onTextEdited: page.controller.affiliatePrice = text
             }
 
@@ -209,7 +211,7 @@ AppPage {
                         label: "Package Price"
                         inputMethodHints: Qt.ImhFormattedNumbersOnly
                         text: packageCard.modelData.price || ""
-                        errorText: page.controller.priceErrors["package." + packageCard.index + ".price"] ?? ""
+                        errorText: page.priceErrors["package." + packageCard.index + ".price"] ?? ""
                         onTextEdited: page.controller.setPackageField(packageCard.index, "price", text)
                     }
                     AppTextField {
@@ -217,7 +219,7 @@ AppPage {
                         label: "Package Affiliate Price (Optional)"
                         inputMethodHints: Qt.ImhFormattedNumbersOnly
                         text: packageCard.modelData.affiliate_price || ""
-                        errorText: page.controller.priceErrors["package." + packageCard.index + ".affiliate_price"] ?? ""
+                        errorText: page.priceErrors["package." + packageCard.index + ".affiliate_price"] ?? ""
                         onTextEdited: page.controller.setPackageField(packageCard.index, "affiliate_price", text)
                     }
                     AppTextField {
