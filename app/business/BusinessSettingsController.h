@@ -49,7 +49,8 @@ class BusinessSettingsController : public Controller
     // store's real settings with blanks).
     Q_PROPERTY(bool loadedFromBackend READ loadedFromBackend NOTIFY loadedFromBackendChanged)
     Q_PROPERTY(bool canSave READ canSave NOTIFY canSaveChanged)
-    Q_PROPERTY(QVariantMap fields READ fields NOTIFY fieldsChanged)
+    // Typed loosely for QML, which reads it by the field's name.
+    Q_PROPERTY(QVariant fields READ fields NOTIFY fieldsChanged)
     // The message under a field that failed the last save's checks, by field
     // name; a field's message goes when the field is edited.
     Q_PROPERTY(QVariantMap fieldErrors READ fieldErrors NOTIFY fieldErrorsChanged)

@@ -57,7 +57,7 @@ bool PaymentWebviewController::navigationRequested(const QUrl &url)
 {
     if (m_finished)
         return false;
-    const PaymentEnd end = PaymentEnd::decide(url, m_callbackPattern, returnOrigins());
+    const PaymentEnd end = PaymentEnd::decide(url, m_callbackPattern, PaymentEnd::returnOrigins());
     if (!end.ended)
         return true;
     finish(end.transactionId ? QVariant(*end.transactionId) : QVariant());

@@ -114,8 +114,8 @@ class Controller : public QObject
 {
     Q_OBJECT
     // The actions now running, by name (each true); an action not running
-    // has no key.
-    Q_PROPERTY(QVariantMap runningActions READ runningActions NOTIFY runningActionsChanged)
+    // has no key. Typed loosely for QML, which reads it by the action's name.
+    Q_PROPERTY(QVariant runningActions READ runningActions NOTIFY runningActionsChanged)
 public:
     explicit Controller(QObject *parent = nullptr) : QObject(parent) {}
 
