@@ -343,6 +343,10 @@ QCoro::Task<SyncEngineService::QueueCounts> SyncEngineService::countQueue(AppDat
 
 void SyncEngineService::refreshQueueState()
 {
+    // Counted only for an engine that runs on its own (the application's):
+    // one made for a single task has no status to show.
+    if (!m_automaticPushes)
+        return;
     if (m_recountRunning) {
         m_recountAgain = true;
         return;

@@ -305,7 +305,12 @@ private Q_SLOTS:
                  QStringLiteral("1 change has not reached the server yet. They stay on this device until you sign in "
                                 "here again, and are sent then. 1 change needs attention: the server refused it, and it "
                                 "stays on this device until someone retries or discards it under \"Needs attention\"."));
+        // "Stay" pushes again: only the change still to go out is tried.
+        const int sent = f->backend.count("POST", "/suppliers");
         UnsentChangesDialog::instance().stay();
+        QTRY_COMPARE(f->backend.count("POST", "/suppliers"), sent + 1);
+        QTest::qWait(200);
+        QCOMPARE(f->queue().size(), 2);
     }
 
     void signOutDoesNotWaitForAHangingLogout()

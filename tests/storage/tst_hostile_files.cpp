@@ -221,7 +221,7 @@ private slots:
 
         AppDatabase upgrading(older);
         const QString openError = errorOf([&] { touch(upgrading); });
-        QVERIFY2(openError.startsWith(QStringLiteral("The database file could not be upgraded from version 9 to 15: "
+        QVERIFY2(openError.startsWith(QStringLiteral("The database file could not be upgraded from version 9 to 16: "
                                                      "attempt to write a readonly database")),
                  qPrintable(openError));
         // Made writable again, the next statement opens it.
@@ -282,7 +282,7 @@ private slots:
         AppDatabase db(m_path);
 
         const QString error = errorOf([&] { touch(db); });
-        QVERIFY2(error.startsWith(QStringLiteral("The database file could not be upgraded from version 9 to 15: "
+        QVERIFY2(error.startsWith(QStringLiteral("The database file could not be upgraded from version 9 to 16: "
                                                  "database or disk is full")),
                  qPrintable(error));
         QCOMPARE(RawDatabaseFile(m_path).userVersion(), 9);

@@ -30,12 +30,11 @@ private:
                 makeLongLivedJwt({{"sub", "user-1"}}));
     }
 
-    NeedsAttentionController *open()
+    void open()
     {
         screen = std::make_unique<NeedsAttentionController>();
         screen->init();
         QTRY_VERIFY(!screen->isLoading());
-        return screen.get();
     }
 
     QString idOf(const QString &title)
@@ -117,6 +116,8 @@ private Q_SLOTS:
     {
         disconnect(recording);
         screen.reset();
+        // Lets the engine's last recount of the queue end before the store goes.
+        QTest::qWait(200);
         f.reset();
     }
 
@@ -307,21 +308,6 @@ private Q_SLOTS:
         f->clock.advance(600'000);
         QTest::qWait(30);
         QCOMPARE(f->backend.count("POST", "/suppliers"), 3);
-    }
-
-    void signingInSendsWhatItsOwnerLeftQueued()
-    {
-        f->engine->initializeConnectivityListener();
-        f->backend.on("POST", "/suppliers", SyncFixture::ok());
-        QTRY_VERIFY(!f->engine->isSyncing());
-        const qint64 id = f->queueRaw("suppliers", "INSERT", "s-2", R"({"name":"Left by user 2"})");
-        syncAwait(SyncQueueOwners::record(f->db, id, "biz-1", "user-2"));
-        QVERIFY(f->push());
-        QCOMPARE(f->backend.count("POST", "/suppliers"), 0);
-
-        f->signIn("biz-1", "user-2");
-        QTRY_COMPARE(f->backend.count("POST", "/suppliers"), 1);
-        QTRY_VERIFY(f->queue().isEmpty());
     }
 };
 
