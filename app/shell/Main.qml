@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
-import QtQuick.Templates as T
 import Tradvale
 
 // The application shell: the page stack that mirrors the navigator, and the
@@ -48,8 +47,6 @@ ApplicationWindow {
         id: stack
         objectName: "pageStack"
         anchors.fill: parent
-        // The open page holds the keyboard focus (its Escape goes back).
-        focus: true
         // Beside a notice that keeps a strip of the window for itself.
         anchors.topMargin: ToastHelper.reservedTop
         anchors.bottomMargin: ToastHelper.reservedBottom
@@ -120,14 +117,6 @@ ApplicationWindow {
         anchors.fill: parent
         z: 1000
     }
-
-    // The one tooltip every control shares: the palette's inverse colours,
-    // readable in both schemes, just under its control.
-    readonly property T.ToolTip sharedToolTip: stack.ToolTip.toolTip
-    Binding { target: window.sharedToolTip; property: "y"; value: window.sharedToolTip.parent ? window.sharedToolTip.parent.height + 4 : 0 }
-    Binding { target: window.sharedToolTip.background; property: "color"; value: AppColor.label }
-    Binding { target: window.sharedToolTip.background; property: "opacity"; value: 1 }
-    Binding { target: window.sharedToolTip.contentItem; property: "color"; value: AppColor.background }
 
     // The keyboard focus ring of every control that draws none itself.
     FocusIndicator {

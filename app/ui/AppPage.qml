@@ -22,20 +22,7 @@ Page {
     // focus is scrolled into view, so Tab never lands on something unseen.
     property Flickable scrollArea: null
 
-    // Escape leaves the page the way its back button does (a full-page
-    // form is cancelled like Back). Whatever holds the focus and uses Escape
-    // itself keeps it: a busy form's overlay swallows it while the form
-    // saves, and dialogs, sheets and menus close first.
-    property bool escapeGoesBack: canGoBack
-
     signal backRequested()
-
-    focus: true
-    Keys.onEscapePressed: event => {
-        event.accepted = page.escapeGoesBack && page.canGoBack
-        if (event.accepted)
-            page.backRequested()
-    }
 
     // Whether `item` lies inside `container`.
     function holds(container: Item, item: Item): bool {

@@ -16,7 +16,9 @@ void KeyboardConventions::install(QQuickWindow *window)
 
 bool KeyboardConventions::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched != m_window || (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease))
+    // The type first: a window being destroyed still sends other events.
+    if ((event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+        || watched != static_cast<QObject *>(m_window))
         return false;
     auto *key = static_cast<QKeyEvent *>(event);
     QQuickItem *focused = m_window->activeFocusItem();

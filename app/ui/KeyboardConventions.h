@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-#include <QPointer>
 
 class QQuickWindow;
 
@@ -29,5 +28,6 @@ protected:
 private:
     explicit KeyboardConventions(QQuickWindow *window);
 
-    QPointer<QQuickWindow> m_window;
+    // The filter is the window's child and dies with it.
+    QQuickWindow *m_window;
 };

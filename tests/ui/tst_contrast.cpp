@@ -26,8 +26,6 @@
 #include <QHash>
 #include <QImage>
 #include <QQmlApplicationEngine>
-#include <QQmlContext>
-#include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -196,8 +194,11 @@ class TestContrast : public QObject
             const bool editor = role == QAccessible::EditableText || item->inherits("QQuickTextInput")
                                 || item->inherits("QQuickTextEdit");
             // Lists and grids are moved in by the keys; their entries are pressed.
+            // So are a slider and a drop-down list: by the arrows and their
+            // value, not a press.
             const bool container = role == QAccessible::List || role == QAccessible::Table
-                                   || role == QAccessible::Tree || item->inherits("QQuickItemView");
+                                   || role == QAccessible::Tree || role == QAccessible::ComboBox
+                                   || role == QAccessible::Slider || item->inherits("QQuickItemView");
             if (editor || container)
                 continue;
             QAccessibleActionInterface *actions = iface->actionInterface();
@@ -391,8 +392,8 @@ private Q_SLOTS:
     }
 
     // What only shows for a moment or in one mode, at a narrow and a wide
-    // window in both schemes: the search's type chips, the shared tooltip,
-    // and each kind of notice over the page.
+    // window in both schemes: the search's type chips and each kind of
+    // notice over the page.
     void passingSurfacesRead_data()
     {
         QTest::addColumn<int>("width");
@@ -419,22 +420,6 @@ private Q_SLOTS:
         QTest::qWait(400);
         ToastHelper::instance().clear();
         QStringList failed = failures(m_window->contentItem(), where + QStringLiteral(" search"));
-
-        QQuickItem *cart = nullptr;
-        QList<QQuickItem *> items{currentPage()};
-        while (!items.isEmpty() && !cart) {
-            QQuickItem *item = items.takeFirst();
-            items += item->childItems();
-            if (item->objectName() == QLatin1String("cartButton"))
-                cart = item;
-        }
-        QVERIFY(cart);
-        QQmlExpression show(qmlContext(cart), cart, QStringLiteral("ToolTip.show(\"Cart\", -1)"));
-        show.evaluate();
-        QVERIFY(!show.hasError());
-        QTest::qWait(700); // its entrance
-        failed += failures(m_window->contentItem(), where + QStringLiteral(" tooltip"));
-        QQmlExpression(qmlContext(cart), cart, QStringLiteral("ToolTip.hide()")).evaluate();
 
         for (const auto kind : {ToastHelper::Kind::Error, ToastHelper::Kind::Success, ToastHelper::Kind::Info}) {
             ToastHelper::instance().clear();

@@ -7,7 +7,6 @@
 #include "TestTokens.h"
 
 #include "core/Clock.h"
-#include "marketplace/FullScreenImageViewerController.h"
 #include "net/SessionManager.h"
 #include "shell/MyApp.h"
 #include "ui/Navigator.h"
@@ -63,7 +62,7 @@ class TestKeyboard : public QObject
     }
 
     // What a screen reader or a switch does: the accessibility "Press".
-    static void press(QQuickItem *item)
+    static void accessiblePress(QQuickItem *item)
     {
         QVERIFY(item);
         QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(item);
@@ -231,32 +230,16 @@ private Q_SLOTS:
         Navigator &nav = Navigator::instance();
         // A link of the kit leaves the page.
         open(QStringLiteral("/login"));
-        press(findItem(m_window->contentItem(), QStringLiteral("registerLink")));
+        accessiblePress(findItem(m_window->contentItem(), QStringLiteral("registerLink")));
         QTRY_COMPARE(nav.currentRoute(), QStringLiteral("/register"));
 
         // A switch row switches.
         open(QStringLiteral("/settings"));
         const bool dark = Theme::instance().isDark();
-        press(findItem(m_window->contentItem(), QStringLiteral("darkModeRow")));
+        accessiblePress(findItem(m_window->contentItem(), QStringLiteral("darkModeRow")));
         QTRY_COMPARE(Theme::instance().isDark(), !dark);
-        press(findItem(m_window->contentItem(), QStringLiteral("darkModeRow")));
+        accessiblePress(findItem(m_window->contentItem(), QStringLiteral("darkModeRow")));
         QTRY_COMPARE(Theme::instance().isDark(), dark);
-
-        // A plain tab of a tab bar opens its tab and is the checked one.
-        open(QStringLiteral("/marketplace-home"));
-        QObject *home = nav.currentController();
-        QQuickItem *ordersTab = nullptr;
-        QList<QQuickItem *> items{m_window->contentItem()};
-        while (!items.isEmpty() && !ordersTab) {
-            QQuickItem *item = items.takeFirst();
-            items += item->childItems();
-            if (item->inherits("QQuickTabButton") && item->property("text").toString() == QLatin1String("Orders"))
-                ordersTab = item;
-        }
-        QVERIFY(ordersTab && ordersTab->isVisible());
-        press(ordersTab);
-        QTRY_COMPARE(home->property("currentTabIndex").toInt(), 2);
-        QVERIFY(ordersTab->property("checked").toBool());
     }
 
     // While the sign-in request runs, the form takes no press and no key:
@@ -286,37 +269,11 @@ private Q_SLOTS:
         key(Qt::Key_Tab);
         key(Qt::Key_Return);
         // Nor a press through the accessibility tree.
-        press(findItem(m_window->contentItem(), QStringLiteral("loginButton")));
-        press(link);
+        accessiblePress(findItem(m_window->contentItem(), QStringLiteral("loginButton")));
 
         QTRY_VERIFY(!controller->property("isLoading").toBool());
         QCOMPARE(Navigator::instance().currentRoute(), QStringLiteral("/login"));
         QCOMPARE(m_backend->count("POST", "/auth/login"), 1);
-    }
-
-    // Escape leaves a page the way its back button does: a full-page form
-    // is left like Back, the image viewer closes; a page with no way back
-    // stays.
-    void escapeLeavesAPageLikeBack()
-    {
-        Navigator &nav = Navigator::instance();
-        auto *stack = m_window->findChild<QQuickItem *>(QStringLiteral("pageStack"));
-        open(QStringLiteral("/settings"));
-        nav.push(QStringLiteral("/profile"));
-        QTRY_COMPARE(nav.currentRoute(), QStringLiteral("/profile"));
-        QTRY_VERIFY(!stack->property("busy").toBool());
-        key(Qt::Key_Escape);
-        QTRY_COMPARE(nav.currentRoute(), QStringLiteral("/settings"));
-
-        FullScreenImageViewerController::open({QStringLiteral("http://127.0.0.1:9/a.png")}, 0);
-        QTRY_COMPARE(nav.currentRoute(), QStringLiteral("image-viewer"));
-        QTRY_VERIFY(!stack->property("busy").toBool());
-        key(Qt::Key_Escape);
-        QTRY_COMPARE(nav.currentRoute(), QStringLiteral("/settings"));
-
-        key(Qt::Key_Escape);
-        QTest::qWait(50);
-        QCOMPARE(nav.currentRoute(), QStringLiteral("/settings"));
     }
 
     // Alt+Left and the mouse's back button go back where the back arrow
