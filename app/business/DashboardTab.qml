@@ -83,7 +83,7 @@ Item {
                             Rectangle {
                                 width: 48; height: 48; radius: 12
                                 color: AppColor.alpha(cardButton.modelData.accent, 0.14)
-                                AppIcon { anchors.centerIn: parent; name: cardButton.modelData.icon; color: Theme.dark ? Qt.lighter(cardButton.modelData.accent, 1.25) : Qt.darker(cardButton.modelData.accent, 1.5); size: 24 }
+                                AppIcon { anchors.centerIn: parent; name: cardButton.modelData.icon; color: Theme.dark ? Qt.lighter(cardButton.modelData.accent, 1.5) : Qt.darker(cardButton.modelData.accent, 1.5); size: 24 }
                             }
                             ColumnLayout {
                                 Layout.fillWidth: true
@@ -93,7 +93,7 @@ Item {
                                     text: cardButton.modelData.value
                                     font.pixelSize: 19
                                     font.weight: Font.Black
-                                    color: Theme.dark ? Qt.lighter(cardButton.modelData.accent, 1.25) : Qt.darker(cardButton.modelData.accent, 1.5)
+                                    color: Theme.dark ? Qt.lighter(cardButton.modelData.accent, 1.5) : Qt.darker(cardButton.modelData.accent, 1.5)
                                     elide: Text.ElideRight
                                     maximumLineCount: 1
                                 }
@@ -145,7 +145,7 @@ Item {
                                 anchors.horizontalCenter: parent.horizontalCenter
                                 width: 40; height: 40; radius: 10
                                 color: AppColor.alpha(tileButton.modelData.accent, 0.14)
-                                AppIcon { anchors.centerIn: parent; name: tileButton.modelData.icon; color: Theme.dark ? Qt.lighter(tileButton.modelData.accent, 1.25) : Qt.darker(tileButton.modelData.accent, 1.5); size: 22 }
+                                AppIcon { anchors.centerIn: parent; name: tileButton.modelData.icon; color: Theme.dark ? Qt.lighter(tileButton.modelData.accent, 1.5) : Qt.darker(tileButton.modelData.accent, 1.5); size: 22 }
                             }
                             Label {
                                 width: parent.width

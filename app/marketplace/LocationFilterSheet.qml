@@ -14,6 +14,7 @@ AppSheet {
     // The content scrolls under a fixed "Apply", so a short window never
     // cuts the button off.
     maximumHeightRatio: 0.85
+    scrollsItself: true
     objectName: "locationFilterSheet"
     onCancelled: sheet.shown = false
     onAboutToShow: filter.load()

@@ -93,7 +93,16 @@ private:
     QPointer<QQuickItem> m_button;
 };
 
-QAccessibleInterface *wiringFactory(const QString &, QObject *object)
+// Every object of the window passes here, Qt WebEngine's too, whose type
+// information the undefined-behaviour sanitizer cannot see from here: it
+// would take the type check of qobject_cast for a call on a wrong type.
+#if defined(__clang__)
+#define NO_VPTR_CHECK __attribute__((no_sanitize("vptr")))
+#else
+#define NO_VPTR_CHECK
+#endif
+
+NO_VPTR_CHECK QAccessibleInterface *wiringFactory(const QString &, QObject *object)
 {
     AccessiblePress::wire(object);
     return nullptr; // the interface itself is Qt Quick's
@@ -114,7 +123,7 @@ void install()
     QAccessible::installFactory(&wiringFactory);
 }
 
-bool wire(QObject *control)
+NO_VPTR_CHECK bool wire(QObject *control)
 {
     auto *button = qobject_cast<QQuickItem *>(control);
     if (!button || !button->inherits("QQuickAbstractButton"))

@@ -24,6 +24,10 @@ Popup {
     // Off for a sheet whose work a stray click must not lose (a code sent
     // by e-mail): then only Escape and Cancel close it.
     property bool closeOnOutside: true
+    // On for content with a scrolling part of its own above a footer that
+    // must stay in view (the location filter's "Apply"): the content is then
+    // given the sheet's height instead of scrolling as a whole.
+    property bool scrollsItself: false
     default property alias content: body.data
 
     signal accepted()
@@ -135,14 +139,14 @@ Popup {
                 contentHeight: body.height
                 clip: contentHeight > height
                 boundsBehavior: Flickable.StopAtBounds
-                interactive: contentHeight > height
+                interactive: !sheet.scrollsItself && contentHeight > height
                 ScrollBar.vertical: ScrollBar { policy: flick.interactive ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff }
 
                 ColumnLayout {
                     id: body
                     width: flick.width
                     // Content that fills the sheet's height still does.
-                    height: Math.max(implicitHeight, flick.height)
+                    height: sheet.scrollsItself ? flick.height : Math.max(implicitHeight, flick.height)
                     spacing: 12
                 }
             }

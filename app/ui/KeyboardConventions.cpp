@@ -5,6 +5,15 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 
+// The focused item may be one of Qt WebEngine's (the payment page), whose type
+// information the undefined-behaviour sanitizer cannot see from here: it would
+// take every call on it through QQuickItem for a call on a wrong type.
+#if defined(__clang__)
+#define NO_VPTR_CHECK __attribute__((no_sanitize("vptr")))
+#else
+#define NO_VPTR_CHECK
+#endif
+
 KeyboardConventions::KeyboardConventions(QQuickWindow *window) : QObject(window), m_window(window) {}
 
 void KeyboardConventions::install(QQuickWindow *window)
@@ -14,7 +23,7 @@ void KeyboardConventions::install(QQuickWindow *window)
     window->installEventFilter(new KeyboardConventions(window));
 }
 
-bool KeyboardConventions::eventFilter(QObject *watched, QEvent *event)
+NO_VPTR_CHECK bool KeyboardConventions::eventFilter(QObject *watched, QEvent *event)
 {
     // The type first: a window being destroyed still sends other events.
     if ((event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)

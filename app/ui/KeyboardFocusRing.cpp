@@ -5,17 +5,26 @@
 
 #include <algorithm>
 
+// The focused item may be one of Qt WebEngine's, whose type information the
+// undefined-behaviour sanitizer cannot see from here: it would take every call
+// on it through QQuickItem for a call on a wrong type. The calls are sound.
+#if defined(__clang__)
+#define NO_VPTR_CHECK __attribute__((no_sanitize("vptr")))
+#else
+#define NO_VPTR_CHECK
+#endif
+
 namespace {
 
 // The kit's controls draw their own ring (a FocusRing child).
-bool drawsOwnRing(const QQuickItem *item)
+NO_VPTR_CHECK bool drawsOwnRing(const QQuickItem *item)
 {
     const auto children = item->childItems();
     return std::any_of(children.cbegin(), children.cend(),
                        [](const QQuickItem *child) { return child->property("isFocusRing").toBool(); });
 }
 
-bool isEditor(const QQuickItem *item)
+NO_VPTR_CHECK bool isEditor(const QQuickItem *item)
 {
     return item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit");
 }
@@ -42,7 +51,7 @@ void KeyboardFocusRing::setWindow(QQuickWindow *window)
     update();
 }
 
-QQuickItem *KeyboardFocusRing::ringedItem(QQuickItem *focused)
+NO_VPTR_CHECK QQuickItem *KeyboardFocusRing::ringedItem(QQuickItem *focused)
 {
     if (!focused || !focused->isVisible() || isEditor(focused))
         return nullptr;
@@ -64,7 +73,7 @@ QQuickItem *KeyboardFocusRing::ringedItem(QQuickItem *focused)
     return drawsOwnRing(focused) ? nullptr : focused;
 }
 
-void KeyboardFocusRing::update()
+NO_VPTR_CHECK void KeyboardFocusRing::update()
 {
     QQuickItem *target = m_window ? ringedItem(m_window->activeFocusItem()) : nullptr;
     QRectF box;

@@ -73,7 +73,10 @@ def buyer_buys_asks_and_messages():
         notes = [q.get("customer_notes") for q in quotes.get("data", []) if q.get("listing_id") == "lst-bloom-0006"]
         assert "Bride and four bridesmaids, 8 am" in notes, notes
 
-        # Message: the conversation the sandbox made opens.
+        # Message: the conversation the sandbox made opens. The quote sheet
+        # closes once its reply is read; a click before that lands on the
+        # sheet's shade.
+        wait_until("the quote sheet to close", lambda: not s.shows("push button", "Submit Quote Request"), timeout=30)
         s.click(s.wait_for("push button", "Message"))
         made = wait_until("the conversation at the sandbox", lambda: [
             e for e in requests_to(s, "POST", "/api/chat/initiate") if e.get("status") in (200, 201)], timeout=30)

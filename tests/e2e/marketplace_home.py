@@ -57,8 +57,6 @@ def enabled_prefixed(s, role, prefix):
     return node if node is not None and node.getState().contains(pyatspi.STATE_ENABLED) else None
 
 
-# A picker's entries: menu items in this style, list items in others.
-PICKER_ENTRY = ("menu item", "list item")
 
 
 def in_the_feed(s, nodes):
@@ -129,12 +127,15 @@ def guest_browses_searches_and_filters():
         # The location filter: a place and a radius, then Apply sends one
         # feed request that carries them.
         s.click(wait_until("the location button", lambda: find_prefixed(s, "push button", "Location filter: ")))
-        s.click(wait_until("the country picker", lambda: enabled_prefixed(s, "combo box", "Country: ")))
-        s.click(s.wait_for(PICKER_ENTRY, "Nigeria"))
-        wait_until("Nigeria chosen", lambda: find_prefixed(s, "combo box", "Country: Nigeria"))
-        s.click(wait_until("the state picker", lambda: enabled_prefixed(s, "combo box", "State / Region: ")))
-        s.click(s.wait_for(PICKER_ENTRY, "Lagos"))
-        wait_until("Lagos chosen", lambda: find_prefixed(s, "combo box", "State / Region: Lagos"))
+        # Each place is picked from a searchable list: the box names the
+        # field and describes the choice; an entry names the place and its code.
+        s.click(wait_until("the country picker", lambda: enabled_prefixed(s, "combo box", "Country")))
+        s.click(wait_until("Nigeria in the list", lambda: find_prefixed(s, "list item", "Nigeria")))
+        wait_until("Nigeria chosen", lambda: "Nigeria" in (find_prefixed(s, "combo box", "Country").description or ""))
+        s.click(wait_until("the state picker", lambda: enabled_prefixed(s, "combo box", "State / Region")))
+        s.click(wait_until("Lagos in the list", lambda: find_prefixed(s, "list item", "Lagos")))
+        wait_until("Lagos chosen",
+                   lambda: "Lagos" in (find_prefixed(s, "combo box", "State / Region").description or ""))
         slider = wait_until("the radius slider", lambda: find_prefixed(s, "slider", "Distance radius: "))
         s.click(slider)  # the middle of the track
         wait_until("a radius chosen", lambda: not find_prefixed(s, "slider", "Distance radius: Any"))

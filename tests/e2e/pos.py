@@ -135,11 +135,14 @@ def counter_sale():
         assert sales[0]["applied_voucher"] == "GLV-HALIMA", sales[0]
 
         # The sale spent her whole voucher on this device: the next sale, for
-        # the same customer, finds nothing left on it and goes through at
-        # its full 967.50, which the backend takes as well.
+        # the same customer (chosen again: each sale starts clean), finds
+        # nothing left on it and goes through at its full 967.50, which the
+        # backend takes as well.
         s.type_into(search, "Onions")
         s.click(s.wait_for("push button", "Add " + ONIONS))
         wait_until("the searched line", lambda: in_cart(s, ONIONS), timeout=30)
+        s.type_into(s.wait_for("text", "Search by phone or name..."), "Halima")
+        s.click(s.wait_for(None, "Halima Bello"))
         s.type_into(s.wait_for("text", "Voucher Code"), "GLV-HALIMA")
         s.click(s.wait_for("push button", "Apply"))
         s.wait_for("label", "Voucher balance is zero.")

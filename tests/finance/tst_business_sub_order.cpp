@@ -103,7 +103,8 @@ private Q_SLOTS:
         QVERIFY(detail->isLoading());
         QTRY_COMPARE(env->backend.count("GET", "/business-orders/so-1/timeline"), 2);
         QCOMPARE(env->backend.count("GET", "/business-orders/so-1"), 1);
-        QVERIFY(!detail->isLoading());
+        // The server has the second request; its answer is still on its way.
+        QTRY_VERIFY(!detail->isLoading());
         QCOMPARE(detail->timeline().size(), 1);
         QCOMPARE(detail->view().value("title").toString(), QStringLiteral("Order #"));
     }

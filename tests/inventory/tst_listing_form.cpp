@@ -234,6 +234,7 @@ private Q_SLOTS:
         QCOMPARE(form->nameError(), QStringLiteral("Name is required"));
         form->setSelectedGlobalCategoryId("g1");
         form->setProperty("name", "Phone");
+        QTRY_COMPARE(form->globalSubcategoryOptions().size(), 1);
         QVERIFY(!form->validate());
         QCOMPARE(form->globalSubcategoryError(), QStringLiteral("Global Subcategory is required"));
         // A choice that no longer fits the item type shows empty and is asked for again.

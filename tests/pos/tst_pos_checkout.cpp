@@ -181,9 +181,13 @@ private slots:
         usePrinter();
         const LocalBusinessCustomer halima = f->customer("c1", QStringLiteral("VC-1"), 5000);
         syncAwait(f->db.insertOrReplace(f->db.businessCustomers(), halima));
-        f->pos.selectCustomer(halima);
         // 30.00 a sale, VAT 0, no cap: 30.00 of the 50.00, then the 20.00 left.
+        // Each sale starts clean, so the customer is chosen for each, as the
+        // store holds her.
         for (const qint64 discount : {3000, 2000}) {
+            const auto &customers = f->db.businessCustomers();
+            f->pos.selectCustomer(*syncAwait(
+                    f->db.getFirst(customers.select().where(customers.id == QStringLiteral("c1")))));
             f->pos.addToCart(f->listing("a", 3000));
             f->pos.setVoucherText(QStringLiteral("VC-1"));
             f->pos.validateVoucher(QStringLiteral("VC-1"));
@@ -198,7 +202,10 @@ private slots:
         const auto stored = syncAwait(f->db.getFirst(f->db.businessCustomers().select().where(
                 f->db.businessCustomers().id == QStringLiteral("c1"))));
         QCOMPARE(stored->voucherBalance, 0);
-        QCOMPARE(f->pos.selectedCustomer()->voucherBalance, 0);
+        // The sale ended with no customer chosen; chosen again, she has
+        // nothing left.
+        QVERIFY(!f->pos.selectedCustomer());
+        f->pos.selectCustomer(*stored);
 
         f->pos.addToCart(f->listing("a", 3000));
         f->notices.clear();

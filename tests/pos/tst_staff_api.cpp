@@ -97,11 +97,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("raises");
         for (const char *op : {"reps", "otp", "confirm", "permit"}) {
+            // The sales representatives' list says one thing for any answer
+            // but a 200.
+            const bool reps = QByteArray(op) == "reps";
             QTest::addRow("%s refused with message", op)
                 << op << FakeReply::json(QJsonObject{{"status", "error"}, {"message", "Not an admin"}}, 403)
-                << "Not an admin" << false;
-            QTest::addRow("%s undecodable", op) << op << FakeReply::raw("<html>", 502) << "An unexpected error occurred."
-                                                << false;
+                << (reps ? "Failed to load sales reps" : "Not an admin") << false;
+            QTest::addRow("%s undecodable", op)
+                << op << FakeReply::raw("<html>", 502)
+                << (reps ? "Failed to load sales reps" : "An unexpected error occurred.") << false;
             QTest::addRow("%s not sent", op) << op << FakeReply::dropped() << "" << true;
         }
     }

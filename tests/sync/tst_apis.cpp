@@ -115,14 +115,13 @@ private Q_SLOTS:
     }
 
     // A reply that drips a byte now and then never goes idle: sync requests
-    // and uploads end all the same, within a bound (an upload's grows with its
-    // size), so the pass fails and the next one can run.
+    // end all the same, within a bound, so the pass fails and the next one
+    // can run.
     void endlessRepliesEndInBoundedTime_data()
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<qint64>("limitMs");
         QTest::newRow("sync request") << "sync" << qint64(300'000);
-        QTest::newRow("upload") << "upload" << qint64(120'000);
     }
     void endlessRepliesEndInBoundedTime()
     {

@@ -334,7 +334,9 @@ private Q_SLOTS:
                     "pull");
         QTRY_COMPARE(f->backend.count("GET", "/categories"), 1);
         f->signIn("biz-2", "user-1");
-        f->backend.on("GET", "/categories", delta({category("c2", "Of B", "2024-05-01T10:00:00Z")}));
+        QJsonObject ofB = category("c2", "Of B", "2024-05-01T10:00:00Z");
+        ofB.insert("business_id", "biz-2");
+        f->backend.on("GET", "/categories", delta({ofB}));
         QTest::ignoreMessage(QtDebugMsg, "Ending syncFromRemote: the business changed during the pull");
         QVERIFY(f->pull(true));
         QCOMPARE(first, std::optional<bool>(false));
@@ -351,7 +353,6 @@ private Q_SLOTS:
     // movement stays one ledger row.
     void aPulledMovementReplacesItsLocalCopy()
     {
-        f->backend.on("POST", "/sync/push", SyncFixture::ok({{"failed", 0}}));
         LocalRepository repo(&f->db);
         QStringList ids;
         for (int i = 0; i < 2; ++i) {
@@ -362,6 +363,10 @@ private Q_SLOTS:
             entry.type = QStringLiteral("RESTOCK");
             ids << syncAwait(repo.createLedgerEntry(entry));
         }
+        QJsonArray results;
+        for (const QString &id : ids)
+            results.append(QJsonObject{{"id", id}, {"status", "success"}});
+        f->backend.on("POST", "/sync/push", SyncFixture::ok({{"failed", 0}, {"results", results}}));
         QVERIFY(f->push());
         const auto remote = [](const QString &id, const QString &key) {
             return QJsonObject{{"id", id},           {"business_id", "biz-1"}, {"listing_id", "l1"},
