@@ -1,4 +1,5 @@
 #include "ui/AccessiblePress.h"
+#include "ui/UncheckedType.h"
 
 #include <QAccessible>
 #include <QMetaMethod>
@@ -15,7 +16,7 @@ constexpr const char *wiredMark = "_tradvaleAccessiblePress";
 QObject *accessibleAttached(QObject *control, bool create = false)
 {
     for (QObject *child : control->children()) {
-        if (child->inherits("QQuickAccessibleAttached"))
+        if (isOfClass(child, "QQuickAccessibleAttached"))
             return child;
     }
     if (!create)
@@ -93,14 +94,6 @@ private:
     QPointer<QQuickItem> m_button;
 };
 
-// Every object of the window passes here, Qt WebEngine's too, whose type
-// information the undefined-behaviour sanitizer cannot see from here: it
-// would take the type check of qobject_cast for a call on a wrong type.
-#if defined(__clang__)
-#define NO_VPTR_CHECK __attribute__((no_sanitize("vptr")))
-#else
-#define NO_VPTR_CHECK
-#endif
 
 NO_VPTR_CHECK QAccessibleInterface *wiringFactory(const QString &, QObject *object)
 {
@@ -125,9 +118,9 @@ void install()
 
 NO_VPTR_CHECK bool wire(QObject *control)
 {
-    auto *button = qobject_cast<QQuickItem *>(control);
-    if (!button || !button->inherits("QQuickAbstractButton"))
+    if (!control || !isOfClass(control, "QQuickAbstractButton"))
         return false;
+    auto *button = static_cast<QQuickItem *>(control);
     if (button->property(wiredMark).toBool())
         return true;
     // Marked first: making the attached object asks for the control's

@@ -1,18 +1,10 @@
 #include "ui/KeyboardConventions.h"
+#include "ui/UncheckedType.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QQuickItem>
 #include <QQuickWindow>
-
-// The focused item may be one of Qt WebEngine's (the payment page), whose type
-// information the undefined-behaviour sanitizer cannot see from here: it would
-// take every call on it through QQuickItem for a call on a wrong type.
-#if defined(__clang__)
-#define NO_VPTR_CHECK __attribute__((no_sanitize("vptr")))
-#else
-#define NO_VPTR_CHECK
-#endif
 
 KeyboardConventions::KeyboardConventions(QQuickWindow *window) : QObject(window), m_window(window) {}
 
@@ -35,7 +27,7 @@ NO_VPTR_CHECK bool KeyboardConventions::eventFilter(QObject *watched, QEvent *ev
         return false;
     const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
 
-    if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && focused->inherits("QQuickTextEdit")
+    if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && isOfClass(focused, "QQuickTextEdit")
         && (modifiers & ~Qt::ShiftModifier) == Qt::NoModifier) {
         if (event->type() == QEvent::KeyPress) {
             const bool forward = key->key() == Qt::Key_Tab && modifiers == Qt::NoModifier;
@@ -48,7 +40,7 @@ NO_VPTR_CHECK bool KeyboardConventions::eventFilter(QObject *watched, QEvent *ev
 
     if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) || modifiers != Qt::NoModifier)
         return false;
-    if (!focused->inherits("QQuickAbstractButton") || !focused->isEnabled())
+    if (!isOfClass(focused, "QQuickAbstractButton") || !focused->isEnabled())
         return false;
     QKeyEvent space(key->type(), Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), key->isAutoRepeat());
     QCoreApplication::sendEvent(m_window, &space);

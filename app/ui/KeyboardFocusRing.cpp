@@ -1,18 +1,10 @@
 #include "ui/KeyboardFocusRing.h"
+#include "ui/UncheckedType.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
 
 #include <algorithm>
-
-// The focused item may be one of Qt WebEngine's, whose type information the
-// undefined-behaviour sanitizer cannot see from here: it would take every call
-// on it through QQuickItem for a call on a wrong type. The calls are sound.
-#if defined(__clang__)
-#define NO_VPTR_CHECK __attribute__((no_sanitize("vptr")))
-#else
-#define NO_VPTR_CHECK
-#endif
 
 namespace {
 
@@ -26,7 +18,7 @@ NO_VPTR_CHECK bool drawsOwnRing(const QQuickItem *item)
 
 NO_VPTR_CHECK bool isEditor(const QQuickItem *item)
 {
-    return item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit");
+    return isOfClass(item, "QQuickTextInput") || isOfClass(item, "QQuickTextEdit");
 }
 
 } // namespace
@@ -56,11 +48,11 @@ NO_VPTR_CHECK QQuickItem *KeyboardFocusRing::ringedItem(QQuickItem *focused)
     if (!focused || !focused->isVisible() || isEditor(focused))
         return nullptr;
     // A list or grid moved in by the arrow keys: its current entry.
-    if (focused->inherits("QQuickItemView")) {
+    if (isOfClass(focused, "QQuickItemView")) {
         auto *current = focused->property("currentItem").value<QQuickItem *>();
         return current && current->isVisible() && !drawsOwnRing(current) ? current : nullptr;
     }
-    const bool control = focused->inherits("QQuickControl");
+    const bool control = isOfClass(focused, "QQuickControl");
     if (control) {
         // Only for keyboard focus: a click puts no ring on a button.
         if (!focused->property("visualFocus").toBool())

@@ -29,6 +29,7 @@ list(APPEND TRADVALE_SOURCES
     ui/KeyboardConventions.h
     ui/KeyboardFocusRing.cpp
     ui/KeyboardFocusRing.h
+    ui/UncheckedType.h
     ui/IconMapper.h
     ui/LocationPickerMapWidget.cpp
     ui/LocationPickerMapWidget.h

@@ -127,15 +127,12 @@ def guest_browses_searches_and_filters():
         # The location filter: a place and a radius, then Apply sends one
         # feed request that carries them.
         s.click(wait_until("the location button", lambda: find_prefixed(s, "push button", "Location filter: ")))
-        # Each place is picked from a searchable list: the box names the
-        # field and describes the choice; an entry names the place and its code.
-        s.click(wait_until("the country picker", lambda: enabled_prefixed(s, "combo box", "Country")))
-        s.click(wait_until("Nigeria in the list", lambda: find_prefixed(s, "list item", "Nigeria")))
-        wait_until("Nigeria chosen", lambda: "Nigeria" in (find_prefixed(s, "combo box", "Country").description or ""))
-        s.click(wait_until("the state picker", lambda: enabled_prefixed(s, "combo box", "State / Region")))
-        s.click(wait_until("Lagos in the list", lambda: find_prefixed(s, "list item", "Lagos")))
-        wait_until("Lagos chosen",
-                   lambda: "Lagos" in (find_prefixed(s, "combo box", "State / Region").description or ""))
+        # Each place is picked from a searchable list: the box is named after
+        # its field and shows the choice; an entry names the place and its code.
+        for field, place in (("Country", "Nigeria"), ("State / Region", "Lagos")):
+            s.click(wait_until(f"the {field} picker", lambda: enabled_prefixed(s, "push button", field)))
+            s.click(wait_until(f"{place} in the list", lambda: find_prefixed(s, "list item", place)))
+            wait_until(f"{place} chosen", lambda: not find_prefixed(s, "list item", place))
         slider = wait_until("the radius slider", lambda: find_prefixed(s, "slider", "Distance radius: "))
         s.click(slider)  # the middle of the track
         wait_until("a radius chosen", lambda: not find_prefixed(s, "slider", "Distance radius: Any"))

@@ -81,6 +81,15 @@ struct SyncFixture : FakeAppEnvironment
     bool push() { return syncAwait(engine->processSyncQueue()); }
     bool pull(bool force = true) { return syncAwait(engine->syncFromRemote(force)); }
 
+    // The ledger push's answer: a success for every entry sent, by id.
+    static FakeReply ledgerAccepted(const RecordedRequest &request)
+    {
+        QJsonArray results;
+        for (const QJsonValue &entry : request.json().toObject().value("entries").toArray())
+            results.append(QJsonObject{{"id", entry.toObject().value("id")}, {"status", "success"}});
+        return SyncFixture::ok({{"failed", 0}, {"results", results}});
+    }
+
     static FakeReply ok(QJsonObject extra = {})
     {
         extra.insert(QStringLiteral("status"), QStringLiteral("success"));

@@ -353,6 +353,7 @@ private Q_SLOTS:
     // movement stays one ledger row.
     void aPulledMovementReplacesItsLocalCopy()
     {
+        f->backend.on("POST", "/sync/push", &SyncFixture::ledgerAccepted);
         LocalRepository repo(&f->db);
         QStringList ids;
         for (int i = 0; i < 2; ++i) {
@@ -363,10 +364,6 @@ private Q_SLOTS:
             entry.type = QStringLiteral("RESTOCK");
             ids << syncAwait(repo.createLedgerEntry(entry));
         }
-        QJsonArray results;
-        for (const QString &id : ids)
-            results.append(QJsonObject{{"id", id}, {"status", "success"}});
-        f->backend.on("POST", "/sync/push", SyncFixture::ok({{"failed", 0}, {"results", results}}));
         QVERIFY(f->push());
         const auto remote = [](const QString &id, const QString &key) {
             return QJsonObject{{"id", id},           {"business_id", "biz-1"}, {"listing_id", "l1"},

@@ -723,6 +723,7 @@ private Q_SLOTS:
     // next pull brings is the same ledger row.
     void aLedgerEntryIsSentUnderItsOwnId()
     {
+        f->backend.on("POST", "/sync/push", &SyncFixture::ledgerAccepted);
         LocalRepository repo(&f->db);
         InventoryLedgerCompanion entry;
         entry.businessId = QStringLiteral("biz-1");
@@ -730,8 +731,6 @@ private Q_SLOTS:
         entry.quantityDelta = 5;
         entry.type = QStringLiteral("RESTOCK");
         const QString id = syncAwait(repo.createLedgerEntry(entry));
-        f->backend.on("POST", "/sync/push",
-                      SyncFixture::ok({{"failed", 0}, {"results", QJsonArray{QJsonObject{{"id", id}, {"status", "success"}}}}}));
         QVERIFY(f->push());
         const QJsonObject sent =
                 f->backend.requests("POST", "/sync/push").first().json().toObject().value("entries").toArray().first().toObject();
