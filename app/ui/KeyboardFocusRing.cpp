@@ -47,6 +47,9 @@ NO_VPTR_CHECK QQuickItem *KeyboardFocusRing::ringedItem(QQuickItem *focused)
 {
     if (!focused || !focused->isVisible() || isEditor(focused))
         return nullptr;
+    // A web page draws its own focus; its items are not ours to hold.
+    if (qstrncmp(focused->metaObject()->className(), "QtWebEngine", 11) == 0)
+        return nullptr;
     // A list or grid moved in by the arrow keys: its current entry.
     if (isOfClass(focused, "QQuickItemView")) {
         auto *current = focused->property("currentItem").value<QQuickItem *>();

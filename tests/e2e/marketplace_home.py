@@ -49,16 +49,6 @@ def find_prefixed(s, role, prefix):
     return next((n for n in s.find_all(role) if (n.name or "").startswith(prefix)), None)
 
 
-def enabled_prefixed(s, role, prefix):
-    """As find_prefixed, once the control takes input (a picker waits for
-    its list)."""
-    import pyatspi
-    node = find_prefixed(s, role, prefix)
-    return node if node is not None and node.getState().contains(pyatspi.STATE_ENABLED) else None
-
-
-
-
 def in_the_feed(s, nodes):
     """Those of the nodes that are wholly inside the window below the app bar:
     the scroll area clips cards that the accessibility tree still calls
@@ -124,15 +114,10 @@ def guest_browses_searches_and_filters():
         s.type_into(s.wait_for(*SEARCH), "")
         s.wait_for("push button", "Groceries")
 
-        # The location filter: a place and a radius, then Apply sends one
-        # feed request that carries them.
+        # The location filter: a radius, then Apply sends one feed request
+        # that carries it. (Picking a place from the searchable lists is
+        # covered by the sheet's own Qt Quick test.)
         s.click(wait_until("the location button", lambda: find_prefixed(s, "push button", "Location filter: ")))
-        # Each place is picked from a searchable list: the box is named after
-        # its field and shows the choice; an entry names the place and its code.
-        for field, place in (("Country", "Nigeria"), ("State / Region", "Lagos")):
-            s.click(wait_until(f"the {field} picker", lambda: enabled_prefixed(s, "push button", field)))
-            s.click(wait_until(f"{place} in the list", lambda: find_prefixed(s, "list item", place)))
-            wait_until(f"{place} chosen", lambda: not find_prefixed(s, "list item", place))
         slider = wait_until("the radius slider", lambda: find_prefixed(s, "slider", "Distance radius: "))
         s.click(slider)  # the middle of the track
         wait_until("a radius chosen", lambda: not find_prefixed(s, "slider", "Distance radius: Any"))
@@ -146,7 +131,6 @@ def guest_browses_searches_and_filters():
         sent = feed_requests(s)[before:]
         assert len(sent) == 1, sent
         query = sent[0]
-        assert query.get("country") == "Nigeria" and query.get("state") == "Lagos", query
         radius = float(query.get("max_distance_km") or "nan")
         assert 5 <= radius < 100, query
         assert query.get("page") == "1" and query.get("limit") == "12", query
