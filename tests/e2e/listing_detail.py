@@ -75,8 +75,12 @@ def buyer_buys_asks_and_messages():
 
         # Message: the conversation the sandbox made opens. The quote sheet
         # closes once its reply is read; a click before that lands on the
-        # sheet's shade.
+        # sheet's shade. The notice's strip then lifts the footer over the
+        # seller's card for a few seconds: the button is clicked once it is
+        # whole again.
         wait_until("the quote sheet to close", lambda: not s.shows("push button", "Submit Quote Request"), timeout=30)
+        s.wait_for("label", "Quote Submitted")
+        wait_until("the notice to pass", lambda: not s.shows("label", "Quote Submitted"), timeout=30)
         s.click(s.wait_for("push button", "Message"))
         made = wait_until("the conversation at the sandbox", lambda: [
             e for e in requests_to(s, "POST", "/api/chat/initiate") if e.get("status") in (200, 201)], timeout=30)
