@@ -3,6 +3,8 @@
 #include "core/Observable.h"
 #include "ui/ToastHelper.h"
 
+#include <QVariant>
+
 #include <utility>
 
 OtpVerificationDialog::OtpVerificationDialog(QObject *parent)
