@@ -59,8 +59,7 @@ def resize(s, width, height=800):
     subprocess.run(["xdotool", "windowsize", "--sync", window, str(width), str(height)], env=s.env,
                    timeout=20, capture_output=True)
     wait_until(f"the window {width} px wide", lambda: frame_width(s) == width, timeout=30)
-    # Layouts follow the width on the next frames.
-    time.sleep(0.5)
+    s.wait_still()
 
 
 # --- finding things -----------------------------------------------------------

@@ -5,8 +5,6 @@ order detail and a sub-order; the sandbox holds one paid order for the
 buyer. The sample buyer then confirms receipt of a shipped sub-order, asks
 for three more days on a paid one and reviews a delivered item."""
 
-import subprocess
-import time
 
 from harness import Session, run, wait_until
 
@@ -94,22 +92,14 @@ def add_from_search(s, term, listing, lines):
 
 
 def press_on_hosted_page(s, button, visits):
-    """Presses "Pay" or "Cancel" on the hosted payment page from the
-    keyboard (the web view's content is not in the accessibility tree): a
-    click on the page's empty margin focuses the document, then Tab reaches
-    "Pay" and a second Tab "Cancel"."""
+    """Presses "Pay" or "Cancel" on the hosted payment page of the `visits`-th
+    visit: Tab reaches "Pay", a second Tab "Cancel"."""
     wait_until("the hosted page to load", lambda: len([
         e for e in s.sandbox.requests() if e.get("method") == "GET" and e.get("path", "").startswith("/pay/hosted/")]) >= visits,
         timeout=60)
     wait_until("the checkout to be covered", lambda: not s.shows("push button", "Place Order (Checkout)")
                and not s.shows("push button", "Pay for this order"), timeout=30)
-    time.sleep(3)  # the page's first paint
-    x, y, width, height = s._frame_extents(s._application())
-    subprocess.run(["xdotool", "mousemove", "--sync", str(x + 12), str(y + height - 12), "click", "1"],
-                   env=s.env, check=True, timeout=20)
-    time.sleep(0.5)
-    tabs = ["Tab"] * (1 if button == "Pay" else 2)
-    subprocess.run(["xdotool", "key", "--delay", "200", *tabs, "Return"], env=s.env, check=True, timeout=20)
+    s.press_on_web_page(tabs=1 if button == "Pay" else 2, loads=visits)
 
 
 def open_card(s, tab, card_name):

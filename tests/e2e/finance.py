@@ -9,7 +9,6 @@ fee, once however quickly "Submit Request" is pressed twice."""
 import glob
 import os
 import subprocess
-import time
 
 from harness import Session, run, wait_until
 from inventory import open_tab
@@ -43,17 +42,10 @@ def credit(s):
 
 
 def pay_on_hosted_page(s):
-    """Presses "Pay" on the sandbox's payment page from the keyboard (the
-    web view's content is not in the accessibility tree): a click on the
-    page's empty margin focuses the document, then Tab reaches "Pay"."""
+    """Presses "Pay" on the sandbox's payment page: Tab reaches it."""
     s.wait_for(None, "Complete Payment", timeout=60)
     wait_until("the payment page to load", lambda: not s.shows(None, "Loading payment page"), timeout=60)
-    time.sleep(3)  # the page's first paint
-    x, y, width, height = s._frame_extents(s._application())
-    subprocess.run(["xdotool", "mousemove", "--sync", str(x + 12), str(y + height - 12), "click", "1"],
-                   env=s.env, check=True, timeout=20)
-    time.sleep(0.5)
-    subprocess.run(["xdotool", "key", "--delay", "200", "Tab", "Return"], env=s.env, check=True, timeout=20)
+    s.press_on_web_page(tabs=1)
 
 
 def campaigns_and_credit():
@@ -181,7 +173,10 @@ def payout_bank_and_withdrawal():
         subprocess.run(["xdotool", "click", "1"], env=s.env, check=True, timeout=20)
         wait_until("the debit at the sandbox", lambda: next(
             w for w in revenue(s)["wallets"] if w["currency"] == "NGN")["balance_cents"] == before - 51500, timeout=30)
-        time.sleep(2)
+        # The sheet closes when the first press's work is done; a second
+        # request would have gone out by then.
+        wait_until("the withdrawal sheet to close", lambda: not s.shows("push button", "Submit Request"), timeout=30)
+        assert len([e for e in s.sandbox.requests() if e.get("method") == "POST" and "withdraw" in e.get("path", "")]) == 1
         assert len(revenue(s)["withdrawals"]) == 1
         assert next(w for w in revenue(s)["wallets"] if w["currency"] == "NGN")["balance_cents"] == before - 51500
         assert s.quit_app() == 0

@@ -146,6 +146,11 @@ class Sandbox:
     def requests(self):
         return self.call("GET", "/__sandbox/requests")[1]["data"]
 
+    def page_events(self, what):
+        """What the sandbox's own web pages reported: "painted" (a first
+        frame on screen) or "pressed" (a pointer went down on one)."""
+        return [e for e in self.call("GET", "/__sandbox/page-events")[1]["data"] if e.get("what") == what]
+
     def request_log_text(self):
         path = os.path.join(self.data_dir, "requests.log")
         return open(path).read() if os.path.exists(path) else "(no request log)"
@@ -552,6 +557,20 @@ class Session:
                 found.append(node)
         return found
 
+    def wait_still(self, timeout=QUICK):
+        """Waits until nothing on screen moves between three looks in a row:
+        layouts follow a new window size over the next frames."""
+        seen = []
+
+        def still():
+            try:
+                seen.append(tuple((n.getRoleName(), n.name, tuple(self._extents(n))) for n in self.find_all()))
+            except Exception:
+                seen.append(None)
+            return len(seen) >= 3 and seen[-1] is not None and seen[-1] == seen[-2] == seen[-3]
+
+        wait_until("the window to stop moving", still, timeout, interval=0.2)
+
     def wait_for(self, role, name, timeout=SLOW):
         return wait_until(f'a showing {role} "{name}"', lambda: (self.find_all(role, name) or [None])[0], timeout)
 
@@ -656,6 +675,23 @@ class Session:
             time.sleep(0.1)
         wait_until(f'"{node.name}" to take the focus by Tab', lambda: self._focused(node), timeout=5)
         return node
+
+    def press_on_web_page(self, tabs, loads=1):
+        """Presses a button of one of the sandbox's web pages (the payment
+        pages) from the keyboard, since a web view's content is not in the
+        accessibility tree: once the page of the `loads`-th load has painted,
+        a click on its empty margin gives the document the focus, and `tabs`
+        presses of Tab reach the button."""
+        wait_until("the web page's first paint", lambda: len(self.sandbox.page_events("painted")) >= loads, timeout=60)
+        pressed = len(self.sandbox.page_events("pressed"))
+        x, y, width, height = self._frame_extents(self._application())
+        self._to_front()
+        subprocess.run(["xdotool", "mousemove", "--sync", str(x + 12), str(y + height - 12), "click", "1"],
+                       env=self.env, check=True, timeout=QUICK)
+        wait_until("the web page to take the click", lambda: len(self.sandbox.page_events("pressed")) > pressed,
+                   timeout=QUICK)
+        subprocess.run(["xdotool", "key", "--delay", "200", *(["Tab"] * tabs), "Return"], env=self.env, check=True,
+                       timeout=QUICK)
 
     def scroll_to(self, role, name, within, timeout=SLOW):
         """Turns the mouse wheel over `within` (a control inside the scrolling

@@ -113,7 +113,8 @@ module.exports = function adsRoutes(api, ctx) {
 // goes to the callback with the transaction id, "Cancel" with a failed status.
 module.exports.pages = function adsPages(app, ctx) {
   const { store } = ctx;
-  const page = (title, body) => `<!doctype html><html><head><meta charset="utf-8"><title>${title}</title></head>`
+  const pageEvents = require('../pageEvents');
+  const page = (title, body) => `<!doctype html><html><head><meta charset="utf-8"><title>${title}</title>${pageEvents.script}</head>`
     + `<body style="font-family:sans-serif;padding:24px">${body}</body></html>`;
   const escape = (t) => String(t).replace(/[&<>"']/g, (c) => `&#${c.charCodeAt(0)};`);
 

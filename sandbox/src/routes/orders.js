@@ -407,6 +407,7 @@ module.exports = function ordersRoutes(api, ctx) {
 module.exports.pages = function orderPages(app, ctx) {
   const { store, saved, originOf } = ctx;
   const express = require('express');
+  const pageEvents = require('../pageEvents');
   const payments = () => store.data.payments || [];
   const escape = (s) => String(s).replace(/[&<>"']/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;' }[c]));
 
@@ -426,7 +427,7 @@ module.exports.pages = function orderPages(app, ctx) {
     const ref = escape(payment.reference);
     const open = payment.status === 'OPEN';
     return res.type('html').send(`<!doctype html>
-<html><head><meta charset="utf-8"><meta name="viewport" content="width=device-width, initial-scale=1"><title>Sandbox Pay</title>
+<html><head><meta charset="utf-8"><meta name="viewport" content="width=device-width, initial-scale=1"><title>Sandbox Pay</title>${pageEvents.script}
 <style>body{font-family:sans-serif;background:#f4f6f8;margin:0;display:flex;justify-content:center}
 main{background:#fff;margin:32px 16px;padding:24px;border-radius:12px;max-width:420px;width:100%;box-shadow:0 2px 8px #0002}
 h1{font-size:20px;margin:0 0 8px}p{color:#333}.amount{font-size:28px;font-weight:bold;margin:16px 0}

@@ -105,5 +105,7 @@ module.exports = function sandboxRoutes(app, ctx) {
   admin.get('/logouts', (req, res) => res.json({ status: 'success', data: store.data.logouts || [] }));
   admin.get('/campaigns', (req, res) => res.json({ status: 'success', data: store.data.ad_campaigns || [] }));
 
+  require('../pageEvents').routes(admin);
+
   app.use('/__sandbox', admin);
 };
