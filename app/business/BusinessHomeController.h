@@ -248,6 +248,10 @@ public:
     QString affiliateCode() const override { return m_home ? m_home->affiliateCode() : QString(); }
     QString staffId() const override { return m_home ? m_home->staffId() : QString(); }
 
+    // Edits of the settings tab not yet saved, kept while another tab is
+    // shown so that coming back finds them; they go with this business home.
+    QVariantMap settingsDraft;
+
 private:
     QPointer<BusinessHomeController> m_home;
 };

@@ -14,6 +14,7 @@
 #include "net/AppConfig.h"
 #include "net/Http.h"
 #include "net/SessionManager.h"
+#include "platform/Connectivity.h"
 #include "platform/Platform.h"
 #include "platform/PrinterSettingsService.h"
 #include "platform/UrlLauncher.h"
@@ -31,6 +32,7 @@
 #include <QJsonObject>
 #include <QLoggingCategory>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 #include <QUrl>
 #include <QUuid>
 
@@ -112,6 +114,14 @@ QString textOr(const QJsonObject &data, const QString &key, const QString &fallb
     if (!value.isString())
         throw std::runtime_error(("\"" + key + "\" is not text").toStdString());
     return value.toString();
+}
+
+// With no connection at all a branch request could only fail after its
+// time-out: the change is kept here at once and goes out with the push.
+bool knownOffline()
+{
+    auto *connectivity = Platform::find<Connectivity>();
+    return connectivity && !Connectivity::isOnline(connectivity->current());
 }
 
 bool boolOr(const QJsonObject &data, const QString &key, bool fallback)
@@ -225,11 +235,15 @@ void BusinessSettingsController::open()
     if (auto *held = Services::find<BusinessSettingsController>(); held && !held->m_opened)
         Services::remove<BusinessSettingsController>(QString(), held);
     Services::add<BusinessSettingsController>(this);
+    if (auto *home = qobject_cast<BusinessHomeContext *>(Services::find<BusinessContext>()))
+        m_draft = home->settingsDraft;
+    restoreDraft();
     init();
 }
 
 void BusinessSettingsController::leave()
 {
+    keepDraft();
     shutDown();
     Services::remove<BusinessSettingsController>(QString(), this);
 }
@@ -308,11 +322,42 @@ void BusinessSettingsController::setField(const QString &name, const QString &te
     if (!m_fields.contains(name) || m_fields.value(name).toString() == text)
         return;
     m_fields[name] = text;
+    noteEdit(name, text);
     Q_EMIT fieldsChanged();
     if (m_fieldErrors.remove(name) > 0)
         Q_EMIT fieldErrorsChanged();
     if (name == kVoucherMax)
         Q_EMIT voucherMaxUsageTextChanged();
+}
+
+void BusinessSettingsController::noteEdit(const QString &key, const QVariant &value)
+{
+    if (!m_filling && m_opened)
+        m_draft.insert(key, value);
+}
+
+void BusinessSettingsController::restoreDraft()
+{
+    if (m_draft.isEmpty())
+        return;
+    const QScopedValueRollback filling(m_filling, true);
+    QVariantMap texts;
+    for (auto it = m_draft.cbegin(); it != m_draft.cend(); ++it) {
+        if (m_fields.contains(it.key()))
+            texts.insert(it.key(), it.value());
+        else
+            setProperty(it.key().toLatin1().constData(), it.value());
+    }
+    if (!texts.isEmpty())
+        setFieldsQuietly(texts);
+}
+
+void BusinessSettingsController::keepDraft()
+{
+    if (!m_opened)
+        return;
+    if (auto *home = qobject_cast<BusinessHomeContext *>(Services::find<BusinessContext>()))
+        home->settingsDraft = m_draft;
 }
 
 void BusinessSettingsController::setFieldsQuietly(const QVariantMap &values)
@@ -328,6 +373,7 @@ void BusinessSettingsController::setFieldsQuietly(const QVariantMap &values)
 void BusinessSettingsController::setDefaultCurrency(const QString &code)
 {
     m_currencyChosen = true;
+    noteEdit(QStringLiteral("defaultCurrency"), code);
     if (code == m_defaultCurrency)
         return;
     m_defaultCurrency = code;
@@ -337,6 +383,7 @@ void BusinessSettingsController::setDefaultCurrency(const QString &code)
 
 void BusinessSettingsController::setFeeBearer(const QString &value)
 {
+    noteEdit(QStringLiteral("feeBearer"), value);
     assignAndNotify(this, m_feeBearer, value, &BusinessSettingsController::feeBearerChanged);
 }
 
@@ -347,21 +394,25 @@ void BusinessSettingsController::setVatPercentage(double value)
 
 void BusinessSettingsController::setLabelShowPrice(bool on)
 {
+    noteEdit(QStringLiteral("labelShowPrice"), on);
     assignAndNotify(this, m_labelShowPrice, on, &BusinessSettingsController::labelShowPriceChanged);
 }
 
 void BusinessSettingsController::setLabelShowName(bool on)
 {
+    noteEdit(QStringLiteral("labelShowName"), on);
     assignAndNotify(this, m_labelShowName, on, &BusinessSettingsController::labelShowNameChanged);
 }
 
 void BusinessSettingsController::setLabelPrintType(const QString &value)
 {
+    noteEdit(QStringLiteral("labelPrintType"), value);
     assignAndNotify(this, m_labelPrintType, value, &BusinessSettingsController::labelPrintTypeChanged);
 }
 
 void BusinessSettingsController::setEnableVouchers(bool on)
 {
+    noteEdit(QStringLiteral("enableVouchers"), on);
     assignAndNotify(this, m_enableVouchers, on, &BusinessSettingsController::enableVouchersChanged);
 }
 
@@ -507,6 +558,7 @@ void BusinessSettingsController::applySettings(const QVariantMap &map)
 {
     // Every value is read before any is shown, so a reply with one value of
     // the wrong kind changes nothing.
+    const QScopedValueRollback filling(m_filling, true);
     const QJsonObject data = QJsonObject::fromVariantMap(map);
     QVariantMap texts;
     texts[kName] = textOr(data, QStringLiteral("name"), {});
@@ -555,6 +607,7 @@ void BusinessSettingsController::applySettings(const QVariantMap &map)
     setLabelShowName(showName);
     setLabelPrintType(printType);
     setEnableVouchers(vouchers);
+    restoreDraft();
 }
 
 QCoro::Task<> BusinessSettingsController::readLocalSettings(bool fillForm)
@@ -584,6 +637,7 @@ QCoro::Task<> BusinessSettingsController::readLocalSettings(bool fillForm)
         }
         co_return;
     }
+    const QScopedValueRollback filling(m_filling, true);
     QVariantMap texts;
     for (const QString &name : fieldNames())
         texts[name] = QString();
@@ -615,10 +669,12 @@ QCoro::Task<> BusinessSettingsController::readLocalSettings(bool fillForm)
         setEnableVouchers(row->enableVouchers.value_or(false));
     }
     setFieldsQuietly(texts);
+    restoreDraft();
 }
 
 void BusinessSettingsController::_loadDefaults()
 {
+    const QScopedValueRollback filling(m_filling, true);
     const QString images = AppConfig::placeholderImageUrl();
     QVariantMap texts;
     for (const QString &name : fieldNames())
@@ -644,6 +700,7 @@ void BusinessSettingsController::_loadDefaults()
     setLabelShowName(true);
     setLabelPrintType(QStringLiteral("qrcode"));
     setEnableVouchers(false);
+    restoreDraft();
 }
 
 std::optional<BusinessSettingsController::Problem> BusinessSettingsController::validationProblem() const
@@ -764,6 +821,14 @@ QCoro::Task<bool> BusinessSettingsController::saveSettings()
     const Payload body = settingsBody();
     const QString businessId = SessionManager::getBusinessId();
     const double vat = body.value(QStringLiteral("vat_percentage")).toDouble();
+    // Edits made while the save runs are not in it and stay unsaved.
+    const QVariantMap sentEdits = m_draft;
+    const auto forgetSent = [this, sentEdits] {
+        for (auto it = sentEdits.cbegin(); it != sentEdits.cend(); ++it)
+            if (m_draft.value(it.key()) == it.value())
+                m_draft.remove(it.key());
+        keepDraft();
+    };
     try {
         const QJsonObject reply = co_await guarded(BusinessApi::updateSettings(body));
         if (reply.value(QStringLiteral("status")).toString() != QLatin1String("success")) {
@@ -775,6 +840,7 @@ QCoro::Task<bool> BusinessSettingsController::saveSettings()
         co_await guarded(writeLocalSettings(body, businessId, localNow()));
         setVatPercentage(vat);
         setLoadedFromBackend(true);
+        forgetSent();
         _showSnackbar(int(ToastHelper::Kind::Success), QStringLiteral("Success"),
                       QStringLiteral("Settings updated successfully."));
         co_return true;
@@ -787,6 +853,7 @@ QCoro::Task<bool> BusinessSettingsController::saveSettings()
     co_await guarded(writeLocalSettings(body, businessId, localNow()));
     co_await guarded(repository().enqueueSync(body, businessId));
     setVatPercentage(vat);
+    forgetSent();
     _showSnackbar(int(ToastHelper::Kind::Info), QStringLiteral("Offline mode"),
                   QStringLiteral("Working offline. Settings queued for sync."));
     co_return true;
@@ -983,7 +1050,7 @@ QCoro::Task<> BusinessSettingsController::syncNow()
             // The queue went out but the backend's changes did not all arrive:
             // that is no completed sync.
             _showSnackbar(int(ToastHelper::Kind::Error), QStringLiteral("Sync Failed"),
-                          QStringLiteral("Failed to sync with server: the latest changes could not be fetched."));
+                          QStringLiteral("Failed to sync with server: ") + engine->lastPullError());
             co_return;
         }
         _showSnackbar(int(ToastHelper::Kind::Success), QStringLiteral("Success"),
@@ -1428,7 +1495,7 @@ QCoro::Task<bool> BusinessSettingsController::addLocationDetails(QString name, Q
 {
     const QString businessId = SessionManager::getBusinessId();
     const LocationExtras extras{countryId, stateId, cityId, latitude, longitude, isPrimary};
-    try {
+    if (!knownOffline()) try {
         const TeamReply reply = co_await guarded(
                 TeamApi::createLocation(locationBody(businessId, name, address, phone, isPrimary, extras)));
         switch (outcomeOf(reply.statusCode, {200, 201})) {
@@ -1500,7 +1567,7 @@ QCoro::Task<bool> BusinessSettingsController::updateLocationDetails(QString id, 
         qCDebug(lcSettings).noquote() << "Error updating location:" << error.what();
         co_return false;
     }
-    try {
+    if (!knownOffline()) try {
         const TeamReply reply = co_await guarded(
                 TeamApi::updateLocation(id, locationBody(std::nullopt, name, address, phone, isPrimary, extras)));
         switch (outcomeOf(reply.statusCode, {200})) {
@@ -1570,8 +1637,8 @@ QCoro::Task<bool> BusinessSettingsController::removeLocationDetails(QString id)
         qCDebug(lcSettings).noquote() << "Error removing location:" << error.what();
         co_return false;
     }
-    bool queue = false;
-    try {
+    bool queue = knownOffline();
+    if (!queue) try {
         const TeamReply reply = co_await guarded(TeamApi::deleteLocation(id));
         if (reply.statusCode == 200 || reply.statusCode == 404) {
             // Gone at the backend (or never there): removed here without a

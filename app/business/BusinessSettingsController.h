@@ -292,6 +292,12 @@ private:
     void setVatPercentage(double value);
     void setKycStatus(const QString &status);
     void setFieldsQuietly(const QVariantMap &values);
+    // The person's edits since the form was last filled or saved: field
+    // names and the choices' property names, with their values. They outlive
+    // the tab in the business home and are laid over every later filling.
+    void noteEdit(const QString &key, const QVariant &value);
+    void restoreDraft();
+    void keepDraft();
     void _bindStreams();
     QCoro::Task<> readLocalSettings(bool fillForm);
     void applySettings(const QVariantMap &data);
@@ -314,6 +320,8 @@ private:
     bool m_loadedFromBackend = false;
     bool m_syncRunning = false;
     QVariantMap m_fields;
+    QVariantMap m_draft;
+    bool m_filling = false; // the form is being filled, not edited
     QVariantMap m_fieldErrors;
     QString m_defaultCurrency = QStringLiteral("NGN");
     bool m_currencyChosen = false; // set by the user or a load, not the local copy

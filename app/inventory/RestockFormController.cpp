@@ -28,7 +28,30 @@ void RestockFormController::init()
     if (!m_database)
         return;
     m_repository = std::make_unique<LocalRepository>(m_database);
+    bindStreams();
+    // Another business's token (a switch): its lists, and nothing chosen of
+    // the last business's, so that no restock mixes the two.
+    connect(&SessionManager::notifier(), &SessionNotifier::accessTokenChanged, this, [this](const QString &) {
+        if (!m_suppliersWatch || SessionManager::getBusinessId() == m_businessId)
+            return;
+        m_supplierId.clear();
+        m_listingId.clear();
+        m_locationId.clear();
+        m_unitCost.clear();
+        m_suppliers.clear();
+        m_listings.clear();
+        m_locations.clear();
+        Q_EMIT selectionChanged();
+        Q_EMIT textsChanged();
+        Q_EMIT listsChanged();
+        bindStreams();
+    });
+}
+
+void RestockFormController::bindStreams()
+{
     const QString business = SessionManager::getBusinessId();
+    m_businessId = business;
     AppDatabase &db = *m_database;
     const auto &s = db.suppliers();
     m_suppliersWatch = db.watch(storage::liveRowsOf(s, business).orderBy({s.name.asc()}));

@@ -66,11 +66,13 @@ Q_SIGNALS:
 
 private:
     void setIsSubmitting(bool submitting);
+    void bindStreams();
     QCoro::Task<> confirmFlow();
     QString formatMinor(double minor) const;
 
     AppDatabase *m_database = nullptr;
     std::unique_ptr<LocalRepository> m_repository;
+    QString m_businessId;
     QString m_supplierId, m_listingId, m_locationId;
     QString m_quantity, m_unitCost, m_notes;
     QList<LocalSupplier> m_suppliers;

@@ -25,7 +25,20 @@ void RestockHistoryController::init()
 {
     if (!m_database)
         return;
+    bindStreams();
+    // Another business's token (a switch) brings that business's restocks.
+    connect(&SessionManager::notifier(), &SessionNotifier::accessTokenChanged, this, [this](const QString &) {
+        if (m_suppliersWatch && SessionManager::getBusinessId() != m_businessId) {
+            assignAndNotify(this, m_filter, QStringLiteral("ALL"), &RestockHistoryController::supplierFilterChanged);
+            bindStreams();
+        }
+    });
+}
+
+void RestockHistoryController::bindStreams()
+{
     const QString business = SessionManager::getBusinessId();
+    m_businessId = business;
     AppDatabase &db = *m_database;
     m_suppliersWatch = db.watch(storage::liveRowsOf(db.suppliers(), business));
     connect(m_suppliersWatch.get(), &storage::QueryWatch::updated, this, [this] {

@@ -50,8 +50,10 @@ Q_SIGNALS:
 
 private:
     void rebuild();
+    void bindStreams();
 
     AppDatabase *m_database = nullptr;
+    QString m_businessId;
     QString m_filter = QStringLiteral("ALL");
     QVariantList m_options;
     QList<QVariantMap> m_events;

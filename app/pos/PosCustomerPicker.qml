@@ -24,6 +24,7 @@ ColumnLayout {
             color: AppColor.label
         }
         AppButton {
+            objectName: "newCustomerButton"
             variant: "text"
             iconName: "person_add"
             text: "New"
@@ -49,6 +50,7 @@ ColumnLayout {
 
     ListView {
         id: customerList
+        objectName: "customerList"
         Layout.fillWidth: true
         Layout.preferredHeight: Math.min(contentHeight, 150)
         visible: !picker.pos.hasCustomer && count > 0
@@ -112,6 +114,7 @@ ColumnLayout {
                 Layout.fillWidth: true
                 spacing: 2
                 Label {
+                    objectName: "chosenCustomer"
                     Layout.fillWidth: true
                     text: "Customer: " + (picker.pos.selectedCustomer.name || "")
                     font.bold: true
@@ -126,6 +129,7 @@ ColumnLayout {
                 }
             }
             AppIconButton {
+                objectName: "removeCustomerButton"
                 iconName: "close"
                 accessibleName: "Remove customer"
                 onClicked: {
@@ -170,6 +174,7 @@ ColumnLayout {
                 Layout.fillWidth: true
                 AppTextField {
                     id: userQuery
+                    objectName: "userQueryField"
                     Layout.fillWidth: true
                     label: "Search by phone or email"
                     placeholderText: "Enter phone or email"
@@ -189,6 +194,7 @@ ColumnLayout {
             }
 
             Label {
+                objectName: "noUsersFound"
                 Layout.fillWidth: true
                 visible: !picker.pos.isSearchingUsers && users.count === 0
                 text: "No users found. Try a different query."

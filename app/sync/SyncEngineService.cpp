@@ -1339,14 +1339,18 @@ QCoro::Task<bool> SyncEngineService::syncFromRemote(bool force)
     const auto run = std::make_shared<PullRun>();
     run->businessId = SessionManager::getBusinessId();
     m_currentPull = run;
+    m_pullError.clear();
     bool result = false;
     try {
         result = co_await _pull(force, run->businessId);
     } catch (const std::exception &e) {
         qDebug().noquote() << QStringLiteral("Error during syncFromRemote execution: ") + QString::fromUtf8(e.what());
+        notePullError(QString::fromUtf8(e.what()));
     }
     if (!alive)
         co_return false;
+    if (!result && m_pullError.isEmpty())
+        m_pullError = QStringLiteral("the latest changes could not be fetched.");
     // A pull that did not get everything (offline, a full disk) is tried
     // again at the next occasion, not only once its minute has passed.
     if (!result)
@@ -1408,9 +1412,16 @@ QCoro::Task<bool> SyncEngineService::_pull(bool force, QString businessId)
         ok = co_await _pullSales(businessId) && ok;
     } catch (const std::exception &e) {
         qDebug().noquote() << QStringLiteral("Error during syncFromRemote execution: ") + QString::fromUtf8(e.what());
+        notePullError(QString::fromUtf8(e.what()));
         co_return false;
     }
     co_return ok;
+}
+
+void SyncEngineService::notePullError(const QString &error)
+{
+    if (m_pullError.isEmpty())
+        m_pullError = error;
 }
 
 void SyncEngineService::forgetCursorsOfAnotherStore(const QString &businessId, const QStringList &entities)
@@ -1454,8 +1465,9 @@ QCoro::Task<bool> SyncEngineService::syncEntity(QString entityPath, QString busi
         const QJsonValue data = reply.value(QStringLiteral("data"));
         if (reply.value(QStringLiteral("status")).toString() != kSuccess || data.isUndefined()) {
             const QJsonValue message = reply.value(QStringLiteral("message"));
-            qDebug().noquote() << QStringLiteral("Failed to sync ") + entityPath + QStringLiteral(": ")
-                            + (message.isUndefined() ? QStringLiteral("Unknown error") : jsonText(message));
+            const QString error = message.isUndefined() ? QStringLiteral("Unknown error") : jsonText(message);
+            qDebug().noquote() << QStringLiteral("Failed to sync ") + entityPath + QStringLiteral(": ") + error;
+            notePullError(error);
             co_return false;
         }
         if (!data.isArray())
@@ -1473,6 +1485,7 @@ QCoro::Task<bool> SyncEngineService::syncEntity(QString entityPath, QString busi
     } catch (const std::exception &e) {
         qDebug().noquote() << QStringLiteral("Error syncing entity ") + entityPath + QStringLiteral(": ")
                         + QString::fromUtf8(e.what());
+        notePullError(QString::fromUtf8(e.what()));
         co_return false;
     }
 }

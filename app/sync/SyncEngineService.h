@@ -69,6 +69,9 @@ public:
     QCoro::Task<bool> processSyncQueue();
     // True when every step reached the backend and was applied.
     QCoro::Task<bool> syncFromRemote(bool force = false);
+    // Why the last pull did not get everything, in the words of its first
+    // failure; empty after a pull that did.
+    QString lastPullError() const { return m_pullError; }
     // A forced pull that starts after this call, for a caller that has just
     // changed something at the backend and wants it stored here: one that
     // already runs is waited for first, since it may have read too early.
@@ -209,4 +212,6 @@ private:
     QString m_rowUserId;
     std::shared_ptr<PushPass> m_nextPass;
     std::shared_ptr<PullRun> m_currentPull;
+    QString m_pullError;
+    void notePullError(const QString &error);
 };

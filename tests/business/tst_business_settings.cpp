@@ -136,6 +136,37 @@ private Q_SLOTS:
         QVERIFY(f->notices.isEmpty());
     }
 
+    // Edits not yet saved outlive the tab: another tab and back finds them laid
+    // over the settings loaded afresh, until they are saved.
+    void unsavedEditsOutliveTheTab()
+    {
+        QVERIFY(f->openHome());
+        BusinessSettingsController *first = loaded();
+        QTRY_VERIFY(first->loadedFromBackend());
+        first->setField("nameController", "Harbor Fresh");
+        first->setProperty("feeBearer", "BUSINESS");
+        first->setProperty("enableVouchers", false);
+        first->leave();
+
+        BusinessSettingsController *second = loaded();
+        QTRY_VERIFY(second->loadedFromBackend());
+        QCOMPARE(second->field("nameController"), QStringLiteral("Harbor Fresh"));
+        QCOMPARE(second->field("descriptionController"), QStringLiteral("Fresh fish daily"));
+        QCOMPARE(second->feeBearer(), QStringLiteral("BUSINESS"));
+        QVERIFY(!second->enableVouchers());
+        QCOMPARE(second->defaultCurrency(), QStringLiteral("GHS"));
+
+        f->backend.on("PUT", "/business/settings", BusinessFixture::ok());
+        QVERIFY(syncAwait(second->saveSettings()));
+        QCOMPARE(f->backend.requests("PUT", "/business/settings").first().json()["name"].toString(),
+                 QStringLiteral("Harbor Fresh"));
+        second->leave();
+        BusinessSettingsController *third = loaded();
+        QTRY_VERIFY(third->loadedFromBackend());
+        QCOMPARE(third->field("nameController"), QStringLiteral("Harbor Goods"));
+        QCOMPARE(third->feeBearer(), QStringLiteral("CUSTOMER"));
+    }
+
     void aWholeRateReadsWithADecimal()
     {
         QJsonObject data = kFullSettings;

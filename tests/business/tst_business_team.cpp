@@ -479,6 +479,55 @@ private Q_SLOTS:
         QVERIFY(std::none_of(all.begin(), all.end(), [](const RecordedRequest &r) { return r.path == "/locations/loc a"; }));
     }
 
+    // With no connection a branch change is kept here at once, not after a
+    // request that can only fail. The backend refuses whatever the screen
+    // would send itself, so a request from the screen shows as a refusal.
+    void aBranchChangedOfflineIsKeptAtOnce_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("add") << "add";
+        QTest::newRow("edit") << "edit";
+        QTest::newRow("remove") << "remove";
+    }
+
+    void aBranchChangedOfflineIsKeptAtOnce()
+    {
+        QFETCH(QString, change);
+        storeLocation("loc-a", "Yaba");
+        const FakeReply refusal = BusinessFixture::refused("Branch refused", 409);
+        f->backend.on("POST", "/locations", refusal);
+        f->backend.on("PUT", "/locations/loc-a", refusal);
+        f->backend.on("DELETE", "/locations/loc-a", refusal);
+        c = std::make_unique<BusinessSettingsController>();
+        c->init();
+        settle();
+        f->platform.connectivity.report({ConnectionKind::None});
+        bool saved = false;
+        if (change == "add")
+            saved = syncAwait(c->addLocationDetails("Yaba Main", "1 Herbert Macaulay", "", false, std::nullopt,
+                                                    std::nullopt, std::nullopt, std::nullopt, std::nullopt));
+        else if (change == "edit")
+            saved = syncAwait(c->updateLocationDetails("loc-a", "Yaba Main", "1 Herbert Macaulay", "", false,
+                                                       std::nullopt, std::nullopt, std::nullopt, std::nullopt,
+                                                       std::nullopt));
+        else
+            saved = syncAwait(c->removeLocationDetails("loc-a"));
+        QVERIFY2(saved, qPrintable(f->notices.join(", ")));
+        QVERIFY(!f->notices.contains("Error / Branch refused"));
+        const QList<LocalLocation> rows = allLocations();
+        if (change == "remove") {
+            QVERIFY(rows.first().deletedAt.has_value());
+        } else {
+            QVERIFY(std::any_of(rows.begin(), rows.end(), [](const LocalLocation &r) { return r.name == "Yaba Main"; }));
+            QVERIFY(std::any_of(c->locations().begin(), c->locations().end(),
+                                [](const LocalLocation &r) { return r.name == "Yaba Main"; }));
+        }
+        const QList<LocalSyncQueueItem> queue = f->queue();
+        QCOMPARE(queue.size(), 1);
+        QCOMPARE(queue.first().targetTable, QStringLiteral("locations"));
+        f->platform.connectivity.report({ConnectionKind::Wifi});
+    }
+
     // A branch whose creation is still queued is unknown to the backend: an
     // edit changes the queued creation and a removal drops it, without a
     // request; after a push and a pull it does not come back.
@@ -741,6 +790,21 @@ private Q_SLOTS:
         QCOMPARE(f->queue().size(), 1);
         c->dismissSyncFailures();
         QVERIFY(!c->syncFailuresShown());
+    }
+
+    // A pull that did not get everything says why, in its first failure's words.
+    void aFailedPullNamesItsFirstError()
+    {
+        c = std::make_unique<BusinessSettingsController>();
+        c->init();
+        settle();
+        f->backend.on("GET", "/staff", unavailable());
+        f->backend.on("GET", "/suppliers",
+                      FakeReply::json(QJsonObject{{"status", "error"}, {"message", "Suppliers are resting"}}, 503));
+        syncAwait(c->syncNow());
+        QVERIFY2(f->notices.contains("Sync Failed / Failed to sync with server: Try later"),
+                 qPrintable(f->notices.join(", ")));
+        QVERIFY(!f->notices.contains("Success / Sync completed successfully."));
     }
 
     void offlineIsAFailure()

@@ -67,6 +67,17 @@ class TestPayments : public QObject
         return asked;
     }
 
+    // Nigeria with one bank, and registrations accepted as "b-new".
+    void serveNigerianBanks()
+    {
+        f->backend.on("GET", "/payments/banks/supported-countries",
+                      FakeReply::json(success(QJsonArray{QJsonObject{{"code", "NG"}, {"name", "Nigeria"}, {"currency", "NGN"}}})));
+        f->backend.on("GET", "/payments/banks/supported-list",
+                      FakeReply::json(success(QJsonArray{QJsonObject{{"code", "058"}, {"name", "GTBank"}}})));
+        f->backend.on("POST", "/payments/banks/add",
+                      FakeReply::json(QJsonObject{{"status", "success"}, {"data", QJsonObject{{"bank_account_id", "b-new"}}}}));
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -282,14 +293,9 @@ private Q_SLOTS:
     {
         context->currency = "NGN";
         open();
-        f->backend.on("GET", "/payments/banks/supported-countries",
-                      FakeReply::json(success(QJsonArray{QJsonObject{{"code", "NG"}, {"name", "Nigeria"}, {"currency", "NGN"}}})));
-        f->backend.on("GET", "/payments/banks/supported-list",
-                      FakeReply::json(success(QJsonArray{QJsonObject{{"code", "058"}, {"name", "GTBank"}}})));
+        serveNigerianBanks();
         f->backend.on("POST", "/payments/banks/resolve",
                       FakeReply::json(success(QJsonObject{{"account_name", "ADA OBI"}})));
-        f->backend.on("POST", "/payments/banks/add",
-                      FakeReply::json(QJsonObject{{"status", "success"}, {"data", QJsonObject{{"bank_account_id", "b-new"}}}}));
         PayoutBankForm *form = payments->bankForm();
         form->open({});
         QTRY_COMPARE(form->countryBanks().size(), 1);
@@ -315,6 +321,37 @@ private Q_SLOTS:
         QVERIFY2(raw.startsWith("{\"business_id\":\"biz-1\",\"country\":"), raw.constData());
         QVERIFY(raw.indexOf("\"account_name\"") < raw.indexOf("\"account_number\""));
         QVERIFY(raw.indexOf("\"bank_name\"") < raw.indexOf("\"bank_code\""));
+    }
+
+    // The person types the holder's name while the lookup is out: the name
+    // that comes back replaces what was typed, whole, and that is what is sent.
+    void aLookedUpNameReplacesTheTypedOne()
+    {
+        context->currency = "NGN";
+        open();
+        serveNigerianBanks();
+        FakeReply slow = FakeReply::json(success(QJsonObject{{"account_name", "ADAEZE OKAFOR"}}));
+        slow.delayMs = 300;
+        f->backend.on("POST", "/payments/banks/resolve", slow);
+        PayoutBankForm *form = payments->bankForm();
+        form->open({});
+        QTRY_COMPARE(form->countryBanks().size(), 1);
+        form->selectBank("058");
+        QString typed;
+        for (const QChar digit : QStringLiteral("0123456789")) {
+            typed += digit;
+            form->setAccountNumber(typed);
+        }
+        QVERIFY(form->resolving());
+        for (const QString &partial : {QStringLiteral("A"), QStringLiteral("Ad"), QStringLiteral("Ada")})
+            form->setProperty("accountName", partial);
+        QTRY_VERIFY(!form->resolving());
+        QCOMPARE(form->property("accountName").toString(), QStringLiteral("ADAEZE OKAFOR"));
+        QCOMPARE(f->backend.count("POST", "/payments/banks/resolve"), 1);
+        syncAwait(form->submitFlow());
+        const QJsonObject sent = f->backend.requests("POST", "/payments/banks/add").first().json().toObject();
+        QCOMPARE(sent.value("account_name").toString(), QStringLiteral("ADAEZE OKAFOR"));
+        QCOMPARE(sent.value("account_number").toString(), QStringLiteral("0123456789"));
     }
 };
 

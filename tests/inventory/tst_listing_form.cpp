@@ -605,7 +605,21 @@ private Q_SLOTS:
         QCOMPARE(first["notes"].toString(), QStringLiteral("wet"));
         QCOMPARE(f->payloadOf(queue[1])["reason_code"].toString(), QStringLiteral("CORRECTION"));
 
-        // "Found Extra Stock (Add)" adds; a listing gone from the store leaves neither entry nor queue row.
+        // "Found Extra Stock (Add)" adds what was typed, as a correction.
+        form->openAdjustDialog();
+        form->setAdjustReasonKey("FOUND_ADD");
+        form->applyAdjustment("5", " back shelf ");
+        QTRY_VERIFY(!form->adjustOpen());
+        QCOMPARE(f->lastNotice(), QStringLiteral("Success / Stock adjusted successfully."));
+        QCOMPARE(f->listing("p1")->totalQuantityBought, qint64(40));
+        QCOMPARE(f->queue().size(), 3);
+        const QJsonObject found = f->payloadOf(f->queue()[2]);
+        QCOMPARE(found["quantity"].toInt(), 5);
+        QCOMPARE(found["reason_code"].toString(), QStringLiteral("CORRECTION"));
+        QCOMPARE(found["listing_id"].toString(), QStringLiteral("p1"));
+        QCOMPARE(found["notes"].toString(), QStringLiteral("back shelf"));
+
+        // A listing gone from the store leaves neither entry nor queue row.
         form->openAdjustDialog();
         form->setAdjustReasonKey("FOUND_ADD");
         syncAwait(f->db.deleteWhere(f->db.listings(), f->db.listings().id == QStringLiteral("p1")));
@@ -614,8 +628,8 @@ private Q_SLOTS:
         QTRY_VERIFY(!form->isAdjusting());
         QVERIFY(form->adjustOpen());
         QVERIFY(f->lastNotice().startsWith("Error / Failed to adjust stock: "));
-        QCOMPARE(syncAwait(f->db.get(f->db.inventoryLedger().select())).size(), 2);
-        QCOMPARE(f->queue().size(), 2);
+        QCOMPARE(syncAwait(f->db.get(f->db.inventoryLedger().select())).size(), 3);
+        QCOMPARE(f->queue().size(), 3);
     }
 };
 

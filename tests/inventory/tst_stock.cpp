@@ -271,6 +271,42 @@ private Q_SLOTS:
         QCOMPARE(inserted.size(), 1);
     }
 
+    // A switch to another business while the restock screens are open: each
+    // shows that business's rows and keeps nothing chosen of the last one.
+    void theRestockScreensFollowABusinessSwitch()
+    {
+        storeSupplier("sup-1", "Agro Ltd");
+        storeLocation("L1", "Lekki");
+        f->storeListing("a", "Rice", [](LocalListing &l) { l.costPrice = 4500; });
+        f->storeListing("b", "Maize", [](LocalListing &l) { l.businessId = "biz-2"; });
+        LocalInventoryLedger restock;
+        restock.id = "r-2";
+        restock.businessId = "biz-2";
+        restock.listingId = "b";
+        restock.quantityDelta = 3;
+        restock.type = LedgerType::restock;
+        restock.createdAt = QDateTime::currentDateTimeUtc();
+        syncAwait(f->db.insertOrReplace(f->db.inventoryLedger(), restock));
+        auto *history = qobject_cast<RestockHistoryController *>(Navigator::instance().currentController());
+        RestockFormController *form = openRestock("sup-1");
+        form->selectListing("a");
+        QTRY_COMPARE(form->selectedLocationId(), QStringLiteral("L1"));
+        QVERIFY(!form->property("unitCostText").toString().isEmpty());
+        QCOMPARE(history->filteredModel()->count(), 0);
+
+        SessionManager::setAuth(makeLongLivedJwt({{"sub", "user-1"}, {"business_id", "biz-2"}}));
+        QTRY_COMPARE(form->listingItems().size(), 1);
+        QCOMPARE(form->listingItems().first().toMap().value("value").toString(), QStringLiteral("b"));
+        QVERIFY(form->supplierItems().isEmpty());
+        QVERIFY(form->locationItems().isEmpty());
+        QVERIFY(form->selectedListingId().isEmpty());
+        QVERIFY(form->selectedSupplierId().isEmpty());
+        QVERIFY(form->selectedLocationId().isEmpty());
+        QVERIFY(form->property("unitCostText").toString().isEmpty());
+        QTRY_COMPARE(history->filteredModel()->count(), 1);
+        QCOMPARE(history->filteredModel()->at(0)["id"].toString(), QStringLiteral("r-2"));
+    }
+
     void suppliersFilterAndStoreBlanksAsNull()
     {
         storeSupplier("s1", "Agro Ltd", "0803", "sales@agro.ng");
