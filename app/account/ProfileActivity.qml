@@ -86,13 +86,12 @@ AppPage {
                         font.pixelSize: 36
                         font.bold: true
                     }
-                    Image {
+                    FittedImage {
                         id: picture
                         anchors.fill: parent
                         anchors.margins: 4
-                        source: page.c.avatarUrl
+                        imageSource: page.c.avatarUrl
                         fillMode: Image.PreserveAspectCrop
-                        asynchronous: true
                         visible: status === Image.Ready
                         Accessible.ignored: true
                     }

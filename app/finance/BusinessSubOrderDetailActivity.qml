@@ -138,12 +138,11 @@ AppPage {
                                 radius: 8
                                 color: AppColor.inputBackground
                                 clip: true
-                                Image {
+                                FittedImage {
                                     anchors.fill: parent
                                     visible: item.modelData.media_url !== ""
-                                    source: item.modelData.media_url
+                                    imageSource: item.modelData.media_url
                                     fillMode: Image.PreserveAspectCrop
-                                    asynchronous: true
                                     Accessible.ignored: true
                                 }
                                 AppIcon {

@@ -122,12 +122,11 @@ Flickable {
                                 name: thumb.status === Image.Error ? "broken_image" : "shopping_bag"
                                 color: AppColor.link
                             }
-                            Image {
+                            FittedImage {
                                 id: thumb
                                 anchors.fill: parent
-                                source: card.model.thumbnail
+                                imageSource: card.model.thumbnail
                                 fillMode: Image.PreserveAspectCrop
-                                asynchronous: true
                                 Accessible.ignored: true
                             }
                         }
@@ -231,11 +230,10 @@ Flickable {
                         radius: 8
                         color: AppColor.inputBackground
                         clip: true
-                        Image {
+                        FittedImage {
                             anchors.fill: parent
-                            source: tile.modelData
+                            imageSource: tile.modelData
                             fillMode: Image.PreserveAspectCrop
-                            asynchronous: true
                             Accessible.ignored: true
                         }
                     }

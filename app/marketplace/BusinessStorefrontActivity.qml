@@ -59,10 +59,10 @@ AppPage {
                     radius: 32
                     color: AppColor.inputBackground
                     clip: true
-                    Image {
+                    FittedImage {
                         id: logo
                         anchors.fill: parent
-                        source: page.p.logoUrl || ""
+                        imageSource: page.p.logoUrl || ""
                         fillMode: Image.PreserveAspectCrop
                         visible: logo.status === Image.Ready
                     }
@@ -262,10 +262,10 @@ AppPage {
         color: AppColor.surface
         clip: true
         z: 3
-        Image {
+        FittedImage {
             id: bannerImage
             anchors.fill: parent
-            source: page.p.bannerUrl || ""
+            imageSource: page.p.bannerUrl || ""
             fillMode: Image.PreserveAspectCrop
             visible: bannerImage.status === Image.Ready
             Accessible.ignored: true

@@ -52,13 +52,12 @@ Item {
             // light in both; on the plain fill it follows the fill.
             readonly property color ink: picture.visible ? AppColor.onBrand
                 : slide.modelData.kind === "knowledge" ? AppColor.onInfo : AppColor.onAccent
-            Image {
+            FittedImage {
                 id: picture
                 anchors.fill: parent
                 visible: (slide.modelData.imageUrl || "").length > 0 && status === Image.Ready
-                source: slide.modelData.imageUrl || ""
+                imageSource: slide.modelData.imageUrl || ""
                 fillMode: Image.PreserveAspectCrop
-                asynchronous: true
             }
             Rectangle { anchors.fill: parent; visible: picture.visible; color: AppColor.scrim }
             RowLayout {

@@ -65,14 +65,13 @@ Item {
 
     component GalleryPicture: Rectangle {
         id: frame
-        property alias source: image.source
+        property alias source: image.imageSource
         signal tapped()
         color: AppColor.inputBackground
-        Image {
+        FittedImage {
             id: image
             anchors.fill: parent
             fillMode: Image.PreserveAspectCrop
-            asynchronous: true
             visible: image.status === Image.Ready
         }
         TapHandler { onTapped: frame.tapped() }

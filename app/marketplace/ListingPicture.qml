@@ -12,12 +12,11 @@ Rectangle {
     color: AppColor.inputBackground
     clip: true
 
-    Image {
+    FittedImage {
         id: image
         anchors.fill: parent
-        source: picture.d.imageUrl || ""
+        imageSource: picture.d.imageUrl || ""
         fillMode: Image.PreserveAspectCrop
-        asynchronous: true
         cache: true
         visible: image.status === Image.Ready
     }

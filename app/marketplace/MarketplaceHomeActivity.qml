@@ -145,12 +145,11 @@ AppPage {
                         font.bold: true
                         color: AppColor.onAccent
                     }
-                    Image {
+                    FittedImage {
                         anchors.fill: parent
                         visible: page.c.userAvatarUrl.length > 0
-                        source: page.c.userAvatarUrl
+                        imageSource: page.c.userAvatarUrl
                         fillMode: Image.PreserveAspectCrop
-                        asynchronous: true
                     }
                 }
                 onClicked: accountMenu.open()
@@ -293,7 +292,7 @@ AppPage {
                     color: AppColor.accent
                     clip: true
                     Label { anchors.centerIn: parent; visible: page.c.userAvatarUrl.length === 0; text: page.c.avatarInitial; font.bold: true; font.pixelSize: 20; color: AppColor.onAccent }
-                    Image { anchors.fill: parent; visible: page.c.userAvatarUrl.length > 0; source: page.c.userAvatarUrl; fillMode: Image.PreserveAspectCrop; asynchronous: true }
+                    FittedImage { anchors.fill: parent; visible: page.c.userAvatarUrl.length > 0; imageSource: page.c.userAvatarUrl; fillMode: Image.PreserveAspectCrop }
                 }
                 Label { text: page.c.displayName; font.bold: true; color: AppColor.label }
                 Label { text: page.c.userEmail.length > 0 ? page.c.userEmail : "Welcome to Tradvale"; font.pixelSize: 12; color: AppColor.textSecondary }

@@ -15,10 +15,10 @@ Rectangle {
     color: AppColor.alpha(AppColor.primary, 0.2)
     clip: true
 
-    Image {
+    FittedImage {
         id: logo
         anchors.fill: parent
-        source: avatar.store.logo_url || ""
+        imageSource: avatar.store.logo_url || ""
         fillMode: Image.PreserveAspectCrop
         visible: logo.status === Image.Ready
     }

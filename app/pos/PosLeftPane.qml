@@ -30,12 +30,11 @@ ColumnLayout {
                 Layout.alignment: Qt.AlignTop
                 radius: 8
                 color: AppColor.inputBackground
-                Image {
+                FittedImage {
                     id: checkedImage
                     anchors.fill: parent
-                    source: pane.pos.lastCheckedListing.picture || ""
+                    imageSource: pane.pos.lastCheckedListing.picture || ""
                     fillMode: Image.PreserveAspectCrop
-                    asynchronous: true
                     visible: status === Image.Ready
                 }
                 BusyIndicator {

@@ -122,6 +122,8 @@ public:
     }
     void deleteWhere(const TableInfo &table, const Expr &where) { add(statements::remove(table, where)); }
     void deleteAll(const TableInfo &table) { add(statements::remove(table, {})); }
+    // A statement written out in SQL (its values bound, never spliced in).
+    void statement(Statement statement) { add(std::move(statement)); }
 
     const QList<Statement> &statements() const { return m_statements; }
 

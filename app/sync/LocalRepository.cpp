@@ -89,6 +89,13 @@ LocalRepository::QueueOwner LocalRepository::QueueOwner::current()
     return {SessionManager::getBusinessId(), SessionManager::getUserId()};
 }
 
+SyncQueueCompanion LocalRepository::queueRow(const QString &targetTable, const QString &action,
+                                             const QString &recordId, const Payload &data)
+{
+    const Payload cleaned = cleanForQueue(targetTable, data);
+    return SyncQueueCompanion::insert(targetTable, action, recordId, QString::fromUtf8(cleaned.toJson()), now());
+}
+
 QCoro::Task<qint64> LocalRepository::_enqueueIn(storage::Transaction &tx, QString targetTable, QString action,
                                                 QString recordId, Payload data)
 {
@@ -98,11 +105,9 @@ QCoro::Task<qint64> LocalRepository::_enqueueIn(storage::Transaction &tx, QStrin
 QCoro::Task<qint64> LocalRepository::_enqueueIn(storage::Transaction &tx, QString targetTable, QString action,
                                                 QString recordId, Payload data, QueueOwner owner)
 {
-    const Payload cleaned = cleanForQueue(targetTable, data);
-    const qint64 queueId = co_await tx.insert(
-            SyncQueueTable::instance(),
-            SyncQueueCompanion::insert(targetTable, action, recordId, QString::fromUtf8(cleaned.toJson()), now()));
-    co_await SyncQueueOwners::ensureTable(tx);
+    const qint64 queueId =
+            co_await tx.insert(SyncQueueTable::instance(), queueRow(targetTable, action, recordId, data));
+    // The store made the owner table when it opened.
     co_await SyncQueueOwners::record(tx, queueId, owner.businessId, owner.userId);
     co_return queueId;
 }
@@ -152,31 +157,45 @@ QCoro::Task<> LocalRepository::saveCheckoutLocally(QList<LocalOrderItem> items, 
     Payload payload;
     if (details.vatPercentage)
         payload.set(QStringLiteral("vat_percentage"), *details.vatPercentage);
+    const QString targetTable = QStringLiteral("marketplace_checkout");
+    const QString action = QStringLiteral("INSERT");
+    // The sale's rows, its queue row and the queue row's owner, all or none.
+    const auto addSale = [&](storage::Batch &batch) {
+        batch.insertOrReplace(database->orders(), order);
+        for (const LocalSubOrder &subOrder : subOrders)
+            batch.insertOrReplace(database->subOrders(), subOrder);
+        for (const LocalOrderItem &item : items)
+            batch.insertOrReplace(database->orderItems(), item);
+    };
+    if (!details.voucherSpend || details.voucherSpend->amount <= 0) {
+        // A counter sale is stored while the cashier waits: one trip to the
+        // database worker for the whole of it, queue rows included.
+        const QueueOwner owner = QueueOwner::current();
+        co_await database->batch([&](storage::Batch &batch) {
+            addSale(batch);
+            batch.insert(SyncQueueTable::instance(), queueRow(targetTable, action, order.id, payload));
+            batch.statement(SyncQueueOwners::recordLastInserted(owner.businessId, owner.userId));
+        });
+        _triggerSync();
+        co_return;
+    }
+    // A voucher's balance is read and checked inside the transaction, so the
+    // next sale reads what is left.
     co_await writeAndEnqueue(
             [&](storage::Transaction &tx) -> QCoro::Task<> {
-                // One trip to the database worker for the whole sale, not one
-                // per line: a counter sale is stored while the cashier waits.
-                co_await tx.batch([&](storage::Batch &batch) {
-                    batch.insertOrReplace(database->orders(), order);
-                    for (const LocalSubOrder &subOrder : subOrders)
-                        batch.insertOrReplace(database->subOrders(), subOrder);
-                    for (const LocalOrderItem &item : items)
-                        batch.insertOrReplace(database->orderItems(), item);
-                });
-                if (details.voucherSpend && details.voucherSpend->amount > 0) {
-                    const auto &t = database->businessCustomers();
-                    const QString customerId = details.voucherSpend->customerId;
-                    const auto customer = co_await tx.getFirst(t.select().where(t.id == customerId));
-                    if (customer) {
-                        if (customer->voucherBalance < details.voucherSpend->amount)
-                            throw std::runtime_error("The voucher balance does not cover the discount");
-                        BusinessCustomersCompanion changes;
-                        changes.voucherBalance = customer->voucherBalance - details.voucherSpend->amount;
-                        co_await tx.update(t, changes, t.id == customerId);
-                    }
+                co_await tx.batch(addSale);
+                const auto &t = database->businessCustomers();
+                const QString customerId = details.voucherSpend->customerId;
+                const auto customer = co_await tx.getFirst(t.select().where(t.id == customerId));
+                if (customer) {
+                    if (customer->voucherBalance < details.voucherSpend->amount)
+                        throw std::runtime_error("The voucher balance does not cover the discount");
+                    BusinessCustomersCompanion changes;
+                    changes.voucherBalance = customer->voucherBalance - details.voucherSpend->amount;
+                    co_await tx.update(t, changes, t.id == customerId);
                 }
             },
-            QStringLiteral("marketplace_checkout"), QStringLiteral("INSERT"), order.id, payload);
+            targetTable, action, order.id, payload);
 }
 
 template<class T>

@@ -9,6 +9,7 @@
 #include "storage/OrderTables.h"
 #include "storage/StaffTable.h"
 #include "storage/SuppliersTable.h"
+#include "storage/SyncQueueTable.h"
 #include "sync/Payload.h"
 
 #include <QJsonArray>
@@ -161,6 +162,9 @@ public:
     using Write = std::function<QCoro::Task<>(storage::Transaction &)>;
 
 private:
+    // The queue row of a change, its payload cleaned, stamped now.
+    static SyncQueueCompanion queueRow(const QString &targetTable, const QString &action, const QString &recordId,
+                                       const Payload &data);
     // The queued form of a ledger entry; gives the entry its id and time.
     static Payload ledgerPayload(InventoryLedgerCompanion &values, const std::optional<QString> &locationId);
     // Runs the local write and queues its change in one transaction, then

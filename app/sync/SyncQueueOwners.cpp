@@ -51,6 +51,14 @@ QCoro::Task<> ensureTable(storage::SqlExecutor &db)
     co_await db.get(RawWrite{{storage::SyncQueueSideTables::ownerCreateStatement(), {}, {}}});
 }
 
+storage::Statement recordLastInserted(const QString &businessId, const QString &userId)
+{
+    return {QStringLiteral("INSERT OR REPLACE INTO sync_queue_owner (queue_id, business_id, user_id) "
+                           "VALUES (last_insert_rowid(), ?, ?)"),
+            {businessId.isEmpty() ? QVariant() : QVariant(businessId), userId.isEmpty() ? QVariant() : QVariant(userId)},
+            tableName};
+}
+
 QCoro::Task<> record(storage::SqlExecutor &db, qint64 queueId, QString businessId, QString userId)
 {
     co_await db.get(RawWrite{{QStringLiteral("INSERT OR REPLACE INTO sync_queue_owner "

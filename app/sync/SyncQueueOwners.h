@@ -7,6 +7,8 @@
 
 #include <optional>
 
+#include "storage/Statement.h"
+
 namespace storage {
 class SqlExecutor;
 }
@@ -44,6 +46,9 @@ inline const QString journalName = QStringLiteral("sync_queue_journal");
 // file was opened by nothing yet.
 QCoro::Task<> ensureTable(storage::SqlExecutor &db);
 QCoro::Task<> record(storage::SqlExecutor &db, qint64 queueId, QString businessId, QString userId);
+// The same record for the queue row inserted just before it on the same
+// connection (SQLite's last insert rowid), so that a batch carries both.
+storage::Statement recordLastInserted(const QString &businessId, const QString &userId);
 QCoro::Task<QHash<qint64, Owner>> all(storage::SqlExecutor &db);
 // Sets the row aside with the message, now, counting one more try.
 QCoro::Task<> setAside(storage::SqlExecutor &db, qint64 queueId, QString reason);

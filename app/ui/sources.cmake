@@ -80,6 +80,7 @@ list(APPEND TRADVALE_QML_FILES
     ui/AppSwitch.qml
     ui/AppTextField.qml
     ui/BusyOverlay.qml
+    ui/FittedImage.qml
     ui/FocusRing.qml
     ui/FocusIndicator.qml
     ui/ListRow.qml

@@ -8,6 +8,7 @@
 //
 // Prints the figures and the ratios; exits non-zero when a goal is missed.
 
+#include "BenchSupport.h"
 #include "FakeBackend.h"
 #include "FakeClock.h"
 #include "FakePlatform.h"
@@ -20,13 +21,10 @@
 #include "net/SessionManager.h"
 #include "storage/AppDatabase.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
-#include <QImage>
-#include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -46,39 +44,12 @@ void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &me
         std::fprintf(stderr, "%s\n", qPrintable(message));
 }
 
-// kB of the process's resident set: now ("VmRSS") or at its peak ("VmHWM").
-qint64 memoryKb(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    status.open(QIODevice::ReadOnly);
-    const QRegularExpression line(QStringLiteral("^%1:\\s+(\\d+) kB").arg(QLatin1String(field)),
-                                  QRegularExpression::MultilineOption);
-    return line.match(QString::fromLatin1(status.readAll())).captured(1).toLongLong();
-}
-
-// A photo as a phone takes it: 3000 x 2000, with detail that does not
-// compress away.
-QByteArray bigPhoto()
-{
-    QImage image(3000, 2000, QImage::Format_RGB32);
-    QPainter painter(&image);
-    for (int y = 0; y < image.height(); y += 40)
-        for (int x = 0; x < image.width(); x += 40)
-            painter.fillRect(x, y, 40, 40, QColor::fromHsv((x / 7 + y / 5) % 360, 180, 200));
-    painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 85);
-    return bytes;
-}
-
 int runOne(int count)
 {
     FakePlatform platform;
     FakeClock clock;
     FakeBackend server;
-    FakeReply photo = FakeReply::raw(bigPhoto(), 200, "image/jpeg");
+    FakeReply photo = FakeReply::raw(bench::cameraPhoto(), 200, "image/jpeg");
     photo.delayMs = photoDelayMs;
     server.on("GET", "/photos/big.jpg", photo);
     syncAwait(SessionManager::initSharedPrefrence());
@@ -110,7 +81,7 @@ int runOne(int count)
     WholesalePortalController hub;
     // Warm the fonts and the image decoders outside the measurement.
     WholesalePdfService::generateWholesalePdfBytes(hub.pdfRequest({}));
-    const qint64 before = memoryKb("VmRSS");
+    const qint64 before = bench::memoryKb("VmRSS");
     // Resets the peak ("VmHWM") to the present.
     {
         QFile reset(QStringLiteral("/proc/self/clear_refs"));
@@ -123,7 +94,7 @@ int runOne(int count)
     const QList<WholesalePdfItem> items = syncAwait(hub.buildItems(rows), 600000);
     const QByteArray pdf = WholesalePdfService::generateWholesalePdfBytes(hub.pdfRequest(items));
     const double ms = double(timer.nsecsElapsed()) / 1e6;
-    const qint64 growth = std::max<qint64>(1, memoryKb("VmHWM") - before);
+    const qint64 growth = std::max<qint64>(1, bench::memoryKb("VmHWM") - before);
     int photos = 0;
     for (const WholesalePdfItem &item : items)
         photos += item.image.isNull() ? 0 : 1;

@@ -3,7 +3,8 @@
 // time until the model has read the table again and changed that one row in
 // place (one dataChanged; no reset, no layout change, no rows moved). The
 // baseline is a raw prepared SQLite read of the same 10,000 rows in the same
-// run. Goal: within 2x.
+// run. Goal: within 2x, for an edit on its own and for an edit that follows
+// a commit of 500 rows.
 //
 // Exits non-zero when the row was not changed in place or the bound is missed.
 
@@ -32,6 +33,7 @@ namespace {
 
 constexpr int rows = 10000;
 constexpr int rounds = 5;
+constexpr int largeCommit = 500;
 
 void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
 {
@@ -181,7 +183,57 @@ int main(int argc, char **argv)
     const double ratio = oursMs / rawMs;
     std::printf("inventory edit at %d listings: model updated in %.1f ms, raw read %.1f ms, ratio %.2f (bound 2)\n", rows,
                 oursMs, rawMs, ratio);
+
+    // A commit of many rows (a pulled page, a price change across the
+    // catalogue) names too many rows for the live query to read just them:
+    // it reads the table again whole. The edit that follows must again read
+    // only its own row.
+    QList<double> afterLarge;
+    for (int round = 0; round < rounds; ++round) {
+        const QString last = QStringLiteral("lst-%1").arg(5000 + largeCommit - 1, 5, 10, QLatin1Char('0'));
+        const QString lastBefore = model->at(model->indexOfKey(last)).value(QStringLiteral("price_text")).toString();
+        syncAwait(db.batch([&](storage::Batch &batch) {
+            for (int i = 5000; i < 5000 + largeCommit; ++i) {
+                ListingsCompanion price;
+                price.sellingPrice = 500000.0 + round * 1000 + i;
+                batch.update(db.listings(), price,
+                             db.listings().id == QStringLiteral("lst-%1").arg(i, 5, 10, QLatin1Char('0')));
+            }
+        }));
+        const int lastRow = model->indexOfKey(last);
+        if (!waitFor([&] { return model->at(lastRow).value(QStringLiteral("price_text")).toString() != lastBefore; })) {
+            std::fprintf(stderr, "the large commit never reached the model\n");
+            return 1;
+        }
+        waitFor([] { return false; }, 50);
+        const QString id = QStringLiteral("lst-%1").arg(2345 + round, 5, 10, QLatin1Char('0'));
+        const int row = model->indexOfKey(id);
+        const QString before = model->at(row).value(QStringLiteral("price_text")).toString();
+        changed = 0;
+        others = 0;
+        QElapsedTimer timer;
+        timer.start();
+        ListingsCompanion price;
+        price.sellingPrice = 888800.0 + round;
+        syncAwait(repo.updateListing(id, price));
+        if (!waitFor([&] { return model->at(row).value(QStringLiteral("price_text")).toString() != before; })) {
+            std::fprintf(stderr, "the row never changed after the large commit\n");
+            return 1;
+        }
+        afterLarge << timer.nsecsElapsed() / 1e6;
+        waitFor([] { return false; }, 50);
+        if (changed != 1 || others != 0) {
+            std::fprintf(stderr, "after a large commit, round %d: %d dataChanged, %d other changes (want 1 and 0)\n",
+                         round, changed, others);
+            return 1;
+        }
+    }
+    std::sort(afterLarge.begin(), afterLarge.end());
+    const double afterLargeMs = afterLarge.at(rounds / 2);
+    const double afterLargeRatio = afterLargeMs / rawMs;
+    std::printf("inventory edit after a commit of %d rows: model updated in %.1f ms, ratio %.2f (bound 2)\n",
+                largeCommit, afterLargeMs, afterLargeRatio);
     delete inventory;
     Services::reset();
-    return ratio <= 2.0 ? 0 : 2;
+    return ratio <= 2.0 && afterLargeRatio <= 2.0 ? 0 : 2;
 }

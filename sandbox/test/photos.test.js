@@ -12,14 +12,15 @@ describe('large listing photos', () => {
   before(async () => {
     s = await startSandbox();
     const rows = (await s.call('GET', '/__sandbox/rows/listings')).json.data;
-    photos = rows.filter((l) => l.business_id === 'biz-greenleaf-0001' && l.wholesale_price > 0 && !l.deleted_at)
+    photos = rows.filter((l) => l.business_id === 'biz-greenleaf-0001' && l.wholesale_price > 0 && !l.deleted_at && l.is_public
+        && l.approval_status === 'APPROVED')
       .map((l) => l.media_urls[0]).filter((u) => u.startsWith('/media/photos/'));
   });
   after(() => s.stop());
 
-  test('Greenleaf has wholesale listings with camera-sized photos, one of them slow', async () => {
+  test('Greenleaf has public wholesale listings with camera-sized photos, one of them slow', async () => {
     assert.equal(photos.length, 5);
-    assert.deepEqual(photos.filter((u) => u.startsWith('/media/photos/slow/')), ['/media/photos/slow/lst-gl-0035.png']);
+    assert.deepEqual(photos.filter((u) => u.startsWith('/media/photos/slow/')), ['/media/photos/slow/lst-gl-0013.png']);
     const res = await fetch(s.base + photos[0]);
     assert.equal(res.status, 200);
     assert.equal(res.headers.get('content-type'), 'image/png');

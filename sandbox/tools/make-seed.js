@@ -951,15 +951,16 @@ disputeSamples();
 
 // --- Large listing photos ---------------------------------------------------
 
-// Four private Greenleaf listings with a wholesale price get camera-sized
+// Four public Greenleaf listings with a wholesale price get camera-sized
 // photos, and a fifth one a photo that answers only after 7 seconds: the
-// wholesale price list meets both (it lists the fifth without its photo).
+// marketplace feed and the wholesale price list meet both (the price list
+// shows the fifth without its photo).
 function largePhotoSamples() {
   const file = path.join(out, 'listings.json');
   const rows = JSON.parse(fs.readFileSync(file, 'utf8'));
-  for (const n of [31, 32, 33, 34, 35]) {
+  for (const n of [9, 10, 11, 12, 13]) {
     const row = rows.find((l) => l.id === `lst-gl-${pad(n)}`);
-    row.media_urls = [n === 35 ? `/media/photos/slow/${row.id}.png` : `/media/photos/${row.id}.png`];
+    row.media_urls = [n === 13 ? `/media/photos/slow/${row.id}.png` : `/media/photos/${row.id}.png`];
   }
   write('listings', rows);
 }

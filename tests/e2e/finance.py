@@ -129,9 +129,16 @@ def wholesale_price_list():
         assert "Roma Tomatoes (1 kg)" in text, text[:400]
         assert "Terms & Conditions: Cash on delivery." in text, text[:400]
         # Only what buyers can order is offered: not a pending or rejected
-        # listing, nor a private one (the camera-sized photos' listings).
+        # listing, nor a private one.
         for name in ("Red Palm Oil (1 L)", "Orange Juice (1 L)", "Table Water (12 x 75 cl)", "Smoothie Bottle"):
             assert name not in text, name
+        # The camera-sized photos are in, shrunk; the one that came too late
+        # left its row with the "No img" box.
+        for name in ("Pineapple", "Watermelon", "Pawpaw"):
+            assert name in text, name
+        photos = {e["path"] for e in s.sandbox.requests() if e.get("path", "").startswith("/media/photos/lst-gl-")}
+        assert len(photos) == 4, photos
+        assert text.count("No img") == 1, text.count("No img")
         assert s.quit_app() == 0
 
 

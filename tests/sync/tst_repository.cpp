@@ -161,6 +161,34 @@ private Q_SLOTS:
         QVERIFY(f->queue().isEmpty());
     }
 
+    // A sale's queue row is owned by the session that made it, beside the
+    // rows queued before it under another one; no owner lands on another row.
+    void aSalesQueueRowIsOwnedByItsSession()
+    {
+        LocalRepository repo(&f->db);
+        SuppliersCompanion s;
+        s.businessId = QStringLiteral("biz-1");
+        s.name = QStringLiteral("Acme");
+        syncAwait(repo.createSupplier(s));
+        f->signIn(QStringLiteral("biz-2"), QStringLiteral("user-2"));
+        LocalOrder order;
+        order.id = "o-1";
+        order.orderNum = "1";
+        order.status = "COMPLETED";
+        order.createdAt = QDateTime::currentDateTime();
+        syncAwait(repo.saveCheckoutLocally({}, order, {}, {std::optional<double>(7.5), std::nullopt}));
+        const auto queue = f->queue();
+        QCOMPARE(queue.size(), 2);
+        QCOMPARE(queue[1].targetTable, QStringLiteral("marketplace_checkout"));
+        QCOMPARE(queue[1].recordId, QStringLiteral("o-1"));
+        QCOMPARE(f->payloadOf(queue[1]).value("vat_percentage").toDouble(), 7.5);
+        const auto owners = syncAwait(SyncQueueOwners::all(f->db));
+        QCOMPARE(owners.size(), 2);
+        QCOMPARE(owners.value(queue[0].id).businessId, std::optional<QString>(QStringLiteral("biz-1")));
+        QCOMPARE(owners.value(queue[1].id).businessId, std::optional<QString>(QStringLiteral("biz-2")));
+        QCOMPARE(owners.value(queue[1].id).userId, std::optional<QString>(QStringLiteral("user-2")));
+    }
+
     void theWriteStartsAPushThatSeesIt()
     {
         Services::put(f->engine);
