@@ -4,6 +4,7 @@
 #include "core/Services.h"
 #include "net/AppConfig.h"
 #include "net/SessionManager.h"
+#include "ui/SessionScope.h"
 
 #include <QCoreApplication>
 
@@ -36,6 +37,8 @@ void BusinessSettingsValues::ensureCurrent() const
     auto *own = new BusinessSettingsController(self);
     self->m_own = own;
     Services::add<BusinessSettingsController>(own);
+    // Gone from where readers look the moment its business ends.
+    SessionScope::endWithOwner(own, DataOwner::Business);
     own->init();
     self->follow(own);
 }

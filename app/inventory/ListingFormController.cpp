@@ -758,8 +758,8 @@ QCoro::Task<bool> ListingFormController::adjustStock(qint64 signedQuantity, QStr
         if (!db)
             throw std::runtime_error("No local database");
         const auto &staff = db->staff();
-        const auto member = co_await db->getFirst(
-                staff.select().where(staff.businessId == business && staff.userId == user && staff.isActive == true));
+        const auto member = co_await guarded(db->getFirst(
+                staff.select().where(staff.businessId == business && staff.userId == user && staff.isActive == true)));
         InventoryLedgerCompanion entry;
         entry.businessId = business;
         entry.listingId = m_existing->id;

@@ -252,7 +252,8 @@ QCoro::Task<QVariantMap> MarketplaceCheckoutController::processCheckout()
 QCoro::Task<QVariantMap> MarketplaceCheckoutController::payPendingOrder()
 {
     const QVariantMap placed = m_pendingReply;
-    const QVariantMap reply = (co_await guarded(PaymentsApi::payExistingOrder(m_pendingOrderId))).toMap();
+    const QString orderId = m_pendingOrderId;
+    const QVariantMap reply = (co_await guarded(PaymentsApi::payExistingOrder(orderId))).toMap();
     const QVariantMap data = reply.value(key("data")).toMap();
     if (succeeded(reply) && present(data, key("payment_link")))
         co_return co_await payOnHostedPage(data.value(key("payment_link")).toString(),
@@ -261,7 +262,56 @@ QCoro::Task<QVariantMap> MarketplaceCheckoutController::payPendingOrder()
         clearCart();
         co_return co_await paidOrder(placed);
     }
+    // A refusal may mean the order was paid meanwhile (its payment's return
+    // never reached this window, or it was paid elsewhere): the order says.
+    if (!succeeded(reply)) {
+        if (auto settled = co_await settledKeptOrder(orderId, placed))
+            co_return std::move(*settled);
+    }
     co_return errorReply(messageOr(reply, QStringLiteral("Failed to initialize payment")));
+}
+
+QCoro::Task<std::optional<QVariantMap>> MarketplaceCheckoutController::settledKeptOrder(QString orderId,
+                                                                                       QVariantMap placedReply)
+{
+    QVariantMap order;
+    try {
+        const QVariantMap reply = co_await guarded(BuyerOrdersApi::getOrderDetail(orderId));
+        const QVariant fresh = reply.value(key("data"));
+        if (!succeeded(reply) || fresh.typeId() != QMetaType::QVariantMap)
+            co_return std::nullopt;
+        order = fresh.toMap();
+    } catch (const PageLeft &) {
+        throw;
+    } catch (const std::exception &error) {
+        qDebug().noquote() << "Failed to read the kept order again: " << error.what();
+        co_return std::nullopt;
+    }
+    // The order's own status, else what its sub-orders say together.
+    QString status = order.value(key("status")).toString().toUpper();
+    if (status.isEmpty()) {
+        const QVariantList subs = order.value(key("sub_orders")).toList();
+        bool waiting = false, closed = !subs.isEmpty();
+        for (const QVariant &entry : subs) {
+            const QString sub = entry.toMap().value(key("status")).toString().toUpper();
+            waiting = waiting || sub == QLatin1String("PENDING") || sub.isEmpty();
+            closed = closed && sub == QLatin1String("CANCELLED");
+        }
+        status = waiting ? QStringLiteral("PENDING") : closed ? QStringLiteral("CANCELLED") : QStringLiteral("PAID");
+    }
+    if (status == QLatin1String("PENDING"))
+        co_return std::nullopt;
+    if (status == QLatin1String("CANCELLED") || status == QLatin1String("FAILED") || status == QLatin1String("EXPIRED")) {
+        if (m_cart)
+            m_cart->forgetUnpaidOrder();
+        forgetPendingOrder();
+        co_return std::nullopt;
+    }
+    clearCart();
+    if (!present(order, key("order_id")))
+        order.insert(key("order_id"), orderId);
+    placedReply.insert(key("data"), order);
+    co_return placedReply;
 }
 
 QCoro::Task<QVariantMap> MarketplaceCheckoutController::payOnHostedPage(QString link, QString title,

@@ -9,6 +9,8 @@
 
 #include <QCoroTask>
 
+#include <optional>
+
 class MarketplaceCartController;
 struct MarketplaceCartItem;
 
@@ -121,6 +123,11 @@ private:
     QCoro::Task<QVariantMap> payOnHostedPage(QString link, QString title, QVariantMap placedReply);
     QCoro::Task<QVariantMap> payPendingOrder();
     QCoro::Task<QVariantMap> paidOrder(QVariantMap placedReply);
+    // After a refused payment of the kept order: the order as read again when
+    // it was paid meanwhile (the paid cart cleared); nothing when it still
+    // waits for a payment, or could not be read. An order closed unpaid is
+    // forgotten, so that the next press places a new one.
+    QCoro::Task<std::optional<QVariantMap>> settledKeptOrder(QString orderId, QVariantMap placedReply);
     void startCalculation();
     void setLoading(bool on);
     void setCalculating(bool on);

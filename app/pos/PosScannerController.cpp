@@ -17,9 +17,11 @@
 #include "sync/CustomerService.h"
 #include "sync/LocalRepository.h"
 #include "sync/SyncEngineService.h"
+#include "ui/BusinessContext.h"
 #include "ui/BusinessSettingsSource.h"
 #include "ui/CurrencyFormatter.h"
 #include "ui/Navigator.h"
+#include "ui/SessionScope.h"
 #include "ui/ToastHelper.h"
 
 #include <QCoroSignal>
@@ -128,6 +130,19 @@ PosScannerController::PosScannerController(QObject *parent)
 }
 
 PosScannerController::~PosScannerController() = default;
+
+PosScannerController *PosScannerController::obtain()
+{
+    if (auto *registered = Services::find<PosScannerController>())
+        return registered;
+    // Owned by the business home it serves (QML leaves it alone when the
+    // tab's view goes).
+    auto *made = new PosScannerController(Services::find<BusinessContext>());
+    Services::add<PosScannerController>(made);
+    SessionScope::endWithOwner(made, DataOwner::Business);
+    made->start();
+    return made;
+}
 
 void PosScannerController::start()
 {

@@ -70,8 +70,9 @@ struct PosFigures
 // the cart, and the checkout that stores the sale offline, prints its receipt
 // and pushes it.
 //
-// The business home's "pos" tab makes one for as long as the tab is shown
-// (it is created from QML and starts itself once complete). The business
+// The business home owns it (obtain()): the "pos" tab shows it while the tab
+// is shown, and it ends with its business, on a switch, a sign-out or when
+// the business home goes. The business
 // settings are read as stored on this device (the pull and the settings
 // screen store them); BusinessSettingsSource is only asked to load them.
 class PosScannerController : public Controller
@@ -124,6 +125,10 @@ public:
 
     explicit PosScannerController(QObject *parent = nullptr);
     ~PosScannerController() override;
+
+    // The counter of the open business home, made and started on the first
+    // ask; a new one once the business it served has ended.
+    static PosScannerController *obtain();
 
     void init() override;
     void close() override;

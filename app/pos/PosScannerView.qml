@@ -14,19 +14,17 @@ Item {
 
     readonly property bool wide: root.width > 900
 
-    // The counter of this tab, for as long as the tab is shown.
-    readonly property PosScannerController pos: PosScannerController {}
+    // The counter of the business home: the sale in progress stays while
+    // another tab is shown.
+    readonly property PosScannerController pos: PosTabs.counter()
 
     // The wedge scanner listens on the window only while this tab is shown,
     // and only to keys bound for this screen (a dialog over it keeps its own).
-    Component.onCompleted: {
-        root.pos.start()
-        root.pos.listenOn(root.shownIn, root)
-    }
+    Component.onCompleted: root.pos.listenOn(root.shownIn, root)
     // The window the tab is in, once it is in one.
     readonly property QtObject shownIn: root.Window.window
     onShownInChanged: root.pos.listenOn(root.shownIn, root)
-    Component.onDestruction: root.pos.stop()
+    Component.onDestruction: root.pos.listenOn(null, null)
 
     // ---- the layouts ----
 

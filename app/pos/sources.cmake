@@ -9,6 +9,8 @@ list(APPEND TRADVALE_SOURCES
     pos/PosRoutes.h
     pos/PosScannerController.cpp
     pos/PosScannerController.h
+    pos/PosTabs.cpp
+    pos/PosTabs.h
     pos/ReceiptPrinterService.cpp
     pos/ReceiptPrinterService.h
     pos/StaffApi.cpp

@@ -329,6 +329,51 @@ private Q_SLOTS:
         }
     }
 
+    // Paying the kept order is refused ("already paid"): the order is read
+    // again. Paid meanwhile, it shows as placed and the paid cart is cleared;
+    // still unpaid, it stays kept with the cart; closed any other way, it is
+    // forgotten, so the next press places a new order.
+    void aRefusedPaymentOfTheKeptOrderReloadsIt_data()
+    {
+        QTest::addColumn<QString>("status");
+        QTest::newRow("paid meanwhile") << "PAID";
+        QTest::newRow("still unpaid") << "PENDING";
+        QTest::newRow("cancelled meanwhile") << "CANCELLED";
+    }
+    void aRefusedPaymentOfTheKeptOrderReloadsIt()
+    {
+        QFETCH(QString, status);
+        env->backend.on("POST", "/marketplace/checkout", FakeReply::json(placed(true)));
+        auto *checkout = open();
+        QTRY_VERIFY(!checkout->totals().isEmpty());
+        checkout->placeOrder();
+        payOnPage("status=cancelled");
+        QTRY_VERIFY(checkout->hasPendingOrder());
+        QTRY_VERIFY(!checkout->isActionRunning("placeOrder"));
+        const int lines = cart->lineCount();
+        QVERIFY(lines > 0);
+
+        FakeReply refused = FakeReply::json(QJsonObject{{"status", "error"}, {"message", "This order is already paid"}});
+        refused.status = 400;
+        env->backend.on("POST", "/payments/orders/O1/pay", refused);
+        const QJsonObject sub{{"id", "0123456789abcdef"}, {"business_name", "Shop One"}, {"total_amount", 2500},
+                              {"status", status}};
+        env->backend.on("GET", "/marketplace/my-orders/O1",
+                        FakeReply::json(QJsonObject{{"status", "success"},
+                                                    {"data", QJsonObject{{"id", "O1"}, {"status", status},
+                                                                         {"checkout_currency", "NGN"},
+                                                                         {"total_amount", 2500},
+                                                                         {"sub_orders", QJsonArray{sub}}}}}));
+        checkout->placeOrder();
+        QTRY_COMPARE(env->backend.count("GET", "/marketplace/my-orders/O1"), 1);
+        QTRY_VERIFY(!checkout->isActionRunning("placeOrder"));
+        QCOMPARE(env->backend.count("POST", "/payments/orders/O1/pay"), 1);
+        QCOMPARE(env->backend.count("POST", "/marketplace/checkout"), 1);
+        QCOMPARE(checkout->successOpen(), status == "PAID");
+        QCOMPARE(cart->lineCount(), status == "PAID" ? 0 : lines);
+        QCOMPARE(checkout->hasPendingOrder(), status == "PENDING");
+    }
+
     void changesForgetTheKeptOrder_data()
     {
         QTest::addColumn<QString>("change");

@@ -15,6 +15,7 @@
 #include "ui/Navigator.h"
 
 #include <QKeyEvent>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -166,6 +167,42 @@ private Q_SLOTS:
         QCOMPARE(pos()->cart().constFirst().quantity, 1);
         QCOMPARE(pos()->cart().constFirst().unitPrice, qint64(250000));
         QVERIFY(pos()->scanner()->keyBuffer().isEmpty());
+    }
+
+    // The counter belongs to the business home: its cart and customer stay
+    // while another tab is shown (and its scanner stops listening), and they
+    // go with the business.
+    void theCounterLivesWithItsBusinessNotItsTab()
+    {
+        auto *home = qobject_cast<BusinessHomeController *>(Navigator::instance().currentController());
+        QVERIFY(home);
+        home->navigateToTabKey(QStringLiteral("pos"));
+        QTRY_VERIFY(pos());
+        QPointer<PosScannerController> counter = pos();
+        syncAwait(counter->addScanResultAsync(QStringLiteral("5012345678900")));
+        const int lines = counter->cartCount();
+        QVERIFY(lines > 0);
+
+        home->navigateToTabKey(QStringLiteral("dashboard"));
+        QTRY_VERIFY(!item("posView"));
+        QTest::qWait(100);
+        QVERIFY(counter);
+        QVERIFY(!counter->isClosed());
+        home->navigateToTabKey(QStringLiteral("pos"));
+        QTRY_VERIFY(pos());
+        QCOMPARE(pos(), counter.data());
+        QCOMPARE(pos()->cartCount(), lines);
+
+        SessionManager::setAuth(
+                makeLongLivedJwt({{"sub", "u1"}, {"role", "CASHIER"}, {"business_id", "biz-2"}}));
+        QTRY_VERIFY(!counter || counter->isClosed());
+        Navigator::instance().replaceAll(QString::fromLatin1(BusinessRoutes::businessHome));
+        QTRY_VERIFY(!counter);
+        home = qobject_cast<BusinessHomeController *>(Navigator::instance().currentController());
+        QVERIFY(home);
+        home->navigateToTabKey(QStringLiteral("pos"));
+        QTRY_VERIFY(pos());
+        QCOMPARE(pos()->cartCount(), 0);
     }
 };
 

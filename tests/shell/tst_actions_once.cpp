@@ -1,12 +1,17 @@
 #include "../inventory/InventoryFixture.h"
 
+#include "account/AccountRoutes.h"
+#include "account/ForgotPasswordController.h"
 #include "business/BusinessRoutes.h"
 #include "business/BusinessSettingsController.h"
 #include "business/CreateBusinessController.h"
 #include "finance/PaymentsController.h"
 #include "inventory/InventoryController.h"
+#include "inventory/InventoryRoutes.h"
+#include "inventory/ListingFormController.h"
 #include "inventory/SuppliersController.h"
 #include "marketplace/MarketplaceRoutes.h"
+#include "orders/CustomerQuotesController.h"
 #include "orders/CustomerSubOrderDetailController.h"
 #include "orders/OrdersRoutes.h"
 
@@ -125,6 +130,22 @@ const QList<Action> &actions()
              inventory->submitSubcategory({}, parent, QStringLiteral("Laptops"));
          },
          "saveSubcategory", queued},
+        {"Adjust Stock",
+         [](InventoryFixture &f) -> Controller * {
+             f.storeListing(QStringLiteral("p1"), QStringLiteral("Rice"));
+             InventoryController *inventory = f.inventory();
+             (void)QTest::qWaitFor([inventory] { return inventory->listingById(QStringLiteral("p1")).has_value(); },
+                                   5000);
+             Navigator::instance().push(QLatin1String(InventoryRoutes::listingForm),
+                                        QVariantMap{{"listing_id", "p1"}});
+             return current<ListingFormController>();
+         },
+         [](Controller *c) {
+             auto *form = static_cast<ListingFormController *>(c);
+             form->openAdjustDialog();
+             form->applyAdjustment(QStringLiteral("2"), {});
+         },
+         "adjustStock", queued},
         {"Add Supplier",
          [](InventoryFixture &) -> Controller * { return SuppliersController::obtain(); },
          [](Controller *c) { static_cast<SuppliersController *>(c)->submitAdd(QStringLiteral("Cargo"), {}, {}, {}); },
@@ -154,6 +175,68 @@ const QList<Action> &actions()
              detail->receiptAnswered(true);
          },
          "confirmReceipt", requests("POST", "/marketplace/my-sub-orders/s1/confirm-receipt")},
+        {"Request Extension",
+         [](InventoryFixture &f) -> Controller * {
+             f.backend.on("POST", "/marketplace/my-sub-orders/s1/request-extension",
+                          held(QJsonObject{{"status", "error"}, {"message", "Busy"}}));
+             Navigator::instance().push(OrdersRoutes::customerSubOrderDetail,
+                                        QVariantMap{{"sub_order", QVariantMap{{"id", "s1"}, {"status", "SHIPPED"}}},
+                                                    {"default_currency", "NGN"}});
+             return current<CustomerSubOrderDetailController>();
+         },
+         [](Controller *c) {
+             auto *detail = static_cast<CustomerSubOrderDetailController *>(c);
+             detail->requestExtension();
+             detail->extensionEntered(QStringLiteral("5"));
+         },
+         "requestExtension", requests("POST", "/marketplace/my-sub-orders/s1/request-extension")},
+        {"Escalate dispute",
+         [](InventoryFixture &f) -> Controller * {
+             f.backend.on("POST", "/disputes/d1/escalate", held(QJsonObject{{"status", "error"}, {"message", "Busy"}}));
+             f.backend.on("GET", "/marketplace/my-sub-orders/s1",
+                          FakeReply::json(success(QJsonObject{{"id", "s1"},
+                                                              {"status", "DISPUTED"},
+                                                              {"active_dispute", QJsonObject{{"id", "d1"}}}})));
+             Navigator::instance().push(
+                     OrdersRoutes::customerSubOrderDetail,
+                     QVariantMap{{"sub_order", QVariantMap{{"id", "s1"},
+                                                           {"status", "DISPUTED"},
+                                                           {"active_dispute", QVariantMap{{"id", "d1"}}}}},
+                                 {"default_currency", "NGN"}});
+             return current<CustomerSubOrderDetailController>();
+         },
+         [](Controller *c) { static_cast<CustomerSubOrderDetailController *>(c)->escalateDispute(); }, "escalate",
+         requests("POST", "/disputes/d1/escalate")},
+        {"Reject quote (buyer)",
+         [](InventoryFixture &f) -> Controller * {
+             f.backend.on("POST", "/quotes/q1/reject", held(QJsonObject{{"status", "error"}, {"message", "Busy"}}));
+             Navigator::instance().push(QString::fromLatin1(OrdersRoutes::customerQuotes));
+             return current<CustomerQuotesController>();
+         },
+         [](Controller *c) { static_cast<CustomerQuotesController *>(c)->rejectQuote(QStringLiteral("q1")); },
+         "rejectQuote", requests("POST", "/quotes/q1/reject")},
+        {"Resend invite",
+         [](InventoryFixture &f) -> Controller * {
+             f.backend.on("POST", "/staff/resend", held(QJsonObject{{"status", "success"}}));
+             auto *settings = new BusinessSettingsController;
+             Services::add<BusinessSettingsController>(settings);
+             return settings;
+         },
+         [](Controller *c) {
+             static_cast<BusinessSettingsController *>(c)->resend(QStringLiteral("new@staff.test"));
+         },
+         "resendInvite", requests("POST", "/staff/resend")},
+        {"Send reset link",
+         [](InventoryFixture &f) -> Controller * {
+             f.backend.on("POST", "/auth/password-reset/request",
+                          held(QJsonObject{{"status", "error"}, {"message", "Busy"}}));
+             Navigator::instance().push(QString::fromLatin1(AccountRoutes::forgotPassword));
+             auto *form = current<ForgotPasswordController>();
+             form->setProperty("email", QStringLiteral("someone@tradvale.test"));
+             return form;
+         },
+         [](Controller *c) { static_cast<ForgotPasswordController *>(c)->requestPasswordReset(); }, "requestReset",
+         requests("POST", "/auth/password-reset/request")},
     };
     return table;
 }
@@ -215,6 +298,37 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!page || !page->isActionRunning(action.key), 10000);
         QTest::qWait(50);
         QCOMPARE(action.sent(*f), before + 1);
+    }
+
+    // Leaving the page while the action's request or store call is pending:
+    // the controller is closed and deleted before the answer arrives, and
+    // the flow ends without touching it (the sanitizer build reports any
+    // use of the freed controller).
+    void leavingWhileAnActionIsPendingTouchesNothing_data() { secondPressWhileRunningSendsNothing_data(); }
+    void leavingWhileAnActionIsPendingTouchesNothing()
+    {
+        QFETCH(int, row);
+        const Action &action = actions().at(row);
+        Controller *controller = action.open(*f);
+        QVERIFY(controller);
+        if (controller == Services::find<InventoryController>() || controller == Services::find<SuppliersController>())
+            QSKIP("A tab of the business home: its repository, and a local write in flight with it, go when it is "
+                  "deleted");
+        QPointer<Controller> page(controller);
+        QTRY_VERIFY(!controller->isActionRunning(action.key));
+        const int before = action.sent(*f);
+
+        action.press(controller);
+        QVERIFY(controller->isActionRunning(action.key));
+        if (Navigator::instance().currentController() == controller)
+            Navigator::instance().pop();
+        else
+            controller->shutDown();
+        delete page.data();
+        QVERIFY(!page);
+        // Whatever was held answers now, to nobody.
+        QTest::qWait(800);
+        QVERIFY(action.sent(*f) <= before + 1);
     }
 };
 

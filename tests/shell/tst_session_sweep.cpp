@@ -1,5 +1,6 @@
 #include "../inventory/InventoryFixture.h"
 
+#include "business/BusinessSettingsValues.h"
 #include "finance/AdCampaignsController.h"
 #include "finance/BusinessOrdersController.h"
 #include "finance/PaymentsController.h"
@@ -10,6 +11,7 @@
 #include "orders/CustomerOrdersController.h"
 #include "orders/CustomerWalletController.h"
 #include "orders/MarketplaceCartController.h"
+#include "ui/BusinessSettingsSource.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -172,6 +174,46 @@ private Q_SLOTS:
             if (QByteArray(tab.name) != "inventory" && QByteArray(tab.name) != "suppliers")
                 QVERIFY2(f->backend.requests().size() > asked, tab.name);
         }
+    }
+
+    // The settings other folders read (currency, VAT, voucher limit) are one
+    // business's: a sign-out or a switch forgets them, and the next reader
+    // gets the new business's settings, asked afresh, never the old ones.
+    void theBusinessSettingsEndWithTheirBusiness_data() { nothingOfTheLastOwnerStays_data(); }
+    void theBusinessSettingsEndWithTheirBusiness()
+    {
+        QFETCH(bool, switchBusiness);
+        BusinessSettingsValues::install();
+        f->backend.on("GET", "/business/settings",
+                      FakeReply::json(success(QJsonObject{{"default_currency", "GHS"},
+                                                          {"vat_percentage", 12.5},
+                                                          {"voucher_max_usage_percentage", 40}})));
+        QPointer<BusinessSettingsSource> first = BusinessSettingsSource::obtain();
+        QVERIFY(first);
+        QTRY_COMPARE(first->defaultCurrency(), QStringLiteral("GHS"));
+        QCOMPARE(first->vatPercentage(), 12.5);
+
+        answerAs("Bravo");
+        FakeReply later = FakeReply::json(success(QJsonObject{{"default_currency", "USD"}, {"vat_percentage", 5}}));
+        later.delayMs = 500;
+        f->backend.on("GET", "/business/settings", later);
+        if (switchBusiness) {
+            SessionManager::setAuth(makeLongLivedJwt({{"sub", "user-1"}, {"business_id", "biz-2"}}));
+        } else {
+            SessionManager::clearSession();
+            QVERIFY(Services::find<BusinessSettingsSource>() != first.data() || !first);
+            signIn("user-2", "biz-2");
+        }
+        BusinessSettingsSource *again = BusinessSettingsSource::obtain();
+        QVERIFY(again);
+        QVERIFY(again != first.data());
+        // Before the new business's answer: defaults, nothing of the old one.
+        QCOMPARE(again->defaultCurrency(), QStringLiteral("NGN"));
+        QCOMPARE(again->vatPercentage(), 0.0);
+        QCOMPARE(again->voucherMaxUsageText(), QStringLiteral("100.0"));
+        QTRY_COMPARE(again->defaultCurrency(), QStringLiteral("USD"));
+        QCOMPARE(again->vatPercentage(), 5.0);
+        QTRY_VERIFY(!first);
     }
 
     // The cart belongs to whoever is signed in: a sign-out empties it, the

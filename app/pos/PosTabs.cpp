@@ -1,0 +1,6 @@
+#include "pos/PosTabs.h"
+
+PosScannerController *PosTabs::counter() const
+{
+    return PosScannerController::obtain();
+}
