@@ -98,6 +98,7 @@ ColumnLayout {
 
     // The chosen customer.
     Rectangle {
+        objectName: "customerCard"
         Layout.fillWidth: true
         visible: picker.pos.hasCustomer
         implicitHeight: chosen.implicitHeight + 20
