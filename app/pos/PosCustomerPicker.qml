@@ -117,7 +117,9 @@ ColumnLayout {
                     text: "Customer: " + (picker.pos.selectedCustomer.name || "")
                     font.bold: true
                     color: AppColor.label
-                    wrapMode: Text.Wrap
+                    // On one line: a name that wrapped as the row sized it
+                    // made the row lay itself out again without end.
+                    elide: Text.ElideRight
                 }
                 Label {
                     Layout.fillWidth: true

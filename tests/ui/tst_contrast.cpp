@@ -441,15 +441,24 @@ private Q_SLOTS:
         QQmlExpression show(qmlContext(cart), cart, QStringLiteral("ToolTip.show(\"Cart\", -1)"));
         show.evaluate();
         QVERIFY(!show.hasError());
-        QTest::qWait(700); // its entrance
+        auto *tip = QQmlExpression(qmlContext(cart), cart, QStringLiteral("ToolTip.toolTip")).evaluate().value<QObject *>();
+        QVERIFY(tip);
+        QTRY_VERIFY(tip->property("visible").toBool());
+        auto *tipText = tip->property("contentItem").value<QQuickItem *>();
+        QVERIFY(tipText);
+        QTRY_COMPARE(effectiveOpacity(tipText), 1.0); // its entrance
         failed += failures(m_window->contentItem(), where + QStringLiteral(" tooltip"));
         // Beside its control, not a finger's width away.
-        auto *tip = QQmlExpression(qmlContext(cart), cart, QStringLiteral("ToolTip.toolTip")).evaluate().value<QObject *>();
-        QVERIFY(tip && tip->property("visible").toBool());
+        QVERIFY(tip->property("visible").toBool());
         const qreal tipY = tip->property("y").toReal();
         const qreal gap = tipY >= 0 ? tipY - cart->height() : -(tipY + tip->property("height").toReal());
         QVERIFY2(gap >= 0 && gap <= 8, qPrintable(QStringLiteral("the tooltip lies %1 px from its control").arg(gap)));
         QQmlExpression(qmlContext(cart), cart, QStringLiteral("ToolTip.hide()")).evaluate();
+        // A notice shown while a tooltip is up still keeps clear of the page's controls.
+        ToastHelper::showNotice(ToastHelper::Kind::Error, QStringLiteral("Title"), QStringLiteral("The message of the notice"));
+        QTest::qWait(100);
+        failed += failures(m_window->contentItem(), where + QStringLiteral(" notice over a tooltip"));
+        QTRY_VERIFY(!tip->property("visible").toBool());
 
         for (const auto kind : {ToastHelper::Kind::Error, ToastHelper::Kind::Success, ToastHelper::Kind::Info}) {
             ToastHelper::instance().clear();

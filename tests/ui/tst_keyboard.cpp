@@ -292,7 +292,7 @@ private Q_SLOTS:
         key(Qt::Key_Escape);
         QTRY_COMPARE(nav.currentRoute(), QStringLiteral("/settings"));
 
-        FullScreenImageViewerController::open({QStringLiteral("http://127.0.0.1:9/a.png")}, 0);
+        FullScreenImageViewerController::open({QStringLiteral("qrc:/assets/images/update/system_update.svg")}, 0);
         QTRY_COMPARE(nav.currentRoute(), QStringLiteral("image-viewer"));
         QTRY_VERIFY(!stack->property("busy").toBool());
         key(Qt::Key_Escape);
