@@ -100,6 +100,7 @@ ColumnLayout {
 
     // The chosen customer.
     Rectangle {
+        objectName: "customerCard"
         Layout.fillWidth: true
         visible: picker.pos.hasCustomer
         implicitHeight: chosen.implicitHeight + 20
@@ -119,7 +120,9 @@ ColumnLayout {
                     text: "Customer: " + (picker.pos.selectedCustomer.name || "")
                     font.bold: true
                     color: AppColor.label
-                    wrapMode: Text.Wrap
+                    // On one line: a name that wrapped as the row sized it
+                    // made the row lay itself out again without end.
+                    elide: Text.ElideRight
                 }
                 Label {
                     Layout.fillWidth: true

@@ -5,7 +5,7 @@ import QtQuick.Layouts
 import Tradvale
 
 // One sale's details, as it was when its card was tapped: 85 % of the window
-// high, scrolling.
+// high (less a notice's strip, which it keeps clear of), scrolling.
 Popup {
     id: sheet
 
@@ -15,9 +15,9 @@ Popup {
 
     parent: Overlay.overlay
     x: parent ? (parent.width - width) / 2 : 0
-    y: parent ? parent.height - height : 0
+    y: parent ? parent.height - ToastHelper.reservedBottom - height : 0
     width: parent ? Math.min(parent.width, 640) : 640
-    height: parent ? parent.height * 0.85 : 600
+    height: parent ? (parent.height - ToastHelper.reservedTop - ToastHelper.reservedBottom) * 0.85 : 600
     modal: true
     focus: true
     padding: 20

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import QtQuick.Templates as T
 import Tradvale
 
 // The application shell: the page stack that mirrors the navigator, and the
@@ -117,6 +118,17 @@ ApplicationWindow {
         anchors.fill: parent
         z: 1000
     }
+
+    // The one tooltip every control shares, in the palette's inverse colours.
+    // The style draws it dark in both schemes and its text in the window's
+    // foreground, which is dark in the light scheme; and it stands a
+    // finger's width above its control. Here it reads in both schemes, just
+    // under the control.
+    readonly property T.ToolTip sharedToolTip: stack.ToolTip.toolTip
+    Binding { target: window.sharedToolTip; property: "y"; value: (window.sharedToolTip.parent ? window.sharedToolTip.parent.height : 0) + 4 }
+    Binding { target: window.sharedToolTip.background; property: "color"; value: AppColor.label }
+    Binding { target: window.sharedToolTip.background; property: "opacity"; value: 1 }
+    Binding { target: window.sharedToolTip.contentItem; property: "color"; value: AppColor.background }
 
     // The keyboard focus ring of every control that draws none itself.
     FocusIndicator {

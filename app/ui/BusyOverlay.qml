@@ -21,14 +21,31 @@ FocusScope {
     Accessible.role: Accessible.Indicator
     Accessible.name: "Busy"
 
+    // Whether `item` lies inside `container`.
+    function holds(container: Item, item: Item): bool {
+        for (let up = item; up; up = up.parent) {
+            if (up === container)
+                return true
+        }
+        return false
+    }
+
     onBusyChanged: {
         if (busy) {
             previousFocus = Window.activeFocusItem
             overlay.forceActiveFocus()
-        } else if (previousFocus) {
-            previousFocus.forceActiveFocus()
-            previousFocus = null
+            return
         }
+        // Back where it was on the form, if that is still shown. Otherwise
+        // (a first load, or the focus was on the page this one covered) the
+        // form's scope takes it and Tab goes on from there: a hidden veil
+        // keeps no focus.
+        const back = overlay.previousFocus
+        overlay.previousFocus = null
+        if (back && back.visible && overlay.holds(overlay.parent, back))
+            back.forceActiveFocus()
+        else
+            overlay.focus = false
     }
 
     Keys.onPressed: event => event.accepted = true

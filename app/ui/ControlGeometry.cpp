@@ -66,7 +66,9 @@ bool ControlGeometry::coversControl(QQuickWindow *window, const QRectF &box, QQu
         if (child->inherits("QQuickOverlay")) {
             overlay = child;
             for (QQuickItem *layer : child->childItems()) {
-                if (layer->inherits("QQuickPopupItem") && layer->isVisible())
+                // A tooltip is read, not worked in: the page under it still is.
+                if (layer->inherits("QQuickPopupItem") && layer->isVisible()
+                    && !(layer->parent() && layer->parent()->inherits("QQuickToolTip")))
                     popups << layer;
             }
         }

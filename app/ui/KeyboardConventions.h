@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+class QKeyEvent;
 class QQuickWindow;
 
 // The window's keyboard conventions that no single control keeps:
@@ -14,6 +15,10 @@ class QQuickWindow;
 // - Tab and Shift+Tab in a multi-line field move to the next or previous
 //   control, as in every other field, instead of typing a tab character:
 //   no field is a trap for the keyboard.
+// - Escape goes to whatever holds the focus first: a dialog, sheet, menu or
+//   viewer closes, a busy form swallows it. Only an Escape that nothing took,
+//   with no modal popup open, leaves the page the way its Back does (the
+//   window's `goBack()`, as Alt+Left). A held key goes back once.
 class KeyboardConventions : public QObject
 {
     Q_OBJECT
@@ -28,6 +33,13 @@ protected:
 private:
     explicit KeyboardConventions(QQuickWindow *window);
 
+    // Hands Escape to the window's items first, then goes back if none took it.
+    bool escape(QKeyEvent *key);
+    // A modal popup is open, or the focus is in a popup: it keeps Escape.
+    bool popupHoldsEscape() const;
+
     // The filter is the window's child and dies with it.
     QQuickWindow *m_window;
+    // Set while the filter delivers an Escape itself.
+    bool m_delivering = false;
 };

@@ -3,6 +3,7 @@
 // stand out from what is drawn behind it (4.5:1, 3:1 for large text). The
 // background is read from a frame drawn with the texts hidden, so whatever
 // draws it (a palette token, a style's own fill, a gradient, a veil) counts.
+#include "CounterCustomer.h"
 #include "FakeBackend.h"
 #include "FakePlatform.h"
 #include "TestSupport.h"
@@ -26,6 +27,8 @@
 #include <QHash>
 #include <QImage>
 #include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
 
@@ -341,6 +344,11 @@ private Q_SLOTS:
         }
         const QString where = tab + u' ' + QString::number(width) + (dark ? QStringLiteral(" dark") : QStringLiteral(" light"));
         QStringList failed = failures(m_window->contentItem(), where);
+        // The counter again with a customer chosen: their card.
+        if (tab == QLatin1String("pos")) {
+            QVERIFY(showCounterCustomer(currentPage()));
+            failed += failures(m_window->contentItem(), where + QStringLiteral(" customer card"));
+        }
         for (QObject *popup : popupsOf(currentPage())) {
             QMetaObject::invokeMethod(popup, "open");
             QTRY_VERIFY(popup->property("opened").toBool());
@@ -392,8 +400,8 @@ private Q_SLOTS:
     }
 
     // What only shows for a moment or in one mode, at a narrow and a wide
-    // window in both schemes: the search's type chips and each kind of
-    // notice over the page.
+    // window in both schemes: the search's type chips, the shared tooltip,
+    // and each kind of notice over the page.
     void passingSurfacesRead_data()
     {
         QTest::addColumn<int>("width");
@@ -420,6 +428,37 @@ private Q_SLOTS:
         QTest::qWait(400);
         ToastHelper::instance().clear();
         QStringList failed = failures(m_window->contentItem(), where + QStringLiteral(" search"));
+
+        QQuickItem *cart = nullptr;
+        QList<QQuickItem *> items{currentPage()};
+        while (!items.isEmpty() && !cart) {
+            QQuickItem *item = items.takeFirst();
+            items += item->childItems();
+            if (item->objectName() == QLatin1String("cartButton") && item->isVisible())
+                cart = item;
+        }
+        QVERIFY(cart);
+        QQmlExpression show(qmlContext(cart), cart, QStringLiteral("ToolTip.show(\"Cart\", -1)"));
+        show.evaluate();
+        QVERIFY(!show.hasError());
+        auto *tip = QQmlExpression(qmlContext(cart), cart, QStringLiteral("ToolTip.toolTip")).evaluate().value<QObject *>();
+        QVERIFY(tip);
+        QTRY_VERIFY(tip->property("visible").toBool());
+        auto *tipText = tip->property("contentItem").value<QQuickItem *>();
+        QVERIFY(tipText);
+        QTRY_COMPARE(effectiveOpacity(tipText), 1.0); // its entrance
+        failed += failures(m_window->contentItem(), where + QStringLiteral(" tooltip"));
+        // Beside its control, not a finger's width away.
+        QVERIFY(tip->property("visible").toBool());
+        const qreal tipY = tip->property("y").toReal();
+        const qreal gap = tipY >= 0 ? tipY - cart->height() : -(tipY + tip->property("height").toReal());
+        QVERIFY2(gap >= 0 && gap <= 8, qPrintable(QStringLiteral("the tooltip lies %1 px from its control").arg(gap)));
+        QQmlExpression(qmlContext(cart), cart, QStringLiteral("ToolTip.hide()")).evaluate();
+        // A notice shown while a tooltip is up still keeps clear of the page's controls.
+        ToastHelper::showNotice(ToastHelper::Kind::Error, QStringLiteral("Title"), QStringLiteral("The message of the notice"));
+        QTest::qWait(100);
+        failed += failures(m_window->contentItem(), where + QStringLiteral(" notice over a tooltip"));
+        QTRY_VERIFY(!tip->property("visible").toBool());
 
         for (const auto kind : {ToastHelper::Kind::Error, ToastHelper::Kind::Success, ToastHelper::Kind::Info}) {
             ToastHelper::instance().clear();

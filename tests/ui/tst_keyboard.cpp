@@ -7,6 +7,7 @@
 #include "TestTokens.h"
 
 #include "core/Clock.h"
+#include "marketplace/FullScreenImageViewerController.h"
 #include "net/SessionManager.h"
 #include "shell/MyApp.h"
 #include "ui/Navigator.h"
@@ -274,6 +275,51 @@ private Q_SLOTS:
         QTRY_VERIFY(!controller->property("isLoading").toBool());
         QCOMPARE(Navigator::instance().currentRoute(), QStringLiteral("/login"));
         QCOMPARE(m_backend->count("POST", "/auth/login"), 1);
+    }
+
+    // Escape that nothing on the window takes leaves the page the way its
+    // back button does: a full-page form is left like Back, the image viewer
+    // closes; a page with no way back stays, and so does a form that saves.
+    void escapeLeavesAPageLikeBack()
+    {
+        Navigator &nav = Navigator::instance();
+        auto *stack = m_window->findChild<QQuickItem *>(QStringLiteral("pageStack"));
+        open(QStringLiteral("/settings"));
+        nav.push(QStringLiteral("/profile"));
+        QTRY_COMPARE(nav.currentRoute(), QStringLiteral("/profile"));
+        QTRY_VERIFY(!stack->property("busy").toBool());
+        QTRY_VERIFY(!nav.currentController()->property("isLoading").toBool());
+        key(Qt::Key_Escape);
+        QTRY_COMPARE(nav.currentRoute(), QStringLiteral("/settings"));
+
+        FullScreenImageViewerController::open({QStringLiteral("qrc:/assets/images/update/system_update.svg")}, 0);
+        QTRY_COMPARE(nav.currentRoute(), QStringLiteral("image-viewer"));
+        QTRY_VERIFY(!stack->property("busy").toBool());
+        key(Qt::Key_Escape);
+        QTRY_COMPARE(nav.currentRoute(), QStringLiteral("/settings"));
+
+        key(Qt::Key_Escape);
+        QTest::qWait(50);
+        QCOMPARE(nav.currentRoute(), QStringLiteral("/settings"));
+
+        // While the recovery form sends, Escape leaves nothing; after, it does.
+        open(QStringLiteral("/login"));
+        nav.push(QStringLiteral("/forgot-password"));
+        QTRY_COMPARE(nav.currentRoute(), QStringLiteral("/forgot-password"));
+        QTRY_VERIFY(!stack->property("busy").toBool());
+        FakeReply slow = FakeReply::json(QJsonObject{{"status", "error"}, {"message", "No such user"}}, 404);
+        slow.delayMs = 400;
+        m_backend->on("POST", "/auth/password-reset/request", slow);
+        QObject *controller = nav.currentController();
+        controller->setProperty("email", QStringLiteral("ada@example.com"));
+        QMetaObject::invokeMethod(controller, "requestPasswordReset");
+        QTRY_VERIFY(controller->property("isLoading").toBool());
+        key(Qt::Key_Escape);
+        QTRY_VERIFY(!controller->property("isLoading").toBool());
+        QCOMPARE(nav.currentRoute(), QStringLiteral("/forgot-password"));
+        ToastHelper::instance().clear();
+        key(Qt::Key_Escape);
+        QTRY_COMPARE(nav.currentRoute(), QStringLiteral("/login"));
     }
 
     // Alt+Left and the mouse's back button go back where the back arrow

@@ -3,11 +3,14 @@
 // person can use exactly once and comes back to where it started (no control
 // left out, none a trap); Shift+Tab walks the same round backwards; Escape
 // closes each of the screen's dialogs, sheets and menus.
+#include "CounterCustomer.h"
 #include "FakeBackend.h"
 #include "FakePlatform.h"
 #include "TestSupport.h"
 #include "TestTokens.h"
 
+#include "business/BusinessHomeController.h"
+#include "business/BusinessRoutes.h"
 #include "core/Clock.h"
 #include "net/SessionManager.h"
 #include "orders/OrdersRoutes.h"
@@ -93,6 +96,49 @@ class TestKeyboardSweep : public QObject
         return stops;
     }
 
+    // From the screen's first focus: Tab visits each of `stops` once and
+    // comes back to the start, and Shift+Tab walks the round backwards.
+    void goRound(const QSet<QQuickItem *> &stops)
+    {
+        // The first focus: the form's first field, else the first Tab stop.
+        QQuickItem *start = m_window->activeFocusItem();
+        if (!start || !start->activeFocusOnTab()) {
+            key(Qt::Key_Tab);
+            start = m_window->activeFocusItem();
+        }
+        QVERIFY2(start && start->activeFocusOnTab(), qPrintable(describe(start)));
+
+        QList<QQuickItem *> round{start};
+        const qsizetype limit = stops.size() + 3;
+        for (qsizetype i = 0; i < limit; ++i) {
+            key(Qt::Key_Tab);
+            QQuickItem *now = m_window->activeFocusItem();
+            if (now == start)
+                break;
+            QVERIFY2(now, qPrintable(QStringLiteral("Tab lost the focus after %1").arg(describe(round.last()))));
+            QVERIFY2(!round.contains(now), qPrintable(QStringLiteral("Tab comes back to %1 before the start %2")
+                                                          .arg(describe(now), describe(start))));
+            round << now;
+        }
+        QVERIFY2(m_window->activeFocusItem() == start,
+                 qPrintable(QStringLiteral("Tab never came back to %1").arg(describe(start))));
+        QStringList missed;
+        for (QQuickItem *stop : stops) {
+            if (stop->isVisible() && stop->isEnabled() && !round.contains(stop))
+                missed << describe(stop);
+        }
+        QVERIFY2(missed.isEmpty(), qPrintable(QStringLiteral("Tab never reaches: ") + missed.join(QStringLiteral("; "))));
+
+        // Shift+Tab walks the same round backwards.
+        QList<QQuickItem *> back{start};
+        for (qsizetype i = 1; i < round.size(); ++i) {
+            key(Qt::Key_Backtab, Qt::ShiftModifier);
+            back << m_window->activeFocusItem();
+        }
+        std::reverse(back.begin() + 1, back.end());
+        QCOMPARE(back, round);
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -146,47 +192,41 @@ private Q_SLOTS:
         // A screen still loading holds the keys in its busy overlay.
         if (m_window->activeFocusItem() && m_window->activeFocusItem()->property("blocksInput").toBool())
             QSKIP("the screen is still loading");
-        // The first focus: the form's first field, else the first Tab stop.
-        QQuickItem *start = m_window->activeFocusItem();
-        if (!start || !start->activeFocusOnTab()) {
-            key(Qt::Key_Tab);
-            start = m_window->activeFocusItem();
-        }
-        // The profile's focus stays on its busy overlay once the load ends
-        // (known, not mended here).
-        if (start && start->property("blocksInput").isValid())
-            QSKIP("the focus is held by a busy overlay");
-        QVERIFY2(start && start->activeFocusOnTab(), qPrintable(describe(start)));
+        goRound(stops);
+    }
 
-        QList<QQuickItem *> round{start};
-        const qsizetype limit = stops.size() + 3;
-        for (qsizetype i = 0; i < limit; ++i) {
-            key(Qt::Key_Tab);
-            QQuickItem *now = m_window->activeFocusItem();
-            if (now == start)
-                break;
-            QVERIFY2(now, qPrintable(QStringLiteral("Tab lost the focus after %1").arg(describe(round.last()))));
-            QVERIFY2(!round.contains(now), qPrintable(QStringLiteral("Tab comes back to %1 before the start %2")
-                                                          .arg(describe(now), describe(start))));
-            round << now;
-        }
-        QVERIFY2(m_window->activeFocusItem() == start,
-                 qPrintable(QStringLiteral("Tab never came back to %1").arg(describe(start))));
-        QStringList missed;
-        for (QQuickItem *stop : stops) {
-            if (stop->isVisible() && stop->isEnabled() && !round.contains(stop))
-                missed << describe(stop);
-        }
-        QVERIFY2(missed.isEmpty(), qPrintable(QStringLiteral("Tab never reaches: ") + missed.join(QStringLiteral("; "))));
+    // The counter with a customer chosen: the card's button is in the round.
+    void tabGoesRoundTheCounterWithACustomer_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("450") << 450;
+        QTest::newRow("1200") << 1200;
+    }
 
-        // Shift+Tab walks the same round backwards.
-        QList<QQuickItem *> back{start};
-        for (qsizetype i = 1; i < round.size(); ++i) {
-            key(Qt::Key_Backtab, Qt::ShiftModifier);
-            back << m_window->activeFocusItem();
+    void tabGoesRoundTheCounterWithACustomer()
+    {
+        QFETCH(int, width);
+        m_window->resize(width, 800);
+        QVERIFY(open(QString::fromLatin1(BusinessRoutes::businessHome)));
+        auto *home = qobject_cast<BusinessHomeController *>(Navigator::instance().currentController());
+        QVERIFY(home);
+        home->navigateToTabKey(QStringLiteral("pos"));
+        QTest::qWait(300); // the tab's first loads
+        ToastHelper::instance().clear();
+        QQuickItem *card = showCounterCustomer(currentPage());
+        QVERIFY(card);
+        QQuickItem *remove = nullptr;
+        QList<QQuickItem *> items{card};
+        while (!items.isEmpty() && !remove) {
+            QQuickItem *item = items.takeFirst();
+            items += item->childItems();
+            if (item->inherits("QQuickAbstractButton"))
+                remove = item;
         }
-        std::reverse(back.begin() + 1, back.end());
-        QCOMPARE(back, round);
+        QVERIFY(remove);
+        const QSet<QQuickItem *> stops = tabStops();
+        QVERIFY(stops.contains(remove));
+        goRound(stops);
     }
 
     void escapeClosesEveryPopup_data()

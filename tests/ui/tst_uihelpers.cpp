@@ -14,6 +14,7 @@
 #include <QFontDatabase>
 #include <QQmlComponent>
 #include <QQuickItem>
+#include <QScopeGuard>
 #include <QQuickWindow>
 #include <QPainterPath>
 #include <QRawFont>
@@ -29,6 +30,20 @@ Q_DECLARE_METATYPE(Getter)
 class UiHelpersTest : public QObject
 {
     Q_OBJECT
+
+    // The window `qml` describes, once shown; nothing if it does not build.
+    static std::unique_ptr<QObject> showWindow(QQmlEngine &engine, const QString &qml)
+    {
+        QQmlComponent component(&engine);
+        component.setData(qml.toUtf8(), QUrl());
+        std::unique_ptr<QObject> root(component.create());
+        auto *window = qobject_cast<QQuickWindow *>(root.get());
+        if (!window || !QTest::qWaitForWindowExposed(window)) {
+            qWarning() << component.errorString();
+            return nullptr;
+        }
+        return root;
+    }
 
 private Q_SLOTS:
     void init()
@@ -418,6 +433,52 @@ private Q_SLOTS:
         ToastHelper::instance().clear();
     }
 
+    // Every kind of sheet and dialog stays clear of a notice's strip at
+    // either edge, so the notice hides none of its buttons.
+    void popupsKeepClearOfTheNoticeStrip_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("atTop");
+        for (const char *kind : {"AppSheet", "AppDialog", "SaleDetailsSheet"}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1 bottom").arg(QLatin1String(kind)))) << QString::fromLatin1(kind) << false;
+            QTest::newRow(qPrintable(QStringLiteral("%1 top").arg(QLatin1String(kind)))) << QString::fromLatin1(kind) << true;
+        }
+    }
+
+    void popupsKeepClearOfTheNoticeStrip()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, atTop);
+        ToastHelper &notices = ToastHelper::instance();
+        const qreal strip = 90;
+        if (atTop)
+            notices.setReservedTop(strip);
+        else
+            notices.setReservedBottom(strip);
+        const auto release = qScopeGuard([&notices] {
+            notices.setReservedTop(0);
+            notices.setReservedBottom(0);
+        });
+        QQmlEngine engine;
+        const QString qml = QStringLiteral(R"(
+            import QtQuick
+            import Tradvale
+            Window {
+                width: 450; height: 500; visible: true
+                KIND { objectName: "popup" }
+            })");
+        std::unique_ptr<QObject> root = showWindow(engine, QString(qml).replace(QStringLiteral("KIND"), kind));
+        QVERIFY(root);
+        auto *window = qobject_cast<QQuickWindow *>(root.get());
+        auto *popup = root->findChild<QObject *>(QStringLiteral("popup"));
+        QMetaObject::invokeMethod(popup, "open");
+        QTRY_VERIFY(popup->property("opened").toBool());
+        auto *frame = popup->property("contentItem").value<QQuickItem *>()->parentItem();
+        const QRectF box = frame->mapRectToScene(QRectF(0, 0, frame->width(), frame->height()));
+        QVERIFY2(box.top() >= notices.reservedTop() - 0.5 && box.bottom() <= window->height() - notices.reservedBottom() + 0.5,
+                 qPrintable(QStringLiteral("%1 lies from %2 to %3").arg(kind).arg(box.top()).arg(box.bottom())));
+    }
+
     // In a long form in a dialog or a sheet, the field reached by Tab
     // scrolls into view, never left under the buttons or below the edge;
     // the sheet stays within the window and scrolls inside it.
@@ -432,7 +493,6 @@ private Q_SLOTS:
     {
         QFETCH(QString, kind);
         QQmlEngine engine;
-        QQmlComponent component(&engine);
         const QString qml = QStringLiteral(R"(
             import QtQuick
             import Tradvale
@@ -450,11 +510,9 @@ private Q_SLOTS:
                     }
                 }
             })");
-        component.setData(QString(qml).replace(QStringLiteral("KIND"), kind).toUtf8(), QUrl());
-        std::unique_ptr<QObject> root(component.create());
-        QVERIFY2(root, qPrintable(component.errorString()));
+        std::unique_ptr<QObject> root = showWindow(engine, QString(qml).replace(QStringLiteral("KIND"), kind));
+        QVERIFY(root);
         auto *window = qobject_cast<QQuickWindow *>(root.get());
-        QVERIFY(QTest::qWaitForWindowExposed(window));
         auto *popup = root->findChild<QObject *>(QStringLiteral("popup"));
         QTRY_VERIFY(popup->property("opened").toBool());
         auto *frame = popup->property("contentItem").value<QQuickItem *>()->parentItem();
