@@ -118,7 +118,7 @@ Q_SIGNALS:
     void successChanged();
 
 private:
-    QCoro::Task<QVariantMap> payOnHostedPage(QString link, QString title, QVariantMap placedReply);
+    QCoro::Task<QVariantMap> payOnHostedPage(QString link, QString title, QVariantMap placedReply, QString orderId);
     QCoro::Task<QVariantMap> payPendingOrder();
     QCoro::Task<QVariantMap> paidOrder(QVariantMap placedReply);
     void startCalculation();
