@@ -59,4 +59,29 @@ std::optional<qint64> parse(QStringView text, qint64 bound)
     return negative ? -minor : minor;
 }
 
+namespace {
+
+std::optional<qint64> within(qint64 value, bool overflowed, qint64 bound)
+{
+    if (overflowed || value > bound || value < -bound)
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+std::optional<qint64> times(qint64 amount, qint64 count, qint64 bound)
+{
+    qint64 result = 0;
+    const bool overflowed = __builtin_mul_overflow(amount, count, &result);
+    return within(result, overflowed, bound);
+}
+
+std::optional<qint64> plus(qint64 a, qint64 b, qint64 bound)
+{
+    qint64 result = 0;
+    const bool overflowed = __builtin_add_overflow(a, b, &result);
+    return within(result, overflowed, bound);
+}
+
 } // namespace MinorUnits

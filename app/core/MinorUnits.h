@@ -22,4 +22,10 @@ inline constexpr qint64 kDefaultBound = 1'000'000'000'000'000; // 10^15
 // is acceptable is the caller's rule.
 std::optional<qint64> parse(QStringView text, qint64 bound = kDefaultBound);
 
+// amount x count and a + b, or nullopt when the result's magnitude is above
+// `bound` (or would not fit 64 bits at all): a total is either right or
+// refused, never wrapped round.
+std::optional<qint64> times(qint64 amount, qint64 count, qint64 bound = kDefaultBound);
+std::optional<qint64> plus(qint64 a, qint64 b, qint64 bound = kDefaultBound);
+
 } // namespace MinorUnits

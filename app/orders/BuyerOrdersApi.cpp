@@ -138,10 +138,21 @@ QCoro::Task<QVariantMap> BuyerOrdersApi::checkout(QVariantMap body)
     co_return ReplyDecoder::map(strictPolicy(QStringLiteral("Checkout failed")), response);
 }
 
-QCoro::Task<QVariantMap> BuyerOrdersApi::verifyCheckout(QString transactionId)
+QCoro::Task<QVariantMap> BuyerOrdersApi::verifyCheckout(QString transactionId, QString orderId)
 {
-    const ApiResponse response
-        = co_await ApiClient::post(api(QStringLiteral("/payments/checkout/verify")), true,
-                                   JsonBody(QVariantMap{{QStringLiteral("transaction_id"), transactionId}}));
-    co_return ReplyDecoder::map(strictPolicy(QStringLiteral("Verification failed")), response);
+    // The order goes with the transaction, so that the backend can refuse a
+    // transaction that paid another order.
+    const ApiResponse response = co_await ApiClient::post(
+        api(QStringLiteral("/payments/checkout/verify")), true,
+        JsonBody(QVariantMap{{QStringLiteral("transaction_id"), transactionId}, {QStringLiteral("order_id"), orderId}}));
+    QVariantMap reply = ReplyDecoder::map(strictPolicy(QStringLiteral("Verification failed")), response);
+    if (reply.value(QStringLiteral("status")).toString() != QLatin1String("success"))
+        co_return reply;
+    const QVariant named = reply.value(QStringLiteral("data")).toMap().value(QStringLiteral("order_id"));
+    if (orderId.isEmpty() || named.typeId() != QMetaType::QString || named.toString() != orderId) {
+        qDebug().noquote() << "The verified transaction names another order than" << orderId;
+        co_return QVariantMap{{QStringLiteral("status"), QStringLiteral("error")},
+                              {QStringLiteral("message"), QStringLiteral("The payment could not be confirmed for this order.")}};
+    }
+    co_return reply;
 }

@@ -27,5 +27,8 @@ public:
                                                         QString comment);
     static QCoro::Task<QVariantMap> calculateCheckoutFees(QVariantMap body);
     static QCoro::Task<QVariantMap> checkout(QVariantMap body);
-    static QCoro::Task<QVariantMap> verifyCheckout(QString transactionId);
+    // Success only when the backend confirms the transaction as a payment of
+    // `orderId`: a reply naming another order (or none) is an error, so that
+    // a transaction of one order is never taken as the payment of another.
+    static QCoro::Task<QVariantMap> verifyCheckout(QString transactionId, QString orderId);
 };

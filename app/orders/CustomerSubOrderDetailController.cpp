@@ -490,7 +490,7 @@ QCoro::Task<> CustomerSubOrderDetailController::payOrderFlow()
                             {key("title"), QStringLiteral("Complete Order Payment")},
                             {key("callback_pattern"), QStringLiteral("/checkout/verify")}}));
             if (transaction.isValid() && !transaction.toString().isEmpty()) {
-                const QVariantMap verification = co_await guarded(BuyerOrdersApi::verifyCheckout(transaction.toString()));
+                const QVariantMap verification = co_await guarded(BuyerOrdersApi::verifyCheckout(transaction.toString(), orderId));
                 // A refused verification says why: the buyer paid and must
                 // not be left guessing.
                 if (!succeeded(verification))

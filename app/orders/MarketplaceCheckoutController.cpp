@@ -240,7 +240,7 @@ QCoro::Task<QVariantMap> MarketplaceCheckoutController::processCheckout()
         if (!orderId.isEmpty())
             keepPendingOrderWithCart(orderId, reply);
         co_return co_await payOnHostedPage(data.value(key("payment_link")).toString(), QStringLiteral("Checkout Payment"),
-                                           reply);
+                                           reply, orderId);
     } catch (const PageLeft &) {
         throw;
     } catch (const std::exception &error) {
@@ -257,7 +257,7 @@ QCoro::Task<QVariantMap> MarketplaceCheckoutController::payPendingOrder()
     const QVariantMap data = reply.value(key("data")).toMap();
     if (succeeded(reply) && present(data, key("payment_link")))
         co_return co_await payOnHostedPage(data.value(key("payment_link")).toString(),
-                                           QStringLiteral("Complete Order Payment"), placed);
+                                           QStringLiteral("Complete Order Payment"), placed, orderId);
     if (succeeded(reply) && data.value(key("completed")).toBool()) {
         clearCart();
         co_return co_await paidOrder(placed);
@@ -315,7 +315,7 @@ QCoro::Task<std::optional<QVariantMap>> MarketplaceCheckoutController::settledKe
 }
 
 QCoro::Task<QVariantMap> MarketplaceCheckoutController::payOnHostedPage(QString link, QString title,
-                                                                       QVariantMap placedReply)
+                                                                       QVariantMap placedReply, QString orderId)
 {
     const QVariant transaction = co_await guarded(Navigator::instance().pushForResult(
         QString::fromLatin1(OrdersRoutes::paymentPage),
@@ -324,7 +324,7 @@ QCoro::Task<QVariantMap> MarketplaceCheckoutController::payOnHostedPage(QString 
                     {key("callback_pattern"), QStringLiteral("/checkout/verify")}}));
     if (!transaction.isValid() || transaction.toString().isEmpty())
         co_return errorReply(QStringLiteral("Payment was cancelled or failed."));
-    const QVariantMap verification = co_await guarded(BuyerOrdersApi::verifyCheckout(transaction.toString()));
+    const QVariantMap verification = co_await guarded(BuyerOrdersApi::verifyCheckout(transaction.toString(), orderId));
     if (!succeeded(verification))
         co_return verification;
     clearCart();

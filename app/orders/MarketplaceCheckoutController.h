@@ -120,7 +120,7 @@ Q_SIGNALS:
     void successChanged();
 
 private:
-    QCoro::Task<QVariantMap> payOnHostedPage(QString link, QString title, QVariantMap placedReply);
+    QCoro::Task<QVariantMap> payOnHostedPage(QString link, QString title, QVariantMap placedReply, QString orderId);
     QCoro::Task<QVariantMap> payPendingOrder();
     QCoro::Task<QVariantMap> paidOrder(QVariantMap placedReply);
     // After a refused payment of the kept order: the order as read again when

@@ -98,13 +98,20 @@ qint64 fromStoredMinor(double minor)
     return std::llround(minor);
 }
 
-qint64 percentOf(qint64 amount, double percent)
+std::optional<qint64> checkedPercentOf(qint64 amount, double percent)
 {
     const auto decimal = decimalOf(percent);
-    if (!decimal || decimal->mantissa == 0 || amount == 0)
-        return 0;
+    if (!decimal)
+        return std::nullopt;
+    if (decimal->mantissa == 0 || amount == 0)
+        return qint64(0);
     // 17 significant digits at most: the product stays far inside 128 bits.
-    return scaled(__int128(amount) * decimal->mantissa, decimal->exponent - 2).value_or(0);
+    return scaled(__int128(amount) * decimal->mantissa, decimal->exponent - 2);
+}
+
+qint64 percentOf(qint64 amount, double percent)
+{
+    return checkedPercentOf(amount, percent).value_or(0);
 }
 
 } // namespace PosMoney

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <optional>
+
 // Money at the counter is held in whole minor units (hundredths). These are
 // the only ways a decimal becomes minor units, so that every figure of a sale
 // is rounded once and the same way.
@@ -19,6 +21,8 @@ qint64 fromStoredMinor(double minor);
 // amount x percent / 100, computed on the exact decimal of `percent` (7.5,
 // 15) and rounded once, halves away from zero: 50 at 15 % is 8, not 7.
 qint64 percentOf(qint64 amount, double percent);
+// The same, or nullopt when the result would not fit 64 bits.
+std::optional<qint64> checkedPercentOf(qint64 amount, double percent);
 
 inline double toMajor(qint64 minor)
 {

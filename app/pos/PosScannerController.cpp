@@ -303,12 +303,50 @@ qint64 PosScannerController::discountFor(qint64 subtotalWithVat) const
 PosFigures PosScannerController::figures() const
 {
     PosFigures result;
-    for (const PosCartItem &line : m_cart)
-        result.subtotal += line.unitPrice * line.quantity;
-    result.vat = PosMoney::percentOf(result.subtotal, m_vatRate);
-    result.discount = discountFor(result.subtotal + result.vat);
-    result.total = std::max<qint64>(0, result.subtotal + result.vat - result.discount);
+    // Each step is checked: a sale past what an amount can hold is marked as
+    // such rather than wrapping round to a negative or a clamped 0.
+    std::optional<qint64> subtotal = 0;
+    for (const PosCartItem &line : m_cart) {
+        const auto lineTotal = MinorUnits::times(line.unitPrice, line.quantity);
+        subtotal = subtotal && lineTotal ? MinorUnits::plus(*subtotal, *lineTotal) : std::nullopt;
+    }
+    const auto vat = subtotal ? PosMoney::checkedPercentOf(*subtotal, m_vatRate) : std::nullopt;
+    const auto gross = vat ? MinorUnits::plus(*subtotal, *vat) : std::nullopt;
+    if (!gross) {
+        result.tooLarge = true;
+        return result;
+    }
+    result.subtotal = *subtotal;
+    result.vat = *vat;
+    result.discount = discountFor(*gross);
+    result.total = std::max<qint64>(0, *gross - result.discount);
     return result;
+}
+
+bool PosScannerController::fitsInASale(const QString &listingId, qint64 quantity, qint64 unitPrice) const
+{
+    std::optional<qint64> subtotal = MinorUnits::times(unitPrice, quantity);
+    for (const PosCartItem &line : m_cart) {
+        if (line.listing.id == listingId || !subtotal)
+            continue;
+        const auto lineTotal = MinorUnits::times(line.unitPrice, line.quantity);
+        subtotal = lineTotal ? MinorUnits::plus(*subtotal, *lineTotal) : std::nullopt;
+    }
+    if (subtotal)
+        return true;
+    notify(ErrorNotice, QStringLiteral("Amount Too Large"), tooLargeMessage(), 4);
+    return false;
+}
+
+QString PosScannerController::tooLargeMessage() const
+{
+    return QStringLiteral("A line or a sale cannot come to more than ")
+           + CurrencyFormatter::formatPrice(currency(), PosMoney::toMajor(MinorUnits::kDefaultBound)) + u'.';
+}
+
+QString PosScannerController::figureText(qint64 minor) const
+{
+    return figures().tooLarge ? QStringLiteral("Too large") : money(minor);
 }
 
 double PosScannerController::voucherDiscount() const
@@ -318,7 +356,7 @@ double PosScannerController::voucherDiscount() const
 
 QString PosScannerController::subtotalText() const
 {
-    return money(figures().subtotal);
+    return figureText(figures().subtotal);
 }
 
 QString PosScannerController::vatLabel() const
@@ -328,17 +366,17 @@ QString PosScannerController::vatLabel() const
 
 QString PosScannerController::vatText() const
 {
-    return money(figures().vat);
+    return figureText(figures().vat);
 }
 
 QString PosScannerController::discountText() const
 {
-    return u'-' + money(figures().discount);
+    return u'-' + figureText(figures().discount);
 }
 
 QString PosScannerController::totalText() const
 {
-    return money(figures().total);
+    return figureText(figures().total);
 }
 
 // ---- cart ----
@@ -360,13 +398,14 @@ QVariantMap PosScannerController::lineRecord(const PosCartItem &line) const
                     + CurrencyFormatter::formatPlain(currency(), *listing.costPrice / 100.0) + u')';
     }
     const QString picture = firstPicture(listing.mediaUrls);
+    const auto lineTotal = MinorUnits::times(line.unitPrice, line.quantity);
     return {{QStringLiteral("listing_id"), listing.id},
             {QStringLiteral("name"), listing.name},
             {QStringLiteral("item_type"), listing.itemType},
             {QStringLiteral("quantity"), line.quantity},
             {QStringLiteral("unit_price"), PosMoney::toMajor(line.unitPrice)},
             {QStringLiteral("unit_price_text"), money(line.unitPrice)},
-            {QStringLiteral("line_total_text"), money(line.unitPrice * line.quantity)},
+            {QStringLiteral("line_total_text"), lineTotal ? money(*lineTotal) : QStringLiteral("Too large")},
             {QStringLiteral("below_cost_text"), belowCost},
             {QStringLiteral("picture"), pictureSource(picture)},
             {QStringLiteral("picture_remote"), isRemote(picture)}};
@@ -389,6 +428,9 @@ void PosScannerController::addToCart(const LocalListing &listing)
 {
     auto found = std::find_if(m_cart.begin(), m_cart.end(),
                               [&](const PosCartItem &line) { return line.listing.id == listing.id; });
+    const qint64 quantity = found == m_cart.end() ? 1 : found->quantity + 1;
+    if (!fitsInASale(listing.id, quantity, found == m_cart.end() ? getPriceForListing(listing) : found->unitPrice))
+        return;
     if (found == m_cart.end()) {
         m_cart.append({listing, 1, getPriceForListing(listing)});
         m_cartModel->append({lineRecord(m_cart.constLast())});
@@ -405,6 +447,8 @@ void PosScannerController::incrementQuantity(const QString &listingId)
 {
     for (PosCartItem &line : m_cart) {
         if (line.listing.id == listingId) {
+            if (!fitsInASale(listingId, line.quantity + 1, line.unitPrice))
+                return;
             ++line.quantity;
             refreshLine(line);
             return;
@@ -475,7 +519,16 @@ void PosScannerController::updateCustomPrice(const QString &listingId, double pr
         return;
     for (PosCartItem &line : m_cart) {
         if (line.listing.id == listingId) {
-            line.unitPrice = PosMoney::toMinor(price);
+            // Past the largest amount toMinor would give 0, which is no
+            // price of 0.
+            if (price > PosMoney::toMajor(MinorUnits::kDefaultBound)) {
+                notify(ErrorNotice, QStringLiteral("Amount Too Large"), tooLargeMessage(), 4);
+                return;
+            }
+            const qint64 minor = PosMoney::toMinor(price);
+            if (!fitsInASale(listingId, line.quantity, minor))
+                return;
+            line.unitPrice = minor;
             refreshLine(line);
             return;
         }
@@ -487,10 +540,21 @@ bool PosScannerController::applyEditedPrice(const QString &listingId, const QStr
     // Read from the decimal text itself: an amount the minor units cannot
     // hold ("1e30") is refused rather than becoming a price of 0.
     const std::optional<qint64> price = MinorUnits::parse(typed);
-    if (!price || *price < 0)
+    if (!price) {
+        // Text that is no number closes the dialog quietly; a number past
+        // what a price can hold ("1e17", twenty digits) is told apart.
+        bool number = false;
+        const double value = typed.trimmed().toDouble(&number);
+        if (number && std::isfinite(value) && value > 0)
+            notify(ErrorNotice, QStringLiteral("Amount Too Large"), tooLargeMessage(), 4);
+        return false;
+    }
+    if (*price < 0)
         return false;
     for (PosCartItem &line : m_cart) {
         if (line.listing.id == listingId) {
+            if (!fitsInASale(listingId, line.quantity, *price))
+                return false;
             line.unitPrice = *price;
             refreshLine(line);
             break;
@@ -1055,6 +1119,11 @@ QCoro::Task<bool> PosScannerController::validateCheckoutAsync()
     const QList<PosCartItem> lines = m_cart;
     const PosFigures sale = figures();
     const QString saleCurrency = currency();
+    if (sale.tooLarge || sale.total > MinorUnits::kDefaultBound) {
+        notify(ErrorNotice, QStringLiteral("Checkout Blocked"), tooLargeMessage(), 4);
+        Q_EMIT flowFinished();
+        co_return false;
+    }
     const std::optional<LocalBusinessCustomer> customer = m_customer;
     const std::optional<LocalLocation> branch = m_branch;
     const QString voucherCode = sale.discount > 0 ? m_appliedVoucherCode : QString();

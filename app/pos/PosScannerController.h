@@ -63,6 +63,9 @@ struct PosFigures
     qint64 vat = 0;
     qint64 discount = 0;
     qint64 total = 0;
+    // A line or the sale came to more than an amount can hold: the figures
+    // above are not to be shown or sold.
+    bool tooLarge = false;
 };
 
 // The counter sale in progress: the cart and its pricing, the branch, the
@@ -308,6 +311,12 @@ private:
     void refreshLine(const PosCartItem &line);
     QVariantMap lineRecord(const PosCartItem &line) const;
     qint64 discountFor(qint64 subtotalWithVat) const;
+    // Whether the cart, with the line of `listingId` at `quantity` x
+    // `unitPrice` (added when there is none), still comes to an amount a sale
+    // can hold; says so when it does not.
+    bool fitsInASale(const QString &listingId, qint64 quantity, qint64 unitPrice) const;
+    QString tooLargeMessage() const;
+    QString figureText(qint64 minor) const;
     QString voucherLimitText() const;
     QCoro::Task<std::optional<LocalListing>> findByBarcode(QString code);
     void followBarcodes();

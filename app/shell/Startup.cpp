@@ -60,6 +60,9 @@ QList<StartupStep> StartupRunner::standardSteps()
                                    QStringLiteral("Your local data was damaged and has been kept aside. A fresh "
                                                   "copy will be filled from the server at the next sync."));
              });
+             QObject::connect(database, &AppDatabase::changesCannotBeSaved, database, [](const QString &why) {
+                 ToastHelper::show(QStringLiteral("Changes cannot be saved"), why);
+             });
              co_return;
          }},
         {QStringLiteral("sync services"),

@@ -22,6 +22,7 @@ AppDatabase::AppDatabase(const QString &filePath, bool privateFolder, QObject *p
 {
     connect(m_worker, &storage::DatabaseWorker::tablesCommitted, this, &AppDatabase::tablesChanged);
     connect(m_worker, &storage::DatabaseWorker::damagedFileKeptAside, this, &AppDatabase::damagedFileKeptAside);
+    connect(m_worker, &storage::DatabaseWorker::changesCannotBeSaved, this, &AppDatabase::changesCannotBeSaved);
     m_span->onEnd = [alive = guard(this)] {
         if (alive)
             alive->refuseStatementsOfTheBody();

@@ -104,6 +104,10 @@ signals:
     // empty database took its place (the next pull fills it again). Whoever
     // shows notices tells the user.
     void damagedFileKeptAside(const QString &asidePath);
+    // Nothing can be written to the file (it is read-only, or a newer build
+    // left it and it is opened read-only): `why` says so in words for the
+    // person using the app. Emitted once; whoever shows notices tells them.
+    void changesCannotBeSaved(const QString &why);
 
 protected:
     QCoro::Task<> admit() override;

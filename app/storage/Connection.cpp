@@ -200,6 +200,16 @@ bool Connection::isAutocommit() const
     return sqlite3_get_autocommit(m_db) != 0;
 }
 
+bool Connection::isReadOnly() const
+{
+    return sqlite3_db_readonly(m_db, "main") == 1;
+}
+
+void Connection::refuseWrites()
+{
+    execute(QStringLiteral("PRAGMA query_only = ON"));
+}
+
 void Connection::savepoint(const QString &name)
 {
     execute(QStringLiteral("SAVEPOINT ") + quoted(name));

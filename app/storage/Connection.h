@@ -38,6 +38,12 @@ public:
 
     // False while a transaction is open.
     bool isAutocommit() const;
+    // SQLite opened the file for reading only (the file or its folder cannot
+    // be written by this user).
+    bool isReadOnly() const;
+    // Every later write fails ("attempt to write a readonly database"),
+    // reads go on.
+    void refuseWrites();
 
     // Savepoints keep the changed-table record right when a part is undone.
     void savepoint(const QString &name);

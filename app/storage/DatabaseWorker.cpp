@@ -50,13 +50,20 @@ void prepareFile(const QString &path, bool privateFolder)
         ::chmod(fileName.constData(), info.st_mode & S_IRWXU);
 }
 
-std::unique_ptr<Connection> openOnce(const QString &path, bool privateFolder)
+const QString kReadOnlyFile = QStringLiteral(
+        "The data file on this device is read-only, so nothing you change can be saved. Make it writable again "
+        "and restart Tradvale.");
+const QString kNewerSchema = QStringLiteral(
+        "The data on this device was saved by a newer version of Tradvale. You can look at it, but nothing you "
+        "change can be saved until you update the app.");
+
+std::unique_ptr<Connection> openOnce(const QString &path, bool privateFolder, SchemaMigrator::Opened &opened)
 {
     if (path.isEmpty())
         throw DatabaseError(QStringLiteral("No folder for the database file"));
     prepareFile(path, privateFolder);
     auto connection = Connection::open(path);
-    SchemaMigrator::migrate(*connection);
+    opened = SchemaMigrator::migrate(*connection);
     connection->discardChangedTables();
     return connection;
 }
@@ -130,8 +137,10 @@ Connection &DatabaseWorker::connection()
 
 std::unique_ptr<Connection> DatabaseWorker::openAndMigrate()
 {
+    SchemaMigrator::Opened opened = SchemaMigrator::Opened::Writable;
+    std::unique_ptr<Connection> connection;
     try {
-        return openOnce(m_path, m_privateFolder);
+        connection = openOnce(m_path, m_privateFolder, opened);
     } catch (const DatabaseError &error) {
         if (!isDamage(error.sqliteCode()) || !QFileInfo::exists(m_path))
             throw;
@@ -142,8 +151,30 @@ std::unique_ptr<Connection> DatabaseWorker::openAndMigrate()
                                                "was made")
                                         .arg(error.message(), aside);
         emit damagedFileKeptAside(aside);
-        return openOnce(m_path, m_privateFolder);
+        connection = openOnce(m_path, m_privateFolder, opened);
     }
+    if (opened == SchemaMigrator::Opened::NewerSchema)
+        tellChangesCannotBeSaved(kNewerSchema);
+    else if (opened == SchemaMigrator::Opened::ReadOnlyFile)
+        tellChangesCannotBeSaved(kReadOnlyFile);
+    return connection;
+}
+
+void DatabaseWorker::noteFailure(const DatabaseError &error)
+{
+    // A write refused because the file cannot be written (made read-only
+    // while open, or an upgrade of a read-only file) is no passing trouble.
+    if ((error.sqliteCode() & 0xff) == SQLITE_READONLY)
+        tellChangesCannotBeSaved(kReadOnlyFile);
+}
+
+void DatabaseWorker::tellChangesCannotBeSaved(const QString &why)
+{
+    if (m_toldChangesCannotBeSaved)
+        return;
+    m_toldChangesCannotBeSaved = true;
+    qInfo().noquote() << QStringLiteral("Changes cannot be saved to %1: %2").arg(m_path, why);
+    emit changesCannotBeSaved(why);
 }
 
 void DatabaseWorker::afterJob(bool succeeded)

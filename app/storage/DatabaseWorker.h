@@ -29,6 +29,9 @@ class Connection;
 // released, disk space freed). A file that SQLite finds is not a database, or
 // is malformed, is moved aside under a time-stamped name (never deleted) and a
 // new one is made in its place; damagedFileKeptAside tells who must know.
+// A file that opens but cannot be written (read-only, or left by a newer
+// build and so opened read-only on purpose) is announced once, with the
+// reason, by changesCannotBeSaved, as is a write later refused as read-only.
 //
 // The file is made 0600, and its folder 0700 when the folder is the
 // application's own, whatever the umask: it holds the business's customers
@@ -71,6 +74,9 @@ public:
                 else
                     promise->addResult(job(c));
                 succeeded = true;
+            } catch (const DatabaseError &error) {
+                noteFailure(error);
+                promise->setException(std::current_exception());
             } catch (...) {
                 promise->setException(std::current_exception());
             }
@@ -88,6 +94,9 @@ signals:
     // The file was damaged and has been moved to asidePath; a new, empty
     // database took its place. Emitted from the worker thread.
     void damagedFileKeptAside(const QString &asidePath);
+    // Nothing can be written to the file, for the reason given in words for
+    // the person using the app. Emitted once, from the worker thread.
+    void changesCannotBeSaved(const QString &why);
 
 private:
     static DatabaseError closedError();
@@ -95,6 +104,8 @@ private:
     Connection &connection();
     std::unique_ptr<Connection> openAndMigrate();
     void afterJob(bool succeeded);
+    void noteFailure(const DatabaseError &error);
+    void tellChangesCannotBeSaved(const QString &why);
 
     QString m_path;
     bool m_privateFolder;
@@ -104,6 +115,7 @@ private:
     std::atomic<quint64> m_announced{0}; // written on the worker thread only
     // Touched only on the worker thread:
     std::unique_ptr<Connection> m_connection;
+    bool m_toldChangesCannotBeSaved = false;
 };
 
 } // namespace storage

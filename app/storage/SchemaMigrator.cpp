@@ -93,10 +93,14 @@ int readVersion(Connection &connection)
 
 } // namespace
 
-void SchemaMigrator::migrate(Connection &connection)
+SchemaMigrator::Opened SchemaMigrator::migrate(Connection &connection)
 {
-    migrateSchema(connection);
+    if (migrateSchema(connection)) {
+        connection.refuseWrites();
+        return Opened::NewerSchema;
+    }
     ensureLookupIndexes(connection);
+    return connection.isReadOnly() ? Opened::ReadOnlyFile : Opened::Writable;
 }
 
 void SchemaMigrator::ensureLookupIndexes(Connection &connection)
@@ -116,7 +120,7 @@ void SchemaMigrator::ensureLookupIndexes(Connection &connection)
     }
 }
 
-void SchemaMigrator::migrateSchema(Connection &connection)
+bool SchemaMigrator::migrateSchema(Connection &connection)
 {
     int stored = 0;
     try {
@@ -126,7 +130,7 @@ void SchemaMigrator::migrateSchema(Connection &connection)
                             error.sqliteCode());
     }
     if (stored >= schemaVersion)
-        return;
+        return stored > schemaVersion;
 
     try {
         connection.execute(QStringLiteral("BEGIN IMMEDIATE"));
@@ -156,6 +160,8 @@ void SchemaMigrator::migrateSchema(Connection &connection)
                                                    .arg(schemaVersion);
         throw DatabaseError(what + QStringLiteral(": ") + error.message(), error.sqliteCode());
     }
+    // Another instance may also have brought it past this build's version.
+    return stored > schemaVersion;
 }
 
 } // namespace storage

@@ -8,7 +8,9 @@ class Connection;
 // file gets every table; an older one climbs the upgrade ladder. The whole step
 // and the write of the new version run in one transaction, so a failure leaves
 // the file exactly as it was, and the next open tries again from the same
-// version. A file written by a newer build (a higher version) is left alone.
+// version. A file written by a newer build (a higher version) is opened for
+// reading only: its tables may need values this build does not know, so it is
+// never written, not even by the look-up indexes below.
 //
 // The version is read without the write lock, which is taken only when an
 // upgrade is due: another program reading or writing the file (a second
@@ -21,11 +23,15 @@ class Connection;
 class SchemaMigrator
 {
 public:
-    static void migrate(Connection &connection);
+    // Whether the opened file takes changes, and if not, why.
+    enum class Opened { Writable, ReadOnlyFile, NewerSchema };
+
+    static Opened migrate(Connection &connection);
     static void ensureLookupIndexes(Connection &connection);
 
 private:
-    static void migrateSchema(Connection &connection);
+    // True when the file was written by a newer build.
+    static bool migrateSchema(Connection &connection);
 };
 
 } // namespace storage

@@ -210,3 +210,22 @@ test('a paid order takes no second payment; a success that the provider never co
   const wallet = await s.call('POST', `/api/payments/orders/${placed.order_id}/pay`, { token: buyer, body: { payment_gateway: 'wallet' } });
   assert.equal(wallet.status, 400);
 });
+
+test('a transaction is verified only for the order it paid', async () => {
+  const first = (await s.call('POST', '/api/marketplace/checkout', { token: buyer, body: cart() })).json.data;
+  const second = (await s.call('POST', '/api/marketplace/checkout', { token: buyer, body: cart() })).json.data;
+  const paid = await pressOnHostedPage(first.payment_link, 'pay');
+  const tx = paid.searchParams.get('transaction_id');
+
+  const other = await s.call('POST', '/api/payments/checkout/verify', { token: buyer, body: { transaction_id: tx, order_id: second.order_id } });
+  assert.equal(other.status, 400);
+  assert.match(other.json.message, /another order/);
+  const notText = await s.call('POST', '/api/payments/checkout/verify', { token: buyer, body: { transaction_id: tx, order_id: 7 } });
+  assert.equal(notText.status, 422);
+  assert.equal((await s.call('GET', `/api/marketplace/my-orders/${second.order_id}`, { token: buyer })).json.data.status, 'PENDING');
+
+  const own = (await s.call('POST', '/api/payments/checkout/verify', { token: buyer, body: { transaction_id: tx, order_id: first.order_id } })).json;
+  assert.equal(own.status, 'success');
+  assert.equal(own.data.order_id, first.order_id);
+  assert.equal((await s.call('GET', `/api/marketplace/my-orders/${first.order_id}`, { token: buyer })).json.data.status, 'PAID');
+});

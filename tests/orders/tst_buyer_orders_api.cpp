@@ -35,7 +35,7 @@ QList<std::pair<QString, Operation>> operations()
         {"review", {"POST", "/marketplace/my-sub-orders/s1/reviews", [] { return BuyerOrdersApi::submitListingReview("s1", "L1", 5, "Great"); }, "Failed to submit review", QJsonObject{{"listing_id", "L1"}, {"rating", 5}, {"comment", "Great"}}}},
         {"fees", {"POST", "/marketplace/checkout/calculate", [] { return BuyerOrdersApi::calculateCheckoutFees({{"items", 1}}); }, "Failed to calculate fees", QJsonObject{{"items", 1}}}},
         {"checkout", {"POST", "/marketplace/checkout", [] { return BuyerOrdersApi::checkout({{"items", 2}}); }, "Checkout failed", QJsonObject{{"items", 2}}}},
-        {"verify", {"POST", "/payments/checkout/verify", [] { return BuyerOrdersApi::verifyCheckout("t1"); }, "Verification failed", QJsonObject{{"transaction_id", "t1"}}}},
+        {"verify", {"POST", "/payments/checkout/verify", [] { return BuyerOrdersApi::verifyCheckout("t1", "o1"); }, "Verification failed", QJsonObject{{"transaction_id", "t1"}, {"order_id", "o1"}}}},
     };
 }
 

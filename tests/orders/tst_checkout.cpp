@@ -41,6 +41,12 @@ QJsonObject placed(bool withLink)
     return QJsonObject{{"status", "success"}, {"data", data}};
 }
 
+// The backend's answer to a verified transaction, naming its order.
+FakeReply verified(const QString &orderId)
+{
+    return FakeReply::json(QJsonObject{{"status", "success"}, {"data", QJsonObject{{"order_id", orderId}, {"status", "PAID"}}}});
+}
+
 } // namespace
 
 class TestCheckout : public QObject
@@ -227,7 +233,7 @@ private Q_SLOTS:
         QFETCH(QString, status);
         QFETCH(QString, name);
         env->backend.on("POST", "/marketplace/checkout", FakeReply::json(placed(true)));
-        env->backend.on("POST", "/payments/checkout/verify", FakeReply::json(QJsonObject{{"status", "success"}}));
+        env->backend.on("POST", "/payments/checkout/verify", verified("O1"));
         env->backend.on("GET", "/marketplace/my-orders/O1", reload);
         auto *checkout = open();
         QTRY_VERIFY(!checkout->totals().isEmpty());
@@ -236,7 +242,7 @@ private Q_SLOTS:
         payOnPage("status=successful&transaction_id=T1");
         QTRY_VERIFY(checkout->successOpen());
         QCOMPARE(env->backend.requests("POST", "/payments/checkout/verify").first().json().toObject(),
-                 (QJsonObject{{"transaction_id", "T1"}}));
+                 (QJsonObject{{"transaction_id", "T1"}, {"order_id", "O1"}}));
         QVERIFY(env->backend.count("GET", "/marketplace/my-orders/O1") >= 1); // a dropped read is tried again
         QCOMPARE(cart->lineCount(), 0);
         QVERIFY(!checkout->isLoading());
@@ -256,7 +262,7 @@ private Q_SLOTS:
         env->backend.on("POST", "/marketplace/checkout", FakeReply::json(placed(true)));
         env->backend.on("POST", "/payments/orders/O1/pay",
                         FakeReply::json(QJsonObject{{"status", "success"}, {"data", QJsonObject{{"payment_link", "https://pay.test/hosted/2"}}}}));
-        env->backend.on("POST", "/payments/checkout/verify", FakeReply::json(QJsonObject{{"status", "success"}}));
+        env->backend.on("POST", "/payments/checkout/verify", verified("O1"));
         auto *checkout = open();
         QTRY_VERIFY(!checkout->totals().isEmpty());
         checkout->placeOrder();
@@ -407,17 +413,35 @@ private Q_SLOTS:
         QCOMPARE(checkout->placeButtonText(), QStringLiteral("Place Order (Checkout)"));
     }
 
+    // A refused verification, and one that does not name the order being
+    // paid (a transaction of another order, or no order at all), leave this
+    // order unpaid: the cart as it was and the order kept for another try.
+    void refusedVerificationKeepsCartAndOrder_data()
+    {
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<QString>("notice");
+        const QString unmatched = QStringLiteral("Error / The payment could not be confirmed for this order.");
+        QTest::newRow("refused")
+                << FakeReply::json(QJsonObject{{"status", "error"}, {"message", "This payment was not completed"}}, 400)
+                << "Error / This payment was not completed";
+        QTest::newRow("another order") << verified("O2") << unmatched;
+        QTest::newRow("no order named") << FakeReply::json(QJsonObject{{"status", "success"}}) << unmatched;
+        QTest::newRow("order of another type")
+                << FakeReply::json(QJsonObject{{"status", "success"}, {"data", QJsonObject{{"order_id", QJsonArray{"O1"}}}}})
+                << unmatched;
+    }
     void refusedVerificationKeepsCartAndOrder()
     {
+        QFETCH(FakeReply, reply);
+        QFETCH(QString, notice);
         env->backend.on("POST", "/marketplace/checkout", FakeReply::json(placed(true)));
-        env->backend.on("POST", "/payments/checkout/verify",
-                        FakeReply::json(QJsonObject{{"status", "error"}, {"message", "This payment was not completed"}}, 400));
+        env->backend.on("POST", "/payments/checkout/verify", reply);
         auto *checkout = open();
         QTRY_VERIFY(!checkout->totals().isEmpty());
         checkout->placeOrder();
         payOnPage("status=successful&transaction_id=T1");
         QTRY_VERIFY(!checkout->isLoading());
-        QCOMPARE(env->notices.last(), QStringLiteral("Error / This payment was not completed"));
+        QCOMPARE(env->notices.last(), notice);
         QCOMPARE(cart->lineCount(), 1);
         QVERIFY(checkout->hasPendingOrder());
         QVERIFY(!checkout->successOpen());

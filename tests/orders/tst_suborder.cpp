@@ -304,13 +304,24 @@ private Q_SLOTS:
     }
 
     // Paying an unpaid order: the hosted page, then its verification; a
-    // refused verification says why.
+    // refused verification, or one of another order's transaction, says why.
+    void payOrderShowsARefusedVerification_data()
+    {
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("refused") << FakeReply::json(QJsonObject{{"status", "error"}, {"message", "Payment not found"}}, 404)
+                                 << "Payment Error / Payment not found";
+        QTest::newRow("another order")
+                << FakeReply::json(QJsonObject{{"status", "success"}, {"data", QJsonObject{{"order_id", "o2"}}}})
+                << "Payment Error / The payment could not be confirmed for this order.";
+    }
     void payOrderShowsARefusedVerification()
     {
+        QFETCH(FakeReply, reply);
+        QFETCH(QString, notice);
         env->backend.on("POST", "/payments/orders/o1/pay",
                         FakeReply::json(QJsonObject{{"status", "success"}, {"data", QJsonObject{{"payment_link", "https://pay.test/1"}}}}));
-        env->backend.on("POST", "/payments/checkout/verify",
-                        FakeReply::json(QJsonObject{{"status", "error"}, {"message", "Payment not found"}}, 404));
+        env->backend.on("POST", "/payments/checkout/verify", reply);
         env->backend.on("GET", "/marketplace/my-orders/o1", FakeReply::json(QJsonObject{{"status", "success"}, {"data", QJsonObject{}}}));
         auto *c = open({{"id", "s1"}, {"order_id", "o1"}, {"status", "PENDING"}});
         c->payOrder();
@@ -318,7 +329,9 @@ private Q_SLOTS:
         auto *page = qobject_cast<PaymentWebviewController *>(Navigator::instance().currentController());
         QCOMPARE(page->title(), QStringLiteral("Complete Order Payment"));
         page->navigationRequested(QUrl(AppConfig::backendOrigin() + "/checkout/verify?status=successful&transaction_id=T7"));
-        QTRY_VERIFY(env->notices.contains("Payment Error / Payment not found"));
+        QTRY_VERIFY(env->notices.contains(notice));
+        QCOMPARE(env->backend.requests("POST", "/payments/checkout/verify").first().json().toObject(),
+                 (QJsonObject{{"transaction_id", "T7"}, {"order_id", "o1"}}));
         QTRY_VERIFY(!c->isLoading());
         QTRY_VERIFY(env->backend.count("GET", "/marketplace/my-orders/o1") >= 2);
     }

@@ -1,6 +1,7 @@
 #include "PosFixture.h"
 
 #include "core/KeyedListModel.h"
+#include "core/MinorUnits.h"
 #include "pos/PosMoney.h"
 
 #include <QJsonArray>
@@ -11,6 +12,9 @@
 #include <memory>
 
 Q_DECLARE_METATYPE(FakeReply)
+
+static const QString kTooLarge = QStringLiteral(
+        "Amount Too Large / A line or a sale cannot come to more than ₦10,000,000,000,000.00.");
 
 // The counter cart: minor-unit money, pricing modes, VAT, the voucher and the
 // look-ups that fill the cart.
@@ -188,6 +192,57 @@ private slots:
         QCOMPARE(note.isEmpty(), unit >= 500);
         if (!note.isEmpty())
             QCOMPARE(note, QStringLiteral("Below cost price (₦5.00)"));
+    }
+
+    // Amounts past what a sale can hold (10^13 in major units) are refused
+    // with a message and leave the cart as it was: typed in exponent form or
+    // with too many digits, or a quantity or a second line that would take a
+    // line or the sale over. Nothing wraps round or turns into 0.
+    void amountsTooLargeAreRefused_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("quantity");
+        QTest::addColumn<double>("otherLine");
+        QTest::addColumn<bool>("applied");
+        QTest::newRow("1e17") << "1e17" << 1 << 0.0 << false;
+        QTest::newRow("1e308") << "1e308" << 1 << 0.0 << false;
+        QTest::newRow("twenty digits") << "12345678901234567890" << 1 << 0.0 << false;
+        QTest::newRow("largest price") << "10000000000000" << 1 << 0.0 << true;
+        QTest::newRow("line over by its quantity") << "9000000000000" << 2 << 0.0 << false;
+        QTest::newRow("sale over by another line") << "6000000000000" << 1 << 6.0e14 << false;
+    }
+    void amountsTooLargeAreRefused()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, quantity);
+        QFETCH(double, otherLine);
+        QFETCH(bool, applied);
+        f->pos.addToCart(f->listing("a", 1000));
+        for (int i = 1; i < quantity; ++i)
+            f->pos.incrementQuantity("a");
+        if (otherLine > 0)
+            f->pos.addToCart(f->listing("b", otherLine));
+        f->notices.clear();
+        QCOMPARE(f->pos.applyEditedPrice("a", typed), applied);
+        QCOMPARE(f->pos.cart().constFirst().unitPrice, applied ? MinorUnits::kDefaultBound : qint64(1000));
+        QCOMPARE(f->pos.cart().constFirst().quantity, quantity);
+        QCOMPARE(f->notices, applied ? QStringList() : QStringList{kTooLarge});
+        QVERIFY(f->pos.cartTotal() >= 0);
+        QVERIFY(f->pos.cartTotal() <= MinorUnits::kDefaultBound);
+    }
+
+    // At the largest price one more of the line, by the button or a scan, is
+    // refused, and the line keeps its quantity.
+    void aQuantityPastTheLargestSaleIsRefused()
+    {
+        f->pos.addToCart(f->listing("a", 1000));
+        QVERIFY(f->pos.applyEditedPrice("a", QStringLiteral("6000000000000")));
+        f->notices.clear();
+        f->pos.incrementQuantity("a");
+        f->pos.addToCart(f->listing("a", 1000));
+        QCOMPARE(f->pos.cart().constFirst().quantity, 1);
+        QCOMPARE(f->notices, (QStringList{kTooLarge, kTooLarge}));
+        QCOMPARE(f->pos.cartTotal(), qint64(600000000000000));
     }
 
     // Each refusal, and the discount as min(balance, (subtotal + VAT) x limit).

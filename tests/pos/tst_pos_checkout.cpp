@@ -319,6 +319,23 @@ private slots:
         QCOMPARE(orders().size(), 1);
     }
 
+    // VAT can take a sale whose lines are each within bounds past what a
+    // sale can hold: the sale is refused with the reason, never stored.
+    void aSaleTooLargeWithItsVatIsRefused()
+    {
+        usePrinter();
+        f->settings.setVat(100);
+        f->pos.addToCart(f->listing("a", 1000));
+        QVERIFY(f->pos.applyEditedPrice(QStringLiteral("a"), QStringLiteral("9000000000000")));
+        f->notices.clear();
+        QVERIFY(!f->run(f->pos.validateCheckoutAsync()));
+        QCOMPARE(f->notices, QStringList{"Checkout Blocked / A line or a sale cannot come to more than "
+                                         "₦10,000,000,000,000.00."});
+        QVERIFY(orders().isEmpty());
+        QVERIFY(f->queue().isEmpty());
+        QCOMPARE(f->pos.cartCount(), 1);
+    }
+
     // The barcode look-up has its index on every open, new file or old, and
     // the schema version stays where it was.
     void theBarcodeIndexIsThere()

@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -235,6 +236,62 @@ private slots:
                  QStringList());
         upgrading.close();
         QCOMPARE(RawDatabaseFile(older).userVersion(), 16);
+    }
+
+    // A store that opens but cannot be written says once, in words, why
+    // changes cannot be saved, and what it holds can still be read. One left
+    // by a newer version (a column this build does not know) is opened
+    // read-only: no write reaches it, not even the look-up index.
+    void aStoreThatCannotBeWrittenSaysSoOnce_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("read-only file")
+                << "read-only"
+                << "The data file on this device is read-only, so nothing you change can be saved. Make it "
+                   "writable again and restart Tradvale.";
+        QTest::newRow("newer schema")
+                << "newer"
+                << "The data on this device was saved by a newer version of Tradvale. You can look at it, but "
+                   "nothing you change can be saved until you update the app.";
+    }
+    void aStoreThatCannotBeWrittenSaysSoOnce()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, why);
+        buildCurrentFile(m_path);
+        {
+            RawDatabaseFile raw(m_path);
+            raw.exec(QStringLiteral("DROP INDEX idx_listings_business_barcode"));
+            if (kind == QLatin1String("newer"))
+                raw.exec(QStringLiteral("ALTER TABLE categories ADD COLUMN region TEXT NOT NULL DEFAULT 'north'; "
+                                        "PRAGMA user_version = 17"));
+        }
+        const auto bytes = [this] {
+            QFile file(m_path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        const QByteArray before = bytes();
+        std::optional<WithoutFileOverride> noOverride;
+        if (kind == QLatin1String("read-only")) {
+            QFile::setPermissions(m_path, QFile::ReadOwner);
+            noOverride.emplace();
+        }
+
+        AppDatabase db(m_path);
+        QSignalSpy told(&db, &AppDatabase::changesCannotBeSaved);
+        QCOMPARE(syncAwait(db.get(db.categories().select())).size(), 1);
+        for (const QString &id : {QStringLiteral("c2"), QStringLiteral("c3")}) {
+            const QString error = errorOf([&] { syncAwait(db.insert(db.categories(), category(id))); });
+            QVERIFY2(error.contains(QStringLiteral("readonly")), qPrintable(error));
+        }
+        QTRY_COMPARE(told.size(), 1);
+        QCOMPARE(told.first().first().toString(), why);
+        QCOMPARE(syncAwait(db.get(db.categories().select())).size(), 1);
+        db.close();
+        noOverride.reset();
+        QCOMPARE(told.size(), 1);
+        QVERIFY(bytes() == before);
     }
 
     // Another program holding the file locked for a moment (a second

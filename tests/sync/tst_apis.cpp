@@ -122,6 +122,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<qint64>("limitMs");
         QTest::newRow("sync request") << "sync" << qint64(300'000);
+        // A file of a few bytes: two minutes, nothing added for its size.
+        QTest::newRow("upload") << "upload" << qint64(120'000);
     }
     void endlessRepliesEndInBoundedTime()
     {
@@ -145,8 +147,12 @@ private Q_SLOTS:
         QCoro::Task<> running = request();
         QTRY_VERIFY(!peer.requests().isEmpty());
         // Steps below the idle limit, each after the peer has written again,
-        // so only the overall limit can end the request.
+        // so only the overall limit can end the request. Qt reports a reply's
+        // progress at most every 100 ms of real time, and drops what arrives
+        // in between: without the pause, 5 s steps a few milliseconds apart
+        // would pass the upload's 30 s idle limit with no progress reported.
         for (qint64 moved = 0; moved + 5'000 <= limitMs - 5'000; moved += 5'000) {
+            QTest::qWait(110);
             const qint64 written = peer.bodyBytesWritten();
             (void)QTest::qWaitFor([&] { return peer.bodyBytesWritten() > written; }, 500);
             QVERIFY(!done);

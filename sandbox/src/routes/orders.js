@@ -285,8 +285,12 @@ module.exports = function ordersRoutes(api, ctx) {
   api.post('/payments/checkout/verify', requireUser, saved((req, res) => {
     const id = req.body && req.body.transaction_id;
     if (!isText(id) || id === '') return fail(res, 422, 'transaction_id is required');
+    const orderId = req.body.order_id;
+    if (orderId !== undefined && (!isText(orderId) || orderId === '')) return fail(res, 422, 'order_id must be text');
     const payment = list('payments').find((p) => p.transaction_id === id && p.user_id === req.user.id);
     if (!payment) return fail(res, 404, 'Transaction not found');
+    // A transaction pays the order it was opened for, never the one named.
+    if (orderId !== undefined && payment.order_id !== orderId) return fail(res, 400, 'This transaction paid another order');
     if (payment.status !== 'SUCCESSFUL' && payment.status !== 'VERIFIED') return fail(res, 400, 'This payment was not completed');
     const order = list('buyer_orders').find((o) => o.id === payment.order_id);
     if (!order) return fail(res, 404, 'Order not found');
