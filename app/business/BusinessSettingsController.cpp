@@ -214,7 +214,7 @@ const QStringList &BusinessSettingsController::fieldNames()
 LocalRepository &BusinessSettingsController::repository()
 {
     if (!m_repository)
-        m_repository = std::make_unique<LocalRepository>(Services::find<AppDatabase>());
+        m_repository = &LocalRepository::of(Services::find<AppDatabase>());
     return *m_repository;
 }
 

@@ -344,7 +344,7 @@ private:
     int m_syncNeedAttention = 0;
     std::unique_ptr<storage::QueryWatch> m_staffSubscription;
     std::unique_ptr<storage::QueryWatch> m_locationsSubscription;
-    std::unique_ptr<LocalRepository> m_repository;
+    LocalRepository *m_repository = nullptr; // the database's own, see LocalRepository::of
     QPointer<StaffForm> m_staffForm;
     QPointer<LocationForm> m_locationForm;
 };

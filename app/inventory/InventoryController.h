@@ -154,7 +154,7 @@ private:
     QCoro::Task<> shareFlow(QString listingId);
 
     AppDatabase *m_database = nullptr;
-    std::unique_ptr<LocalRepository> m_repository;
+    LocalRepository *m_repository = nullptr; // the database's own, see LocalRepository::of
     QPointer<BusinessContext> m_context;
     QString m_businessId;
     bool m_isLoading = false;

@@ -27,7 +27,7 @@ void RestockFormController::init()
     m_supplierId = argumentMap().value(QStringLiteral("supplier_id")).toString();
     if (!m_database)
         return;
-    m_repository = std::make_unique<LocalRepository>(m_database);
+    m_repository = &LocalRepository::of(m_database);
     bindStreams();
     // Another business's token (a switch): its lists, and nothing chosen of
     // the last business's, so that no restock mixes the two.

@@ -71,7 +71,7 @@ private:
     QString formatMinor(double minor) const;
 
     AppDatabase *m_database = nullptr;
-    std::unique_ptr<LocalRepository> m_repository;
+    LocalRepository *m_repository = nullptr; // the database's own, see LocalRepository::of
     QString m_businessId;
     QString m_supplierId, m_listingId, m_locationId;
     QString m_quantity, m_unitCost, m_notes;

@@ -70,7 +70,7 @@ LocalRepository &SuppliersController::repository()
     if (!m_database)
         throw std::runtime_error("No local database");
     if (!m_repository)
-        m_repository = std::make_unique<LocalRepository>(m_database);
+        m_repository = &LocalRepository::of(m_database);
     return *m_repository;
 }
 

@@ -70,7 +70,7 @@ private:
     LocalRepository &repository();
 
     AppDatabase *m_database = nullptr;
-    std::unique_ptr<LocalRepository> m_repository;
+    LocalRepository *m_repository = nullptr; // the database's own, see LocalRepository::of
     bool m_isLoading = false;
     QString m_searchQuery;
     QList<LocalSupplier> m_suppliers;

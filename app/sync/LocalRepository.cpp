@@ -10,6 +10,7 @@
 #include "sync/SyncSupport.h"
 
 #include <QDebug>
+#include <QHash>
 
 #include <cmath>
 #include <stdexcept>
@@ -59,6 +60,19 @@ QString compactJson(const QJsonArray &array)
 }
 
 } // namespace
+
+LocalRepository &LocalRepository::of(AppDatabase *database)
+{
+    static QHash<AppDatabase *, LocalRepository *> repositories;
+    auto found = repositories.constFind(database);
+    if (found != repositories.cend())
+        return **found;
+    auto *repository = new LocalRepository(database);
+    repositories.insert(database, repository);
+    if (database)
+        QObject::connect(database, &QObject::destroyed, [database] { delete repositories.take(database); });
+    return *repository;
+}
 
 QString LocalRepository::_ensureUuid(const std::optional<QString> &id)
 {

@@ -64,6 +64,12 @@ public:
 
     AppDatabase *database;
 
+    // The repository of `database`, living as long as the database does. A
+    // write resumes after each await on the repository it began on, so an
+    // owner that may go while its writes run (a controller, on a switch of
+    // business) uses this one instead of a repository of its own.
+    static LocalRepository &of(AppDatabase *database);
+
     // The given id unchanged unless it is absent or blank; a new random UUID
     // otherwise.
     static QString _ensureUuid(const std::optional<QString> &id);

@@ -311,9 +311,6 @@ private Q_SLOTS:
         const Action &action = actions().at(row);
         Controller *controller = action.open(*f);
         QVERIFY(controller);
-        if (controller == Services::find<InventoryController>() || controller == Services::find<SuppliersController>())
-            QSKIP("A tab of the business home: its repository, and a local write in flight with it, go when it is "
-                  "deleted");
         QPointer<Controller> page(controller);
         QTRY_VERIFY(!controller->isActionRunning(action.key));
         const int before = action.sent(*f);
