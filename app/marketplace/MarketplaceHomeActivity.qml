@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Tradvale
 
@@ -131,26 +132,12 @@ AppPage {
                 Accessible.role: Accessible.Button
                 Accessible.name: "Account menu"
                 activeFocusOnTab: true
-                // The user's own picture, else the generated one drawn here
-                // (initial, white and bold on the brand teal) without a
-                // request to an outside service.
-                contentItem: Rectangle {
-                    radius: 20
-                    color: AppColor.accent
-                    clip: true
-                    Label {
-                        anchors.centerIn: parent
-                        visible: page.c.userAvatarUrl.length === 0
-                        text: page.c.avatarInitial
-                        font.bold: true
-                        color: AppColor.onAccent
-                    }
-                    FittedImage {
-                        anchors.fill: parent
-                        visible: page.c.userAvatarUrl.length > 0
-                        imageSource: page.c.userAvatarUrl
-                        fillMode: Image.PreserveAspectCrop
-                    }
+                // The user's own picture, else the one generated for the name.
+                contentItem: AccountAvatar {
+                    objectName: "accountButtonAvatar"
+                    size: 40
+                    source: page.c.avatarPictureUrl
+                    initials: page.c.avatarInitials
                 }
                 onClicked: accountMenu.open()
                 Menu {
@@ -158,11 +145,26 @@ AppPage {
                     background: Rectangle { implicitWidth: 240; radius: 8; color: AppColor.surface; border.width: 1; border.color: AppColor.divider }
                     y: avatarButton.height
                     MenuItem {
+                        id: accountHeader
                         enabled: false
                         text: page.c.displayName + (page.c.userEmail.length > 0 ? "\n" + page.c.userEmail : "")
                         // A header, not a choice.
                         Accessible.role: Accessible.StaticText
                         Accessible.name: text.length > 0 ? text : "Account"
+                        contentItem: Row {
+                            spacing: 10
+                            AccountAvatar {
+                                anchors.verticalCenter: parent.verticalCenter
+                                size: 32
+                                source: page.c.avatarPictureUrl
+                                initials: page.c.avatarInitials
+                            }
+                            Label {
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: accountHeader.text
+                                color: AppColor.label
+                            }
+                        }
                     }
                     MenuSeparator {}
                     MenuItem { Accessible.role: Accessible.MenuItem; Accessible.name: text; text: "Switch Business  ›"; onTriggered: switchTimer.restart() }
@@ -271,6 +273,54 @@ AppPage {
         }
     }
 
+    // The signed-in user's picture in a circle: their own, else the one
+    // generated for their name; a small spinner while it loads, and the
+    // initials when it cannot be had (no network, a refused address).
+    component AccountAvatar: Rectangle {
+        id: avatar
+
+        property string source
+        property string initials
+        property int size: 40
+
+        implicitWidth: avatar.size
+        implicitHeight: avatar.size
+        radius: avatar.size / 2
+        color: AppColor.accent
+        clip: true
+        Accessible.ignored: true
+
+        Image {
+            id: picture
+            objectName: "avatarPicture"
+            anchors.fill: parent
+            source: avatar.source
+            sourceSize.width: avatar.size * 2
+            sourceSize.height: avatar.size * 2
+            fillMode: Image.PreserveAspectCrop
+            asynchronous: true
+            cache: true
+            visible: picture.status === Image.Ready
+        }
+        BusyIndicator {
+            anchors.centerIn: parent
+            width: Math.min(24, avatar.size * 0.6)
+            height: width
+            running: picture.status === Image.Loading
+            visible: running
+            Material.accent: AppColor.onAccent
+        }
+        Label {
+            objectName: "avatarInitials"
+            anchors.centerIn: parent
+            visible: picture.status === Image.Error || picture.status === Image.Null
+            text: avatar.initials
+            font.bold: true
+            font.pixelSize: Math.round(avatar.size * 0.36)
+            color: AppColor.onAccent
+        }
+    }
+
     // ---- Drawer (narrow) and sidebar (wide)
 
     Drawer {
@@ -285,14 +335,21 @@ AppPage {
                 Layout.leftMargin: 16
                 Layout.bottomMargin: 8
                 spacing: 2
+                // A guest gets a person icon; a signed-in user the one picture.
+                AccountAvatar {
+                    objectName: "drawerAvatar"
+                    visible: page.c.isLoggedIn
+                    size: 72
+                    source: page.c.avatarPictureUrl
+                    initials: page.c.avatarInitials
+                }
                 Rectangle {
-                    implicitWidth: 56
-                    implicitHeight: 56
-                    radius: 28
-                    color: AppColor.accent
-                    clip: true
-                    Label { anchors.centerIn: parent; visible: page.c.userAvatarUrl.length === 0; text: page.c.avatarInitial; font.bold: true; font.pixelSize: 20; color: AppColor.onAccent }
-                    FittedImage { anchors.fill: parent; visible: page.c.userAvatarUrl.length > 0; imageSource: page.c.userAvatarUrl; fillMode: Image.PreserveAspectCrop }
+                    visible: !page.c.isLoggedIn
+                    implicitWidth: 72
+                    implicitHeight: 72
+                    radius: 36
+                    color: AppColor.alpha(AppColor.primary, 0.2)
+                    AppIcon { anchors.centerIn: parent; name: "person"; size: 40; color: AppColor.link; Accessible.ignored: true }
                 }
                 Label { text: page.c.displayName; font.bold: true; color: AppColor.label }
                 Label { text: page.c.userEmail.length > 0 ? page.c.userEmail : "Welcome to Tradvale"; font.pixelSize: 12; color: AppColor.textSecondary }

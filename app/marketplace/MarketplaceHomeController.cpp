@@ -863,6 +863,18 @@ QString MarketplaceHomeController::avatarPictureUrl() const
     return m_userAvatarUrl.isEmpty() ? generatedAvatarUrl(m_userName) : m_userAvatarUrl;
 }
 
+QString MarketplaceHomeController::initialsOf(const QString &nameLine)
+{
+    const QString trimmed = nameLine.trimmed();
+    if (trimmed.isEmpty())
+        return QStringLiteral("U");
+    QString initials;
+    const QStringList parts = trimmed.split(QLatin1Char(' '));
+    for (qsizetype i = 0; i < qMin<qsizetype>(2, parts.size()); ++i)
+        initials += parts.at(i).left(1);
+    return initials.toUpper();
+}
+
 QString MarketplaceHomeController::displayName() const
 {
     return m_userName.isEmpty() ? QStringLiteral("Guest User") : m_userName;

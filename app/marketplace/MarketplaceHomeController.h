@@ -80,7 +80,8 @@ class MarketplaceHomeController : public Controller, public FavoriteStatusListen
     Q_PROPERTY(QString userAvatarUrl READ userAvatarUrl NOTIFY userAvatarUrlChanged)
     Q_PROPERTY(QString avatarPictureUrl READ avatarPictureUrl NOTIFY userAvatarUrlChanged)
     Q_PROPERTY(QString displayName READ displayName NOTIFY userNameChanged)
-    Q_PROPERTY(QString avatarInitial READ avatarInitial NOTIFY userNameChanged)
+    // Shown in place of the picture while it cannot be had.
+    Q_PROPERTY(QString avatarInitials READ avatarInitials NOTIFY userNameChanged)
     Q_PROPERTY(bool isLoggedIn READ isLoggedIn CONSTANT)
     Q_PROPERTY(ListingListModel *publicListings READ publicListings CONSTANT)
     Q_PROPERTY(QVariantList sponsoredListings READ sponsoredListings NOTIFY sponsoredListingsChanged)
@@ -193,7 +194,10 @@ public:
     QString userAvatarUrl() const { return m_userAvatarUrl; }
     QString avatarPictureUrl() const;
     QString displayName() const;
-    QString avatarInitial() const { return (m_userName.isEmpty() ? QStringLiteral("U") : m_userName.left(1)).toUpper(); }
+    QString avatarInitials() const { return initialsOf(displayName()); }
+    // The first letters of the first two parts of the name line split at
+    // every blank (an empty part gives none), upper-cased; "U" for blanks.
+    static QString initialsOf(const QString &nameLine);
     bool isLoggedIn() const;
     ListingListModel *publicListings() { return &m_publicListings; }
     QVariantList sponsoredListings() const { return m_sponsoredListings; }

@@ -55,6 +55,9 @@ void ChatDetailController::init()
     m_socket = socket();
     if (m_socket)
         connect(m_socket, &SocketService::isConnectedChanged, this, &ChatDetailController::isConnectedChanged);
+    // The page bound the header before the socket was known; a socket that
+    // is already up sends no signal of its own.
+    Q_EMIT isConnectedChanged();
     launch(initChat(), QStringLiteral("Opening the conversation"));
 }
 

@@ -56,3 +56,9 @@ QString SearchableDropdownChoice::displayText() const
     const auto item = chosen();
     return item ? item->name : m_hint;
 }
+
+QString SearchableDropdownChoice::spokenText() const
+{
+    const auto item = chosen();
+    return item ? item->spokenName() : m_hint;
+}

@@ -21,6 +21,8 @@ class SearchableDropdownChoice : public QObject
     Q_PROPERTY(bool enabled READ isEnabled WRITE setEnabled NOTIFY changed)
     Q_PROPERTY(bool hasChoice READ hasChoice NOTIFY changed)
     Q_PROPERTY(QString displayText READ displayText NOTIFY changed)
+    // The shown text as a screen reader says it.
+    Q_PROPERTY(QString spokenText READ spokenText NOTIFY changed)
     Q_PROPERTY(bool canOpen READ canOpen NOTIFY changed)
     // The value as text for the sheet ("" when none).
     Q_PROPERTY(QString valueText READ valueText NOTIFY changed)
@@ -39,6 +41,7 @@ public:
 
     bool hasChoice() const { return chosen().has_value(); }
     QString displayText() const;
+    QString spokenText() const;
     bool canOpen() const { return m_enabled && !m_items.isEmpty(); }
     QString valueText() const;
 

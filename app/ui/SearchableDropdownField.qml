@@ -50,9 +50,10 @@ ColumnLayout {
         implicitHeight: 44
         enabled: choice.canOpen
         focusPolicy: Qt.StrongFocus
+        // Named after its field; its description tells the choice in words.
         Accessible.role: Accessible.ComboBox
         Accessible.name: root.label
-        Accessible.description: choice.displayText
+        Accessible.description: choice.spokenText
         onClicked: sheet.open()
         Keys.onReturnPressed: event => { event.accepted = true; sheet.open() }
         Keys.onEnterPressed: event => { event.accepted = true; sheet.open() }

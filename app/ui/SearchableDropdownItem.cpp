@@ -26,6 +26,33 @@ QVariantMap SearchableDropdownItem::toMap() const
             {QStringLiteral("leading"), leading}};
 }
 
+QString SearchableDropdownItem::spokenName() const
+{
+    // Emoji and flags are "other symbols"; the joiners and presentation
+    // selectors that bind them are format characters and marks. A currency
+    // sign or a letter ends the lead.
+    qsizetype start = 0;
+    while (start < name.size()) {
+        const char32_t code = name.at(start).isHighSurrogate() && start + 1 < name.size()
+                                  ? QChar::surrogateToUcs4(name.at(start), name.at(start + 1))
+                                  : char32_t(name.at(start).unicode());
+        const QChar::Category category = QChar::category(code);
+        const bool picture = category == QChar::Symbol_Other || category == QChar::Other_Format
+                             || category == QChar::Mark_NonSpacing || category == QChar::Mark_Enclosing
+                             || QChar::isSpace(code);
+        if (!picture)
+            break;
+        start += QChar::requiresSurrogates(code) ? 2 : 1;
+    }
+    const QString words = name.mid(start).trimmed();
+    return words.isEmpty() ? name : words;
+}
+
+QString SearchableDropdownItem::spokenRow() const
+{
+    return subtitle.isEmpty() ? spokenName() : spokenName() + QStringLiteral(", ") + subtitle;
+}
+
 QList<SearchableDropdownItem> SearchableDropdownItem::filter(const QList<SearchableDropdownItem> &items,
                                                              const QString &typed)
 {

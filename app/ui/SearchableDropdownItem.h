@@ -29,6 +29,14 @@ public:
     static QList<SearchableDropdownItem> fromVariantList(const QVariantList &values);
     QVariantMap toMap() const;
 
+    // The name as a screen reader says it: without the pictures it starts
+    // with (a flag drawn as an emoji is not read out as two letters). A name
+    // made only of pictures is kept whole.
+    QString spokenName() const;
+    // A row as a screen reader says it: the spoken name, then the second
+    // line after a comma.
+    QString spokenRow() const;
+
     // The search rule: the query is the typed text trimmed and lower-cased;
     // an empty query keeps every item, otherwise an item stays when its name,
     // subtitle or value contains the query anywhere, ignoring case. The order

@@ -124,6 +124,7 @@ ColumnLayout {
             required property string name
             required property string subtitle
             required property string leading
+            required property string spoken
             required property bool selected
             required property int index
 
@@ -131,7 +132,7 @@ ColumnLayout {
             focusPolicy: Qt.NoFocus
             highlighted: ListView.isCurrentItem
             Accessible.role: Accessible.ListItem
-            Accessible.name: row.subtitle.length > 0 ? row.name + ", " + row.subtitle : row.name
+            Accessible.name: row.spoken
             Accessible.selected: row.selected
             // The sheet state hands the choice back through its chosen() signal.
             onClicked: (ListView.view.model as SearchableBottomSheet).choose(row.index)

@@ -25,6 +25,8 @@ QVariant SearchableBottomSheet::data(const QModelIndex &index, int role) const
         return item.subtitle;
     case LeadingRole:
         return item.leading;
+    case SpokenRole:
+        return item.spokenRow();
     case SelectedRole:
         // Items sharing the chosen value are all marked.
         return item.value == m_selectedValue;
@@ -39,7 +41,8 @@ QHash<int, QByteArray> SearchableBottomSheet::roleNames() const
             {NameRole, "name"},
             {SubtitleRole, "subtitle"},
             {LeadingRole, "leading"},
-            {SelectedRole, "selected"}};
+            {SelectedRole, "selected"},
+            {SpokenRole, "spoken"}};
 }
 
 void SearchableBottomSheet::setLabel(const QString &label)

@@ -22,7 +22,7 @@ class SearchableBottomSheet : public QAbstractListModel
     Q_PROPERTY(QString noResultsText READ noResultsText NOTIFY searchTextChanged)
 
 public:
-    enum Role { ValueRole = Qt::UserRole + 1, NameRole, SubtitleRole, LeadingRole, SelectedRole };
+    enum Role { ValueRole = Qt::UserRole + 1, NameRole, SubtitleRole, LeadingRole, SelectedRole, SpokenRole };
 
     explicit SearchableBottomSheet(QObject *parent = nullptr);
 

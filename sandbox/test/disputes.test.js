@@ -141,3 +141,46 @@ describe('disputes: the sample disputes', () => {
     }
   });
 });
+
+describe('disputes: the fund release of a delivered sub-order', () => {
+  let s;
+  let buyer;
+  before(async () => {
+    s = await startSandbox();
+    buyer = await s.tokenFor(ACCOUNTS.buyer);
+  });
+  after(() => s.stop());
+
+  const subs = () => s.sandbox.store.data.buyer_orders.flatMap((o) => o.sub_orders || []);
+  // The screens' release rule: "auto_complete_at", else three days after the
+  // first of "delivered_at", "updated_at", "created_at".
+  const releaseOf = (sub) => {
+    if (sub.auto_complete_at) return Date.parse(sub.auto_complete_at);
+    const from = sub.delivered_at || sub.updated_at || sub.created_at;
+    return Date.parse(from) + 3 * 24 * 3600 * 1000;
+  };
+
+  test('every delivered or completed sample records when it was delivered', () => {
+    const delivered = subs().filter((sub) => ['DELIVERED', 'COMPLETED'].includes(sub.status));
+    assert.ok(delivered.length > 0);
+    for (const sub of delivered) assert.ok(!Number.isNaN(Date.parse(sub.delivered_at)), `${sub.id}: delivered_at ${sub.delivered_at}`);
+  });
+
+  test('opening a dispute shows it on the sub-order and leaves the release time where delivery put it', async () => {
+    const open = subs().filter((sub) => sub.status === 'DELIVERED' && !sub.active_dispute
+      && s.sandbox.store.data.buyer_orders.some((o) => o.user_id === 'usr-buyer-0001' && o.sub_orders.includes(sub)));
+    assert.ok(open.length >= 2, 'the buyer has delivered samples without a dispute');
+    for (const sub of open) {
+      const before = releaseOf(sub);
+      const reply = await s.call('POST', '/api/disputes/initiate',
+        { token: buyer, body: { sub_order_id: sub.id, evidence: [{ type: 'text', content: 'Not as described' }] } });
+      assert.equal(reply.json.status, 'success', `${sub.id}: ${reply.text}`);
+      const seen = await s.call('GET', `/api/marketplace/my-orders/${encodeURIComponent(sub.order_id)}`, { token: buyer });
+      const shown = seen.json.data.sub_orders.find((x) => x.id === sub.id);
+      assert.equal(shown.status, 'DELIVERED', sub.id);
+      assert.equal(shown.active_dispute.current_turn, 'WAITING_RESPONDENT', sub.id);
+      assert.equal(shown.active_dispute.initiator, 'BUYER', sub.id);
+      assert.equal(releaseOf(shown), before, `${sub.id}: the release moved`);
+    }
+  });
+});

@@ -637,7 +637,7 @@ function buyerOrderSamples() {
   // Delivered: no release time (one with its delivery time, one with neither).
   order('ORD-0007', '@-4d 10:00', [
     sub('ORD-0007', 1, [['lst-gl-0009', 1]], { status: 'DELIVERED', delivered_at: '@-1d 15:00 local', created_at: '@-4d 10:00', updated_at: '@-1d 15:00', _timeline: [placed('@-4d 10:00'), paidEv('@-4d 10:01'), shipped('@-3d 09:00'), event('PIN_VERIFIED', 'SELLER', 'Delivery PIN verified by the store.', '@-1d 15:00 local', { actor_name: 'Greenleaf Grocers' })] }),
-    sub('ORD-0007', 2, [['lst-harbor-0008', 1]], { status: 'DELIVERED', created_at: '@-4d 10:00', _timeline: [placed('@-4d 10:00'), paidEv('@-4d 10:01'), shipped('@-3d 11:00')] }),
+    sub('ORD-0007', 2, [['lst-harbor-0008', 1]], { status: 'DELIVERED', delivered_at: '@-1d 17:30', created_at: '@-4d 10:00', _timeline: [placed('@-4d 10:00'), paidEv('@-4d 10:01'), shipped('@-3d 11:00'), event('PIN_VERIFIED', 'SELLER', 'Delivery PIN verified by the store.', '@-1d 17:30', { actor_name: 'Harbor Hardware' })] }),
   ]);
   order('ORD-0008', '@-5d 12:00', [
     sub('ORD-0008', 1, [['lst-kente-0006', 1], ['lst-kente-0007', 1]], { status: 'DELIVERED', auto_complete_at: '@+2d 12:00', delivered_at: '@-1d 12:00', created_at: '@-5d 12:00', updated_at: '@-1d 12:00', _timeline: [placed('@-5d 12:00'), paidEv('@-5d 12:01'), shipped('@-4d 09:00'), received('@-1d 12:00')] }),

@@ -49,6 +49,26 @@ def find_prefixed(s, role, prefix):
     return next((n for n in s.find_all(role) if (n.name or "").startswith(prefix)), None)
 
 
+def pick_place(s, field, place):
+    """Picks a place the way a screen reader user does: the picker is named
+    after its field (pressable once its list has come), its list
+    names each place in words with its code, and the box then tells the
+    choice."""
+    import pyatspi  # only once the session's accessibility bus runs
+
+    def box():
+        return next((n for n in s.find_all(None, field) if n.getRoleName() != "label"), None)
+
+    def ready():
+        found = box()
+        return found if found is not None and found.getState().contains(pyatspi.STATE_ENABLED) else None
+    s.click(wait_until(f"the {field} picker with its places", ready))
+    row = wait_until(f"{place} in the list", lambda: next(
+        (n for n in s.find_all("list item") if n.name == place or (n.name or "").startswith(place + ", ")), None))
+    s.click(row)
+    wait_until(f"{place} chosen", lambda: box() is not None and box().description == place)
+
+
 def in_the_feed(s, nodes):
     """Those of the nodes that are wholly inside the window below the app bar:
     the scroll area clips cards that the accessibility tree still calls
@@ -114,10 +134,11 @@ def guest_browses_searches_and_filters():
         s.type_into(s.wait_for(*SEARCH), "")
         s.wait_for("push button", "Groceries")
 
-        # The location filter: a radius, then Apply sends one feed request
-        # that carries it. (Picking a place from the searchable lists is
-        # covered by the sheet's own Qt Quick test.)
+        # The location filter: a place and a radius, then Apply sends one
+        # feed request that carries them.
         s.click(wait_until("the location button", lambda: find_prefixed(s, "push button", "Location filter: ")))
+        for field, place in (("Country", "Nigeria"), ("State / Region", "Lagos"), ("City / Municipality", "Ikeja")):
+            pick_place(s, field, place)
         slider = wait_until("the radius slider", lambda: find_prefixed(s, "slider", "Distance radius: "))
         s.click(slider)  # the middle of the track
         wait_until("a radius chosen", lambda: not find_prefixed(s, "slider", "Distance radius: Any"))
@@ -127,10 +148,11 @@ def guest_browses_searches_and_filters():
         wait_until("the filtered feed request", lambda: len(feed_requests(s)) > before, timeout=30)
         # Once the window shows the applied place, anything else the Apply
         # caused has gone out too.
-        wait_until("the filtered label", lambda: find_prefixed(s, "push button", "Location filter: Lagos • "))
+        wait_until("the filtered label", lambda: find_prefixed(s, "push button", "Location filter: Ikeja • "))
         sent = feed_requests(s)[before:]
         assert len(sent) == 1, sent
         query = sent[0]
+        assert (query.get("country"), query.get("state"), query.get("city")) == ("Nigeria", "Lagos", "Ikeja"), query
         radius = float(query.get("max_distance_km") or "nan")
         assert 5 <= radius < 100, query
         assert query.get("page") == "1" and query.get("limit") == "12", query

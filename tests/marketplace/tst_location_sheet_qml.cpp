@@ -3,7 +3,9 @@
 #include "TestSupport.h"
 
 #include "account/UserLocationService.h"
+#include "ui/AccessiblePress.h"
 
+#include <QAccessible>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QQmlApplicationEngine>
@@ -105,6 +107,76 @@ private Q_SLOTS:
         QCOMPARE(nigeria.value("subtitle").toString(), QStringLiteral("NG"));
         QCOMPARE(find(QStringLiteral("statePicker"))->property("hint").toString(), QStringLiteral("Select Country first"));
         QCOMPARE(find(QStringLiteral("cityPicker"))->property("hint").toString(), QStringLiteral("Select State first"));
+    }
+
+    // As a screen reader meets them: each picker is named after its field
+    // and tells the choice; pressed, it shows a list of the places
+    // named in words (a flag is not read out), and pressing a row picks it.
+    void pickersReadAsListsOfPlaces()
+    {
+        // As the program does at start: a press from the tree reaches the click.
+        AccessiblePress::install();
+        QAccessible::setActive(true);
+        open(450, 800);
+        const auto pick = [this](const char *picker, const QString &hint, const QStringList &rows, const QString &row,
+                                 const QString &chosen) {
+            QQuickItem *field = find(QString::fromLatin1(picker));
+            QVERIFY(field);
+            auto *box = field->findChild<QQuickItem *>(QStringLiteral("dropdownBox"));
+            QVERIFY(box);
+            QTRY_VERIFY(box->isEnabled());
+            QAccessibleInterface *boxReader = QAccessible::queryAccessibleInterface(box);
+            QVERIFY(boxReader);
+            QCOMPARE(boxReader->text(QAccessible::Name), field->property("label").toString());
+            QCOMPARE(boxReader->text(QAccessible::Description), hint);
+            QVERIFY(boxReader->actionInterface());
+            boxReader->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+
+            QQuickItem *list = nullptr;
+            // The open sheet's list: each picker has its own in the overlay,
+            // and the last one may still be closing.
+            const QString title = QStringLiteral("Select ") + field->property("label").toString();
+            const auto openList = [this, &title] {
+                for (QQuickItem *rows : window->findChildren<QQuickItem *>(QStringLiteral("dropdownRows"))) {
+                    QAccessibleInterface *reader = QAccessible::queryAccessibleInterface(rows);
+                    if (rows->isVisible() && reader && reader->text(QAccessible::Name) == title)
+                        return rows;
+                }
+                return static_cast<QQuickItem *>(nullptr);
+            };
+            QTRY_VERIFY((list = openList()));
+            QAccessibleInterface *listReader = QAccessible::queryAccessibleInterface(list);
+            QVERIFY(listReader);
+            QCOMPARE(listReader->role(), QAccessible::List);
+            QCOMPARE(listReader->text(QAccessible::Name), title);
+            QStringList read;
+            QAccessibleInterface *target = nullptr;
+            QTRY_COMPARE(listReader->childCount(), rows.size());
+            for (int i = 0; i < listReader->childCount(); ++i) {
+                QAccessibleInterface *entry = listReader->child(i);
+                QCOMPARE(entry->role(), QAccessible::ListItem);
+                read << entry->text(QAccessible::Name);
+                if (read.last() == row)
+                    target = entry;
+            }
+            QCOMPARE(read, rows);
+            QVERIFY(target && target->actionInterface());
+            target->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            QTRY_COMPARE(field->property("value").toString(), chosen);
+            // The box then reads the choice in words.
+            QTRY_COMPARE(boxReader->text(QAccessible::Description), chosen);
+        };
+        QTRY_COMPARE(find(QStringLiteral("countryPicker"))->property("items").toList().size(), 2);
+        pick("countryPicker", QStringLiteral("Select Country"), {QStringLiteral("Ghana, GH"), QStringLiteral("Nigeria, NG")},
+             QStringLiteral("Nigeria, NG"), QStringLiteral("Nigeria"));
+        if (QTest::currentTestFailed())
+            return;
+        pick("statePicker", QStringLiteral("Select State"), {QStringLiteral("Lagos, LA")}, QStringLiteral("Lagos, LA"),
+             QStringLiteral("Lagos"));
+        if (QTest::currentTestFailed())
+            return;
+        pick("cityPicker", QStringLiteral("Select City"), {QStringLiteral("Ikeja")}, QStringLiteral("Ikeja"),
+             QStringLiteral("Ikeja"));
     }
 };
 

@@ -9,6 +9,7 @@
 #include "marketplace/FeaturedCarouselState.h"
 #include "marketplace/LocationFilterSheetState.h"
 #include "marketplace/MarketplaceHomeController.h"
+#include "net/AppConfig.h"
 #include "net/SessionManager.h"
 #include "ui/BusinessContext.h"
 #include "ui/Navigator.h"
@@ -504,6 +505,42 @@ private Q_SLOTS:
         QTRY_COMPARE(home->userName(), QStringLiteral("Grace Hopper"));
         QCOMPARE(home->userAvatarUrl(), QStringLiteral("http://127.0.0.1:1/a.png"));
         QCOMPARE(memberships->fetches, 1);
+    }
+
+    // The account button, its menu and the drawer show one picture: the
+    // user's own, else the generated one for the name; when it cannot be
+    // had, two initials of the name line ("U" for blanks only).
+    void avatarPictureAndInitials_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("own");
+        QTest::addColumn<QString>("initials");
+        QTest::addColumn<QString>("picture");
+        const QString service = AppConfig::avatarServiceUrl() + QStringLiteral("/api/?name=");
+        const QString look = QStringLiteral("&background=35A79C&color=fff&bold=true");
+        QTest::newRow("two names") << "Grace Hopper" << "" << "GH" << service + "Grace%20Hopper" + look;
+        QTest::newRow("three names, two initials") << "mary ann lee" << "" << "MA" << service + "mary%20ann%20lee" + look;
+        QTest::newRow("one name") << "ada" << "" << "A" << service + "ada" + look;
+        QTest::newRow("blanks around") << "  Ada Obi " << "" << "AO" << service + "%20%20Ada%20Obi%20" + look;
+        QTest::newRow("two blanks between: the empty part gives nothing") << "Ada  Obi" << "" << "A" << service + "Ada%20%20Obi" + look;
+        QTest::newRow("blanks only") << "   " << "" << "U" << service + "%20%20%20" + look;
+        QTest::newRow("no name: the name line is Guest User") << "" << "" << "GU" << service + "User" + look;
+        QTest::newRow("own picture") << "Grace Hopper" << "http://127.0.0.1:1/a.png" << "GH" << "http://127.0.0.1:1/a.png";
+    }
+
+    void avatarPictureAndInitials()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, own);
+        QFETCH(QString, initials);
+        QFETCH(QString, picture);
+        signIn();
+        env->backend.on("GET", "/marketplace/feed", FakeReply::json(feedPage({}, 1)));
+        MarketplaceHomeController *home = openHome();
+        home->setUserName(name);
+        home->setUserAvatarUrl(own);
+        QCOMPARE(home->property("avatarInitials").toString(), initials);
+        QCOMPARE(home->property("avatarPictureUrl").toString(), picture);
     }
 
     void menuEntries_data()

@@ -112,6 +112,42 @@ private Q_SLOTS:
         screen.shutDown();
     }
 
+    // The header tells the socket's real state. The page binds it before
+    // init() finds the socket, and re-reads it only when told it changed:
+    // an already connected socket must show as connected, and so must every
+    // drop and return of the connection while messages come and go.
+    void headerFollowsTheRealSocket()
+    {
+        env->backend.on("GET", "/chat/conversations/c1/messages", FakeReply::json(QJsonObject{{"status", "success"}, {"data", QJsonArray{}}}));
+        ChatDetailController screen;
+        screen.setRoute(QVariantMap{{"conversation_id", "c1"}, {"title", "Greenleaf"}}, QUrlQuery());
+        QString header = screen.connectionText();
+        connect(&screen, &ChatDetailController::isConnectedChanged, &screen, [&] { header = screen.connectionText(); });
+        screen.init();
+        QTRY_VERIFY(screen.hasJoined());
+        QCOMPARE(header, QStringLiteral("Real-Time Connected"));
+
+        auto other = otherParty();
+        QTRY_COMPARE(joinsOf(*peer).size(), 2);
+        other->sendMessage("c1", "From the shop", "BUSINESS", "u2");
+        QTRY_COMPARE(contents(&screen), QStringList{"From the shop|"});
+        screen.setComposeText("Is it fresh?");
+        screen.sendMessage();
+        QTRY_COMPARE(contents(&screen), (QStringList{"From the shop|", "Is it fresh?|"}));
+        QCOMPARE(header, QStringLiteral("Real-Time Connected"));
+
+        other.reset();
+        peer->stop();
+        QTRY_COMPARE(header, QStringLiteral("Connecting..."));
+        QVERIFY2(peer->start(), qPrintable(peer->errorString()));
+        for (int i = 0; i < 40 && !socket->isConnected(); ++i) {
+            env->clock.advance(1000);
+            QTest::qWait(100);
+        }
+        QTRY_COMPARE(header, QStringLiteral("Real-Time Connected"));
+        screen.shutDown();
+    }
+
     void joinsAfterLoadingAndNeverWhenClosedFirst()
     {
         FakeReply slow = FakeReply::json(QJsonObject{{"status", "success"}, {"data", QJsonArray{message("m1", "u2", "Hello")}}});
