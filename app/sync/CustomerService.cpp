@@ -135,11 +135,13 @@ QCoro::Task<> CustomerService::_sync()
         throw ReplyFormatError("\"customers\" is not a list");
     // Stored as the backend has them, without queueing: they are its own
     // copies, and echoing them back would queue changes it refuses.
+    QList<LocalBusinessCustomer> rows;
     for (const QJsonValue &element : customers.toArray()) {
         if (!element.isObject())
             throw ReplyFormatError("A customer is not a JSON object");
-        co_await db->insertOrReplace(db->businessCustomers(), customerFromReply(element.toObject()));
+        rows.append(customerFromReply(element.toObject()));
     }
+    co_await LocalRepository(db).storeServerCustomers(rows);
 }
 
 QCoro::Task<std::optional<LocalBusinessCustomer>> CustomerService::linkRegisteredUser(QString userId)

@@ -209,6 +209,8 @@ private Q_SLOTS:
         QCOMPARE(journal(), QVariantList({1, "marketplace_checkout|o-1|Counter sale TV-1, \u20a612,722.50|"
                                              "Voucher already spent|user-1"}));
         QTRY_VERIFY(screen->items().isEmpty());
+        QVERIFY(notices.contains("Discarded / Counter sale TV-1, \u20a612,722.50 was discarded; a copy stays in this "
+                                 "device's journal."));
         // The sale itself stays in the device's sales.
         QVERIFY(syncAwait(f->db.getFirst(f->db.orders().withId("o-1"))));
     }
