@@ -426,10 +426,15 @@ QCoro::Task<bool> SyncEngineService::_pushPass()
     m_withdrawnRows.clear();
     m_sentRows.clear();
 
-    co_await SyncQueueOwners::ensureTable(*m_database);
-    co_await SyncQueueOwners::forgetSent(*m_database);
-    const QList<LocalSyncQueueItem> rows = co_await m_database->get(m_database->syncQueue().inQueueOrder());
-    const QHash<qint64, SyncQueueOwners::Owner> owners = co_await SyncQueueOwners::all(*m_database);
+    // The engine may go while the store answers (its owner closed it): the
+    // store is read through a copy of its pointer, and nothing more is done.
+    AppDatabase *database = m_database;
+    co_await SyncQueueOwners::ensureTable(*database);
+    co_await SyncQueueOwners::forgetSent(*database);
+    const QList<LocalSyncQueueItem> rows = co_await database->get(database->syncQueue().inQueueOrder());
+    const QHash<qint64, SyncQueueOwners::Owner> owners = co_await SyncQueueOwners::all(*database);
+    if (!alive)
+        co_return false;
 
     // Accepted rows still in the queue. The acknowledgement of every row
     // whose resending would change something on the backend (an update, a

@@ -699,7 +699,7 @@ private Q_SLOTS:
         QTest::qWait(20);
         SessionManager::clearSession();
         // Left queued by business biz-2's session, and by biz-3's.
-        for (const QString business : {QStringLiteral("biz-2"), QStringLiteral("biz-3")}) {
+        for (const QString &business : {QStringLiteral("biz-2"), QStringLiteral("biz-3")}) {
             syncAwait(f->db.transaction([business](storage::Transaction &tx) -> QCoro::Task<> {
                 co_await LocalRepository::_enqueueIn(tx, QStringLiteral("suppliers"), QStringLiteral("INSERT"),
                                                      QStringLiteral("s-") + business, Payload{{"name", "S"}},
