@@ -8,6 +8,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
+#include <QSet>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTimer>
@@ -389,11 +390,18 @@ private Q_SLOTS:
         remakeEngine();
         f->push();
         f->push();
+        // Left: rows set aside, and rows of their records waiting behind them.
         const auto owners = syncAwait(SyncQueueOwners::all(f->db));
+        QSet<QString> heldRecords;
         for (const LocalSyncQueueItem &row : f->queue()) {
             const auto owner = owners.value(row.id);
-            QVERIFY2(owner.isSetAside(), qPrintable(QStringLiteral("left queued: %1 %2").arg(row.targetTable, row.recordId)));
-            QCOMPARE(owner.setAsideReason.value_or(QString()), kInjectedRefusal);
+            const QString record = row.targetTable + u'/' + row.recordId;
+            if (owner.isSetAside()) {
+                QCOMPARE(owner.setAsideReason.value_or(QString()), kInjectedRefusal);
+                heldRecords.insert(record);
+                continue;
+            }
+            QVERIFY2(heldRecords.contains(record), qPrintable(QStringLiteral("left queued: ") + record));
         }
         // Retried by a person, they go too, and the queue drains.
         for (const LocalSyncQueueItem &row : f->queue())
