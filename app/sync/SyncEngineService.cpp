@@ -185,6 +185,8 @@ void SyncEngineService::initializeConnectivityListener()
     m_automaticPushes = true;
     // A sign-in (or a switch of business) sends what its owner left queued;
     // the counts follow the session too.
+    // Queued: a sign-in announces its access token before its refresh token
+    // is stored, and until then nobody counts as signed in.
     connect(&SessionManager::notifier(), &SessionNotifier::accessTokenChanged, this, [this] {
         refreshQueueState();
         if (!SessionManager::isLoggedIn())
@@ -193,7 +195,7 @@ void SyncEngineService::initializeConnectivityListener()
             if (self)
                 co_await self->processSyncQueue();
         }(this), QStringLiteral("Failed to process sync queue"));
-    });
+    }, Qt::QueuedConnection);
     connect(&SessionManager::notifier(), &SessionNotifier::sessionCleared, this, [this] {
         delete m_retryAlarm.data();
         m_failedPasses = 0;
