@@ -135,11 +135,21 @@ QCoro::Task<> CustomerService::_sync()
         throw ReplyFormatError("\"customers\" is not a list");
     // Stored as the backend has them, without queueing: they are its own
     // copies, and echoing them back would queue changes it refuses.
-    for (const QJsonValue &element : customers.toArray()) {
-        if (!element.isObject())
-            throw ReplyFormatError("A customer is not a JSON object");
-        co_await db->insertOrReplace(db->businessCustomers(), customerFromReply(element.toObject()));
+    // A malformed customer stops the list there; those before it are kept.
+    QList<LocalBusinessCustomer> rows;
+    std::exception_ptr malformed;
+    try {
+        for (const QJsonValue &element : customers.toArray()) {
+            if (!element.isObject())
+                throw ReplyFormatError("A customer is not a JSON object");
+            rows.append(customerFromReply(element.toObject()));
+        }
+    } catch (const std::exception &) {
+        malformed = std::current_exception();
     }
+    co_await LocalRepository(db).storeServerCustomers(rows);
+    if (malformed)
+        std::rethrow_exception(malformed);
 }
 
 QCoro::Task<std::optional<LocalBusinessCustomer>> CustomerService::linkRegisteredUser(QString userId)

@@ -171,6 +171,12 @@ QCoro::Task<> LocalRepository::saveCheckoutLocally(QList<LocalOrderItem> items, 
     Payload payload;
     if (details.vatPercentage)
         payload.set(QStringLiteral("vat_percentage"), *details.vatPercentage);
+    // Kept with the queued sale (not sent): until the backend has the sale,
+    // its copy of the balance does not include this spend.
+    if (details.voucherSpend && details.voucherSpend->amount > 0)
+        payload.set(QStringLiteral("voucher_spend"),
+                    QJsonObject{{QStringLiteral("business_customer_id"), details.voucherSpend->customerId},
+                                {QStringLiteral("amount"), details.voucherSpend->amount}});
     const QString targetTable = QStringLiteral("marketplace_checkout");
     const QString action = QStringLiteral("INSERT");
     // The sale's rows, its queue row and the queue row's owner, all or none.
@@ -768,6 +774,34 @@ QCoro::Task<std::optional<LocalBusinessCustomer>> LocalRepository::getBusinessCu
 {
     const auto &t = database->businessCustomers();
     co_return co_await database->getFirst(t.select().where(t.id == id));
+}
+
+QCoro::Task<> LocalRepository::storeServerCustomers(QList<LocalBusinessCustomer> rows)
+{
+    co_await database->transaction([&](storage::Transaction &tx) -> QCoro::Task<> {
+        const auto &queue = database->syncQueue();
+        const QList<LocalSyncQueueItem> sales = co_await tx.get(
+                queue.select().where(queue.targetTable == QStringLiteral("marketplace_checkout")));
+        QHash<QString, qint64> unsent;
+        for (const LocalSyncQueueItem &sale : sales) {
+            const QJsonObject spend = QJsonDocument::fromJson(sale.payload.toUtf8())
+                                              .object()
+                                              .value(QStringLiteral("voucher_spend"))
+                                              .toObject();
+            const QString customerId = spend.value(QStringLiteral("business_customer_id")).toString();
+            const qint64 amount = spend.value(QStringLiteral("amount")).toInteger();
+            if (!customerId.isEmpty() && amount > 0)
+                unsent[customerId] += amount;
+        }
+        for (LocalBusinessCustomer &row : rows) {
+            if (const qint64 spent = unsent.value(row.id); spent > 0)
+                row.voucherBalance = row.voucherBalance > spent ? row.voucherBalance - spent : 0;
+        }
+        co_await tx.batch([&](storage::Batch &batch) {
+            for (const LocalBusinessCustomer &row : rows)
+                batch.insertOrReplace(database->businessCustomers(), row);
+        });
+    });
 }
 
 namespace {

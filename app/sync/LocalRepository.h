@@ -162,6 +162,10 @@ public:
 
     QCoro::Task<QList<LocalBusinessCustomer>> getBusinessCustomers(QString businessId);
     QCoro::Task<std::optional<LocalBusinessCustomer>> getBusinessCustomerById(QString id);
+    // Stores customers as the backend has them (nothing queued), less what
+    // the counter sales of this device that have not reached it yet (queued
+    // or set aside) took from their voucher balances, never below zero.
+    QCoro::Task<> storeServerCustomers(QList<LocalBusinessCustomer> rows);
     QCoro::Task<> insertBusinessCustomer(LocalBusinessCustomer row);
     QCoro::Task<> updateBusinessCustomer(LocalBusinessCustomer row);
 

@@ -16,6 +16,7 @@
 #include "sync/SyncSupport.h"
 
 #include <QDebug>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSet>
@@ -108,6 +109,13 @@ struct SessionChanged : std::runtime_error
     SessionChanged() : std::runtime_error("The session changed while the change was being sent") {}
 };
 
+// A row that can never go out as it is, found on this side before any
+// request: set aside with this text, like a refusal of the backend.
+struct CannotBeSent : std::runtime_error
+{
+    using std::runtime_error::runtime_error;
+};
+
 // How many accepted rows of that kind may wait for one commit that removes
 // them together, and for how long: what a crash could send again (these, and
 // the previous group while its commit is under way).
@@ -177,6 +185,8 @@ void SyncEngineService::initializeConnectivityListener()
     m_automaticPushes = true;
     // A sign-in (or a switch of business) sends what its owner left queued;
     // the counts follow the session too.
+    // Queued: a sign-in announces its access token before its refresh token
+    // is stored, and until then nobody counts as signed in.
     connect(&SessionManager::notifier(), &SessionNotifier::accessTokenChanged, this, [this] {
         refreshQueueState();
         if (!SessionManager::isLoggedIn())
@@ -185,7 +195,7 @@ void SyncEngineService::initializeConnectivityListener()
             if (self)
                 co_await self->processSyncQueue();
         }(this), QStringLiteral("Failed to process sync queue"));
-    });
+    }, Qt::QueuedConnection);
     connect(&SessionManager::notifier(), &SessionNotifier::sessionCleared, this, [this] {
         delete m_retryAlarm.data();
         m_failedPasses = 0;
@@ -416,10 +426,15 @@ QCoro::Task<bool> SyncEngineService::_pushPass()
     m_withdrawnRows.clear();
     m_sentRows.clear();
 
-    co_await SyncQueueOwners::ensureTable(*m_database);
-    co_await SyncQueueOwners::forgetSent(*m_database);
-    const QList<LocalSyncQueueItem> rows = co_await m_database->get(m_database->syncQueue().inQueueOrder());
-    const QHash<qint64, SyncQueueOwners::Owner> owners = co_await SyncQueueOwners::all(*m_database);
+    // The engine may go while the store answers (its owner closed it): the
+    // store is read through a copy of its pointer, and nothing more is done.
+    AppDatabase *database = m_database;
+    co_await SyncQueueOwners::ensureTable(*database);
+    co_await SyncQueueOwners::forgetSent(*database);
+    const QList<LocalSyncQueueItem> rows = co_await database->get(database->syncQueue().inQueueOrder());
+    const QHash<qint64, SyncQueueOwners::Owner> owners = co_await SyncQueueOwners::all(*database);
+    if (!alive)
+        co_return false;
 
     // Accepted rows still in the queue. The acknowledgement of every row
     // whose resending would change something on the backend (an update, a
@@ -628,6 +643,8 @@ QCoro::Task<bool> SyncEngineService::_pushRows(const QList<LocalSyncQueueItem> &
             // new token. It goes out with its own session's next push.
             qDebug().noquote() << QStringLiteral("Failed to sync queue item %1: %2").arg(row.id).arg(QString::fromUtf8(e.what()));
             co_return result;
+        } catch (const CannotBeSent &e) {
+            outcome = SendRules::refusedHere(QString::fromUtf8(e.what()));
         } catch (const NetworkError &e) {
             const QString error = QString::fromUtf8(e.what());
             qDebug().noquote() << QStringLiteral("Failed to sync queue item %1: Exception: %2").arg(row.id).arg(error);
@@ -670,7 +687,8 @@ QCoro::Task<bool> SyncEngineService::_pushRows(const QList<LocalSyncQueueItem> &
 
         result = false;
         const QString error = outcome.error.isEmpty() ? QStringLiteral("Unknown sync error") : outcome.error;
-        addFailure({row.targetTable, row.action, row.recordId, error, cleaned.toVariantMap()});
+        const SyncFailureItem failure{row.targetTable, row.action, row.recordId, error, cleaned.toVariantMap()};
+        addFailure(failure);
         qDebug().noquote() << QStringLiteral("Failed to sync queue item %1 (Action: %2, Table: %3, RecordId: %4): "
                                              "Server response: %5, Error: %6")
                                       .arg(row.id)
@@ -680,6 +698,9 @@ QCoro::Task<bool> SyncEngineService::_pushRows(const QList<LocalSyncQueueItem> &
         switch (outcome.verdict) {
         case SendVerdict::Refused:
             co_await SyncQueueOwners::setAside(*m_database, row.id, error);
+            if (!alive)
+                co_return false;
+            Q_EMIT rowSetAside(failure.readableTitle(), error);
             break;
         case SendVerdict::Transient:
             m_passIncomplete = true;
@@ -812,6 +833,16 @@ QCoro::Task<> SyncEngineService::_uploadListingMedia(QString listingId, Payload 
             if (!document.isArray())
                 throw ReplyFormatError("\"media_urls\" is not a list");
             entries = document.array();
+        }
+        // A picture named in the media folder but gone from it can never be
+        // uploaded, and its path means nothing to the backend: found before
+        // anything is uploaded.
+        for (const QJsonValue &entry : entries) {
+            const QString text = entry.toString();
+            if (text.startsWith(u'/') && !isLocalMediaFile(text) && namesMediaFolder(text))
+                throw CannotBeSent(QStringLiteral("A picture of this listing is no longer on this device (%1)")
+                                           .arg(QFileInfo(text).fileName())
+                                           .toStdString());
         }
         QJsonArray sent;
         QHash<QString, QString> uploaded;
@@ -1542,10 +1573,7 @@ QCoro::Task<bool> SyncEngineService::_pullCustomers(QString businessId)
         rows.append(mapCustomer(element.toObject()));
     if (SessionManager::getBusinessId() != businessId)
         co_return false;
-    co_await m_database->batch([&](storage::Batch &batch) {
-        for (const LocalBusinessCustomer &row : rows)
-            batch.insertOrReplace(m_database->businessCustomers(), row);
-    });
+    co_await LocalRepository(m_database).storeServerCustomers(rows);
     co_return true;
 }
 

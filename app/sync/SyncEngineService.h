@@ -126,6 +126,9 @@ Q_SIGNALS:
     // A row that reached its end in a way worth telling once (an invitation
     // resend that was no longer needed).
     void rowSettled(const QString &note);
+    // A row the backend refused (or that can never be sent as it is) was set
+    // aside for a person: what it was, and why.
+    void rowSetAside(const QString &what, const QString &reason);
     void failuresChanged();
     void pushPassFinished();
     void pullFinished();

@@ -3,15 +3,23 @@
 #include "sync/CustomerService.h"
 #include "sync/MediaSyncService.h"
 #include "sync/SyncEngineService.h"
+#include "ui/ToastHelper.h"
 
 SyncManagerService::SyncManagerService(CustomerService *customers, MediaSyncService *media,
                                        SyncEngineService *engine, QObject *parent)
-    : SyncStatusSource(parent), m_engine(engine), m_customers(customers), m_media(media)
+    : SyncStatusSource(parent), m_queue(engine), m_engine(engine), m_customers(customers), m_media(media)
 {
 }
 
 void SyncManagerService::onInit()
 {
+    connect(m_queue, &SyncEngineService::rowSetAside, this, [](const QString &what, const QString &reason) {
+        ToastHelper::showNotice(ToastHelper::Kind::Error, QStringLiteral("Needs attention"),
+                                what + QStringLiteral(" was refused and set aside: ") + reason);
+    });
+    connect(m_queue, &SyncEngineService::rowSettled, this, [](const QString &note) {
+        ToastHelper::showNotice(ToastHelper::Kind::Info, QStringLiteral("Sync"), note);
+    });
     // Busy flags first, then progresses, then messages.
     for (auto signal : {&SyncStatusSource::isSyncingChanged, &SyncStatusSource::progressChanged,
                         &SyncStatusSource::messageChanged}) {

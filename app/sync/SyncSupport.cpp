@@ -253,4 +253,14 @@ bool isLocalMediaFile(const QString &entry)
     return path.startsWith(folder + u'/');
 }
 
+bool namesMediaFolder(const QString &entry)
+{
+    if (entry.isEmpty() || !QDir::isAbsolutePath(entry))
+        return false;
+    const QString path = QDir::cleanPath(entry);
+    const QString folder = QDir::cleanPath(mediaFolder());
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    return path.startsWith(folder + u'/') || (!canonical.isEmpty() && path.startsWith(canonical + u'/'));
+}
+
 } // namespace syncutil

@@ -50,5 +50,8 @@ QString mediaFolder();
 // True for a media entry that names an existing file inside the media
 // folder: only such files are ever read and uploaded by the sync services.
 bool isLocalMediaFile(const QString &entry);
+// True when the entry is a path inside the media folder, whether or not the
+// file is still there.
+bool namesMediaFolder(const QString &entry);
 
 } // namespace syncutil

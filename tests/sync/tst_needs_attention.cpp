@@ -123,13 +123,14 @@ private Q_SLOTS:
 
     void listsTheRefusedChangesOfTheBusinessInWords()
     {
+        // Answered before the changes are made: each asks for a push at once.
+        f->backend.on("POST", "/marketplace/checkout", SyncFixture::refused("Voucher already spent"));
+        f->backend.on("PUT", "/listings/l-garri", SyncFixture::refused("Price must not be negative"));
+        f->backend.on("PUT", "/business/settings", SyncFixture::refused("VAT must be between 0 and 100"));
         storeListing("l-garri", "Garri 2kg");
         sellAtTheCounter();
         f->queueRaw("listings", "UPDATE", "l-garri", R"({"selling_price":-5,"updated_at":"2026-01-01T10:00:00"})");
         f->queueRaw("business_settings", "UPDATE", "biz-1", R"({"vat_percentage":150})");
-        f->backend.on("POST", "/marketplace/checkout", SyncFixture::refused("Voucher already spent"));
-        f->backend.on("PUT", "/listings/l-garri", SyncFixture::refused("Price must not be negative"));
-        f->backend.on("PUT", "/business/settings", SyncFixture::refused("VAT must be between 0 and 100"));
         QVERIFY(!f->push());
         // Another business's refusal on this device is not this business's to settle.
         const qint64 other = f->queueRaw("suppliers", "INSERT", "s-9", R"({"name":"Elsewhere"})");
@@ -190,8 +191,8 @@ private Q_SLOTS:
 
     void discardMovesTheRowToTheJournal()
     {
-        sellAtTheCounter();
         f->backend.on("POST", "/marketplace/checkout", SyncFixture::refused("Voucher already spent"));
+        sellAtTheCounter();
         QVERIFY(!f->push());
         open();
         const QString id = idOf("Counter sale TV-1, \u20a612,722.50");
@@ -209,6 +210,8 @@ private Q_SLOTS:
         QCOMPARE(journal(), QVariantList({1, "marketplace_checkout|o-1|Counter sale TV-1, \u20a612,722.50|"
                                              "Voucher already spent|user-1"}));
         QTRY_VERIFY(screen->items().isEmpty());
+        QVERIFY(notices.contains("Discarded / Counter sale TV-1, \u20a612,722.50 was discarded; a copy stays in this "
+                                 "device's journal."));
         // The sale itself stays in the device's sales.
         QVERIFY(syncAwait(f->db.getFirst(f->db.orders().withId("o-1"))));
     }
@@ -228,10 +231,10 @@ private Q_SLOTS:
         QFETCH(QString, role);
         QFETCH(bool, allowed);
         signInAs(role);
-        sellAtTheCounter();
-        f->queueRaw("suppliers", "INSERT", "s-1", R"({"name":"Acme"})");
         f->backend.on("POST", "/marketplace/checkout", SyncFixture::refused("Voucher already spent"));
         f->backend.on("POST", "/suppliers", SyncFixture::refused("Email is required"));
+        sellAtTheCounter();
+        f->queueRaw("suppliers", "INSERT", "s-1", R"({"name":"Acme"})");
         QVERIFY(!f->push());
         open();
         QCOMPARE(screen->items().value(0).toMap().value("canDiscard").toBool(), allowed);

@@ -532,6 +532,74 @@ private Q_SLOTS:
         QCOMPARE(customers[0].userId, QString());
         QVERIFY(f->queue().isEmpty());
     }
+
+    // A counter sale that spent part of a voucher lowered the customer's
+    // balance here; the server does not know of it while the sale is unsent
+    // (queued, or set aside), so a pull keeps that lowering on top of the
+    // server's balance. Once the sale has gone, or was discarded, the
+    // server's balance holds as it is.
+    void aPulledBalanceKeepsWhatUnsentSalesSpent()
+    {
+        LocalBusinessCustomer ada;
+        ada.id = "k1";
+        ada.businessId = "biz-1";
+        ada.name = "Ada";
+        ada.voucherBalance = 5000;
+        ada.createdAt = ada.updatedAt = f->clock.nowUtc();
+        syncAwait(f->db.insert(f->db.businessCustomers(), ada));
+        const auto sell = [&](const QString &orderId, qint64 spent) {
+            LocalOrder order;
+            order.id = orderId;
+            order.orderNum = "TV-" + orderId;
+            order.status = "COMPLETED";
+            order.totalAmount = 1000;
+            order.createdAt = f->clock.nowUtc();
+            CheckoutDetails details;
+            details.voucherSpend = CheckoutDetails::VoucherSpend{"k1", spent};
+            syncAwait(LocalRepository(&f->db).saveCheckoutLocally({}, order, {}, details));
+        };
+        sell("o-1", 1500);
+        sell("o-2", 500);
+        // The second sale was refused and set aside; it is still unsent.
+        syncAwait(SyncQueueOwners::setAside(f->db, f->queue().last().id, "Voucher balance is zero."));
+        const auto balance = [&] {
+            const auto &t = f->db.businessCustomers();
+            return syncAwait(f->db.getFirst(t.select().where(t.id == QStringLiteral("k1"))))->voucherBalance;
+        };
+        QCOMPARE(balance(), 3000);
+
+        const auto serverSays = [&](qint64 remote) {
+            f->backend.on("GET", "/business-customers",
+                          FakeReply::json(QJsonObject{
+                                  {"status", "success"},
+                                  {"data", QJsonArray{QJsonObject{{"id", "k1"}, {"business_id", "biz-1"}, {"name", "Ada"},
+                                                                  {"voucher_balance", remote},
+                                                                  {"created_at", "2024-01-01T00:00:00Z"},
+                                                                  {"updated_at", "2024-01-01T00:00:00Z"}}}}}));
+        };
+        serverSays(5000);
+        QVERIFY(f->pull());
+        QCOMPARE(balance(), 3000);
+        // Topped up at the server meanwhile: the top-up shows, less the spends.
+        serverSays(7000);
+        QVERIFY(f->pull());
+        QCOMPARE(balance(), 5000);
+
+        // The first sale reached the server, which lowered its own balance.
+        syncAwait(f->db.deleteWhere(f->db.syncQueue(), f->db.syncQueue().recordId == QStringLiteral("o-1")));
+        serverSays(5500);
+        QVERIFY(f->pull());
+        QCOMPARE(balance(), 5000);
+        // The set-aside one was discarded: the server's balance as it is.
+        syncAwait(f->db.deleteWhere(f->db.syncQueue(), f->db.syncQueue().recordId == QStringLiteral("o-2")));
+        QVERIFY(f->pull());
+        QCOMPARE(balance(), 5500);
+        // Spends never take a balance below zero.
+        sell("o-3", 5500);
+        serverSays(1000);
+        QVERIFY(f->pull());
+        QCOMPARE(balance(), 0);
+    }
 };
 
 TRADVALE_TEST_MAIN(PullTest)

@@ -663,6 +663,60 @@ private Q_SLOTS:
         QCOMPARE(f->backend.count("POST", "/listings"), 0);
     }
 
+    // A picture that is gone from the media folder (deleted, or the folder
+    // was restored without it) can never be uploaded: the change is set aside
+    // with a message saying so, instead of being tried again for ever or
+    // sending the device's own path as the picture's address.
+    void aMissingPictureSetsTheListingChangeAside()
+    {
+        const QString kept = f->mediaFile("kept.jpg");
+        const QString gone = f->dir.path() + QStringLiteral("/media/gone.jpg");
+        f->queueRaw("listings", "UPDATE", "l3",
+                    QJsonDocument(QJsonObject{{"media_urls", QString::fromUtf8(QJsonDocument(QJsonArray{kept, gone})
+                                                                                       .toJson(QJsonDocument::Compact))}})
+                            .toJson(QJsonDocument::Compact));
+        f->queueRaw("suppliers", "INSERT", "s9", R"({"name":"S"})");
+        f->backend.on("POST", "/business/media/upload", SyncFixture::ok({{"url", "https://cdn/kept.jpg"}}));
+        f->backend.on("POST", "/suppliers", SyncFixture::ok());
+        QVERIFY(!f->push());
+        QCOMPARE(f->backend.count("PUT", "/listings/l3"), 0);
+        QCOMPARE(f->backend.count("POST", "/business/media/upload"), 0);
+        QCOMPARE(f->backend.count("POST", "/suppliers"), 1);
+        QCOMPARE(f->queue().size(), 1);
+        const auto owner = syncAwait(SyncQueueOwners::all(f->db)).value(f->queue().first().id);
+        QCOMPARE(owner.setAsideReason,
+                 std::optional<QString>("A picture of this listing is no longer on this device (gone.jpg)"));
+        QVERIFY(!f->engine->lastPushFailed());
+    }
+
+    // A sign-in sends what its owner left queued, without waiting for a new
+    // change or a change of connectivity; another owner's rows stay.
+    void aSignInPushesWhatItsOwnerLeftQueued()
+    {
+        f->backend.on("POST", "/suppliers", SyncFixture::ok());
+        f->engine->initializeConnectivityListener();
+        QTRY_COMPARE(f->engine->queueCounts().unsent, 0);
+        QTest::qWait(20);
+        SessionManager::clearSession();
+        // Left queued by business biz-2's session, and by biz-3's.
+        for (const QString &business : {QStringLiteral("biz-2"), QStringLiteral("biz-3")}) {
+            syncAwait(f->db.transaction([business](storage::Transaction &tx) -> QCoro::Task<> {
+                co_await LocalRepository::_enqueueIn(tx, QStringLiteral("suppliers"), QStringLiteral("INSERT"),
+                                                     QStringLiteral("s-") + business, Payload{{"name", "S"}},
+                                                     LocalRepository::QueueOwner{business, QStringLiteral("user-1")});
+            }));
+        }
+        QTest::qWait(20);
+        QCOMPARE(f->backend.count("POST", "/suppliers"), 0);
+
+        f->signIn("biz-2", "user-1");
+        QTRY_COMPARE(f->backend.count("POST", "/suppliers"), 1);
+        QCOMPARE(f->backend.requests("POST", "/suppliers")[0].json().toObject().value("id").toString(),
+                 QStringLiteral("s-biz-2"));
+        QTRY_COMPARE(f->queue().size(), 1);
+        QTRY_COMPARE(f->engine->queueCounts().unsent, 0);
+    }
+
     // The pictures of a listing change take a while to upload; a business
     // switch meanwhile must not send the listing under the new token, and an
     // editor save meanwhile must keep its pictures in the stored row.

@@ -5,6 +5,7 @@
 #include "sync/CustomerService.h"
 #include "sync/MediaSyncService.h"
 #include "sync/SyncManagerService.h"
+#include "ui/ToastHelper.h"
 
 #include <cmath>
 
@@ -349,6 +350,37 @@ private Q_SLOTS:
         QCOMPARE(manager.isSyncing(), busy);
         QCOMPARE(manager.progress(), progress);
         QCOMPARE(manager.message(), message);
+    }
+
+    // The person at the window is told once when a change is set aside (what
+    // it was and the server's reason) and when one settled by itself (an
+    // invitation resend that no longer waited); a later pass that leaves the
+    // set-aside row where it is tells nothing again.
+    void aRefusedOrSettledChangeIsToldOnce()
+    {
+        CustomerService c(&f->db);
+        MediaSyncService m(&f->db);
+        SyncManagerService manager(&c, &m, f->engine);
+        manager.onInit();
+        ToastHelper::instance().clear();
+        QStringList notices;
+        const auto recording = connect(&ToastHelper::instance(), &ToastHelper::posted,
+                                       [&](const QString &title, const QString &message) {
+                                           notices << title + QStringLiteral(" / ") + message;
+                                       });
+        f->queueRaw("suppliers", "UPDATE", "s1", R"({"name":"Acme"})");
+        f->queueRaw("staff/resend", "INSERT", "st1", R"({"staff_id":"st1"})");
+        f->backend.on("PUT", "/suppliers/s1", SyncFixture::refused("Name taken"));
+        f->backend.on("POST", "/staff/resend", SyncFixture::refused("Invitation not found", 404));
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression("invitation no longer waits"));
+        QVERIFY(!f->push());
+        QCOMPARE(notices,
+                 QStringList({"Needs attention / Supplier (Acme) was refused and set aside: Name taken",
+                              "Sync / An invitation resend was dropped: the invitation no longer waits "
+                              "(Invitation not found)"}));
+        QVERIFY(!f->push());
+        QCOMPARE(notices.size(), 2);
+        disconnect(recording);
     }
 };
 
