@@ -54,6 +54,19 @@ ApplicationWindow {
 
         property int nextTransition: Navigator.Fade
 
+        // A page pushed over another takes the keyboard, unless it took it
+        // itself (a form focusing its first field): the stack would leave
+        // it on the page underneath, and Tab would walk a hidden page.
+        onCurrentItemChanged: {
+            const page = stack.currentItem
+            if (!page)
+                return
+            for (let item = window.activeFocusItem; item; item = item.parent) {
+                if (item === page)
+                    return
+            }
+            page.forceActiveFocus()
+        }
 
         function show(operation: string, qml: url, controller: QtObject, transition: int) {
             nextTransition = transition

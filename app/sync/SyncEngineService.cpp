@@ -1376,7 +1376,8 @@ QCoro::Task<bool> SyncEngineService::syncFromRemote(bool force)
         result = co_await _pull(force, run->businessId);
     } catch (const std::exception &e) {
         qDebug().noquote() << QStringLiteral("Error during syncFromRemote execution: ") + QString::fromUtf8(e.what());
-        notePullError(QString::fromUtf8(e.what()));
+        if (alive)
+            notePullError(QString::fromUtf8(e.what()));
     }
     if (!alive)
         co_return false;
@@ -1443,7 +1444,8 @@ QCoro::Task<bool> SyncEngineService::_pull(bool force, QString businessId)
         ok = co_await _pullSales(businessId) && ok;
     } catch (const std::exception &e) {
         qDebug().noquote() << QStringLiteral("Error during syncFromRemote execution: ") + QString::fromUtf8(e.what());
-        notePullError(QString::fromUtf8(e.what()));
+        if (alive)
+            notePullError(QString::fromUtf8(e.what()));
         co_return false;
     }
     co_return ok;
@@ -1489,9 +1491,13 @@ QCoro::Task<bool> SyncEngineService::syncEntity(QString entityPath, QString busi
     const QString key = cursorKey(businessId, entityPath);
     const QVariant stored = m_preferences ? m_preferences->value(key) : QVariant();
     const std::optional<QString> cursor = stored.isValid() ? std::optional(stored.toString()) : std::nullopt;
+    // The engine may go while a reply is awaited (a sign-out, a new store).
+    auto alive = guard(this);
     try {
         std::optional<QDateTime> serverDate;
         const QJsonObject reply = co_await SyncApi::getDelta(entityPath, cursor, &serverDate);
+        if (!alive)
+            co_return false;
         qDebug().noquote() << QStringLiteral("Delta of %1: %2").arg(entityPath, replyText(reply).left(2000));
         const QJsonValue data = reply.value(QStringLiteral("data"));
         if (reply.value(QStringLiteral("status")).toString() != kSuccess || data.isUndefined()) {
@@ -1508,6 +1514,8 @@ QCoro::Task<bool> SyncEngineService::syncEntity(QString entityPath, QString busi
             co_return false;
         const QJsonArray list = data.toArray();
         co_await applyDeltaList(entityPath, list, businessId);
+        if (!alive)
+            co_return false;
         // Stored only after the commit, and only for a list that held rows.
         const QJsonValue syncedAt = reply.value(QStringLiteral("synced_at"));
         if (!list.isEmpty() && syncedAt.isString() && m_preferences)
@@ -1516,7 +1524,8 @@ QCoro::Task<bool> SyncEngineService::syncEntity(QString entityPath, QString busi
     } catch (const std::exception &e) {
         qDebug().noquote() << QStringLiteral("Error syncing entity ") + entityPath + QStringLiteral(": ")
                         + QString::fromUtf8(e.what());
-        notePullError(QString::fromUtf8(e.what()));
+        if (alive)
+            notePullError(QString::fromUtf8(e.what()));
         co_return false;
     }
 }

@@ -64,6 +64,7 @@ private Q_SLOTS:
     {
         m_platform = std::make_unique<FakePlatform>();
         m_site = std::make_unique<FakeBackend>();
+        m_site->serveAvatarsToTheApp();
         // The site's pages, served under the fake server's root.
         m_site->on("GET", "/terms",
                    FakeReply::raw(R"(<html><body><h1>Terms</h1><a id="next" href="privacy-policy">Privacy</a></body></html>)"));

@@ -686,10 +686,20 @@ class Session:
         pressed = len(self.sandbox.page_events("pressed"))
         x, y, width, height = self._frame_extents(self._application())
         self._to_front()
-        subprocess.run(["xdotool", "mousemove", "--sync", str(x + 12), str(y + height - 12), "click", "1"],
-                       env=self.env, check=True, timeout=QUICK)
-        wait_until("the web page to take the click", lambda: len(self.sandbox.page_events("pressed")) > pressed,
-                   timeout=QUICK)
+        clicks = []
+
+        def taken():
+            # A page still sliding in takes no click: the click is made again
+            # until the page reports one.
+            if len(self.sandbox.page_events("pressed")) > pressed:
+                return True
+            if not clicks or time.monotonic() - clicks[-1] > 1.5:
+                clicks.append(time.monotonic())
+                subprocess.run(["xdotool", "mousemove", "--sync", str(x + 12), str(y + height - 12), "click", "1"],
+                               env=self.env, check=True, timeout=QUICK)
+            return False
+
+        wait_until("the web page to take the click", taken, timeout=QUICK, interval=0.2)
         subprocess.run(["xdotool", "key", "--delay", "200", *(["Tab"] * tabs), "Return"], env=self.env, check=True,
                        timeout=QUICK)
 

@@ -15,6 +15,7 @@
 #include <QJsonObject>
 
 #include <memory>
+#include <optional>
 
 Q_DECLARE_METATYPE(FakeReply)
 
@@ -134,12 +135,20 @@ private Q_SLOTS:
         for (auto it = vouchers.cbegin(); it != vouchers.cend(); ++it)
             checkout->applyVoucher(it.key(), "  " + it.value().toString().toLower() + " ");
         QTRY_VERIFY(!checkout->isCalculating());
-        // The last calculation is the one after the codes (an earlier one may
-        // still be answering when the codes' one starts).
-        QTRY_COMPARE(env->backend.requests("POST", "/marketplace/checkout/calculate").last().json().toObject(),
-                     QJsonDocument::fromJson(body).object());
+        // The calculation after the codes carries them. An earlier one may
+        // still be on its way on another connection, so the order in which
+        // the two arrive says nothing.
+        const QJsonObject expected = QJsonDocument::fromJson(body).object();
+        const auto sent = [&]() -> std::optional<RecordedRequest> {
+            for (const RecordedRequest &request : env->backend.requests("POST", "/marketplace/checkout/calculate"))
+                if (request.json().toObject() == expected)
+                    return request;
+            return std::nullopt;
+        };
+        QTRY_VERIFY2(sent(), qPrintable(QJsonDocument(env->backend.requests("POST", "/marketplace/checkout/calculate")
+                                                          .last().json().toObject()).toJson(QJsonDocument::Compact)));
         // The fee calculation goes without a token.
-        QVERIFY(env->backend.requests("POST", "/marketplace/checkout/calculate").last().header("authorization").isEmpty());
+        QVERIFY(sent()->header("authorization").isEmpty());
     }
 
     // The store breakdown and the fee panel show each amount that makes up

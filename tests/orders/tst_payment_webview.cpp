@@ -34,6 +34,7 @@ private Q_SLOTS:
     {
         m_platform = std::make_unique<FakePlatform>();
         m_provider = std::make_unique<FakeBackend>();
+        m_provider->serveAvatarsToTheApp();
         // The provider's page sends the browser on by script once it has
         // shown, as a hosted page does after the payment.
         m_provider->on("GET", "/hosted",

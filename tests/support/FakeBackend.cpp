@@ -48,6 +48,9 @@ QJsonValue RecordedRequest::json() const
 
 namespace {
 
+// Where the app is told to ask for generated avatars.
+constexpr char kAvatarService[] = "/avatar-service";
+
 QString methodName(QHttpServerRequest::Method method)
 {
     switch (method) {
@@ -97,6 +100,15 @@ public:
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override
     {
+        // The generated avatars of the screens: a picture, and no record,
+        // so no test's count of requests depends on which screens drew one.
+        if (request.url().path().startsWith(QLatin1String(kAvatarService))) {
+            auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
+            responder->write(QByteArrayLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"64\" height=\"64\">"
+                                               "<rect width=\"64\" height=\"64\" fill=\"#1f7a6f\"/></svg>"),
+                             "image/svg+xml", QHttpServerResponder::StatusCode::Ok);
+            return true;
+        }
         RecordedRequest recorded;
         recorded.method = methodName(request.method());
         QString path = request.url().path();
@@ -217,6 +229,12 @@ void FakeBackend::useAsAppBackend() const
 {
     qputenv("TRADVALE_API_URL", baseUrl().toString().toUtf8());
     qputenv("TRADVALE_SOCKET_URL", origin().toString().toUtf8());
+    serveAvatarsToTheApp();
+}
+
+void FakeBackend::serveAvatarsToTheApp() const
+{
+    qputenv("TRADVALE_AVATAR_URL", (origin().toString() + QLatin1String(kAvatarService)).toUtf8());
     AppConfig::reload();
 }
 

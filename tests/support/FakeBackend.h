@@ -62,6 +62,9 @@ public:
 
     // Points the application's configuration (API and socket URLs) at this server.
     void useAsAppBackend() const;
+    // Points only the app's generated avatars here: the screens draw them
+    // without a test having to answer for them.
+    void serveAvatarsToTheApp() const;
     // Points the application's API at a local port where nothing listens (one
     // that was free a moment ago). False when no port could be had.
     [[nodiscard]] static bool useClosedPortAsAppBackend();

@@ -453,11 +453,14 @@ private Q_SLOTS:
         const qreal tipY = tip->property("y").toReal();
         const qreal gap = tipY >= 0 ? tipY - cart->height() : -(tipY + tip->property("height").toReal());
         QVERIFY2(gap >= 0 && gap <= 8, qPrintable(QStringLiteral("the tooltip lies %1 px from its control").arg(gap)));
-        QQmlExpression(qmlContext(cart), cart, QStringLiteral("ToolTip.hide()")).evaluate();
-        // A notice shown while a tooltip is up still keeps clear of the page's controls.
+        // A notice shown while a tooltip is up still keeps clear of the
+        // page's controls. (The tooltip goes afterwards: half faded, its
+        // text would be measured on a blend.)
         ToastHelper::showNotice(ToastHelper::Kind::Error, QStringLiteral("Title"), QStringLiteral("The message of the notice"));
         QTest::qWait(100);
+        QCOMPARE(effectiveOpacity(tipText), 1.0);
         failed += failures(m_window->contentItem(), where + QStringLiteral(" notice over a tooltip"));
+        QQmlExpression(qmlContext(cart), cart, QStringLiteral("ToolTip.hide()")).evaluate();
         QTRY_VERIFY(!tip->property("visible").toBool());
 
         for (const auto kind : {ToastHelper::Kind::Error, ToastHelper::Kind::Success, ToastHelper::Kind::Info}) {

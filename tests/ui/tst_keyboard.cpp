@@ -322,6 +322,29 @@ private Q_SLOTS:
         QTRY_COMPARE(nav.currentRoute(), QStringLiteral("/login"));
     }
 
+    // A page pushed over another takes the keyboard: Tab then walks the page
+    // on screen, never the one hidden under it.
+    void aPushedPageTakesTheKeyboard()
+    {
+        Navigator &nav = Navigator::instance();
+        auto *stack = m_window->findChild<QQuickItem *>(QStringLiteral("pageStack"));
+        open(QStringLiteral("/settings"));
+        key(Qt::Key_Tab);
+        nav.push(QStringLiteral("/profile"));
+        QTRY_COMPARE(nav.currentRoute(), QStringLiteral("/profile"));
+        QTRY_VERIFY(!stack->property("busy").toBool());
+        const auto onTop = [&] {
+            auto *page = stack->property("currentItem").value<QQuickItem *>();
+            for (QQuickItem *item = m_window->activeFocusItem(); item; item = item->parentItem())
+                if (item == page)
+                    return true;
+            return false;
+        };
+        QVERIFY(onTop());
+        key(Qt::Key_Tab);
+        QVERIFY(onTop());
+    }
+
     // Alt+Left and the mouse's back button go back where the back arrow
     // would, and nowhere without one.
     void altLeftGoesBack()

@@ -18,7 +18,7 @@ module.exports = function staffRoutes(api, ctx) {
   };
   const sixDigits = () => String(crypto.randomInt(0, 1000000)).padStart(6, '0');
 
-  const isAdmin = (req) => req.business.owner === req.user.id || ['ADMIN', 'merchant'].includes(req.membership.role);
+  const isAdmin = (req) => ctx.isManager(req);
 
   const repsOf = (req) => (store.data.staff || []).filter((s) => s.business_id === req.business.id && s.role === 'SALES_REP'
     && !s.deleted_at && s.invite_status !== 'PENDING');
