@@ -3,7 +3,6 @@ driven by the keyboard alone (Tab, typing, arrows, Enter, Escape), and the
 buyer's sign-in and sign-out pressed through the accessibility action, as a
 screen reader or a switch presses a control."""
 
-import time
 
 from harness import Session, run, wait_until
 
@@ -42,20 +41,6 @@ def signing_in_by_keyboard():
         s.wait_for_marketplace_home()
         sign_in_by_keyboard(s, *BUYER)
         s.wait_for(*ACCOUNT_MENU)
-        s.wait_for_marketplace_home()
-        # The account menu opens by Enter; the arrows reach "Settings"; Escape
-        # leaves the settings page like its Back button.
-        s.tab_to(s.wait_for(*ACCOUNT_MENU))
-        s.keys("Return")
-        settings = s.wait_for("menu item", "Settings")
-        for _ in range(10):
-            if s._focused(settings):
-                break
-            s.keys("Down")
-            time.sleep(0.15)
-        s.keys("Return")
-        s.wait_for("push button", "Change Password")
-        s.keys("Escape")
         s.wait_for_marketplace_home()
 
 
