@@ -332,7 +332,11 @@ QCoro::Task<SyncEngineService::QueueCounts> SyncEngineService::countQueue(AppDat
     QueueCounts counts;
     if (!database)
         co_return counts;
+    // A count runs on its own and may outlive the store it was asked of.
+    const QPointer<AppDatabase> store(database);
     const QList<LocalSyncQueueItem> rows = co_await database->get(database->syncQueue().inQueueOrder());
+    if (!store)
+        co_return counts;
     const QHash<qint64, SyncQueueOwners::Owner> owners = co_await SyncQueueOwners::all(*database);
     for (const LocalSyncQueueItem &row : rows) {
         const auto owner = owners.find(row.id);

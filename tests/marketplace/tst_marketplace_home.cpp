@@ -516,7 +516,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("own");
         QTest::addColumn<QString>("initials");
         QTest::addColumn<QString>("picture");
-        const QString service = AppConfig::avatarServiceUrl() + QStringLiteral("/api/?name=");
+        // The service's address is the test backend's, known once it runs.
+        const QString service = QStringLiteral("/api/?name=");
         const QString look = QStringLiteral("&background=35A79C&color=fff&bold=true");
         QTest::newRow("two names") << "Grace Hopper" << "" << "GH" << service + "Grace%20Hopper" + look;
         QTest::newRow("three names, two initials") << "mary ann lee" << "" << "MA" << service + "mary%20ann%20lee" + look;
@@ -540,6 +541,8 @@ private Q_SLOTS:
         home->setUserName(name);
         home->setUserAvatarUrl(own);
         QCOMPARE(home->property("avatarInitials").toString(), initials);
+        if (picture.startsWith(QLatin1Char('/')))
+            picture.prepend(AppConfig::avatarServiceUrl());
         QCOMPARE(home->property("avatarPictureUrl").toString(), picture);
     }
 
