@@ -502,7 +502,7 @@ AppPage {
             spacing: 12
             Label {
                 Layout.fillWidth: true
-                text: "Describe the service, specifications, or custom requirements you want the merchant to fulfill for you."
+                text: "Describe the service, its particulars, or custom requirements you want the merchant to fulfill for you."
                 wrapMode: Text.Wrap
                 color: AppColor.textSecondary
             }
