@@ -18,8 +18,6 @@ module.exports = function staffRoutes(api, ctx) {
   };
   const sixDigits = () => String(crypto.randomInt(0, 1000000)).padStart(6, '0');
 
-  const isAdmin = (req) => ctx.isManager(req);
-
   const repsOf = (req) => (store.data.staff || []).filter((s) => s.business_id === req.business.id && s.role === 'SALES_REP'
     && !s.deleted_at && s.invite_status !== 'PENDING');
 
@@ -50,7 +48,7 @@ module.exports = function staffRoutes(api, ctx) {
   }
 
   function adminOnly(req, res, next) {
-    if (!isAdmin(req)) return fail(res, 403, 'Only the business administrator can pay sales representatives');
+    if (!ctx.isManager(req)) return fail(res, 403, 'Only the business administrator can pay sales representatives');
     return next();
   }
 
