@@ -5,6 +5,7 @@
 #include "business/BusinessRoutes.h"
 #include "business/ChangeQueueFlush.h"
 #include "core/Async.h"
+#include "core/PayloadLog.h"
 #include "core/Services.h"
 #include "marketplace/MarketplaceRoutes.h"
 #include "net/SessionManager.h"
@@ -192,7 +193,7 @@ QCoro::Task<> BusinessController::fetchMembershipsAsync()
         const QJsonValue reply = co_await BusinessApi::getMemberships();
         if (!alive)
             co_return;
-        qDebug().noquote() << "Memberships:" << QJsonDocument::fromVariant(reply.toVariant()).toJson(QJsonDocument::Compact);
+        qCDebug(lcPayload).noquote() << "Memberships:" << QJsonDocument::fromVariant(reply.toVariant()).toJson(QJsonDocument::Compact);
         if (reply.isArray()) {
             setMemberships(reply.toArray().toVariantList());
         } else if (reply.isObject() && isSuccess(reply.toObject())

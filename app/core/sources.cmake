@@ -12,6 +12,8 @@ list(APPEND TRADVALE_SOURCES
     core/MinorUnits.h
     core/JsonWriter.h
     core/Observable.h
+    core/PayloadLog.cpp
+    core/PayloadLog.h
     core/Services.cpp
     core/Services.h
 )

@@ -2,6 +2,7 @@
 
 #include "core/Async.h"
 #include "core/Clock.h"
+#include "core/PayloadLog.h"
 #include "net/ApiClient.h"
 #include "net/AppConfig.h"
 #include "net/SessionManager.h"
@@ -693,11 +694,12 @@ QCoro::Task<bool> SyncEngineService::_pushRows(const QList<LocalSyncQueueItem> &
         const QString error = outcome.error.isEmpty() ? QStringLiteral("Unknown sync error") : outcome.error;
         const SyncFailureItem failure{row.targetTable, row.action, row.recordId, error, cleaned.toVariantMap()};
         addFailure(failure);
-        qDebug().noquote() << QStringLiteral("Failed to sync queue item %1 (Action: %2, Table: %3, RecordId: %4): "
-                                             "Server response: %5, Error: %6")
+        qDebug().noquote() << QStringLiteral("Failed to sync queue item %1 (Action: %2, Table: %3, RecordId: %4)")
                                       .arg(row.id)
-                                      .arg(row.action, row.targetTable, row.recordId,
-                                           outcome.reply ? replyText(*outcome.reply) : QStringLiteral("null"), error);
+                                      .arg(row.action, row.targetTable, row.recordId);
+        qCDebug(lcPayload).noquote() << QStringLiteral("Queue item %1: server response: %2, error: %3")
+                                            .arg(row.id)
+                                            .arg(outcome.reply ? replyText(*outcome.reply) : QStringLiteral("null"), error);
         held.hold(row);
         switch (outcome.verdict) {
         case SendVerdict::Refused:
@@ -1502,12 +1504,13 @@ QCoro::Task<bool> SyncEngineService::syncEntity(QString entityPath, QString busi
         const QJsonObject reply = co_await SyncApi::getDelta(entityPath, cursor, &serverDate);
         if (!alive)
             co_return false;
-        qDebug().noquote() << QStringLiteral("Delta of %1: %2").arg(entityPath, replyText(reply).left(2000));
+        qCDebug(lcPayload).noquote() << QStringLiteral("Delta of %1: %2").arg(entityPath, replyText(reply).left(2000));
         const QJsonValue data = reply.value(QStringLiteral("data"));
         if (reply.value(QStringLiteral("status")).toString() != kSuccess || data.isUndefined()) {
             const QJsonValue message = reply.value(QStringLiteral("message"));
             const QString error = message.isUndefined() ? QStringLiteral("Unknown error") : jsonText(message);
-            qDebug().noquote() << QStringLiteral("Failed to sync ") + entityPath + QStringLiteral(": ") + error;
+            qDebug().noquote() << QStringLiteral("Failed to sync ") + entityPath;
+            qCDebug(lcPayload).noquote() << QStringLiteral("Failed to sync ") + entityPath + QStringLiteral(": ") + error;
             notePullError(error);
             co_return false;
         }
