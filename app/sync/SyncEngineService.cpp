@@ -694,12 +694,16 @@ QCoro::Task<bool> SyncEngineService::_pushRows(const QList<LocalSyncQueueItem> &
         const QString error = outcome.error.isEmpty() ? QStringLiteral("Unknown sync error") : outcome.error;
         const SyncFailureItem failure{row.targetTable, row.action, row.recordId, error, cleaned.toVariantMap()};
         addFailure(failure);
-        qDebug().noquote() << QStringLiteral("Failed to sync queue item %1 (Action: %2, Table: %3, RecordId: %4)")
+        // A reason of our own is logged; the backend's reply and message, which
+        // can repeat what the row carried, only with the payload lines.
+        qDebug().noquote() << QStringLiteral("Failed to sync queue item %1 (Action: %2, Table: %3, RecordId: %4)%5")
                                       .arg(row.id)
-                                      .arg(row.action, row.targetTable, row.recordId);
-        qCDebug(lcPayload).noquote() << QStringLiteral("Queue item %1: server response: %2, error: %3")
-                                            .arg(row.id)
-                                            .arg(outcome.reply ? replyText(*outcome.reply) : QStringLiteral("null"), error);
+                                      .arg(row.action, row.targetTable, row.recordId,
+                                           outcome.reply ? QString() : QStringLiteral(": ") + error);
+        if (outcome.reply)
+            qCDebug(lcPayload).noquote() << QStringLiteral("Queue item %1: server response: %2, error: %3")
+                                                .arg(row.id)
+                                                .arg(replyText(*outcome.reply), error);
         held.hold(row);
         switch (outcome.verdict) {
         case SendVerdict::Refused:
