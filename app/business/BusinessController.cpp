@@ -2,6 +2,7 @@
 
 #include "account/AccountRoutes.h"
 #include "account/VerificationRequiredDialog.h"
+#include "business/BusinessNotices.h"
 #include "business/BusinessRoutes.h"
 #include "business/ChangeQueueFlush.h"
 #include "core/Async.h"
@@ -11,7 +12,6 @@
 #include "net/SessionManager.h"
 #include "sync/SyncEngineService.h"
 #include "ui/Navigator.h"
-#include "business/BusinessNotices.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -193,7 +193,8 @@ QCoro::Task<> BusinessController::fetchMembershipsAsync()
         const QJsonValue reply = co_await BusinessApi::getMemberships();
         if (!alive)
             co_return;
-        qCDebug(lcPayload).noquote() << "Memberships:" << QJsonDocument::fromVariant(reply.toVariant()).toJson(QJsonDocument::Compact);
+        qCDebug(lcPayload).noquote() << "Memberships:"
+                                     << QJsonDocument::fromVariant(reply.toVariant()).toJson(QJsonDocument::Compact);
         if (reply.isArray()) {
             setMemberships(reply.toArray().toVariantList());
         } else if (reply.isObject() && isSuccess(reply.toObject())

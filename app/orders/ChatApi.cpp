@@ -51,7 +51,8 @@ QCoro::Task<QVariantMap> ChatApi::initiateConversation(std::optional<QString> bu
     if (userId)
         body.add(QStringLiteral("user_id"), *userId);
     const ApiResponse response = co_await ApiClient::post(api(QStringLiteral("/chat/initiate")), true, JsonBody(body));
-    qCDebug(lcPayload).noquote() << "Chat initiate reply:" << response.statusCode << QString::fromUtf8(response.body.left(2000));
+    qCDebug(lcPayload).noquote() << "Chat initiate reply:" << response.statusCode
+                                 << QString::fromUtf8(response.body.left(2000));
     co_return ReplyDecoder::map(policy(), response);
 }
 

@@ -10,8 +10,8 @@
 #include "platform/Platform.h"
 #include "platform/PreferencesStore.h"
 #include "storage/AppDatabase.h"
-#include "sync/SendOutcome.h"
 #include "sync/LocalRepository.h"
+#include "sync/SendOutcome.h"
 #include "sync/SyncApi.h"
 #include "sync/SyncQueueOwners.h"
 #include "sync/SyncSupport.h"
@@ -702,8 +702,8 @@ QCoro::Task<bool> SyncEngineService::_pushRows(const QList<LocalSyncQueueItem> &
                                            outcome.reply ? QString() : QStringLiteral(": ") + error);
         if (outcome.reply)
             qCDebug(lcPayload).noquote() << QStringLiteral("Queue item %1: server response: %2, error: %3")
-                                                .arg(row.id)
-                                                .arg(replyText(*outcome.reply), error);
+                                                    .arg(row.id)
+                                                    .arg(replyText(*outcome.reply), error);
         held.hold(row);
         switch (outcome.verdict) {
         case SendVerdict::Refused:
@@ -1514,7 +1514,7 @@ QCoro::Task<bool> SyncEngineService::syncEntity(QString entityPath, QString busi
             const QJsonValue message = reply.value(QStringLiteral("message"));
             const QString error = message.isUndefined() ? QStringLiteral("Unknown error") : jsonText(message);
             qDebug().noquote() << QStringLiteral("Failed to sync ") + entityPath;
-            qCDebug(lcPayload).noquote() << QStringLiteral("Failed to sync ") + entityPath + QStringLiteral(": ") + error;
+            qCDebug(lcPayload).noquote() << QStringLiteral("Failed to sync %1: %2").arg(entityPath, error);
             notePullError(error);
             co_return false;
         }
