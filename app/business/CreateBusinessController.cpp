@@ -375,9 +375,7 @@ QCoro::Task<> CreateBusinessController::_captureCurrentLocation()
     }
 
     if (!latitude || !longitude) {
-        ToastHelper::Options options = ToastHelper::preset(ToastHelper::Kind::Error);
-        options.background = QColor(0xE6, 0x51, 0x00);
-        options.textColor = Qt::white;
+        ToastHelper::Options options = ToastHelper::preset(ToastHelper::Kind::Warning);
         options.placement = ToastHelper::Placement::Top;
         ToastHelper::show(QStringLiteral("Location Notice"),
                           QStringLiteral("Could not detect exact GPS coordinates. Please select your country, "

@@ -11,7 +11,6 @@
 #include "storage/AppDatabase.h"
 #include "sync/BusinessApi.h"
 #include "sync/LocalRepository.h"
-#include "ui/AppColor.h"
 #include "ui/Navigator.h"
 
 #include <QFileInfo>
@@ -488,12 +487,8 @@ void ListingFormController::toggleLocationSelection(int index)
         for (const QVariant &r : std::as_const(m_storeLocations))
             selected += r.toMap().value(QStringLiteral("selected")).toBool() ? 1 : 0;
         if (selected == 1) {
-            ToastHelper::Options options = ToastHelper::preset(ToastHelper::Kind::Info);
-            options.placement = ToastHelper::Placement::Bottom;
-            options.background = AppColor::instance().warningSurface();
-            options.textColor = AppColor::instance().onWarningSurface();
-            ToastHelper::show(QStringLiteral("Location Required"),
-                              QStringLiteral("All listings must have at least one assigned store location."), options);
+            ToastHelper::showNotice(ToastHelper::Kind::Warning, QStringLiteral("Location Required"),
+                                    QStringLiteral("All listings must have at least one assigned store location."));
             Q_EMIT storeLocationsChanged(); // the box shows the row ticked again
             return;
         }

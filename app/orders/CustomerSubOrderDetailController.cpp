@@ -6,7 +6,6 @@
 #include "orders/OrderFormat.h"
 #include "orders/OrdersRoutes.h"
 #include "orders/PaymentsApi.h"
-#include "ui/AppColor.h"
 #include "ui/Navigator.h"
 #include "ui/ToastHelper.h"
 
@@ -48,14 +47,11 @@ void notice(Look look, const QString &title, const QString &message)
         ToastHelper::show(title, message);
         return;
     }
-    ToastHelper::Options options = ToastHelper::preset(look == Look::Green ? ToastHelper::Kind::Success
-                                                       : look == Look::Red ? ToastHelper::Kind::Error
-                                                                           : ToastHelper::Kind::Info);
+    ToastHelper::Options options = ToastHelper::preset(look == Look::Green    ? ToastHelper::Kind::Success
+                                                       : look == Look::Red    ? ToastHelper::Kind::Error
+                                                       : look == Look::Orange ? ToastHelper::Kind::Warning
+                                                                              : ToastHelper::Kind::Info);
     options.placement = ToastHelper::Placement::Top;
-    if (look == Look::Orange) {
-        options.background = AppColor::warningSurface();
-        options.textColor = AppColor::onWarningSurface();
-    }
     ToastHelper::show(title, message, options);
 }
 

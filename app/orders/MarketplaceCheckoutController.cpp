@@ -9,7 +9,6 @@
 #include "orders/OrdersRoutes.h"
 #include "orders/PaymentsApi.h"
 #include "sync/BusinessApi.h"
-#include "ui/AppColor.h"
 #include "ui/CurrencyFormatter.h"
 #include "ui/Navigator.h"
 #include "ui/ToastHelper.h"
@@ -667,13 +666,10 @@ void MarketplaceCheckoutController::clearCart()
 
 void MarketplaceCheckoutController::notice(const QString &title, const QString &message, int kind)
 {
-    ToastHelper::Options options = ToastHelper::preset(kind == Green ? ToastHelper::Kind::Success
-                                                       : kind == Red ? ToastHelper::Kind::Error
-                                                                     : ToastHelper::Kind::Info);
+    ToastHelper::Options options = ToastHelper::preset(kind == Green   ? ToastHelper::Kind::Success
+                                                       : kind == Red   ? ToastHelper::Kind::Error
+                                                       : kind == Amber ? ToastHelper::Kind::Warning
+                                                                       : ToastHelper::Kind::Info);
     options.duration = std::chrono::milliseconds(2000);
-    if (kind == Amber)
-        options.background = AppColor::warningSurface();
-    if (kind == Amber)
-        options.textColor = AppColor::onWarningSurface();
     ToastHelper::show(title, message, options);
 }

@@ -47,6 +47,8 @@ constexpr AppColor::Token palette[] = {
     {"noticeError", 0xFFC62828, 0xFFC62828},
     {"noticeSuccess", 0xFF2E7D32, 0xFF2E7D32},
     {"noticeInfo", 0xFF384050, 0xFF384050},
+    // Dark orange: the warnings' orange that still carries white text at 4.5:1.
+    {"noticeWarning", 0xFFBF360C, 0xFFBF360C},
     {"onNotice", 0xFFFFFFFF, 0xFFFFFFFF},
     {"shadow", 0xFF000000, 0xFF000000},
     {"codeBackground", 0xFFFFFFFF, 0xFFFFFFFF},
@@ -159,6 +161,7 @@ QColor AppColor::mapBackground() { return current("mapBackground"); }
 QColor AppColor::noticeError() { return current("noticeError"); }
 QColor AppColor::noticeSuccess() { return current("noticeSuccess"); }
 QColor AppColor::noticeInfo() { return current("noticeInfo"); }
+QColor AppColor::noticeWarning() { return current("noticeWarning"); }
 QColor AppColor::onNotice() { return current("onNotice"); }
 QColor AppColor::shadow() { return current("shadow"); }
 QColor AppColor::codeBackground() { return current("codeBackground"); }

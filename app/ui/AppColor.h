@@ -21,7 +21,7 @@ class QQmlEngine;
 //   onAccent -> accent; onDanger -> danger; onInfo -> info
 //   onBrand -> glassOnBrand over brandStart..brandEnd
 //   onWarningSurface, warning -> warningSurface
-//   onNotice -> noticeError, noticeSuccess, noticeInfo
+//   onNotice -> noticeError, noticeSuccess, noticeInfo, noticeWarning
 // `primary` (the brand teal) is for decoration (banners, rings, the pin),
 // never for small text or for the fill behind a label in the light scheme.
 class AppColor : public QObject
@@ -67,6 +67,7 @@ class AppColor : public QObject
     TRADVALE_COLOR_TOKEN(noticeError)
     TRADVALE_COLOR_TOKEN(noticeSuccess)
     TRADVALE_COLOR_TOKEN(noticeInfo)
+    TRADVALE_COLOR_TOKEN(noticeWarning)
     TRADVALE_COLOR_TOKEN(onNotice)
     TRADVALE_COLOR_TOKEN(shadow)
     TRADVALE_COLOR_TOKEN(codeBackground)
@@ -123,6 +124,7 @@ public:
     static QColor noticeError();      // notice fills
     static QColor noticeSuccess();
     static QColor noticeInfo();
+    static QColor noticeWarning();
     static QColor onNotice();         // notice text
     static QColor shadow();           // the base of drop shadows (used with alpha())
     static QColor codeBackground();   // behind a QR code: light in both schemes, or it does not scan

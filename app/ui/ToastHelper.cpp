@@ -26,6 +26,9 @@ ToastHelper::Options ToastHelper::preset(Kind kind)
     case Kind::Success:
         options.background = AppColor::noticeSuccess();
         break;
+    case Kind::Warning:
+        options.background = AppColor::noticeWarning();
+        break;
     case Kind::Info:
     case Kind::Plain:
         options.background = AppColor::noticeInfo();

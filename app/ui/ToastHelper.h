@@ -46,7 +46,7 @@ public:
     Q_ENUM(Placement)
     // The presets of the notice table (ToastHelper.cpp); Plain is the
     // translucent top notice, and every notice with own colours.
-    enum class Kind { Plain, Error, Success, Info };
+    enum class Kind { Plain, Error, Success, Info, Warning };
     Q_ENUM(Kind)
 
     struct Options

@@ -495,7 +495,7 @@ private Q_SLOTS:
         QTest::newRow("onInfo on info") << QByteArray("onInfo") << QByteArray("info") << 4.5;
         QTest::newRow("onWarningSurface") << QByteArray("onWarningSurface") << QByteArray("warningSurface") << 4.5;
         QTest::newRow("warning on warningSurface") << QByteArray("warning") << QByteArray("warningSurface") << 4.5;
-        for (const char *fill : {"noticeError", "noticeSuccess", "noticeInfo"})
+        for (const char *fill : {"noticeError", "noticeSuccess", "noticeInfo", "noticeWarning"})
             QTest::newRow(QByteArray("onNotice on ") + fill) << QByteArray("onNotice") << QByteArray(fill) << 4.5;
         QTest::newRow("border on surface") << QByteArray("border") << QByteArray("surface") << 3.0;
         QTest::newRow("border on background") << QByteArray("border") << QByteArray("background") << 3.0;
