@@ -47,10 +47,10 @@ void notice(Look look, const QString &title, const QString &message)
         ToastHelper::show(title, message);
         return;
     }
-    ToastHelper::Options options = ToastHelper::preset(look == Look::Green    ? ToastHelper::Kind::Success
-                                                       : look == Look::Red    ? ToastHelper::Kind::Error
-                                                       : look == Look::Orange ? ToastHelper::Kind::Warning
-                                                                              : ToastHelper::Kind::Info);
+    ToastHelper::Options options = ToastHelper::preset(look == Look::Green        ? ToastHelper::Kind::Success
+                                                           : look == Look::Red    ? ToastHelper::Kind::Error
+                                                           : look == Look::Orange ? ToastHelper::Kind::Warning
+                                                                                  : ToastHelper::Kind::Info);
     options.placement = ToastHelper::Placement::Top;
     ToastHelper::show(title, message, options);
 }

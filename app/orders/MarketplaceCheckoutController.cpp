@@ -666,10 +666,10 @@ void MarketplaceCheckoutController::clearCart()
 
 void MarketplaceCheckoutController::notice(const QString &title, const QString &message, int kind)
 {
-    ToastHelper::Options options = ToastHelper::preset(kind == Green   ? ToastHelper::Kind::Success
-                                                       : kind == Red   ? ToastHelper::Kind::Error
-                                                       : kind == Amber ? ToastHelper::Kind::Warning
-                                                                       : ToastHelper::Kind::Info);
+    ToastHelper::Options options = ToastHelper::preset(kind == Green       ? ToastHelper::Kind::Success
+                                                           : kind == Red   ? ToastHelper::Kind::Error
+                                                           : kind == Amber ? ToastHelper::Kind::Warning
+                                                                           : ToastHelper::Kind::Info);
     options.duration = std::chrono::milliseconds(2000);
     ToastHelper::show(title, message, options);
 }

@@ -697,13 +697,13 @@ QCoro::Task<bool> SyncEngineService::_pushRows(const QList<LocalSyncQueueItem> &
         // A reason of our own is logged; the backend's reply and message, which
         // can repeat what the row carried, only with the payload lines.
         qDebug().noquote() << QStringLiteral("Failed to sync queue item %1 (Action: %2, Table: %3, RecordId: %4)%5")
-                                      .arg(row.id)
-                                      .arg(row.action, row.targetTable, row.recordId,
-                                           outcome.reply ? QString() : QStringLiteral(": ") + error);
+                                  .arg(row.id)
+                                  .arg(row.action, row.targetTable, row.recordId,
+                                       outcome.reply ? QString() : QStringLiteral(": ") + error);
         if (outcome.reply)
             qCDebug(lcPayload).noquote() << QStringLiteral("Queue item %1: server response: %2, error: %3")
-                                                    .arg(row.id)
-                                                    .arg(replyText(*outcome.reply), error);
+                                                .arg(row.id)
+                                                .arg(replyText(*outcome.reply), error);
         held.hold(row);
         switch (outcome.verdict) {
         case SendVerdict::Refused:

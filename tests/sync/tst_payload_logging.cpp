@@ -57,18 +57,18 @@ private:
 
         const auto delta = [](const QJsonArray &rows) {
             return FakeReply::json(
-                    QJsonObject{{"status", "success"}, {"data", rows}, {"synced_at", "2024-05-01T10:00:00.000Z"}});
+                QJsonObject{{"status", "success"}, {"data", rows}, {"synced_at", "2024-05-01T10:00:00.000Z"}});
         };
         for (const char *entity : {"categories", "subcategories", "listings", "locations", "staff", "inventory/ledger",
                                    "business/settings/sync"})
             f->backend.on("GET", QStringLiteral("/") + QLatin1String(entity), delta({}));
         f->backend.on("GET", "/suppliers", delta({supplier()}));
         f->backend.on(
-                "GET", "/business-customers",
-                FakeReply::json(QJsonObject{{"status", "error"}, {"message", "ada@example.com: 12 Marina Road"}}, 500));
+            "GET", "/business-customers",
+            FakeReply::json(QJsonObject{{"status", "error"}, {"message", "ada@example.com: 12 Marina Road"}}, 500));
         f->backend.on(
-                "GET", "/business-orders/sales",
-                FakeReply::json(QJsonObject{{"status", "success"}, {"data", QJsonObject{{"items", QJsonArray()}}}}));
+            "GET", "/business-orders/sales",
+            FakeReply::json(QJsonObject{{"status", "success"}, {"data", QJsonObject{{"items", QJsonArray()}}}}));
         f->pull();
 
         QMutexLocker lock(&linesLock);
