@@ -23,6 +23,8 @@
 #include "orders/CustomerQuotesController.h"
 #include "orders/CustomerSubOrderDetailController.h"
 #include "orders/DisputeEvidenceController.h"
+#include "orders/MarketplaceCartController.h"
+#include "orders/MarketplaceCheckoutController.h"
 #include "orders/OrdersRoutes.h"
 #include "pos/SalesRepsController.h"
 
@@ -575,6 +577,27 @@ const QList<Action> &actions()
          },
          [](Controller *c) { static_cast<ListingFormController *>(c)->requestSave(); }, "saveListing",
          queuedFor("listings")},
+        {"Place Order (Checkout)",
+         [](InventoryFixture &f) -> Controller * {
+             const QJsonObject totals{{"subtotal", 1250}, {"total_amount", 1250},
+                                      {"business_breakdowns", QJsonArray{QJsonObject{
+                                              {"business_id", "b1"}, {"subtotal", 1250}, {"total_amount", 1250}}}}};
+             f.backend.on("POST", "/marketplace/checkout/calculate", FakeReply::json(success(totals)));
+             f.backend.on("POST", "/marketplace/checkout", busy());
+             f.backend.on("GET", "/business/currencies", FakeReply::json(success(QJsonArray{QJsonObject{{"code", "NGN"}}})));
+             Services::put<ShoppingCart>(new MarketplaceCartController);
+             findCart()->addToCart(QVariantMap{{"id", "L1"}, {"name", "Lamp"}, {"business_id", "b1"},
+                                               {"business_name", "Shop One"}, {"selling_price", 1250}});
+             Navigator::instance().push(OrdersRoutes::marketplaceCart);
+             Navigator::instance().push(OrdersRoutes::checkout);
+             auto *checkout = current<MarketplaceCheckoutController>();
+             (void)QTest::qWaitFor([checkout] {
+                 return !checkout->totals().isEmpty() && !checkout->isLoading() && !checkout->isCalculating();
+             }, 5000);
+             return checkout;
+         },
+         [](Controller *c) { static_cast<MarketplaceCheckoutController *>(c)->placeOrder(); }, "placeOrder",
+         requests("POST", "/marketplace/checkout")},
         {"Submit review",
          [](InventoryFixture &f) -> Controller * {
              f.backend.on("POST", "/marketplace/my-sub-orders/s1/reviews", busy());
@@ -629,6 +652,7 @@ private Q_SLOTS:
             delete ads;
         if (auto *reps = Services::find<SalesRepsController>())
             delete reps;
+        delete findCart();
         f.reset();
     }
 
