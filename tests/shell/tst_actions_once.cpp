@@ -489,6 +489,13 @@ const QList<Action> &actions()
              static_cast<AdCampaignsController *>(c)->submitFunding(QStringLiteral("wallet"), QStringLiteral("2.50"));
          },
          "fundAds", requests("POST", "/ad-campaigns/fund/request")},
+        {"Verify & Fund (ad credit code)",
+         [](InventoryFixture &f) -> Controller * {
+             f.backend.on("POST", "/ad-campaigns/fund/verify", busy());
+             return campaignsPage(f);
+         },
+         [](Controller *c) { static_cast<AdCampaignsController *>(c)->submitOtp(QStringLiteral("123456")); },
+         "confirmAdsCode", requests("POST", "/ad-campaigns/fund/verify")},
         {"Save wholesale settings",
          [](InventoryFixture &f) -> Controller * {
              f.backend.on("PATCH", "/business/wholesale-portal/settings", busy());
