@@ -10,9 +10,11 @@
 #include "business/LocationForm.h"
 #include "business/StaffForm.h"
 #include "finance/AdCampaignsController.h"
+#include "finance/BusinessOrdersController.h"
 #include "finance/FinanceRoutes.h"
 #include "finance/PaymentsController.h"
 #include "finance/PayoutBankForm.h"
+#include "finance/QuotesController.h"
 #include "finance/WholesalePortalController.h"
 #include "inventory/InventoryController.h"
 #include "inventory/InventoryRoutes.h"
@@ -496,6 +498,27 @@ const QList<Action> &actions()
          },
          [](Controller *c) { static_cast<AdCampaignsController *>(c)->submitOtp(QStringLiteral("123456")); },
          "confirmAdsCode", requests("POST", "/ad-campaigns/fund/verify")},
+        {"Mark as In-Transit",
+         [](InventoryFixture &f) -> Controller * {
+             f.backend.on("PUT", "/business-orders/s1/status", busy());
+             auto *orders = new BusinessOrdersController;
+             Services::add<BusinessOrdersController>(orders);
+             return orders;
+         },
+         [](Controller *c) { static_cast<BusinessOrdersController *>(c)->markInTransit(QStringLiteral("s1")); },
+         "updateStatus", requests("PUT", "/business-orders/s1/status")},
+        {"Send Reply (quote price)",
+         [](InventoryFixture &f) -> Controller * {
+             f.backend.on("PATCH", "/quotes/q1/reply", busy());
+             auto *quotes = new QuotesController;
+             Services::add<QuotesController>(quotes);
+             return quotes;
+         },
+         [](Controller *c) {
+             static_cast<QuotesController *>(c)->submitPrice(QStringLiteral("q1"), QStringLiteral("19.99"),
+                                                             QStringLiteral("All materials included"));
+         },
+         "replyQuote", requests("PATCH", "/quotes/q1/reply")},
         {"Save wholesale settings",
          [](InventoryFixture &f) -> Controller * {
              f.backend.on("PATCH", "/business/wholesale-portal/settings", busy());
@@ -659,6 +682,10 @@ private Q_SLOTS:
             delete ads;
         if (auto *reps = Services::find<SalesRepsController>())
             delete reps;
+        if (auto *orders = Services::find<BusinessOrdersController>())
+            delete orders;
+        if (auto *quotes = Services::find<QuotesController>())
+            delete quotes;
         delete findCart();
         f.reset();
     }
