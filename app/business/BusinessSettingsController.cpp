@@ -1356,7 +1356,7 @@ void BusinessSettingsController::closeStaffForm()
 
 void BusinessSettingsController::confirmRemoveStaff(const QString &staffId)
 {
-    launch(removeConfirmedStaff(staffId), QStringLiteral("Removing a staff member"));
+    runOnce(QStringLiteral("removeStaff"), [&] { return removeConfirmedStaff(staffId); });
 }
 
 QCoro::Task<> BusinessSettingsController::removeConfirmedStaff(QString id)
@@ -1708,7 +1708,7 @@ void BusinessSettingsController::closeLocationForm()
 
 void BusinessSettingsController::confirmRemoveLocation(const QString &locationId)
 {
-    launch(removeConfirmedLocation(locationId), QStringLiteral("Removing a branch"));
+    runOnce(QStringLiteral("removeLocation"), [&] { return removeConfirmedLocation(locationId); });
 }
 
 QCoro::Task<> BusinessSettingsController::removeConfirmedLocation(QString id)

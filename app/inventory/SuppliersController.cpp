@@ -178,10 +178,13 @@ bool SuppliersController::submitEdit(const QString &id, const QString &name, con
         return false;
     }
     // The dialog closes first; a failed write ends without a notice.
-    launch([](SuppliersController *self, QString i, QString n, QString p, QString e, QString a) -> QCoro::Task<> {
-        co_await self->guarded(self->editSupplier(i, n, p, e, a));
-        showInventoryNotice(ToastHelper::Kind::Success, QStringLiteral("Success"), QStringLiteral("Supplier updated successfully"));
-    }(this, id, name, phone, email, address), QStringLiteral("Supplier edit"));
+    runOnce(QStringLiteral("editSupplier"), [&] {
+        return [](SuppliersController *self, QString i, QString n, QString p, QString e, QString a) -> QCoro::Task<> {
+            co_await self->guarded(self->editSupplier(i, n, p, e, a));
+            showInventoryNotice(ToastHelper::Kind::Success, QStringLiteral("Success"),
+                                QStringLiteral("Supplier updated successfully"));
+        }(this, id, name, phone, email, address);
+    });
     return true;
 }
 

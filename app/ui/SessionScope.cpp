@@ -4,12 +4,17 @@
 #include "ui/BusinessContext.h"
 #include "ui/Navigator.h"
 
+#include <QJSEngine>
 #include <QPointer>
 
 #include <memory>
 
 void SessionScope::bind(Controller *made, DataOwner owner, std::function<void()> unregister)
 {
+    // The tab views get these controllers from invokables; a parentless
+    // object returned that way would become the script engine's to collect
+    // while its owner still holds it. Its end is decided here.
+    QJSEngine::setObjectOwnership(made, QJSEngine::CppOwnership);
     const QString user = SessionManager::getUserId();
     const QString business = SessionManager::getBusinessId();
     QPointer<BusinessContext> home = owner == DataOwner::Business ? Services::find<BusinessContext>() : nullptr;
