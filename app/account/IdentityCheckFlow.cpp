@@ -2,6 +2,7 @@
 
 #include "account/KycApi.h"
 #include "account/ProfileNotices.h"
+#include "core/Money.h"
 #include "core/Observable.h"
 #include "platform/Platform.h"
 #include "platform/UrlLauncher.h"
@@ -76,7 +77,7 @@ QString IdentityCheckFlow::feeText(const QString &currency, qint64 feeCents)
     const QString usd = QStringLiteral("$1.50 USD");
     if (currency.isEmpty())
         return usd;
-    QString text = currency + u' ' + QString::number(double(feeCents) / 100.0, 'f', 2);
+    QString text = Money(feeCents, currency).coded();
     if (currency != QLatin1String("USD"))
         text += QStringLiteral(" (") + usd + u')';
     return text;

@@ -1,5 +1,6 @@
 #include "business/BusinessHomeController.h"
 
+#include "core/Money.h"
 #include "net/ReplyDecoder.h"
 
 #include "business/BusinessController.h"
@@ -9,7 +10,6 @@
 #include "storage/AppDatabase.h"
 #include "storage/BusinessSettingsTable.h"
 #include "sync/SyncEngineService.h"
-#include "ui/CurrencyFormatter.h"
 #include "ui/RouteTable.h"
 #include "ui/SignOutAction.h"
 
@@ -273,10 +273,11 @@ QString BusinessHomeController::businessLine() const
 
 QVariantList BusinessHomeController::cards(bool wide) const
 {
-    const auto money = [this](double amount) { return CurrencyFormatter::formatPrice(m_businessCurrency, amount); };
+    // The dashboard's figures come in major units.
+    const auto money = [this](double amount) { return Money::fromMajor(amount, m_businessCurrency).grouped(); };
     if (isSalesRep())
         return {card(QStringLiteral("Today's Affiliate Earnings"), money(m_todaysAffiliateEarnings),
-                     QStringLiteral("monetization_on"), QStringLiteral("billing"), kGreen),
+                     Money::iconFor(m_businessCurrency), QStringLiteral("billing"), kGreen),
                 card(QStringLiteral("Affiliate Sales"), QString::number(m_affiliateSalesCount),
                      QStringLiteral("bar_chart"), QStringLiteral("sales"), kBlue),
                 card(QStringLiteral("Affiliate Listings"), QString::number(m_affiliateListingsCount),
@@ -344,7 +345,7 @@ double BusinessHomeController::syncProgress() const
 
 QString BusinessHomeController::bannerText(double progress)
 {
-    const int percent = static_cast<int>(std::trunc(progress * 100.0));
+    const int percent = static_cast<int>(std::trunc(progress * 100));
     return QStringLiteral("Syncing business data... ") + QString::number(percent) + QStringLiteral("%");
 }
 

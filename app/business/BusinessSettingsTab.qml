@@ -253,7 +253,7 @@ Item {
                             checked: settings.enableVouchers
                             onToggled: on => settings.enableVouchers = on
                         }
-                        SettingField { visible: settings.enableVouchers; c: settings; key: "voucherSpendController"; label: "Spend Amount (Profit)"; placeholderText: "e.g. 1000"; leadingIcon: "monetization_on"; inputMethodHints: Qt.ImhFormattedNumbersOnly }
+                        SettingField { visible: settings.enableVouchers; c: settings; key: "voucherSpendController"; label: "Spend Amount (Profit)"; placeholderText: "e.g. 1000"; leadingIcon: MoneyFormat.icon(settings.defaultCurrency); inputMethodHints: Qt.ImhFormattedNumbersOnly }
                         SettingField { visible: settings.enableVouchers; c: settings; key: "voucherRewardController"; label: "Reward Amount"; placeholderText: "e.g. 10"; leadingIcon: "redeem"; inputMethodHints: Qt.ImhFormattedNumbersOnly }
                         SettingField { visible: settings.enableVouchers; c: settings; key: "voucherMaxUsageController"; label: "Max Usage (%) per Order"; placeholderText: "e.g. 100.0"; leadingIcon: "bar_chart"; inputMethodHints: Qt.ImhFormattedNumbersOnly }
                     }

@@ -10,6 +10,8 @@ list(APPEND TRADVALE_SOURCES
     core/KeyedListModel.h
     core/MinorUnits.cpp
     core/MinorUnits.h
+    core/Money.cpp
+    core/Money.h
     core/JsonWriter.h
     core/Observable.h
     core/PayloadLog.cpp

@@ -1,6 +1,6 @@
 #include "finance/AdCampaignsController.h"
 
-#include "core/MinorUnits.h"
+#include "core/Money.h"
 #include "core/Observable.h"
 #include "core/Services.h"
 #include "finance/AdCampaignsApi.h"
@@ -9,7 +9,6 @@
 #include "storage/AppDatabase.h"
 #include "sync/SyncSupport.h"
 #include "ui/BusinessSettingsSource.h"
-#include "ui/CurrencyFormatter.h"
 #include "ui/Navigator.h"
 #include "ui/ToastHelper.h"
 #include "ui/SessionScope.h"
@@ -79,17 +78,12 @@ QString AdCampaignsController::currency() const
 
 QString AdCampaignsController::currencySymbol() const
 {
-    // The formatter's sign for the code: what it writes before "0" without
-    // the digits.
-    QString zero = CurrencyFormatter::formatPrice(currency(), 0);
-    while (!zero.isEmpty() && (zero.back().isDigit() || zero.back() == u'.' || zero.back() == u','))
-        zero.chop(1);
-    return zero.trimmed();
+    return Money(0, currency()).symbol().trimmed();
 }
 
 QString AdCampaignsController::balanceText() const
 {
-    return CurrencyFormatter::formatPrice(currency(), double(m_balanceCents) / 100.0);
+    return Money(m_balanceCents, currency()).grouped();
 }
 
 QVariantList AdCampaignsController::campaigns() const
@@ -121,19 +115,17 @@ QVariantMap AdCampaignsController::campaignRow(const QVariantMap &record, const 
             {QStringLiteral("launched"), launched},
             {QStringLiteral("impressions"), QString::number(wholeNumber(record.value(QStringLiteral("impressions"))))},
             {QStringLiteral("clicks"), QString::number(clicks)},
-            {QStringLiteral("spend"), CurrencyFormatter::formatPrice(currency, double(spend) / 100.0)},
+            {QStringLiteral("spend"), Money(spend, currency).grouped()},
             {QStringLiteral("budget"),
-             CurrencyFormatter::formatPrice(currency, double(wholeNumber(record.value(QStringLiteral("daily_budget"))))
-                                                              / 100.0)
-                     + QStringLiteral("/d")}};
+             Money(wholeNumber(record.value(QStringLiteral("daily_budget"))), currency).grouped() + QStringLiteral("/d")}};
 }
 
 std::optional<qint64> AdCampaignsController::positiveAmount(const QString &text)
 {
-    const auto cents = MinorUnits::parse(text);
-    if (!cents || *cents <= 0)
+    const auto cents = Money::parse(text);
+    if (!cents || !cents->isPositive())
         return std::nullopt;
-    return cents;
+    return cents->minor();
 }
 
 void AdCampaignsController::setLoading(bool on)

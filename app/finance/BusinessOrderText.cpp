@@ -1,7 +1,7 @@
 #include "finance/BusinessOrderText.h"
 
+#include "core/Money.h"
 #include "sync/SyncSupport.h"
-#include "ui/CurrencyFormatter.h"
 
 #include <QLocale>
 #include <QtNumeric>
@@ -46,7 +46,7 @@ double minorUnits(const QVariant &value)
 
 QString money(const QVariantMap &record, const QVariant &minor)
 {
-    return CurrencyFormatter::formatPrice(currencyOf(record), minorUnits(minor) / 100.0);
+    return Money::fromStoredMinor(minorUnits(minor), currencyOf(record)).grouped();
 }
 
 QString localDate(const QVariant &serverTime, bool withTime)

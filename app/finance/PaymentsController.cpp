@@ -3,7 +3,7 @@
 #include "account/AccountRoutes.h"
 #include "account/KycApi.h"
 #include "core/Clock.h"
-#include "core/MinorUnits.h"
+#include "core/Money.h"
 #include "core/Observable.h"
 #include "core/Services.h"
 #include "finance/PayoutBankForm.h"
@@ -15,7 +15,6 @@
 #include "pos/StaffApi.h"
 #include "sync/BusinessApi.h"
 #include "ui/BusinessContext.h"
-#include "ui/CurrencyFormatter.h"
 #include "ui/Navigator.h"
 #include "ui/ToastHelper.h"
 #include "ui/SessionScope.h"
@@ -45,11 +44,6 @@ QString textOf(const QVariantMap &map, const char *key)
 {
     const QVariant value = map.value(QString::fromLatin1(key));
     return value.isNull() ? QString() : value.toString();
-}
-
-QString twoDecimals(qint64 minor)
-{
-    return QString::number(double(minor) / 100.0, 'f', 2);
 }
 
 } // namespace
@@ -128,12 +122,14 @@ QString PaymentsController::affiliateCode() const
 
 QString PaymentsController::balanceText() const
 {
-    return CurrencyFormatter::formatPrice(m_walletCurrency, double(m_balanceCents) / 100.0);
+    return Money(m_balanceCents, m_walletCurrency).grouped();
 }
 
 QString PaymentsController::commissionText() const
 {
-    return balanceText();
+    // A representative is paid in the business's currency, whichever wallet
+    // the balance was read from.
+    return Money(m_balanceCents, businessCurrency()).grouped();
 }
 
 QVariantList PaymentsController::transactionRows() const
@@ -480,7 +476,8 @@ void PaymentsController::setWithdrawalAmountText(const QString &text)
     if (text == m_withdrawalAmountText)
         return;
     m_withdrawalAmountText = text;
-    m_withdrawalAmount = MinorUnits::parse(text);
+    const auto typed = Money::parse(text);
+    m_withdrawalAmount = typed ? std::optional<qint64>(typed->minor()) : std::nullopt;
     if (m_withdrawalAmount && *m_withdrawalAmount > 0)
         launch(fetchFee(*m_withdrawalAmount, m_walletCurrency), QStringLiteral("Withdrawal fee"));
     else
@@ -497,7 +494,7 @@ QCoro::Task<> PaymentsController::fetchFee(qint64 amountCents, QString currency)
     try {
         const QVariant reply = co_await guarded(PaymentsApi::getWithdrawalFee(amountCents, currency));
         if (const auto data = dataOf(reply))
-            fee = qint64(data->toMap().value(QStringLiteral("transfer_fee_cents")).toDouble());
+            fee = Money::fromMinorValue(data->toMap().value(QStringLiteral("transfer_fee_cents"))).minor();
     } catch (const PageLeft &) {
         throw;
     } catch (const std::exception &) {
@@ -527,7 +524,7 @@ bool PaymentsController::showsWithdrawalSummary() const
 
 QString PaymentsController::withdrawalAmountLine() const
 {
-    return m_walletCurrency + u' ' + twoDecimals(m_withdrawalAmount.value_or(0));
+    return Money(m_withdrawalAmount.value_or(0), m_walletCurrency).coded();
 }
 
 QString PaymentsController::withdrawalFeeLine() const
@@ -536,7 +533,7 @@ QString PaymentsController::withdrawalFeeLine() const
         return QStringLiteral("Could not be calculated");
     if (m_calculatingFee || !m_fee || m_fee->first != m_withdrawalAmount)
         return QStringLiteral("Calculating...");
-    return m_walletCurrency + u' ' + twoDecimals(m_fee->second);
+    return Money(m_fee->second, m_walletCurrency).coded();
 }
 
 QString PaymentsController::withdrawalTotalLine() const
@@ -544,7 +541,7 @@ QString PaymentsController::withdrawalTotalLine() const
     if (!m_calculatingFee && m_feeFailedFor && m_feeFailedFor == m_withdrawalAmount)
         return QStringLiteral("-");
     const qint64 fee = m_fee && m_fee->first == m_withdrawalAmount ? m_fee->second : 0;
-    return m_walletCurrency + u' ' + twoDecimals(m_withdrawalAmount.value_or(0) + fee);
+    return Money(m_withdrawalAmount.value_or(0) + fee, m_walletCurrency).coded();
 }
 
 void PaymentsController::submitWithdrawal()
@@ -556,7 +553,8 @@ void PaymentsController::submitWithdrawal()
 QCoro::Task<> PaymentsController::withdrawalFlow()
 {
     // Exactly the typed amount in minor units, at least one.
-    const auto amount = MinorUnits::parse(m_withdrawalAmountText);
+    const auto typed = Money::parse(m_withdrawalAmountText);
+    const auto amount = typed ? std::optional<qint64>(typed->minor()) : std::nullopt;
     if (!amount || *amount < 1) {
         ToastHelper::showError(QStringLiteral("Invalid amount"));
         co_return;

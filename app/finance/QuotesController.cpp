@@ -1,12 +1,11 @@
 #include "finance/QuotesController.h"
 
-#include "core/MinorUnits.h"
+#include "core/Money.h"
 #include "core/Observable.h"
 #include "core/Services.h"
 #include "finance/BusinessOrderText.h"
 #include "finance/OrdersCalls.h"
 #include "ui/BusinessContext.h"
-#include "ui/CurrencyFormatter.h"
 #include "ui/ToastHelper.h"
 #include "ui/SessionScope.h"
 
@@ -110,7 +109,7 @@ QVariantMap QuotesController::cardOf(const QVariantMap &quote)
     if (status == QLatin1String("REPLIED") || status == QLatin1String("PRICE_QUOTED")
         || status == QLatin1String("ACCEPTED")) {
         const double minor = BusinessOrderText::minorUnits(firstPresent(quote, {"quoted_price", "quoted_price_cents"}));
-        price = QStringLiteral("Quoted Price: ") + CurrencyFormatter::formatPrice(currency, minor / 100.0);
+        price = QStringLiteral("Quoted Price: ") + Money::fromStoredMinor(minor, currency).grouped();
         const QString message = firstPresent(quote, {"seller_reply", "reply_message"}).toString();
         if (!message.isEmpty())
             reply = QStringLiteral("Your Reply: ") + message;
@@ -123,10 +122,10 @@ QVariantMap QuotesController::cardOf(const QVariantMap &quote)
 
 std::optional<qint64> QuotesController::parsePrice(const QString &text)
 {
-    const std::optional<qint64> minor = MinorUnits::parse(text);
-    if (!minor || *minor <= 0)
+    const auto minor = Money::parse(text);
+    if (!minor || !minor->isPositive())
         return std::nullopt;
-    return minor;
+    return minor->minor();
 }
 
 QCoro::Task<> QuotesController::fetchQuotes()

@@ -1,5 +1,6 @@
 #include "finance/RevenueRules.h"
 
+#include "core/Money.h"
 #include "sync/SyncSupport.h"
 
 #include <QLocale>
@@ -32,7 +33,7 @@ qint64 walletBalance(const QVariantMap &wallet)
     for (const char *key : {"balance_cents", "balance"}) {
         const QVariant value = wallet.value(QString::fromLatin1(key));
         if (value.isValid() && !value.isNull())
-            return qint64(value.toDouble());
+            return Money::fromMinorValue(value).minor();
     }
     return 0;
 }
@@ -44,10 +45,7 @@ QVariantMap transactionRow(const QVariantMap &transaction, const QString &wallet
     QVariant raw = transaction.value(QStringLiteral("amount_cents"));
     if (!raw.isValid() || raw.isNull())
         raw = transaction.value(QStringLiteral("amount"));
-    bool ok = false;
-    double minor = raw.toString().trimmed().toDouble(&ok);
-    if (!ok)
-        minor = 0;
+    const Money amount = Money::fromMinorValue(raw, walletCurrency);
     QString when;
     if (const auto at = syncutil::parseServerTime(text(transaction, "created_at")))
         when = QLocale(QLocale::English, QLocale::UnitedStates)
@@ -55,8 +53,7 @@ QVariantMap transactionRow(const QVariantMap &transaction, const QString &wallet
     const QString description = text(transaction, "description");
     return {{QStringLiteral("title"), description.isEmpty() ? QStringLiteral("Transaction") : description},
             {QStringLiteral("subtitle"), when},
-            {QStringLiteral("amount"), (credit ? QStringLiteral("+") : QStringLiteral("-")) + walletCurrency
-                                               + u' ' + QString::number(minor / 100.0, 'f', 2)},
+            {QStringLiteral("amount"), (credit ? QStringLiteral("+") : QStringLiteral("-")) + amount.coded()},
             {QStringLiteral("credit"), credit}};
 }
 

@@ -1,5 +1,6 @@
 #include "finance/WholesalePdfService.h"
 
+#include "core/Money.h"
 #include "net/AppConfig.h"
 #include "platform/Printing.h"
 #include "ui/QrCode.h"
@@ -547,7 +548,7 @@ QString WholesalePdfService::wholesaleLink(const QString &subdomain, const QStri
 
 QString WholesalePdfService::moneyText(const QString &symbol, double minorUnits)
 {
-    return symbol + QLocale(QLocale::English, QLocale::UnitedStates).toString(minorUnits / 100.0, 'f', 2);
+    return Money::fromStoredMinor(minorUnits, symbol).priceList();
 }
 
 QImage WholesalePdfService::shrinkPhoto(const QImage &image)

@@ -1,6 +1,6 @@
 #include "finance/WholesalePortalController.h"
 
-#include "core/MinorUnits.h"
+#include "core/Money.h"
 #include "core/Services.h"
 #include "net/Http.h"
 #include "net/SessionManager.h"
@@ -142,9 +142,9 @@ QCoro::Task<> WholesalePortalController::loadPortalData()
         m_linkRevoked = false;
         m_enabled = record.value(QStringLiteral("wholesale_enabled"), true).toBool();
         m_termsText = textOf(record, "wholesale_terms");
-        const qint64 minimum = qint64(record.value(QStringLiteral("wholesale_min_order_amount")).toDouble());
+        const qint64 minimum = Money::fromMinorValue(record.value(QStringLiteral("wholesale_min_order_amount"))).minor();
         // A zero minimum leaves the field empty, so its hint shows.
-        m_minimumText = minimum > 0 ? QString::number(double(minimum) / 100.0, 'f', 2) : QString();
+        m_minimumText = minimum > 0 ? Money(minimum).decimal() : QString();
         Q_EMIT recordChanged();
         Q_EMIT fieldsChanged();
     } else {
@@ -201,12 +201,12 @@ QCoro::Task<> WholesalePortalController::save()
     const QString typed = m_minimumText.trimmed();
     qint64 minimum = 0;
     if (!typed.isEmpty()) {
-        const auto parsed = MinorUnits::parse(typed);
-        if (!parsed || *parsed < 0) {
+        const auto parsed = Money::parse(typed);
+        if (!parsed || parsed->isNegative()) {
             errorNotice(QStringLiteral("Enter a valid minimum order amount"));
             co_return;
         }
-        minimum = *parsed;
+        minimum = parsed->minor();
     }
     const BusyScope busy(busySetter(&WholesalePortalController::setSavingFlag));
     try {

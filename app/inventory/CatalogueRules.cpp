@@ -1,5 +1,7 @@
 #include "inventory/CatalogueRules.h"
 
+#include "core/Money.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -40,31 +42,8 @@ QString slugOf(const QString &name)
 
 namespace {
 
-// Plain decimal text: optional sign, digits, optional fraction.
-std::optional<qint64> fromPlainDecimal(const QString &text)
-{
-    static const QRegularExpression plain(QStringLiteral("^([+-]?)(\\d*)(?:\\.(\\d*))?$"));
-    const auto m = plain.match(text);
-    if (!m.hasMatch())
-        return std::nullopt;
-    const QString whole = m.captured(2);
-    const QString fraction = m.captured(3);
-    if (whole.isEmpty() && fraction.isEmpty())
-        return std::nullopt;
-    // Beyond this the amount cannot be held in whole minor units.
-    QString digits = whole;
-    while (digits.size() > 1 && digits.startsWith(u'0'))
-        digits.remove(0, 1);
-    if (digits.size() > 15)
-        return std::nullopt;
-    qint64 minor = (digits.isEmpty() ? 0 : digits.toLongLong()) * 100;
-    const QString cents = (fraction + QStringLiteral("00")).left(2);
-    minor += cents.toLongLong();
-    // Half away from zero on the magnitude: the third decimal decides.
-    if (fraction.size() > 2 && fraction.at(2) >= u'5')
-        minor += 1;
-    return m.captured(1) == QLatin1String("-") ? -minor : minor;
-}
+// The largest amount a catalogue price may hold: fifteen whole digits.
+constexpr qint64 kCatalogueBound = 99'999'999'999'999'999;
 
 } // namespace
 
@@ -73,19 +52,20 @@ std::optional<qint64> toMinorUnits(const QString &text)
     const QString t = text.trimmed();
     if (t.isEmpty())
         return std::nullopt;
-    if (auto plain = fromPlainDecimal(t))
-        return plain;
-    // Exponent forms ("1e3") are numbers too; written out as decimals first.
+    if (const auto plain = Money::parse(t, {}, kCatalogueBound))
+        return plain->minor();
+    // Exponent forms ("1e3") are numbers too: read by their shortest decimal.
     bool ok = false;
     const double value = t.toDouble(&ok);
-    if (!ok || !std::isfinite(value))
+    if (!ok)
         return std::nullopt;
-    return fromPlainDecimal(QString::number(value, 'f', 6));
+    const auto money = Money::checkedFromMajor(value, {}, kCatalogueBound);
+    return money ? std::optional<qint64>(money->minor()) : std::nullopt;
 }
 
 QString majorText(double minor)
 {
-    return QString::number(minor / 100.0, 'f', 2);
+    return Money::fromStoredMinor(minor).decimal();
 }
 
 QString approvalStatusOf(const std::optional<QString> &status)

@@ -1,6 +1,7 @@
 #include "inventory/InventoryController.h"
 
 #include "core/Async.h"
+#include "core/Money.h"
 #include "core/Observable.h"
 #include "core/Services.h"
 #include "finance/FinanceRoutes.h"
@@ -22,7 +23,6 @@
 #include "sync/LocalRepository.h"
 #include "sync/SyncEngineService.h"
 #include "ui/BusinessContext.h"
-#include "ui/CurrencyFormatter.h"
 #include "ui/Navigator.h"
 #include "ui/SessionScope.h"
 
@@ -220,7 +220,7 @@ std::optional<LocalListing> InventoryController::listingById(const QString &id) 
 
 QString InventoryController::formatMinor(double minor) const
 {
-    return CurrencyFormatter::formatPrice(businessCurrency(), minor / 100.0);
+    return Money::fromStoredMinor(minor, businessCurrency()).grouped();
 }
 
 QVariantMap InventoryController::cardOf(const LocalListing &listing) const

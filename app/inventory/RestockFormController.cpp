@@ -1,5 +1,6 @@
 #include "inventory/RestockFormController.h"
 
+#include "core/Money.h"
 #include "core/Observable.h"
 #include "core/Services.h"
 #include "inventory/CatalogueRules.h"
@@ -8,7 +9,6 @@
 #include "storage/AppDatabase.h"
 #include "sync/LocalRepository.h"
 #include "ui/BusinessContext.h"
-#include "ui/CurrencyFormatter.h"
 #include "ui/Navigator.h"
 
 #include <cmath>
@@ -100,10 +100,15 @@ void RestockFormController::setIsSubmitting(bool submitting)
     assignAndNotify(this, m_isSubmitting, submitting, &RestockFormController::isSubmittingChanged);
 }
 
-QString RestockFormController::formatMinor(double minor) const
+QString RestockFormController::currency() const
 {
     auto *context = Services::find<BusinessContext>();
-    return CurrencyFormatter::formatPrice(context ? context->businessCurrency() : QString(), minor / 100.0);
+    return context ? context->businessCurrency() : QString();
+}
+
+QString RestockFormController::formatMinor(double minor) const
+{
+    return Money::fromStoredMinor(minor, currency()).grouped();
 }
 
 QVariantList RestockFormController::supplierItems() const
@@ -210,12 +215,12 @@ QCoro::Task<bool> RestockFormController::submitRestock()
     if (m_unitCost.trimmed().isEmpty()) {
         if (!listing->costPrice || *listing->costPrice < 0 || !std::isfinite(*listing->costPrice))
             co_return fail("Unit Cost Price is required for restocking.");
-        unitCost = *listing->costPrice / 100.0;
+        unitCost = Money::fromStoredMinor(*listing->costPrice).major();
     } else {
         const std::optional<qint64> minor = CatalogueRules::toMinorUnits(m_unitCost);
         if (!minor || *minor < 0)
             co_return fail("Unit Cost Price is required for restocking.");
-        unitCost = double(*minor) / 100.0;
+        unitCost = Money(*minor).major();
     }
     const QString notes = m_notes.trimmed();
     InventoryLedgerCompanion entry;

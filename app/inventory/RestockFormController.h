@@ -33,6 +33,8 @@ class RestockFormController : public Controller
     Q_PROPERTY(QVariantList listingItems READ listingItems NOTIFY listsChanged)
     Q_PROPERTY(QVariantList locationItems READ locationItems NOTIFY listsChanged)
     Q_PROPERTY(bool isSubmitting READ isSubmitting NOTIFY isSubmittingChanged)
+    // The business's currency, which the cost field's icon follows.
+    Q_PROPERTY(QString currency READ currency NOTIFY listsChanged)
 
 public:
     explicit RestockFormController(QObject *parent = nullptr);
@@ -69,6 +71,7 @@ private:
     void bindStreams();
     QCoro::Task<> confirmFlow();
     QString formatMinor(double minor) const;
+    QString currency() const;
 
     AppDatabase *m_database = nullptr;
     LocalRepository *m_repository = nullptr; // the database's own, see LocalRepository::of

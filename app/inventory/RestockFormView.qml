@@ -92,7 +92,7 @@ AppPage {
                         Layout.fillWidth: true
                         label: "Unit Cost Price *"
                         placeholderText: "e.g. 45000"
-                        leadingIcon: "monetization_on"
+                        leadingIcon: MoneyFormat.icon(page.controller.currency)
                         inputMethodHints: Qt.ImhFormattedNumbersOnly
                         text: page.controller.unitCostText
                         onTextEdited: page.controller.unitCostText = text

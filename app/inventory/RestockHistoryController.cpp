@@ -1,14 +1,16 @@
 #include "inventory/RestockHistoryController.h"
 
+#include "core/Money.h"
 #include "core/Observable.h"
 #include "core/Services.h"
 #include "inventory/ListSync.h"
 #include "net/SessionManager.h"
 #include "storage/AppDatabase.h"
 #include "ui/BusinessContext.h"
-#include "ui/CurrencyFormatter.h"
 
 #include <QLocale>
+
+#include <limits>
 
 RestockHistoryController::RestockHistoryController(QObject *parent)
     : Controller(parent)
@@ -114,15 +116,16 @@ void RestockHistoryController::rebuild()
     for (const QVariantMap &event : filteredEvents()) {
         const qint64 quantity = event.value(QStringLiteral("quantity")).toLongLong();
         // The ledger's unit cost is in major units already.
-        const double unitCost = event.value(QStringLiteral("unitCost")).toDouble();
+        const Money unitCost = Money::fromMajor(event.value(QStringLiteral("unitCost")).toDouble(), currency);
+        const auto total = unitCost.times(quantity, std::numeric_limits<qint64>::max());
         rows.append({{"id", event.value(QStringLiteral("id"))},
                      {"date_text", dateText(event.value(QStringLiteral("date")).toDateTime())},
                      {"itemName", event.value(QStringLiteral("itemName"))},
                      {"supplierName", event.value(QStringLiteral("supplierName"))},
                      {"staffName", event.value(QStringLiteral("staffName"))},
                      {"quantity_text", QStringLiteral("+") + QString::number(quantity)},
-                     {"unit_cost_text", CurrencyFormatter::formatPrice(currency, unitCost)},
-                     {"total_text", CurrencyFormatter::formatPrice(currency, unitCost * double(quantity))},
+                     {"unit_cost_text", unitCost.grouped()},
+                     {"total_text", total ? total->grouped() : QStringLiteral("Too large")},
                      {"notes", event.value(QStringLiteral("notes"))}});
     }
     syncRows(m_filtered, rows, QStringLiteral("id"));

@@ -5,13 +5,13 @@
 #include "business/BusinessRoutes.h"
 #include "core/Async.h"
 #include "core/Clock.h"
+#include "core/Money.h"
 #include "marketplace/ListingCard.h"
 #include "marketplace/MarketplaceApi.h"
 #include "marketplace/MarketplaceHomeController.h"
 #include "marketplace/MarketplaceRoutes.h"
 #include "net/AppConfig.h"
 #include "net/SessionManager.h"
-#include "ui/CurrencyFormatter.h"
 #include "ui/Navigator.h"
 
 namespace {
@@ -55,11 +55,12 @@ QVariantMap FeaturedCarouselState::adSlide(const QVariantMap &ad)
         picture = banner.toString();
     else
         picture = ListingCard::firstMediaUrl(ad.value(QStringLiteral("media_urls")));
-    const double price = ad.value(QStringLiteral("base_price")).toDouble() / 100.0;
     return {
         {QStringLiteral("kind"), QStringLiteral("ad")},
         {QStringLiteral("title"), ad.value(QStringLiteral("name")).toString()},
-        {QStringLiteral("priceLine"), CurrencyFormatter::formatPrice(ad.value(QStringLiteral("business_currency")).toString(), price)
+        {QStringLiteral("priceLine"), Money::fromMinorValue(ad.value(QStringLiteral("base_price")),
+                                                            ad.value(QStringLiteral("business_currency")).toString())
+                                              .grouped()
                                           + QStringLiteral(" • ") + ad.value(QStringLiteral("business_name")).toString()},
         {QStringLiteral("imageUrl"), picture},
         {QStringLiteral("buttonText"), QStringLiteral("Shop Now")},

@@ -1,10 +1,10 @@
 #include "marketplace/ListingCard.h"
 
 #include "core/Async.h"
+#include "core/Money.h"
 #include "marketplace/AdMixer.h"
 #include "marketplace/MarketplaceApi.h"
 #include "marketplace/MarketplaceRoutes.h"
-#include "ui/CurrencyFormatter.h"
 #include "ui/Navigator.h"
 #include "ui/ShoppingCart.h"
 #include "core/Services.h"
@@ -109,8 +109,9 @@ QVariantMap ListingCard::derive(const QVariantMap &listing, const QString &viewM
                 minor = first.value(QStringLiteral("price")).toDouble();
         }
     }
-    const double price = minor / 100.0;
-    QString priceText = CurrencyFormatter::formatPrice(currency, price);
+    const Money money = Money::fromStoredMinor(minor, currency);
+    const double price = money.major();
+    QString priceText = money.grouped();
     if (type == QLatin1String("SERVICE") && pricingModel == QLatin1String("PACKAGES_TIER"))
         priceText.prepend(QLatin1String("Starting from "));
 

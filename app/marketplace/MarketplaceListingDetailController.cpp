@@ -1,5 +1,6 @@
 #include "marketplace/MarketplaceListingDetailController.h"
 
+#include "core/Money.h"
 #include "core/Services.h"
 #include "marketplace/FavoriteToggle.h"
 #include "marketplace/FullScreenImageViewerController.h"
@@ -16,7 +17,6 @@
 #include "platform/Clipboard.h"
 #include "platform/Platform.h"
 #include "sync/SyncSupport.h"
-#include "ui/CurrencyFormatter.h"
 #include "ui/Navigator.h"
 #include "ui/ShoppingCart.h"
 
@@ -384,7 +384,7 @@ QString MarketplaceListingDetailController::currency() const
 
 QString MarketplaceListingDetailController::priceText() const
 {
-    return CurrencyFormatter::formatPrice(currency(), m_selectedPrice / 100.0);
+    return Money::fromStoredMinor(m_selectedPrice, currency()).grouped();
 }
 
 QVariantMap MarketplaceListingDetailController::view() const
@@ -431,7 +431,7 @@ QVariantList MarketplaceListingDetailController::packages() const
         shown.append(QVariantMap{
             {QStringLiteral("name"), textOr(package, QStringLiteral("name"))},
             {QStringLiteral("description"), textOr(package, QStringLiteral("description"))},
-            {QStringLiteral("priceText"), CurrencyFormatter::formatPrice(currency(), package.value(QStringLiteral("price")).toDouble() / 100.0)},
+            {QStringLiteral("priceText"), Money::fromMinorValue(package.value(QStringLiteral("price")), currency()).grouped()},
         });
     }
     return shown;

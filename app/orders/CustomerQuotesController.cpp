@@ -1,12 +1,12 @@
 #include "orders/CustomerQuotesController.h"
 
 #include "core/JsonWriter.h"
+#include "core/Money.h"
 #include "core/Observable.h"
 #include "core/Services.h"
 #include "orders/MarketplaceCartController.h"
 #include "orders/OrdersRoutes.h"
 #include "orders/QuotesApi.h"
-#include "ui/CurrencyFormatter.h"
 #include "ui/Navigator.h"
 #include "ui/ShoppingCart.h"
 #include "ui/ToastHelper.h"
@@ -106,8 +106,7 @@ QVariantList CustomerQuotesController::quoteCards() const
             {QStringLiteral("notes"), notes.isEmpty() ? QStringLiteral("No requirements provided.") : notes},
             {QStringLiteral("hasPrice"), hasPrice},
             {QStringLiteral("priceText"),
-             hasPrice ? CurrencyFormatter::formatPrice(currency.isEmpty() ? QStringLiteral("NGN") : currency,
-                                                       price.toDouble() / 100.0)
+             hasPrice ? Money::fromMinorValue(price, currency.isEmpty() ? QStringLiteral("NGN") : currency).grouped()
                       : QString()},
             {QStringLiteral("reply"), textOr(quote, QStringLiteral("seller_reply"), QString())},
             {QStringLiteral("canAnswer"), canAnswer(status)},

@@ -1,10 +1,10 @@
 #include "orders/CustomerWalletController.h"
 
+#include "core/Money.h"
 #include "core/Observable.h"
 #include "core/Services.h"
 #include "orders/PaymentsApi.h"
 #include "sync/SyncSupport.h"
-#include "ui/CurrencyFormatter.h"
 #include "ui/ToastHelper.h"
 #include "ui/SessionScope.h"
 
@@ -84,7 +84,7 @@ QVariantList CustomerWalletController::walletCards() const
             {QStringLiteral("index"), i},
             {QStringLiteral("title"), currency + QStringLiteral(" Wallet")},
             {QStringLiteral("balanceText"),
-             CurrencyFormatter::formatPrice(currency, wallet.value(QStringLiteral("balance_cents")).toDouble() / 100.0)},
+             Money::fromMinorValue(wallet.value(QStringLiteral("balance_cents")), currency).grouped()},
             {QStringLiteral("selected"), !m_selectedWallet.isEmpty() && wallet.value(QStringLiteral("id")) == selectedId},
             {QStringLiteral("gradientStart"), start},
             {QStringLiteral("gradientEnd"), end},
@@ -115,7 +115,7 @@ QVariantList CustomerWalletController::transactionRows() const
             {QStringLiteral("reference"), tx.value(QStringLiteral("reference")).toString()},
             {QStringLiteral("amountText"),
              (credit ? QStringLiteral("+") : QStringLiteral("-"))
-                 + CurrencyFormatter::formatPrice(currency, tx.value(QStringLiteral("amount")).toDouble() / 100.0)},
+                 + Money::fromMinorValue(tx.value(QStringLiteral("amount")), currency).grouped()},
             {QStringLiteral("isCredit"), credit},
         });
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Money.h"
 #include "ui/ShoppingCart.h"
 
 #include <QByteArray>
@@ -23,7 +24,9 @@ struct MarketplaceCartItem
     // Minor units: the first present of "quoted_price", "selling_price",
     // "base_price" and "price"; 0 when none is.
     double rawPriceCents() const;
-    double unitPrice() const { return rawPriceCents() / 100.0; }
+    double unitPrice() const { return Money::fromStoredMinor(rawPriceCents()).major(); }
+    // The price in the line's currency ("USD"-like fallback when it names none).
+    Money price(const QString &fallback) const { return Money::fromStoredMinor(rawPriceCents(), currency(fallback)); }
     QString listingId() const;
     // The line's picture: "image_url" when it is text, else the first entry
     // of "media_urls" (a list, or the text of a JSON list); empty for none.

@@ -2,7 +2,6 @@
 
 #include "orders/MarketplaceCartController.h"
 #include "orders/OrdersRoutes.h"
-#include "ui/CurrencyFormatter.h"
 #include "ui/Navigator.h"
 
 MarketplaceCartScreen::MarketplaceCartScreen(QObject *parent) : Controller(parent), m_cart(findCart())
@@ -27,7 +26,7 @@ QVariantList MarketplaceCartScreen::groups() const
                 {QStringLiteral("itemType"), itemType},
                 {QStringLiteral("isService"), itemType == QLatin1String("SERVICE")},
                 {QStringLiteral("priceText"),
-                 CurrencyFormatter::formatPrice(item.currency(QStringLiteral("USD")), item.unitPrice())},
+                 item.price(QStringLiteral("USD")).grouped()},
                 {QStringLiteral("imageUrl"), item.imageUrl()},
                 {QStringLiteral("quantity"), item.quantity},
             });

@@ -2,6 +2,7 @@
 
 #include "account/VerificationRequiredDialog.h"
 #include "core/Async.h"
+#include "core/Money.h"
 #include "net/SessionManager.h"
 #include "orders/BuyerOrdersApi.h"
 #include "orders/MarketplaceCartController.h"
@@ -9,7 +10,6 @@
 #include "orders/OrdersRoutes.h"
 #include "orders/PaymentsApi.h"
 #include "sync/BusinessApi.h"
-#include "ui/CurrencyFormatter.h"
 #include "ui/Navigator.h"
 #include "ui/ToastHelper.h"
 
@@ -101,9 +101,9 @@ bool MarketplaceCheckoutController::cartEmpty() const
     return !m_cart || m_cart->lineCount() == 0;
 }
 
-double MarketplaceCheckoutController::amount(const char *name) const
+Money MarketplaceCheckoutController::amount(const char *name) const
 {
-    return m_totals.value(key(name)).toDouble() / 100.0;
+    return Money::fromMinorValue(m_totals.value(key(name)), m_checkoutCurrency);
 }
 
 QVariantMap MarketplaceCheckoutController::checkoutBody() const
@@ -400,10 +400,10 @@ QVariantMap MarketplaceCheckoutController::successSummary(const QVariantMap &dat
             {key("name"), present(sub, key("business_name")) ? sub.value(key("business_name")).toString()
                                                               : QStringLiteral("Local Shop")},
             {key("totalText"),
-             CurrencyFormatter::formatPrice(present(sub, key("business_currency"))
-                                                ? sub.value(key("business_currency")).toString()
-                                                : currency,
-                                            sub.value(key("total_amount")).toDouble() / 100.0)},
+             Money::fromMinorValue(sub.value(key("total_amount")),
+                                   present(sub, key("business_currency")) ? sub.value(key("business_currency")).toString()
+                                                                          : currency)
+                     .grouped()},
             {key("statusText"),
              QStringLiteral("Status: ")
                  + (present(sub, key("status")) ? sub.value(key("status")).toString() : QStringLiteral("PAID"))},
@@ -412,7 +412,7 @@ QVariantMap MarketplaceCheckoutController::successSummary(const QVariantMap &dat
     }
     return QVariantMap{
         {key("currency"), currency},
-        {key("totalText"), CurrencyFormatter::formatPrice(currency, data.value(key("total_amount")).toDouble() / 100.0)},
+        {key("totalText"), Money::fromMinorValue(data.value(key("total_amount")), currency).grouped()},
         {key("orderId"), orderId},
         {key("subOrders"), cards},
     };
@@ -430,7 +430,7 @@ QVariantList MarketplaceCheckoutController::storeGroups() const
             lines.append(QVariantMap{
                 {key("name"), item.listing.value(key("name")).toString()},
                 {key("imageUrl"), item.imageUrl()},
-                {key("priceText"), CurrencyFormatter::formatPrice(item.currency(m_checkoutCurrency), item.unitPrice())},
+                {key("priceText"), item.price(m_checkoutCurrency).grouped()},
                 {key("quantityText"), QStringLiteral("Qty: %1").arg(item.quantity)},
             });
         }
@@ -484,7 +484,7 @@ QVariantList MarketplaceCheckoutController::feeRows() const
 
 QString MarketplaceCheckoutController::grandTotalText() const
 {
-    return CurrencyFormatter::formatPrice(m_checkoutCurrency, amount("total_amount"));
+    return amount("total_amount").grouped();
 }
 
 QString MarketplaceCheckoutController::placeButtonText() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Money.h"
 #include "ui/Controller.h"
 
 #include <QStringList>
@@ -80,7 +81,7 @@ public:
     QVariantMap success() const { return m_success; }
 
     // Major units of the last totals (0 when absent).
-    double amount(const char *key) const;
+    Money amount(const char *key) const;
 
     // The body sent alike to the fee calculation and to the checkout.
     QVariantMap checkoutBody() const;

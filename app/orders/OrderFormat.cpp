@@ -1,7 +1,7 @@
 #include "orders/OrderFormat.h"
 
+#include "core/Money.h"
 #include "sync/SyncSupport.h"
-#include "ui/CurrencyFormatter.h"
 
 #include <QLocale>
 
@@ -26,7 +26,7 @@ double minor(const QVariantMap &map, const QString &key)
 
 QString money(const QString &currency, double minorUnits)
 {
-    return CurrencyFormatter::formatPrice(currency, minorUnits / 100.0);
+    return Money::fromStoredMinor(minorUnits, currency).grouped();
 }
 
 std::optional<QDateTime> time(const QVariant &value)

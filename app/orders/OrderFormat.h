@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Money.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
@@ -17,7 +19,7 @@ namespace OrderFormat {
 QString text(const QVariantMap &map, const QString &key, const QString &fallback = {});
 // Minor units as a number, 0 when absent or not a number.
 double minor(const QVariantMap &map, const QString &key);
-// Minor units shown through CurrencyFormatter in the currency.
+// Minor units shown in the currency, grouped (Money::grouped).
 QString money(const QString &currency, double minorUnits);
 // A server time; nothing when absent or unreadable.
 std::optional<QDateTime> time(const QVariant &value);

@@ -1,9 +1,9 @@
 #include "orders/VoucherWalletsController.h"
 
+#include "core/Money.h"
 #include "core/Observable.h"
 #include "orders/BuyerOrdersApi.h"
 #include "orders/OrderFormat.h"
-#include "ui/CurrencyFormatter.h"
 
 #include <QDate>
 #include <QLocale>
@@ -54,8 +54,9 @@ QVariantList VoucherWalletsController::walletCards() const
             {QStringLiteral("businessName"), name.isEmpty() ? QStringLiteral("Unknown Business") : name},
             {QStringLiteral("code"), QStringLiteral("Code: ") + wallet.value(QStringLiteral("voucher_code")).toString()},
             {QStringLiteral("balanceText"),
-             CurrencyFormatter::formatPrice(currency.isEmpty() ? QStringLiteral("NGN") : currency,
-                                            wallet.value(QStringLiteral("balance")).toDouble() / 100.0)},
+             Money::fromMinorValue(wallet.value(QStringLiteral("balance")),
+                                   currency.isEmpty() ? QStringLiteral("NGN") : currency)
+                     .grouped()},
             {QStringLiteral("updatedText"), formatUpdated(wallet.value(QStringLiteral("updated_at")).toString())},
         });
     }

@@ -1,12 +1,12 @@
 #include "pos/CustomersController.h"
 
+#include "core/Money.h"
 #include "core/Observable.h"
 #include "core/Services.h"
 #include "pos/RegisteredUsers.h"
 #include "storage/AppDatabase.h"
 #include "sync/CustomerService.h"
 #include "ui/BusinessSettingsSource.h"
-#include "ui/CurrencyFormatter.h"
 #include "ui/ToastHelper.h"
 
 #include <QDebug>
@@ -203,12 +203,12 @@ QVariantMap CustomersController::customerRow(const LocalBusinessCustomer &custom
         details.append(detail(QStringLiteral("email"), QStringLiteral("Email"), *customer.email));
     if (customer.address && !customer.address->isEmpty())
         details.append(detail(QStringLiteral("location_on"), QStringLiteral("Address"), *customer.address));
-    details.append(detail(QStringLiteral("attach_money"), QStringLiteral("Total Spent"),
-                          CurrencyFormatter::formatPrice(currency, customer.totalSpent / 100.0)));
+    details.append(detail(Money::iconFor(currency), QStringLiteral("Total Spent"),
+                          Money::fromStoredMinor(customer.totalSpent, currency).grouped()));
     if (customer.voucherCode && !customer.voucherCode->isEmpty()) {
         details.append(detail(QStringLiteral("local_offer"), QStringLiteral("Voucher Code"), *customer.voucherCode));
         details.append(detail(QStringLiteral("account_balance_wallet"), QStringLiteral("Voucher Balance"),
-                              CurrencyFormatter::formatPrice(currency, double(customer.voucherBalance) / 100.0)));
+                              Money(customer.voucherBalance, currency).grouped()));
     }
     if (customer.lastPurchaseDate)
         details.append(detail(QStringLiteral("shopping_bag"), QStringLiteral("Last Purchase"),

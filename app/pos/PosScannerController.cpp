@@ -4,13 +4,13 @@
 #include "core/Clock.h"
 #include "core/KeyedListModel.h"
 #include "core/MinorUnits.h"
+#include "core/Money.h"
 #include "core/Observable.h"
 #include "core/Services.h"
 #include "inventory/InventoryRoutes.h"
 #include "net/SessionManager.h"
 #include "pos/DesktopScannerController.h"
 #include "pos/PosBarcodeIndex.h"
-#include "pos/PosMoney.h"
 #include "pos/ReceiptPrinterService.h"
 #include "pos/RegisteredUsers.h"
 #include "storage/AppDatabase.h"
@@ -19,7 +19,6 @@
 #include "sync/SyncEngineService.h"
 #include "ui/BusinessContext.h"
 #include "ui/BusinessSettingsSource.h"
-#include "ui/CurrencyFormatter.h"
 #include "ui/Navigator.h"
 #include "ui/SessionScope.h"
 #include "ui/ToastHelper.h"
@@ -266,12 +265,12 @@ QString PosScannerController::currency() const
 
 QString PosScannerController::currencySymbol() const
 {
-    return CurrencyFormatter::formatPlain(currency(), 0).chopped(4);
+    return Money(0, currency()).symbol();
 }
 
 QString PosScannerController::money(qint64 minor) const
 {
-    return CurrencyFormatter::formatPlain(currency(), PosMoney::toMajor(minor));
+    return Money(minor, currency()).counter();
 }
 
 QString PosScannerController::voucherLimitText() const
@@ -296,7 +295,7 @@ qint64 PosScannerController::discountFor(qint64 subtotalWithVat) const
     if (!parsed || !std::isfinite(limit))
         limit = 100;
     limit = std::clamp(limit, 0.0, 100.0);
-    const qint64 cap = PosMoney::percentOf(subtotalWithVat, limit);
+    const qint64 cap = Money(subtotalWithVat).percent(limit).minor();
     return std::max<qint64>(0, std::min(balance, cap));
 }
 
@@ -310,7 +309,8 @@ PosFigures PosScannerController::figures() const
         const auto lineTotal = MinorUnits::times(line.unitPrice, line.quantity);
         subtotal = subtotal && lineTotal ? MinorUnits::plus(*subtotal, *lineTotal) : std::nullopt;
     }
-    const auto vat = subtotal ? PosMoney::checkedPercentOf(*subtotal, m_vatRate) : std::nullopt;
+    const auto vatMoney = subtotal ? Money(*subtotal).checkedPercent(m_vatRate) : std::nullopt;
+    const auto vat = vatMoney ? std::optional<qint64>(vatMoney->minor()) : std::nullopt;
     const auto gross = vat ? MinorUnits::plus(*subtotal, *vat) : std::nullopt;
     if (!gross) {
         result.tooLarge = true;
@@ -341,7 +341,7 @@ bool PosScannerController::fitsInASale(const QString &listingId, qint64 quantity
 QString PosScannerController::tooLargeMessage() const
 {
     return QStringLiteral("A line or a sale cannot come to more than ")
-           + CurrencyFormatter::formatPrice(currency(), PosMoney::toMajor(MinorUnits::kDefaultBound)) + u'.';
+           + Money(MinorUnits::kDefaultBound, currency()).grouped() + u'.';
 }
 
 QString PosScannerController::figureText(qint64 minor) const
@@ -351,7 +351,7 @@ QString PosScannerController::figureText(qint64 minor) const
 
 double PosScannerController::voucherDiscount() const
 {
-    return PosMoney::toMajor(figures().discount);
+    return Money(figures().discount).major();
 }
 
 QString PosScannerController::subtotalText() const
@@ -384,8 +384,8 @@ QString PosScannerController::totalText() const
 qint64 PosScannerController::getPriceForListing(const LocalListing &listing) const
 {
     if (m_pricingMode == PricingMode::wholesale && listing.wholesalePrice)
-        return PosMoney::fromStoredMinor(*listing.wholesalePrice);
-    return PosMoney::fromStoredMinor(listing.sellingPrice);
+        return Money::fromStoredMinor(*listing.wholesalePrice).minor();
+    return Money::fromStoredMinor(listing.sellingPrice).minor();
 }
 
 QVariantMap PosScannerController::lineRecord(const PosCartItem &line) const
@@ -395,7 +395,7 @@ QVariantMap PosScannerController::lineRecord(const PosCartItem &line) const
     if (listing.itemType == QLatin1String("PRODUCT") && listing.costPrice
         && double(line.unitPrice) < *listing.costPrice) {
         belowCost = QStringLiteral("Below cost price (")
-                    + CurrencyFormatter::formatPlain(currency(), *listing.costPrice / 100.0) + u')';
+                    + Money::fromStoredMinor(*listing.costPrice, currency()).counter() + u')';
     }
     const QString picture = firstPicture(listing.mediaUrls);
     const auto lineTotal = MinorUnits::times(line.unitPrice, line.quantity);
@@ -403,7 +403,7 @@ QVariantMap PosScannerController::lineRecord(const PosCartItem &line) const
             {QStringLiteral("name"), listing.name},
             {QStringLiteral("item_type"), listing.itemType},
             {QStringLiteral("quantity"), line.quantity},
-            {QStringLiteral("unit_price"), PosMoney::toMajor(line.unitPrice)},
+            {QStringLiteral("unit_price"), Money(line.unitPrice).major()},
             {QStringLiteral("unit_price_text"), money(line.unitPrice)},
             {QStringLiteral("line_total_text"), lineTotal ? money(*lineTotal) : QStringLiteral("Too large")},
             {QStringLiteral("below_cost_text"), belowCost},
@@ -519,13 +519,14 @@ void PosScannerController::updateCustomPrice(const QString &listingId, double pr
         return;
     for (PosCartItem &line : m_cart) {
         if (line.listing.id == listingId) {
-            // Past the largest amount toMinor would give 0, which is no
-            // price of 0.
-            if (price > PosMoney::toMajor(MinorUnits::kDefaultBound)) {
+            // Past the largest amount a price can hold is refused, not
+            // taken as a price of 0.
+            const auto checked = Money::checkedFromMajor(price);
+            if (!checked) {
                 notify(ErrorNotice, QStringLiteral("Amount Too Large"), tooLargeMessage(), 4);
                 return;
             }
-            const qint64 minor = PosMoney::toMinor(price);
+            const qint64 minor = checked->minor();
             if (!fitsInASale(listingId, line.quantity, minor))
                 return;
             line.unitPrice = minor;
@@ -539,7 +540,8 @@ bool PosScannerController::applyEditedPrice(const QString &listingId, const QStr
 {
     // Read from the decimal text itself: an amount the minor units cannot
     // hold ("1e30") is refused rather than becoming a price of 0.
-    const std::optional<qint64> price = MinorUnits::parse(typed);
+    const auto parsed = Money::parse(typed);
+    const std::optional<qint64> price = parsed ? std::optional<qint64>(parsed->minor()) : std::nullopt;
     if (!price) {
         // Text that is no number closes the dialog quietly; a number past
         // what a price can hold ("1e17", twenty digits) is told apart.
@@ -567,7 +569,7 @@ QString PosScannerController::unitPriceText(const QString &listingId) const
 {
     for (const PosCartItem &line : m_cart) {
         if (line.listing.id == listingId)
-            return QString::number(PosMoney::toMajor(line.unitPrice), 'f', 2);
+            return Money(line.unitPrice).decimal();
     }
     return {};
 }
@@ -631,7 +633,7 @@ QVariantMap PosScannerController::lastCheckedListing() const
             {QStringLiteral("has_barcode"), l.barcode.has_value()},
             {QStringLiteral("barcode"), text(l.barcode)},
             {QStringLiteral("description"), text(l.description)},
-            {QStringLiteral("price_text"), money(PosMoney::fromStoredMinor(l.sellingPrice))},
+            {QStringLiteral("price_text"), money(Money::fromStoredMinor(l.sellingPrice).minor())},
             // The price-check card always asks the network for the picture.
             {QStringLiteral("picture"), firstPicture(l.mediaUrls)}};
 }
@@ -718,7 +720,7 @@ QCoro::Task<> PosScannerController::searchListingsAsync(QString query)
                                 {QStringLiteral("name"), row.name},
                                 {QStringLiteral("subtitle"),
                                  text(row.brand) + u' ' + text(row.model) + QStringLiteral(" • ")
-                                         + money(PosMoney::fromStoredMinor(row.sellingPrice))}});
+                                         + money(Money::fromStoredMinor(row.sellingPrice).minor())}});
             }
             m_searchModel->replaceAll(records);
         }
@@ -1138,9 +1140,8 @@ QCoro::Task<bool> PosScannerController::validateCheckoutAsync()
             continue;
         if (double(line.unitPrice) < *listing.costPrice) {
             blocked << listing.name + QStringLiteral(" (Price: ")
-                               + CurrencyFormatter::formatPrice(saleCurrency, PosMoney::toMajor(line.unitPrice))
-                               + QStringLiteral(", Cost: ")
-                               + CurrencyFormatter::formatPrice(saleCurrency, *listing.costPrice / 100.0) + u')';
+                               + Money(line.unitPrice, saleCurrency).counter() + QStringLiteral(", Cost: ")
+                               + Money::fromStoredMinor(*listing.costPrice, saleCurrency).counter() + u')';
         }
     }
     if (!blocked.isEmpty()) {

@@ -48,7 +48,7 @@ private:
 };
 
 // One line of the counter cart. Money in minor units: a listing's price
-// enters rounded once, and a typed price goes through PosMoney::toMinor.
+// enters rounded once, and a typed price goes through Money.
 struct PosCartItem
 {
     LocalListing listing;

@@ -1,12 +1,11 @@
 #include "pos/ReceiptPrinterService.h"
 
+#include "core/Money.h"
 #include "net/SessionManager.h"
 #include "platform/FileDialogs.h"
 #include "platform/Platform.h"
 #include "platform/PrinterSettingsService.h"
 #include "platform/Printing.h"
-#include "pos/PosMoney.h"
-#include "ui/CurrencyFormatter.h"
 #include "ui/ToastHelper.h"
 
 #include <QBuffer>
@@ -201,9 +200,9 @@ int ReceiptPrinterService::fontLoads()
     return fontSlots().loads;
 }
 
-QString ReceiptPrinterService::_formatCurrency(const QString &currency, double amount)
+QString ReceiptPrinterService::_formatCurrency(const QString &currency, qint64 minor)
 {
-    return CurrencyFormatter::formatPrice(currency, amount);
+    return Money(minor, currency).grouped();
 }
 
 QByteArray ReceiptPrinterService::render(const QList<LocalOrderItem> &items,
@@ -213,7 +212,7 @@ QByteArray ReceiptPrinterService::render(const QList<LocalOrderItem> &items,
 {
     ensureFonts();
     const QString currency = order.checkoutCurrency.value_or(QString());
-    const auto amount = [&](qint64 minor) { return _formatCurrency(currency, PosMoney::toMajor(minor)); };
+    const auto amount = [&](qint64 minor) { return _formatCurrency(currency, minor); };
 
     QByteArray bytes;
     QBuffer buffer(&bytes);

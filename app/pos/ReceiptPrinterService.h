@@ -41,8 +41,8 @@ public:
                              const std::optional<QString> &branchName, const LocalOrder &order,
                              const ReceiptFigures &figures, const QString &businessName);
 
-    // An amount in the order's currency, grouped, two decimals.
-    static QString _formatCurrency(const QString &currency, double amount);
+    // An amount of minor units in the order's currency, grouped, two decimals.
+    static QString _formatCurrency(const QString &currency, qint64 minor);
 
     // How often the bundled faces were read in this process (once at most).
     static int fontLoads();

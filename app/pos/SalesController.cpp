@@ -1,15 +1,14 @@
 #include "pos/SalesController.h"
 
 #include "core/Clock.h"
+#include "core/Money.h"
 #include "core/Observable.h"
 #include "core/Services.h"
 #include "net/ReplyDecoder.h"
 #include "net/SessionManager.h"
-#include "pos/PosMoney.h"
 #include "pos/SalesApi.h"
 #include "storage/AppDatabase.h"
 #include "sync/SyncSupport.h"
-#include "ui/CurrencyFormatter.h"
 #include "ui/BusinessContext.h"
 #include "ui/BusinessSettingsSource.h"
 #include "ui/ToastHelper.h"
@@ -41,7 +40,7 @@ QString serviceTime(const QDateTime &time)
 // An amount of the reply, sent in minor units, as major units.
 double majorOf(const ReplyReader &reader, const QString &key)
 {
-    return reader.number(key) / 100.0;
+    return Money::fromStoredMinor(reader.number(key)).major();
 }
 
 // The sale's three amounts and its item lines' two, as the service sends
@@ -163,7 +162,7 @@ QCoro::Task<std::optional<SalesController::Figures>> SalesController::loadRemote
     const ReplyReader metrics = data.object(QStringLiteral("metrics"));
     figures.totalSales = majorOf(metrics, QStringLiteral("total_sales"));
     figures.totalProfit = majorOf(metrics, QStringLiteral("total_profit"));
-    figures.totalCommission = metrics.numberOr(QStringLiteral("total_commission"), 0) / 100.0;
+    figures.totalCommission = Money::fromStoredMinor(metrics.numberOr(QStringLiteral("total_commission"), 0)).major();
     const double count = metrics.number(QStringLiteral("order_count"));
     if (count != std::floor(count) || count < 0 || count > std::numeric_limits<int>::max())
         throw ReplyFormatError(QStringLiteral("reply field \"metrics.order_count\" is not an integer"));
@@ -199,7 +198,9 @@ QCoro::Task<std::optional<SalesController::Figures>> SalesController::loadLocalS
     const auto &items = database->orderItems();
     const auto &listings = database->listings();
     QHash<QString, std::optional<LocalListing>> listingCache;
-    double profit = 0;
+    qint64 profit = 0;
+    qint64 totalSales = 0;
+    qint64 totalCommission = 0;
     for (const LocalSubOrder &subOrder : subOrders) {
         QString customerName = QStringLiteral("Walk-in Customer");
         if (subOrder.businessCustomerId) {
@@ -210,7 +211,7 @@ QCoro::Task<std::optional<SalesController::Figures>> SalesController::loadLocalS
         }
         // Commission is owed only on a sale made through an affiliate code.
         const bool carriesCode = subOrder.affiliateCode && !subOrder.affiliateCode->isEmpty();
-        double commission = 0;
+        qint64 commission = 0;
         QVariantList lines;
         const QList<LocalOrderItem> rows =
                 co_await guarded(database->get(items.select().where(items.subOrderId == subOrder.id)));
@@ -220,20 +221,22 @@ QCoro::Task<std::optional<SalesController::Figures>> SalesController::loadLocalS
                 listingCache.insert(item.listingId, listing);
             }
             const std::optional<LocalListing> &listing = listingCache[item.listingId];
-            const double unitCost = isRep || !listing ? 0.0 : listing->costPrice.value_or(0) / 100.0;
+            const qint64 unitCost =
+                    isRep || !listing ? 0 : Money::fromStoredMinor(listing->costPrice.value_or(0)).minor();
             if (carriesCode && listing && listing->affiliatePrice && listing->sellingPrice > *listing->affiliatePrice)
-                commission += (listing->sellingPrice - *listing->affiliatePrice) / 100.0 * double(item.quantity);
-            profit += (double(item.price) / 100.0 - unitCost) * double(item.quantity);
+                commission += Money::fromStoredMinor(listing->sellingPrice - *listing->affiliatePrice).minor()
+                              * item.quantity;
+            profit += (item.price - unitCost) * item.quantity;
             lines.append(QVariantMap{
                 {QStringLiteral("id"), item.id},
                 {QStringLiteral("package_name"), item.name},
                 {QStringLiteral("quantity"), item.quantity},
-                {QStringLiteral("unit_price"), double(item.price) / 100.0},
-                {QStringLiteral("total_price"), double(item.price * item.quantity) / 100.0},
-                {QStringLiteral("cost_price"), unitCost},
+                {QStringLiteral("unit_price"), Money(item.price).major()},
+                {QStringLiteral("total_price"), Money(item.price * item.quantity).major()},
+                {QStringLiteral("cost_price"), Money(unitCost).major()},
             });
         }
-        const double amount = double(subOrder.subtotal) / 100.0;
+        const double amount = Money(subOrder.subtotal).major();
         figures.sales.append(QVariantMap{
             {QStringLiteral("id"), subOrder.id},
             {QStringLiteral("order_num"), subOrder.orderNum},
@@ -244,13 +247,15 @@ QCoro::Task<std::optional<SalesController::Figures>> SalesController::loadLocalS
             {QStringLiteral("customer_name"), customerName},
             {QStringLiteral("applied_voucher"), subOrder.appliedVoucher ? QVariant(*subOrder.appliedVoucher) : QVariant()},
             {QStringLiteral("affiliate_code"), subOrder.affiliateCode ? QVariant(*subOrder.affiliateCode) : QVariant()},
-            {QStringLiteral("affiliate_commission"), commission},
+            {QStringLiteral("affiliate_commission"), Money(commission).major()},
             {QStringLiteral("items"), lines},
         });
-        figures.totalSales += amount;
-        figures.totalCommission += commission;
+        totalSales += subOrder.subtotal;
+        totalCommission += commission;
     }
-    figures.totalProfit = isRep ? figures.totalCommission : profit;
+    figures.totalSales = Money(totalSales).major();
+    figures.totalCommission = Money(totalCommission).major();
+    figures.totalProfit = Money(isRep ? totalCommission : profit).major();
     figures.orderCount = int(subOrders.size());
     co_return figures;
 }
@@ -305,7 +310,7 @@ QString SalesController::currency() const
 
 QString SalesController::money(double amount) const
 {
-    return CurrencyFormatter::formatPrice(currency(), amount);
+    return Money::fromMajor(amount, currency()).grouped();
 }
 
 QVariantList SalesController::cards() const
@@ -350,23 +355,23 @@ QVariantMap SalesController::saleView(const QVariantMap &sale) const
     const QString customer = text(QStringLiteral("customer_name"));
     // What lies between the items and the total, so that the rows add up.
     QVariantList summary;
-    const qint64 total = PosMoney::toMinor(number(amount));
+    const qint64 total = Money::fromMajor(number(amount)).minor();
     qint64 itemsSum = 0;
     for (const QVariant &entry : sale.value(QStringLiteral("items")).toList())
-        itemsSum += PosMoney::toMinor(number(entry.toMap().value(QStringLiteral("total_price"))));
+        itemsSum += Money::fromMajor(number(entry.toMap().value(QStringLiteral("total_price")))).minor();
     const auto row = [](const QString &label, const QString &value) {
         return QVariantMap{{QStringLiteral("label"), label}, {QStringLiteral("value"), value}};
     };
     const QString voucher = text(QStringLiteral("applied_voucher"));
     const SaleAdjustments adjust = saleAdjustments(itemsSum, total, !voucher.isEmpty(), saleVatRate(sale));
     if (!items.isEmpty() && (adjust.vat != 0 || adjust.discount != 0)) {
-        summary.append(row(QStringLiteral("Items Subtotal"), money(PosMoney::toMajor(itemsSum))));
+        summary.append(row(QStringLiteral("Items Subtotal"), Money(itemsSum, currency()).grouped()));
         if (adjust.vat != 0)
-            summary.append(row(QStringLiteral("VAT"), money(PosMoney::toMajor(adjust.vat))));
+            summary.append(row(QStringLiteral("VAT"), Money(adjust.vat, currency()).grouped()));
         if (adjust.discount != 0)
             summary.append(row(voucher.isEmpty() ? QStringLiteral("Discount")
                                                  : QStringLiteral("Voucher Discount (") + voucher + u')',
-                               QStringLiteral("-") + money(PosMoney::toMajor(adjust.discount))));
+                               QStringLiteral("-") + Money(adjust.discount, currency()).grouped()));
     }
     const QString status = text(QStringLiteral("status"));
     return {
@@ -405,7 +410,7 @@ SalesController::SaleAdjustments SalesController::saleAdjustments(qint64 items, 
     // items and the voucher paid what is missing from items plus VAT.
     if (!hasVoucher || vatRate <= 0)
         return total >= items ? SaleAdjustments{total - items, 0} : SaleAdjustments{0, items - total};
-    const qint64 vat = PosMoney::percentOf(items, vatRate);
+    const qint64 vat = Money(items).percent(vatRate).minor();
     if (items + vat < total)
         return {total - items, 0};
     return {vat, items + vat - total};

@@ -1,13 +1,13 @@
 #include "pos/SalesRepsController.h"
 
 #include "account/OtpVerificationDialog.h"
+#include "core/Money.h"
 #include "core/Observable.h"
 #include "core/Services.h"
 #include "net/ReplyDecoder.h"
 #include "pos/StaffApi.h"
 #include "ui/BusinessContext.h"
 #include "ui/BusinessSettingsSource.h"
-#include "ui/CurrencyFormatter.h"
 #include "ui/ToastHelper.h"
 
 #include <QDebug>
@@ -103,7 +103,8 @@ QVariantList SalesRepsController::repRows() const
             {QStringLiteral("code"), code.isEmpty() ? QStringLiteral("No Code") : code},
             {QStringLiteral("active"), rep.value(QStringLiteral("is_active")).toBool()},
             {QStringLiteral("canPay"), unpaid > 0},
-            {QStringLiteral("amount"), CurrencyFormatter::formatPrice(currency, double(unpaid) / 100.0)},
+            {QStringLiteral("amount"), Money(unpaid, currency).grouped()},
+            {QStringLiteral("icon"), Money::iconFor(currency)},
             // Below one whole unit the amount is shown muted.
             {QStringLiteral("amountMuted"), unpaid < 100},
         });

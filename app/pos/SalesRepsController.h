@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Money.h"
 #include "ui/Controller.h"
 
 #include <QVariantList>
@@ -24,6 +25,7 @@ class SalesRepsController : public Controller
     // "canPay", "amount", "amountMuted"}.
     Q_PROPERTY(QVariantList reps READ repRows NOTIFY repsChanged)
     Q_PROPERTY(QString currency READ currency NOTIFY repsChanged)
+    Q_PROPERTY(QString currencyIcon READ currencyIcon NOTIFY repsChanged)
     // The "Payout Method" choice, open for one representative.
     Q_PROPERTY(bool methodDialogOpen READ methodDialogOpen NOTIFY methodDialogOpenChanged)
     Q_PROPERTY(OtpVerificationDialog *codeDialog READ codeDialog CONSTANT)
@@ -49,6 +51,7 @@ public:
     const QVariantList &reps() const { return m_reps; }
     QVariantList repRows() const;
     QString currency() const { return m_currency; }
+    QString currencyIcon() const { return Money::iconFor(m_currency); }
     bool isLoading() const { return m_isLoading; }
     bool methodDialogOpen() const { return m_methodDialogOpen; }
     OtpVerificationDialog *codeDialog() const { return m_codeDialog; }

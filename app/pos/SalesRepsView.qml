@@ -116,7 +116,7 @@ Item {
                                         Layout.fillWidth: false
                                         visible: card.modelData.canPay
                                         text: "Pay"
-                                        iconName: "attach_money"
+                                        iconName: card.modelData.icon
                                         Accessible.name: "Pay " + card.modelData.name
                                         Material.background: AppColor.success
                                         onClicked: card.pay(card.modelData.id)
@@ -192,7 +192,7 @@ Item {
             Layout.fillWidth: true
             variant: "outlined"
             text: "Pay Manually (Cash)"
-            iconName: "attach_money"
+            iconName: root.reps.currencyIcon
             onClicked: root.reps.payInCash()
         }
     }

@@ -1,13 +1,13 @@
 #include "sync/NeedsAttentionController.h"
 
 #include "core/Async.h"
+#include "core/Money.h"
 #include "core/Services.h"
 #include "net/SessionManager.h"
 #include "storage/AppDatabase.h"
 #include "sync/SyncEngineService.h"
 #include "sync/SyncQueueOwners.h"
 #include "ui/BusinessContext.h"
-#include "ui/CurrencyFormatter.h"
 #include "ui/ToastHelper.h"
 
 #include <QDateTime>
@@ -110,7 +110,7 @@ QCoro::Task<QString> NeedsAttentionController::describe(AppDatabase *db, LocalSy
         const QString number = order->orderNum.isEmpty() ? order->id : order->orderNum;
         const QString currency = order->checkoutCurrency.value_or(QStringLiteral("NGN"));
         co_return QStringLiteral("Counter sale %1, %2")
-                .arg(number, CurrencyFormatter::formatPrice(currency, double(order->totalAmount) / 100.0));
+                .arg(number, Money(order->totalAmount, currency).grouped());
     }
     if (table == QLatin1StringView("business_settings"))
         co_return QStringLiteral("Store settings");

@@ -135,6 +135,7 @@ constexpr Icon interfaceIcons[] = {
     {"pan_tool", 0xe925},
     {"password", 0xf042},
     {"payment", 0xe8a1},
+    {"payments", 0xef63},
     {"people", 0xe7fb},
     {"people_outline", 0xe7fc},
     {"person", 0xe7fd},

@@ -129,6 +129,17 @@ private Q_SLOTS:
         QCOMPARE(payments->payoutBanks().first().toMap().value("id").toString(), "b-ngn");
     }
 
+    // The commission balance is written in the business's currency, also
+    // when no wallet of that currency exists and another wallet is shown.
+    void commissionIsInTheBusinessCurrency()
+    {
+        context->currency = QStringLiteral("EUR");
+        open();
+        QCOMPARE(payments->walletCurrency(), "USD");
+        QCOMPARE(payments->balanceText(), QStringLiteral("$10.00"));
+        QCOMPARE(payments->commissionText(), QStringLiteral("€10.00"));
+    }
+
     void identityAndEmailGates_data()
     {
         QTest::addColumn<QString>("kyc");

@@ -275,10 +275,10 @@ private slots:
         QTest::addColumn<QString>("notice");
         QTest::newRow("naira") << "NGN"
                                << "Checkout Blocked / Selling price cannot be below cost price for: \n"
-                                  "Item a (Price: ₦1,000.00, Cost: ₦1,000.01)\nItem c (Price: ₦0.00, Cost: ₦0.01)";
+                                  "Item a (Price: ₦1000.00, Cost: ₦1000.01)\nItem c (Price: ₦0.00, Cost: ₦0.01)";
         QTest::newRow("dollars") << "USD"
                                  << "Checkout Blocked / Selling price cannot be below cost price for: \n"
-                                    "Item a (Price: $1,000.00, Cost: $1,000.01)\nItem c (Price: $0.00, Cost: $0.01)";
+                                    "Item a (Price: $1000.00, Cost: $1000.01)\nItem c (Price: $0.00, Cost: $0.01)";
     }
     void costCheck()
     {

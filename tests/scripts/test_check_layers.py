@@ -12,6 +12,8 @@ SCRIPT = os.environ.get("CHECK_LAYERS") or os.path.join(
 
 SOUND = {
     "core/Services.h": "#pragma once\n#include <QObject>\n",
+    "core/Money.cpp": "double major(long long minor) { return minor / 100.0; }\n",
+    "pos/Receipt.qml": "Text { text: root.total; width: parent.width / 100 }\n",
     "net/ApiClient.h": '#include "core/Services.h"\n',
     "ui/Navigator.h": '#include "core/Services.h"\n#include "net/ApiClient.h"\n',
     "account/AccountRoutes.h": "#pragma once\nclass RouteTable;\n",
@@ -51,6 +53,13 @@ class CheckLayers(unittest.TestCase):
             "names header reaches past ui": (
                 "orders/OrdersRoutes.h", '#pragma once\n#include "net/ApiClient.h"\n', "route names header"),
         }
+        cases.update({
+            "money divided by hand": ("pos/Sales.cpp", "double amount = minor / 100.0;\n", "scales by 100.0"),
+            "money multiplied by hand": ("finance/Fee.cpp", "qint64 cents = qRound64(major * 100.0);\n",
+                                         "scales by 100.0"),
+            "money divided in QML": ("pos/Receipt.qml", "Text { text: (root.cents/100.).toFixed(2) }\n",
+                                     "scales by 100.0"),
+        })
         for name, (path, text, expected) in cases.items():
             with self.subTest(name):
                 files = dict(SOUND)
