@@ -12,12 +12,21 @@
 #include "sync/BusinessApi.h"
 #include "ui/ToastHelper.h"
 
+#include <QDir>
+#include <QFuture>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
+#include <QPromise>
+#include <QTemporaryFile>
+#include <QThreadPool>
 #include <QUrl>
 
-#include <vector>
+#include <QCoroFuture>
+#include <QCoroTimer>
+
+#include <deque>
+#include <memory>
 
 namespace {
 
@@ -381,6 +390,24 @@ QCoro::Task<QList<LocalListing>> WholesalePortalController::priceListRows()
     co_return kept;
 }
 
+namespace {
+
+// Decoding a camera-sized JPEG takes milliseconds even scaled: it runs on the
+// thread pool, so the window keeps answering and several decode at once.
+QCoro::Task<QImage> decodeAway(QByteArray encoded)
+{
+    auto promise = std::make_shared<QPromise<QImage>>();
+    QFuture<QImage> decoded = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, encoded = std::move(encoded)] {
+        promise->addResult(WholesalePdfService::decodePhoto(encoded));
+        promise->finish();
+    });
+    co_return co_await decoded;
+}
+
+} // namespace
+
 QCoro::Task<QImage> WholesalePortalController::fetchPhoto(QString address)
 {
     const QUrl url(address);
@@ -389,27 +416,27 @@ QCoro::Task<QImage> WholesalePortalController::fetchPhoto(QString address)
     const QPointer<WholesalePortalController> alive(this);
     ++m_runningFetches;
     m_peakFetches = std::max(m_peakFetches, m_runningFetches);
-    QImage image;
+    QByteArray encoded;
     try {
         HttpOptions options;
         options.idleTimeout = std::chrono::milliseconds(photoTimeoutMs);
         options.totalTimeout = std::chrono::milliseconds(photoTimeoutMs);
         options.maxBodyBytes = Http::fileBodyLimit;
-        const HttpReply reply = co_await Http::get(url, options);
-        if (!alive)
-            co_return QImage();
+        HttpReply reply = co_await Http::get(url, options);
         if (reply.statusCode == 200)
-            image = WholesalePdfService::decodePhoto(reply.body);
+            encoded = std::move(reply.body);
     } catch (const std::exception &) {
         // No photo: the row shows its "No img" box.
     }
     if (!alive)
         co_return QImage();
     --m_runningFetches;
-    co_return image;
+    if (encoded.isEmpty())
+        co_return QImage();
+    co_return co_await decodeAway(std::move(encoded));
 }
 
-QCoro::Task<QList<WholesalePdfItem>> WholesalePortalController::buildItems(QList<LocalListing> rows)
+QCoro::Task<int> WholesalePortalController::writePriceList(QList<LocalListing> rows, QIODevice *out)
 {
     QList<WholesalePdfItem> items;
     QStringList photos;
@@ -419,22 +446,31 @@ QCoro::Task<QList<WholesalePdfItem>> WholesalePortalController::buildItems(QList
         const QJsonArray list = media.array();
         photos.append(media.isArray() && !list.isEmpty() ? list.first().toVariant().toString() : QString());
     }
-    // A few workers share the queue: never more than photoFetchesAtOnce
-    // requests at once, and only the scaled photos are kept.
+    rows.clear();
+    WholesalePdfPages pages(pdfRequest(std::move(items)), out);
+
+    // The fetches run ahead of the page being painted, in row order, never
+    // more than photoFetchesAtOnce: the photos held at any time are those of
+    // one page and the few still coming.
+    std::deque<QCoro::Task<QImage>> coming;
     qsizetype next = 0;
-    const QPointer<WholesalePortalController> alive(this);
-    auto worker = [&]() -> QCoro::Task<> {
-        while (alive && next < photos.size()) {
-            const qsizetype index = next++;
-            items[index].image = co_await fetchPhoto(photos.at(index));
+    for (int page = 0; page < pages.pageCount(); ++page) {
+        QList<QImage> shown;
+        for (int row = pages.firstRow(page); row < pages.endRow(page); ++row) {
+            while (qsizetype(coming.size()) < photoFetchesAtOnce && next < photos.size())
+                coming.push_back(fetchPhoto(photos.at(next++)));
+            QCoro::Task<QImage> photo = std::move(coming.front());
+            coming.pop_front();
+            shown.append(co_await guarded(std::move(photo)));
+            m_peakHeld = std::max(m_peakHeld, int(shown.size() + coming.size()));
         }
-    };
-    std::vector<QCoro::Task<>> workers;
-    for (int i = 0; i < photoFetchesAtOnce; ++i)
-        workers.push_back(worker());
-    for (auto &running : workers)
-        co_await std::move(running);
-    co_return items;
+        pages.paintNext(shown);
+        // A page whose photos were all at hand (or none) came without a
+        // wait: the window gets its turn between pages all the same.
+        co_await guarded(QCoro::sleepFor(std::chrono::milliseconds(0)));
+    }
+    pages.finish();
+    co_return pages.pageCount();
 }
 
 WholesalePdfRequest WholesalePortalController::pdfRequest(QList<WholesalePdfItem> items) const
@@ -472,21 +508,30 @@ QCoro::Task<> WholesalePortalController::buildAndDeliver(std::optional<PrinterIn
 {
     const BusyScope busy(busySetter(&WholesalePortalController::setGeneratingFlag));
     try {
-        const QList<LocalListing> rows = co_await priceListRows();
+        QList<LocalListing> rows = co_await priceListRows();
         if (rows.isEmpty()) {
             notice(QStringLiteral("No Wholesale Items"),
                    QStringLiteral("No wholesale listings match the selected category/subcategory filter."),
                    QColor(0xEF, 0x6C, 0x00), 4000);
             co_return;
         }
-        const WholesalePdfRequest request = pdfRequest(co_await guarded(buildItems(rows)));
         auto *printing = Platform::find<Printing>();
+        if (!printer && !printing)
+            throw std::runtime_error("no way to save files on this system");
+        // Written to a private temporary file as it is painted, handed on from
+        // there, and removed when this ends: a list of thousands of rows is
+        // never held in memory whole, and nothing of it stays behind.
+        QTemporaryFile file(QDir::tempPath() + QStringLiteral("/tradvale-pricelist-XXXXXX.pdf"));
+        if (!file.open())
+            throw std::runtime_error("no room for the PDF in the temporary folder");
+        co_await guarded(writePriceList(std::move(rows), &file));
+        if (!file.flush())
+            throw std::runtime_error("the PDF could not be written");
+        const QString name = WholesalePdfService::fileName(pdfRequest({}).subdomain);
         if (printer) {
-            const QByteArray pdf = WholesalePdfService::generateWholesalePdfBytes(request);
             bool accepted = false;
             if (printing)
-                accepted = co_await guarded(
-                        printing->printPdf(printer->url, pdf, WholesalePdfService::fileName(request.subdomain)));
+                accepted = co_await guarded(printing->printPdfFile(printer->url, file.fileName(), name));
             if (accepted)
                 notice(QStringLiteral("Sent to Printer"),
                        QStringLiteral("The price list was sent to %1.").arg(printer->name), QColor(0x2E, 0x7D, 0x32));
@@ -494,7 +539,7 @@ QCoro::Task<> WholesalePortalController::buildAndDeliver(std::optional<PrinterIn
                 errorNotice(QStringLiteral("The price list could not be sent to %1.").arg(printer->name));
             co_return;
         }
-        co_await guarded(WholesalePdfService::shareOrPrintWholesalePdf(request, printing));
+        co_await guarded(printing->sharePdfFile(file.fileName(), name));
     } catch (const PageLeft &) {
         throw;
     } catch (const std::exception &error) {
