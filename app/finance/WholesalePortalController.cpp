@@ -25,7 +25,8 @@
 #include <QCoroFuture>
 #include <QCoroTimer>
 
-#include <deque>
+#include <coroutine>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -436,6 +437,97 @@ QCoro::Task<QImage> WholesalePortalController::fetchPhoto(QString address)
     co_return co_await decodeAway(std::move(encoded));
 }
 
+namespace {
+
+// The photos of a price list, fetched in row order a little ahead of the page
+// being painted: never more than a few requests at once, a slow or dead
+// address holding one of them (until its time-out) while the others go on,
+// and nothing fetched beyond the rows the painter allows. Shared with the
+// fetches it starts, so a fetch that ends after the painter has stopped still
+// finds it.
+class PhotoStream : public std::enable_shared_from_this<PhotoStream>
+{
+public:
+    using Fetch = std::function<QCoro::Task<QImage>(QString)>;
+
+    PhotoStream(QStringList addresses, int atOnce, Fetch fetch)
+        : m_addresses(std::move(addresses)), m_atOnce(atOnce), m_fetch(std::move(fetch))
+    {
+    }
+
+    // Lets the fetches run up to (not including) this row.
+    void allowUpTo(qsizetype end)
+    {
+        m_allowed = std::max(m_allowed, std::min(end, m_addresses.size()));
+        startMore();
+    }
+
+    // The photos held now: arrived and not taken, or on their way.
+    int held() const { return int(m_ready.size()) + m_running; }
+
+    // Awaits the photo of a row the painter has allowed, and takes it.
+    struct Take
+    {
+        PhotoStream &stream;
+        qsizetype row;
+        bool await_ready() const { return stream.m_ready.contains(row); }
+        void await_suspend(std::coroutine_handle<> waiting)
+        {
+            stream.m_waiting = waiting;
+            stream.m_wanted = row;
+        }
+        QImage await_resume() { return stream.m_ready.take(row); }
+    };
+    static QCoro::Task<QImage> take(std::shared_ptr<PhotoStream> stream, qsizetype row)
+    {
+        co_return co_await Take{*stream, row};
+    }
+
+private:
+    void startMore()
+    {
+        // A fetch that ends at once (no address) calls back in here: the
+        // loop below goes on for it rather than the stack growing by a row.
+        if (m_starting)
+            return;
+        m_starting = true;
+        while (m_running < m_atOnce && m_next < m_allowed) {
+            ++m_running;
+            const qsizetype row = m_next++;
+            run(shared_from_this(), row, m_addresses.at(row));
+        }
+        m_starting = false;
+    }
+
+    static QCoro::Task<> run(std::shared_ptr<PhotoStream> self, qsizetype row, QString address)
+    {
+        QImage image = co_await self->m_fetch(std::move(address));
+        --self->m_running;
+        self->m_ready.insert(row, std::move(image));
+        self->startMore();
+        if (self->m_waiting && self->m_wanted == row)
+            std::exchange(self->m_waiting, {}).resume();
+    }
+
+    QStringList m_addresses;
+    int m_atOnce;
+    Fetch m_fetch;
+    QHash<qsizetype, QImage> m_ready;
+    qsizetype m_next = 0;
+    qsizetype m_allowed = 0;
+    int m_running = 0;
+    bool m_starting = false;
+    std::coroutine_handle<> m_waiting;
+    qsizetype m_wanted = -1;
+};
+
+QCoro::Task<QImage> noPhoto()
+{
+    co_return QImage();
+}
+
+} // namespace
+
 QCoro::Task<int> WholesalePortalController::writePriceList(QList<LocalListing> rows, QIODevice *out)
 {
     QList<WholesalePdfItem> items;
@@ -449,20 +541,18 @@ QCoro::Task<int> WholesalePortalController::writePriceList(QList<LocalListing> r
     rows.clear();
     WholesalePdfPages pages(pdfRequest(std::move(items)), out);
 
-    // The fetches run ahead of the page being painted, in row order, never
-    // more than photoFetchesAtOnce: the photos held at any time are those of
-    // one page and the few still coming.
-    std::deque<QCoro::Task<QImage>> coming;
-    qsizetype next = 0;
+    // The photos held at any time are those of the page being painted and
+    // of the next one, at most.
+    const QPointer<WholesalePortalController> alive(this);
+    auto stream = std::make_shared<PhotoStream>(std::move(photos), photoFetchesAtOnce, [alive](QString address) {
+        return alive ? alive->fetchPhoto(std::move(address)) : noPhoto();
+    });
     for (int page = 0; page < pages.pageCount(); ++page) {
+        stream->allowUpTo(pages.endRow(std::min(page + 1, pages.pageCount() - 1)));
         QList<QImage> shown;
         for (int row = pages.firstRow(page); row < pages.endRow(page); ++row) {
-            while (qsizetype(coming.size()) < photoFetchesAtOnce && next < photos.size())
-                coming.push_back(fetchPhoto(photos.at(next++)));
-            QCoro::Task<QImage> photo = std::move(coming.front());
-            coming.pop_front();
-            shown.append(co_await guarded(std::move(photo)));
-            m_peakHeld = std::max(m_peakHeld, int(shown.size() + coming.size()));
+            shown.append(co_await guarded(PhotoStream::take(stream, row)));
+            m_peakHeld = std::max(m_peakHeld, int(shown.size()) + stream->held());
         }
         pages.paintNext(shown);
         // A page whose photos were all at hand (or none) came without a

@@ -277,9 +277,9 @@ private Q_SLOTS:
         QVERIFY(hub->link().contains("/store//wholesale"));
     }
 
-    // A list of many pages holds the photos of about one page at a time, and
-    // each photo lands in its own row: the fetches finish in any order.
-    void aLongListHoldsOnePageOfPhotosAtATime()
+    // A list of many pages holds the photos of about two pages at a time,
+    // and each photo lands in its own row: the fetches finish in any order.
+    void aLongListHoldsAFewPhotosAtATime()
     {
         open();
         const QString origin = f->backend.origin().toString();
@@ -309,7 +309,7 @@ private Q_SLOTS:
         pdf.open(QIODevice::ReadWrite);
         const int pages = syncAwait(hub->writePriceList(rows, &pdf));
         QVERIFY(pages >= 3);
-        QVERIFY2(hub->peakPhotosHeld() <= count / pages + 1 + WholesalePortalController::photoFetchesAtOnce,
+        QVERIFY2(hub->peakPhotosHeld() <= 2 * (count / (pages - 1)) + WholesalePortalController::photoFetchesAtOnce,
                  qPrintable(QString::number(hub->peakPhotosHeld())));
         const QList<QImage> photos = photosIn(pdf.data());
         if (photos.isEmpty())
