@@ -111,6 +111,7 @@ public:
     // The most photo requests that were running at the same time so far,
     // and the most decoded photos held at once.
     int peakPhotoFetches() const { return m_peakFetches; }
+    int photoFetchesRunning() const { return m_runningFetches; }
     int peakPhotosHeld() const { return m_peakHeld; }
 
 Q_SIGNALS:

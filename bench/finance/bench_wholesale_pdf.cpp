@@ -118,6 +118,8 @@ int runOne(int count)
             row.businessId = QStringLiteral("biz-1");
             row.itemType = QStringLiteral("PRODUCT");
             row.pricingModel = QStringLiteral("FIXED");
+            row.isPublic = true;
+            row.approvalStatus = QStringLiteral("APPROVED");
             row.name = QStringLiteral("Wholesale item %1").arg(i);
             row.model = QStringLiteral("M-%1").arg(i);
             row.sellingPrice = 150000;

@@ -233,9 +233,7 @@ private Q_SLOTS:
     {
         open(portal({{"subdomain", QJsonValue()}}));
         const QString origin = f->backend.origin().toString();
-        FakeReply picture = FakeReply::raw(png(1600, 1200), 200, "image/png");
-        picture.delayMs = 100;
-        f->backend.on("GET", "/photos/p.png", picture);
+        f->backend.on("GET", "/photos/p.png", FakeReply::raw(png(1600, 1200), 200, "image/png"));
         FakeReply stalled = FakeReply::raw(png(10, 10), 200, "image/png");
         stalled.delayMs = 60000;
         f->backend.on("GET", "/photos/slow.png", stalled);
@@ -261,6 +259,8 @@ private Q_SLOTS:
         };
         task();
         QTRY_COMPARE(f->backend.count("GET", "/photos/p.png") + f->backend.count("GET", "/photos/slow.png"), 10);
+        // Only the stalled one is left, and it holds the list back.
+        QTRY_COMPARE(hub->photoFetchesRunning(), 1);
         QVERIFY(!done);
         f->clock.advance(WholesalePortalController::photoTimeoutMs + 1);
         QTRY_VERIFY(done);
