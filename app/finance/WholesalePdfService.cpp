@@ -130,7 +130,11 @@ private:
     double lineHeight(const QFont &font) const { return metrics(font).height(); }
     double wrappedHeight(const QFont &font, const QString &text, double width) const
     {
-        return metrics(font).boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap, text).height();
+        const QFontMetricsF measure = metrics(font);
+        // Most rows are one short line: measured without laying the text out.
+        if (!text.contains(u'\n') && measure.horizontalAdvance(text) <= width)
+            return measure.height();
+        return measure.boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap, text).height();
     }
 
     // The left stack and the right stack of the header row, and what follows.

@@ -48,6 +48,17 @@ void prepareFile(const QString &path, bool privateFolder)
     struct stat info{};
     if (::stat(fileName.constData(), &info) == 0 && (info.st_mode & (S_IRWXG | S_IRWXO)) != 0)
         ::chmod(fileName.constData(), info.st_mode & S_IRWXU);
+    // SQLite makes the write-ahead log and its index with the file's own
+    // bits: opened while the file was read-only, they stay read-only and
+    // would refuse every write after the file is made writable again.
+    if (::stat(fileName.constData(), &info) == 0 && (info.st_mode & S_IWUSR) != 0) {
+        for (const char *suffix : {"-wal", "-shm"}) {
+            const QByteArray companion = fileName + suffix;
+            struct stat side{};
+            if (::stat(companion.constData(), &side) == 0 && (side.st_mode & S_IWUSR) == 0)
+                ::chmod(companion.constData(), S_IRUSR | S_IWUSR);
+        }
+    }
 }
 
 const QString kReadOnlyFile = QStringLiteral(
