@@ -20,6 +20,8 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -125,6 +127,7 @@ int main(int argc, char **argv)
     const bool fitted = !app.arguments().contains(QStringLiteral("--unfitted"));
 
     const QByteArray photo = bench::cameraPhoto();
+    std::printf("each photo %.1f KiB as served\n", double(photo.size()) / 1024.0);
     QHttpServer server;
     server.route(QStringLiteral("/photos/<arg>"), [&photo](const QString &) {
         return QHttpServerResponse(QByteArrayLiteral("image/jpeg"), photo);
@@ -155,6 +158,7 @@ int main(int argc, char **argv)
     timer.start();
     const int first = waitForPictures(content);
     const qint64 before = bench::memoryKb("VmRSS");
+    const qint64 heapBefore = qint64(mallinfo2().uordblks + mallinfo2().hblkhd);
     const qreal end = feed->property("contentHeight").toReal() - window->height();
     int steps = 0;
     int last = 0;
@@ -164,12 +168,15 @@ int main(int argc, char **argv)
         last = waitForPictures(content);
     }
     const qint64 after = bench::memoryKb("VmRSS");
+    const qint64 heapAfter = qint64(mallinfo2().uordblks + mallinfo2().hblkhd);
     const double ratio = double(after) / double(before);
     const double afterMiB = double(after) / 1024.0;
     std::printf("pictures %s, %d listings scrolled in %d steps in %.1f s (%d pictures on the first screen, %d on "
                 "the last)\n",
                 fitted ? "fitted" : "unfitted", listingCount, steps, double(timer.elapsed()) / 1000.0, first, last);
     std::printf("resident before %.1f MiB, after %.1f MiB\n", double(before) / 1024.0, afterMiB);
+    std::printf("heap in use before %.1f MiB, after %.1f MiB\n", double(heapBefore) / 1048576.0,
+                double(heapAfter) / 1048576.0);
     std::printf("after / before: %.2f (goal at most %.1f), after under %.0f MiB: %s\n", ratio, ratioGoal,
                 absoluteGoalMiB, afterMiB < absoluteGoalMiB ? "yes" : "no");
     return first > 0 && last > 0 && ratio <= ratioGoal && afterMiB < absoluteGoalMiB ? 0 : 1;
