@@ -11,6 +11,7 @@
 #include "BenchSupport.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QHttpServer>
 #include <QHostAddress>
@@ -128,14 +129,28 @@ int main(int argc, char **argv)
 
     const QByteArray photo = bench::cameraPhoto();
     std::printf("each photo %.1f KiB as served\n", double(photo.size()) / 1024.0);
+    // `--write-photo FILE` writes the photo and stops; `--origin URL` takes
+    // the photos from a server in another process ("URL/photos/N.jpg"), so
+    // that what a server keeps is not counted as the feed's.
+    const QStringList arguments = app.arguments();
+    if (const qsizetype at = arguments.indexOf(QStringLiteral("--write-photo")); at >= 0 && at + 1 < arguments.size()) {
+        QFile out(arguments.at(at + 1));
+        return out.open(QIODevice::WriteOnly) && out.write(photo) == photo.size() ? 0 : 1;
+    }
+    QString origin;
+    if (const qsizetype at = arguments.indexOf(QStringLiteral("--origin")); at >= 0 && at + 1 < arguments.size())
+        origin = arguments.at(at + 1);
     QHttpServer server;
     server.route(QStringLiteral("/photos/<arg>"), [&photo](const QString &) {
         return QHttpServerResponse(QByteArrayLiteral("image/jpeg"), photo);
     });
-    const quint16 port = server.listen(QHostAddress::LocalHost);
-    if (port == 0) {
-        std::fprintf(stderr, "the photo server could not listen\n");
-        return 1;
+    if (origin.isEmpty()) {
+        const quint16 port = server.listen(QHostAddress::LocalHost);
+        if (port == 0) {
+            std::fprintf(stderr, "the photo server could not listen\n");
+            return 1;
+        }
+        origin = QStringLiteral("http://127.0.0.1:%1").arg(port);
     }
 
     QQmlEngine engine;
@@ -143,7 +158,7 @@ int main(int argc, char **argv)
     QQmlComponent component(&engine);
     component.setData(QString::fromLatin1(scene).arg(listingCount).toUtf8(), QUrl(QStringLiteral("qrc:/bench/Feed.qml")));
     std::unique_ptr<QObject> object(component.createWithInitialProperties(
-        {{QStringLiteral("origin"), QStringLiteral("http://127.0.0.1:%1").arg(port)},
+        {{QStringLiteral("origin"), origin},
          {QStringLiteral("fitted"), fitted}}));
     auto *window = qobject_cast<QQuickWindow *>(object.get());
     if (!window) {
