@@ -7,6 +7,7 @@
 
 #include <QBuffer>
 #include <QDate>
+#include <QFileDevice>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QImageReader>
@@ -85,34 +86,38 @@ QString dateText()
 class Layout
 {
 public:
-    Layout(const WholesalePdfRequest &request, QPaintDevice *device, QSizeF content)
-        : m_request(request), m_device(device), m_width(content.width()), m_height(content.height())
+    Layout(WholesalePdfRequest request, QPaintDevice *device, QSizeF content)
+        : m_request(std::move(request)), m_device(device), m_width(content.width()), m_height(content.height())
     {
         const double fixed = 24 + 44 + 95;
         const double flexible = std::max(0.0, m_width - fixed);
         m_columns = {24, 44, flexible * 3 / 4.8, flexible * 1.8 / 4.8, 95};
-        m_link = WholesalePdfService::wholesaleLink(request.subdomain, request.token);
+        m_link = WholesalePdfService::wholesaleLink(m_request.subdomain, m_request.token);
         m_date = dateText();
         QStringList scope;
-        if (present(request.categoryName))
-            scope << *request.categoryName;
-        if (present(request.subcategoryName))
-            scope << *request.subcategoryName;
+        if (present(m_request.categoryName))
+            scope << *m_request.categoryName;
+        if (present(m_request.subcategoryName))
+            scope << *m_request.subcategoryName;
         if (!scope.isEmpty())
             m_scope = QStringLiteral("CATEGORY: ") + scope.join(QStringLiteral(" > ")).toUpper();
         paginate();
     }
 
     int pageCount() const { return int(m_pages.size()); }
+    int firstRow(int page) const { return m_pages.at(page).first; }
+    int endRow(int page) const { return m_pages.at(page).end; }
+    const WholesalePdfRequest &request() const { return m_request; }
 
-    void paint(QPdfWriter &writer)
+    // photos: one per row of the page, in order; a null one gets the "No img" box.
+    void paintPage(QPainter &painter, int page, const QList<QImage> &photos)
     {
-        QPainter painter(&writer);
-        for (int page = 0; page < pageCount(); ++page) {
-            if (page > 0)
-                writer.newPage();
-            paintPage(painter, page);
-        }
+        double y = paintHeader(painter);
+        if (page == 0)
+            y = paintHeading(painter, y);
+        for (int i = m_pages[page].first; i < m_pages[page].end; ++i)
+            y = paintRow(painter, y, i, photos.value(i - m_pages[page].first));
+        paintFooter(painter, page);
     }
 
 private:
@@ -126,7 +131,11 @@ private:
     double lineHeight(const QFont &font) const { return metrics(font).height(); }
     double wrappedHeight(const QFont &font, const QString &text, double width) const
     {
-        return metrics(font).boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap, text).height();
+        const QFontMetricsF measure = metrics(font);
+        // Most rows are one short line: measured without laying the text out.
+        if (!text.contains(u'\n') && measure.horizontalAdvance(text) <= width)
+            return measure.height();
+        return measure.boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap, text).height();
     }
 
     // The left stack and the right stack of the header row, and what follows.
@@ -182,16 +191,6 @@ private:
             }
             m_pages.append(page);
         } while (index < count);
-    }
-
-    void paintPage(QPainter &painter, int page)
-    {
-        double y = paintHeader(painter);
-        if (page == 0)
-            y = paintHeading(painter, y);
-        for (int i = m_pages[page].first; i < m_pages[page].end; ++i)
-            y = paintRow(painter, y, i);
-        paintFooter(painter, page);
     }
 
     double paintHeader(QPainter &painter)
@@ -293,7 +292,7 @@ private:
         return y + height;
     }
 
-    double paintRow(QPainter &painter, double y, int index)
+    double paintRow(QPainter &painter, double y, int index, const QImage &photo)
     {
         const WholesalePdfItem &item = m_request.items.at(index);
         const double height = m_rowHeights.at(index);
@@ -307,13 +306,13 @@ private:
         const QRectF square(photoCell.center().x() - kPhoto / 2, photoCell.center().y() - kPhoto / 2, kPhoto, kPhoto);
         QPainterPath rounded;
         rounded.addRoundedRect(square, 3, 3);
-        if (!item.image.isNull()) {
+        if (!photo.isNull()) {
             painter.save();
             painter.setClipPath(rounded);
-            const QSizeF size = QSizeF(item.image.size()).scaled(square.size(), Qt::KeepAspectRatioByExpanding);
+            const QSizeF size = QSizeF(photo.size()).scaled(square.size(), Qt::KeepAspectRatioByExpanding);
             painter.drawImage(QRectF(square.center().x() - size.width() / 2, square.center().y() - size.height() / 2,
                                      size.width(), size.height()),
-                              item.image);
+                              photo);
             painter.restore();
         } else {
             painter.fillPath(rounded, kEdge);
@@ -432,7 +431,7 @@ private:
         painter.fillPath(dark, Qt::black);
     }
 
-    const WholesalePdfRequest &m_request;
+    WholesalePdfRequest m_request;
     QPaintDevice *m_device;
     QSvgRenderer m_icon{QStringLiteral(":/assets/images/icon.svg")};
     double m_width;
@@ -462,32 +461,47 @@ void prepare(QPdfWriter &writer)
 // The document information dictionary Qt writes (producer, creation date,
 // empty title and creator) is blanked out in place, spaces for its entries,
 // so the cross-reference offsets stay right: a price list says nothing about
-// the program or the moment that made it.
-void blankDocumentInfo(QByteArray &pdf)
+// the program or the moment that made it. The dictionary is found through
+// the trailer and the cross-reference table, so only a few hundred bytes are
+// read, however long the document.
+void blankDocumentInfo(QIODevice *pdf)
 {
-    const qsizetype trailer = pdf.lastIndexOf("trailer");
-    if (trailer < 0)
+    const qint64 size = pdf->size();
+    if (!pdf->seek(std::max<qint64>(0, size - 1024)))
         return;
-    const qsizetype info = pdf.indexOf("/Info ", trailer);
-    if (info < 0)
+    const QByteArray tail = pdf->read(1024);
+    const qsizetype trailer = tail.lastIndexOf("trailer");
+    const qsizetype info = trailer < 0 ? -1 : tail.indexOf("/Info ", trailer);
+    const qsizetype start = trailer < 0 ? -1 : tail.indexOf("startxref", trailer);
+    if (info < 0 || start < 0)
         return;
-    qsizetype at = info + 6;
-    qsizetype digits = at;
-    while (digits < pdf.size() && pdf.at(digits) >= '0' && pdf.at(digits) <= '9')
-        ++digits;
-    if (digits == at)
+    const qsizetype numberEnd = tail.indexOf(' ', info + 6);
+    bool numberOk = false;
+    bool xrefOk = false;
+    const qint64 object = tail.mid(info + 6, numberEnd - info - 6).toLongLong(&numberOk);
+    const qint64 xref = tail.mid(start + 9).trimmed().split('\n').value(0).trimmed().toLongLong(&xrefOk);
+    if (!numberOk || !xrefOk || object <= 0 || !pdf->seek(xref))
         return;
-    const QByteArray header = '\n' + pdf.mid(at, digits - at) + " 0 obj";
-    const qsizetype object = pdf.indexOf(header);
-    if (object < 0 || object > trailer)
+    // "xref", then "0 <count>", then one 20-byte entry per object.
+    const QByteArray head = pdf->read(64);
+    const qsizetype firstEntry = head.indexOf('\n', head.indexOf('\n') + 1) + 1;
+    if (!head.startsWith("xref") || firstEntry <= 0 || !pdf->seek(xref + firstEntry + 20 * object))
         return;
-    const qsizetype open = pdf.indexOf("<<", object);
-    const qsizetype close = open < 0 ? -1 : pdf.indexOf(">>", open + 2);
-    const qsizetype end = pdf.indexOf("endobj", object);
+    bool offsetOk = false;
+    const qint64 at = pdf->read(10).toLongLong(&offsetOk);
+    if (!offsetOk || !pdf->seek(at))
+        return;
+    QByteArray body = pdf->read(1024);
+    const QByteArray header = QByteArray::number(object) + " 0 obj";
+    const qsizetype open = body.startsWith(header) ? body.indexOf("<<") : -1;
+    const qsizetype close = open < 0 ? -1 : body.indexOf(">>", open + 2);
+    const qsizetype end = body.indexOf("endobj");
     if (open < 0 || close < 0 || end < 0 || close > end)
         return;
-    for (qsizetype i = open + 2; i < close; ++i)
-        pdf[i] = ' ';
+    const QByteArray blank(close - open - 2, ' ');
+    if (pdf->seek(at + open + 2))
+        pdf->write(blank);
+    pdf->seek(size);
 }
 
 QSizeF contentSize(const QPdfWriter &writer)
@@ -497,20 +511,102 @@ QSizeF contentSize(const QPdfWriter &writer)
 
 } // namespace
 
+struct WholesalePdfPages::Parts
+{
+    Parts(WholesalePdfRequest request, QIODevice *out) : device(out), writer(out), layout(prepared(request))
+    {
+    }
+    Layout prepared(WholesalePdfRequest &request)
+    {
+        prepare(writer);
+        return Layout(std::move(request), &writer, contentSize(writer));
+    }
+
+    QIODevice *device;
+    QPdfWriter writer;
+    Layout layout;
+    QPainter painter;
+    int painted = 0;
+    bool finished = false;
+};
+
+WholesalePdfPages::WholesalePdfPages(WholesalePdfRequest request, QIODevice *out)
+    : d(std::make_unique<Parts>(std::move(request), out))
+{
+}
+
+WholesalePdfPages::~WholesalePdfPages()
+{
+    if (d->painter.isActive())
+        d->painter.end();
+}
+
+int WholesalePdfPages::pageCount() const
+{
+    return d->layout.pageCount();
+}
+
+int WholesalePdfPages::pagesPainted() const
+{
+    return d->painted;
+}
+
+int WholesalePdfPages::firstRow(int page) const
+{
+    return d->layout.firstRow(page);
+}
+
+int WholesalePdfPages::endRow(int page) const
+{
+    return d->layout.endRow(page);
+}
+
+void WholesalePdfPages::paintNext(const QList<QImage> &photos)
+{
+    if (d->finished || d->painted >= pageCount())
+        throw std::logic_error("every page of the price list is painted");
+    if (d->painted == 0) {
+        if (!d->painter.begin(&d->writer))
+            throw std::runtime_error("the PDF could not be started");
+    } else {
+        d->writer.newPage();
+    }
+    d->layout.paintPage(d->painter, d->painted, photos);
+    ++d->painted;
+}
+
+void WholesalePdfPages::finish()
+{
+    if (d->finished)
+        return;
+    while (d->painted < pageCount())
+        paintNext({});
+    d->finished = true;
+    const bool ended = d->painter.end();
+    if (ended && !d->device->isSequential())
+        blankDocumentInfo(d->device);
+    const auto *file = qobject_cast<const QFileDevice *>(d->device);
+    if (!ended || (file && file->error() != QFileDevice::NoError))
+        throw std::runtime_error("the PDF could not be written");
+}
+
 QByteArray WholesalePdfService::generateWholesalePdfBytes(const WholesalePdfRequest &request)
 {
     QByteArray bytes;
     {
         QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        QPdfWriter writer(&buffer);
-        prepare(writer);
-        Layout layout(request, &writer, contentSize(writer));
-        layout.paint(writer);
+        buffer.open(QIODevice::ReadWrite);
+        WholesalePdfPages pages(request, &buffer);
+        for (int page = 0; page < pages.pageCount(); ++page) {
+            QList<QImage> photos;
+            for (int row = pages.firstRow(page); row < pages.endRow(page); ++row)
+                photos.append(request.items.at(row).image);
+            pages.paintNext(photos);
+        }
+        pages.finish();
     }
     if (bytes.isEmpty())
         throw std::runtime_error("the PDF could not be written");
-    blankDocumentInfo(bytes);
     return bytes;
 }
 

@@ -7,9 +7,11 @@
 
 #include <QCoroTask>
 
+#include <memory>
 #include <optional>
 
 class Printing;
+class QIODevice;
 
 // One row of the wholesale price list.
 struct WholesalePdfItem
@@ -36,6 +38,37 @@ struct WholesalePdfRequest
     std::optional<QString> subcategoryName;
     QString subdomain;
     std::optional<QString> terms;
+};
+
+// A price list painted a page at a time straight onto a device (a file, as
+// it grows): the layout of every row is known from its text before the first
+// page, and a page's photos come with that page only, so a list of thousands
+// of rows never holds more than one page of pictures. The items' own images
+// are not used. A device that can seek and read back (a file opened for
+// reading and writing) also gets the document's information blanked out.
+class WholesalePdfPages
+{
+public:
+    WholesalePdfPages(WholesalePdfRequest request, QIODevice *out);
+    ~WholesalePdfPages();
+    WholesalePdfPages(const WholesalePdfPages &) = delete;
+    WholesalePdfPages &operator=(const WholesalePdfPages &) = delete;
+
+    int pageCount() const;
+    int pagesPainted() const;
+    // The rows [firstRow, endRow) of a page, counted from 0.
+    int firstRow(int page) const;
+    int endRow(int page) const;
+    // Paints the next page; photos holds one picture per row of that page, in
+    // order (a null one, or one left out, gets the "No img" box).
+    void paintNext(const QList<QImage> &photos);
+    // Paints what is left without photos and ends the document. Throws when
+    // it could not be written whole.
+    void finish();
+
+private:
+    struct Parts;
+    std::unique_ptr<Parts> d;
 };
 
 // The A4 wholesale price list a business hands to its trade buyers: a header

@@ -12,12 +12,22 @@
 #include "sync/BusinessApi.h"
 #include "ui/ToastHelper.h"
 
+#include <QDir>
+#include <QFuture>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
+#include <QPromise>
+#include <QTemporaryFile>
+#include <QThreadPool>
 #include <QUrl>
 
-#include <vector>
+#include <QCoroFuture>
+#include <QCoroTimer>
+
+#include <coroutine>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -381,6 +391,24 @@ QCoro::Task<QList<LocalListing>> WholesalePortalController::priceListRows()
     co_return kept;
 }
 
+namespace {
+
+// Decoding a camera-sized JPEG takes milliseconds even scaled: it runs on the
+// thread pool, so the window keeps answering and several decode at once.
+QCoro::Task<QImage> decodeAway(QByteArray encoded)
+{
+    auto promise = std::make_shared<QPromise<QImage>>();
+    QFuture<QImage> decoded = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, encoded = std::move(encoded)] {
+        promise->addResult(WholesalePdfService::decodePhoto(encoded));
+        promise->finish();
+    });
+    co_return co_await decoded;
+}
+
+} // namespace
+
 QCoro::Task<QImage> WholesalePortalController::fetchPhoto(QString address)
 {
     const QUrl url(address);
@@ -389,27 +417,118 @@ QCoro::Task<QImage> WholesalePortalController::fetchPhoto(QString address)
     const QPointer<WholesalePortalController> alive(this);
     ++m_runningFetches;
     m_peakFetches = std::max(m_peakFetches, m_runningFetches);
-    QImage image;
+    QByteArray encoded;
     try {
         HttpOptions options;
         options.idleTimeout = std::chrono::milliseconds(photoTimeoutMs);
         options.totalTimeout = std::chrono::milliseconds(photoTimeoutMs);
         options.maxBodyBytes = Http::fileBodyLimit;
-        const HttpReply reply = co_await Http::get(url, options);
-        if (!alive)
-            co_return QImage();
+        HttpReply reply = co_await Http::get(url, options);
         if (reply.statusCode == 200)
-            image = WholesalePdfService::decodePhoto(reply.body);
+            encoded = std::move(reply.body);
     } catch (const std::exception &) {
         // No photo: the row shows its "No img" box.
     }
     if (!alive)
         co_return QImage();
     --m_runningFetches;
-    co_return image;
+    if (encoded.isEmpty())
+        co_return QImage();
+    co_return co_await decodeAway(std::move(encoded));
 }
 
-QCoro::Task<QList<WholesalePdfItem>> WholesalePortalController::buildItems(QList<LocalListing> rows)
+namespace {
+
+// The photos of a price list, fetched in row order a little ahead of the page
+// being painted: never more than a few requests at once, a slow or dead
+// address holding one of them (until its time-out) while the others go on,
+// and nothing fetched beyond the rows the painter allows. Shared with the
+// fetches it starts, so a fetch that ends after the painter has stopped still
+// finds it.
+class PhotoStream : public std::enable_shared_from_this<PhotoStream>
+{
+public:
+    using Fetch = std::function<QCoro::Task<QImage>(QString)>;
+
+    PhotoStream(QStringList addresses, int atOnce, Fetch fetch)
+        : m_addresses(std::move(addresses)), m_atOnce(atOnce), m_fetch(std::move(fetch))
+    {
+    }
+
+    // Lets the fetches run up to (not including) this row.
+    void allowUpTo(qsizetype end)
+    {
+        m_allowed = std::max(m_allowed, std::min(end, m_addresses.size()));
+        startMore();
+    }
+
+    // The photos held now: arrived and not taken, or on their way.
+    int held() const { return int(m_ready.size()) + m_running; }
+
+    // Awaits the photo of a row the painter has allowed, and takes it.
+    struct Take
+    {
+        PhotoStream &stream;
+        qsizetype row;
+        bool await_ready() const { return stream.m_ready.contains(row); }
+        void await_suspend(std::coroutine_handle<> waiting)
+        {
+            stream.m_waiting = waiting;
+            stream.m_wanted = row;
+        }
+        QImage await_resume() { return stream.m_ready.take(row); }
+    };
+    static QCoro::Task<QImage> take(std::shared_ptr<PhotoStream> stream, qsizetype row)
+    {
+        co_return co_await Take{*stream, row};
+    }
+
+private:
+    void startMore()
+    {
+        // A fetch that ends at once (no address) calls back in here: the
+        // loop below goes on for it rather than the stack growing by a row.
+        if (m_starting)
+            return;
+        m_starting = true;
+        while (m_running < m_atOnce && m_next < m_allowed) {
+            ++m_running;
+            const qsizetype row = m_next++;
+            run(shared_from_this(), row, m_addresses.at(row));
+        }
+        m_starting = false;
+    }
+
+    static QCoro::Task<> run(std::shared_ptr<PhotoStream> self, qsizetype row, QString address)
+    {
+        QImage image = co_await self->m_fetch(std::move(address));
+        --self->m_running;
+        self->m_ready.insert(row, std::move(image));
+        self->startMore();
+        if (self->m_waiting && self->m_wanted == row)
+            std::exchange(self->m_waiting, {}).resume();
+    }
+
+    QStringList m_addresses;
+    int m_atOnce;
+    Fetch m_fetch;
+    QHash<qsizetype, QImage> m_ready;
+    qsizetype m_next = 0;
+    qsizetype m_allowed = 0;
+    int m_running = 0;
+    bool m_starting = false;
+    std::coroutine_handle<> m_waiting;
+    qsizetype m_wanted = -1;
+};
+
+QCoro::Task<QImage> noPhoto()
+{
+    co_return QImage();
+}
+
+} // namespace
+
+QCoro::Task<int> WholesalePortalController::writePriceList(QList<LocalListing> rows, QIODevice *out)
 {
     QList<WholesalePdfItem> items;
     QStringList photos;
@@ -419,22 +538,29 @@ QCoro::Task<QList<WholesalePdfItem>> WholesalePortalController::buildItems(QList
         const QJsonArray list = media.array();
         photos.append(media.isArray() && !list.isEmpty() ? list.first().toVariant().toString() : QString());
     }
-    // A few workers share the queue: never more than photoFetchesAtOnce
-    // requests at once, and only the scaled photos are kept.
-    qsizetype next = 0;
+    rows.clear();
+    WholesalePdfPages pages(pdfRequest(std::move(items)), out);
+
+    // The photos held at any time are those of the page being painted and
+    // of the next one, at most.
     const QPointer<WholesalePortalController> alive(this);
-    auto worker = [&]() -> QCoro::Task<> {
-        while (alive && next < photos.size()) {
-            const qsizetype index = next++;
-            items[index].image = co_await fetchPhoto(photos.at(index));
+    auto stream = std::make_shared<PhotoStream>(std::move(photos), photoFetchesAtOnce, [alive](QString address) {
+        return alive ? alive->fetchPhoto(std::move(address)) : noPhoto();
+    });
+    for (int page = 0; page < pages.pageCount(); ++page) {
+        stream->allowUpTo(pages.endRow(std::min(page + 1, pages.pageCount() - 1)));
+        QList<QImage> shown;
+        for (int row = pages.firstRow(page); row < pages.endRow(page); ++row) {
+            shown.append(co_await guarded(PhotoStream::take(stream, row)));
+            m_peakHeld = std::max(m_peakHeld, int(shown.size()) + stream->held());
         }
-    };
-    std::vector<QCoro::Task<>> workers;
-    for (int i = 0; i < photoFetchesAtOnce; ++i)
-        workers.push_back(worker());
-    for (auto &running : workers)
-        co_await std::move(running);
-    co_return items;
+        pages.paintNext(shown);
+        // A page whose photos were all at hand (or none) came without a
+        // wait: the window gets its turn between pages all the same.
+        co_await guarded(QCoro::sleepFor(std::chrono::milliseconds(0)));
+    }
+    pages.finish();
+    co_return pages.pageCount();
 }
 
 WholesalePdfRequest WholesalePortalController::pdfRequest(QList<WholesalePdfItem> items) const
@@ -472,21 +598,30 @@ QCoro::Task<> WholesalePortalController::buildAndDeliver(std::optional<PrinterIn
 {
     const BusyScope busy(busySetter(&WholesalePortalController::setGeneratingFlag));
     try {
-        const QList<LocalListing> rows = co_await priceListRows();
+        QList<LocalListing> rows = co_await priceListRows();
         if (rows.isEmpty()) {
             notice(QStringLiteral("No Wholesale Items"),
                    QStringLiteral("No wholesale listings match the selected category/subcategory filter."),
                    QColor(0xEF, 0x6C, 0x00), 4000);
             co_return;
         }
-        const WholesalePdfRequest request = pdfRequest(co_await guarded(buildItems(rows)));
         auto *printing = Platform::find<Printing>();
+        if (!printer && !printing)
+            throw std::runtime_error("no way to save files on this system");
+        // Written to a private temporary file as it is painted, handed on from
+        // there, and removed when this ends: a list of thousands of rows is
+        // never held in memory whole, and nothing of it stays behind.
+        QTemporaryFile file(QDir::tempPath() + QStringLiteral("/tradvale-pricelist-XXXXXX.pdf"));
+        if (!file.open())
+            throw std::runtime_error("no room for the PDF in the temporary folder");
+        co_await guarded(writePriceList(std::move(rows), &file));
+        if (!file.flush())
+            throw std::runtime_error("the PDF could not be written");
+        const QString name = WholesalePdfService::fileName(pdfRequest({}).subdomain);
         if (printer) {
-            const QByteArray pdf = WholesalePdfService::generateWholesalePdfBytes(request);
             bool accepted = false;
             if (printing)
-                accepted = co_await guarded(
-                        printing->printPdf(printer->url, pdf, WholesalePdfService::fileName(request.subdomain)));
+                accepted = co_await guarded(printing->printPdfFile(printer->url, file.fileName(), name));
             if (accepted)
                 notice(QStringLiteral("Sent to Printer"),
                        QStringLiteral("The price list was sent to %1.").arg(printer->name), QColor(0x2E, 0x7D, 0x32));
@@ -494,7 +629,7 @@ QCoro::Task<> WholesalePortalController::buildAndDeliver(std::optional<PrinterIn
                 errorNotice(QStringLiteral("The price list could not be sent to %1.").arg(printer->name));
             co_return;
         }
-        co_await guarded(WholesalePdfService::shareOrPrintWholesalePdf(request, printing));
+        co_await guarded(printing->sharePdfFile(file.fileName(), name));
     } catch (const PageLeft &) {
         throw;
     } catch (const std::exception &error) {

@@ -11,6 +11,7 @@
 
 #include <optional>
 
+class QIODevice;
 struct LocalListing;
 
 // The wholesale hub: the secret wholesale link (copy, revoke and regenerate),
@@ -98,14 +99,20 @@ public:
     QCoro::Task<> buildAndDeliver(std::optional<PrinterInfo> printer = std::nullopt);
     // The listings of the price list, in database order, with the scope applied.
     QCoro::Task<QList<LocalListing>> priceListRows();
-    // The items of these rows, photos fetched (at most photoFetchesAtOnce at
-    // a time, each given up after photoTimeoutMs) and scaled down.
-    QCoro::Task<QList<WholesalePdfItem>> buildItems(QList<LocalListing> rows);
+    // Writes the price list of these rows to out (a file, as it grows), a
+    // page at a time: the photos of the rows are fetched in order (at most
+    // photoFetchesAtOnce at a time, each given up after photoTimeoutMs),
+    // decoded off the UI thread at the size the cell prints them, painted
+    // with their page and let go. Gives the number of pages.
+    QCoro::Task<int> writePriceList(QList<LocalListing> rows, QIODevice *out);
     // The request the price list is built from.
     WholesalePdfRequest pdfRequest(QList<WholesalePdfItem> items) const;
 
-    // The most photo requests that were running at the same time so far.
+    // The most photo requests that were running at the same time so far,
+    // and the most decoded photos held at once.
     int peakPhotoFetches() const { return m_peakFetches; }
+    int photoFetchesRunning() const { return m_runningFetches; }
+    int peakPhotosHeld() const { return m_peakHeld; }
 
 Q_SIGNALS:
     void flagsChanged();
@@ -143,4 +150,5 @@ private:
     QString m_subcategoryId;
     int m_runningFetches = 0;
     int m_peakFetches = 0;
+    int m_peakHeld = 0;
 };

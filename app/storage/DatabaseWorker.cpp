@@ -48,6 +48,17 @@ void prepareFile(const QString &path, bool privateFolder)
     struct stat info{};
     if (::stat(fileName.constData(), &info) == 0 && (info.st_mode & (S_IRWXG | S_IRWXO)) != 0)
         ::chmod(fileName.constData(), info.st_mode & S_IRWXU);
+    // SQLite makes the write-ahead log and its index with the file's own
+    // bits: opened while the file was read-only, they stay read-only and
+    // would refuse every write after the file is made writable again.
+    if (::stat(fileName.constData(), &info) == 0 && (info.st_mode & S_IWUSR) != 0) {
+        for (const char *suffix : {"-wal", "-shm"}) {
+            const QByteArray companion = fileName + suffix;
+            struct stat side{};
+            if (::stat(companion.constData(), &side) == 0 && (side.st_mode & S_IWUSR) == 0)
+                ::chmod(companion.constData(), S_IRUSR | S_IWUSR);
+        }
+    }
 }
 
 const QString kReadOnlyFile = QStringLiteral(
@@ -57,6 +68,23 @@ const QString kNewerSchema = QStringLiteral(
         "The data on this device was saved by a newer version of Tradvale. You can look at it, but nothing you "
         "change can be saved until you update the app.");
 
+// Commits go to a write-ahead log beside the file and are flushed to the disk
+// only when the log is folded back, not once per commit: a change queued by
+// every sale and every accepted push would otherwise wait for the disk each
+// time. A crash of the program loses nothing committed; a power cut may lose
+// the last few commits, never the file. A file that cannot take the log (a
+// file system without shared memory) keeps its rollback journal.
+void keepAWriteAheadLog(Connection &connection)
+{
+    try {
+        const QString mode = connection.scalar({QStringLiteral("PRAGMA journal_mode = WAL"), {}, {}}).toString();
+        if (mode.compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0)
+            connection.execute(QStringLiteral("PRAGMA synchronous = NORMAL"));
+    } catch (const DatabaseError &error) {
+        qInfo().noquote() << QStringLiteral("The database keeps its rollback journal: %1").arg(error.message());
+    }
+}
+
 std::unique_ptr<Connection> openOnce(const QString &path, bool privateFolder, SchemaMigrator::Opened &opened)
 {
     if (path.isEmpty())
@@ -64,6 +92,8 @@ std::unique_ptr<Connection> openOnce(const QString &path, bool privateFolder, Sc
     prepareFile(path, privateFolder);
     auto connection = Connection::open(path);
     opened = SchemaMigrator::migrate(*connection);
+    if (opened == SchemaMigrator::Opened::Writable)
+        keepAWriteAheadLog(*connection);
     connection->discardChangedTables();
     return connection;
 }

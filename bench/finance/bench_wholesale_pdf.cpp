@@ -1,10 +1,18 @@
-// The wholesale price list of 100 and of 1,000 listings, each with a large
-// photo served by a local HTTP server after a fixed delay. Each size runs in
-// its own process, so their peak memory is measured apart.
+// The wholesale price list of 100, 1,000 and 5,000 listings, each with a
+// camera-sized photo (3000 x 2000 JPEG) served by a local HTTP server, on a
+// thread of its own, after a fixed delay. Each size runs in its own process,
+// so their memory is measured apart.
 //
-// Goals: never more than 6 photo requests at once; time(1,000) / time(100)
-// at most 12; the 1,000-item run's peak memory growth at most 3 times the
-// 100-item run's.
+// Goals:
+// - memory: the heap's growth over the run (its peak in use, sampled every
+//   few milliseconds, less what it held before) for 5,000 rows at most 1.5
+//   times that for 100; the peak resident set's growth is printed beside it;
+// - time: at most 1.2 times the network floor of each size, the time the
+//   photos take to arrive when never more than 6 are asked for at once and
+//   each takes the server's delay (rows / 6 x delay);
+// - the window answers: the longest gap between two turns of the UI thread's
+//   event loop while the 1,000-row list is made under 50 ms;
+// - never more than 6 photo requests at once.
 //
 // Prints the figures and the ratios; exits non-zero when a goal is missed.
 
@@ -16,27 +24,33 @@
 #include "TestTokens.h"
 
 #include "core/Services.h"
-#include "finance/WholesalePdfService.h"
 #include "finance/WholesalePortalController.h"
 #include "net/SessionManager.h"
 #include "storage/AppDatabase.h"
 
-#include <QCoreApplication>
+#include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <QThread>
+#include <QTimer>
 
+#include <malloc.h>
+
+#include <cmath>
 #include <cstdio>
 
 namespace {
 
 constexpr int photoDelayMs = 25;
 constexpr int atOnceGoal = 6;
-constexpr double timeGoal = 12.0;
-constexpr double memoryGoal = 3.0;
+constexpr double timeGoal = 1.2;
+constexpr double memoryGoal = 1.5;
+constexpr double gapGoalMs = 50;
 
 void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
 {
@@ -44,14 +58,51 @@ void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &me
         std::fprintf(stderr, "%s\n", qPrintable(message));
 }
 
+qint64 heapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks + info.hblkhd);
+}
+
+// The photo server on a thread of its own: its work is not the UI thread's.
+class PhotoServer
+{
+public:
+    PhotoServer()
+    {
+        m_thread.start();
+        m_context.moveToThread(&m_thread);
+        QMetaObject::invokeMethod(
+                &m_context,
+                [this] {
+                    m_server = new FakeBackend;
+                    FakeReply photo = FakeReply::raw(bench::cameraPhoto(), 200, "image/jpeg");
+                    photo.delayMs = photoDelayMs;
+                    m_server->on("GET", "/photos/big.jpg", photo);
+                    m_origin = m_server->origin().toString();
+                },
+                Qt::BlockingQueuedConnection);
+    }
+    ~PhotoServer()
+    {
+        QMetaObject::invokeMethod(&m_context, [this] { delete m_server; }, Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+    QString origin() const { return m_origin; }
+
+private:
+    QThread m_thread;
+    QObject m_context;
+    FakeBackend *m_server = nullptr;
+    QString m_origin;
+};
+
 int runOne(int count)
 {
     FakePlatform platform;
     FakeClock clock;
-    FakeBackend server;
-    FakeReply photo = FakeReply::raw(bench::cameraPhoto(), 200, "image/jpeg");
-    photo.delayMs = photoDelayMs;
-    server.on("GET", "/photos/big.jpg", photo);
+    PhotoServer server;
     syncAwait(SessionManager::initSharedPrefrence());
     SessionManager::startSession(makeLongLivedJwt({{"sub", "user-1"}, {"business_id", "biz-1"}}),
                                  makeLongLivedJwt({{"sub", "user-1"}}));
@@ -59,7 +110,7 @@ int runOne(int count)
     AppDatabase db(dir.path() + QStringLiteral("/bench.db"));
     Services::put(&db);
     const QDateTime now = QDateTime::currentDateTime();
-    const QString origin = server.origin().toString();
+    const QString origin = server.origin();
     syncAwait(db.batch([&](storage::Batch &batch) {
         for (int i = 0; i < count; ++i) {
             LocalListing row;
@@ -67,6 +118,8 @@ int runOne(int count)
             row.businessId = QStringLiteral("biz-1");
             row.itemType = QStringLiteral("PRODUCT");
             row.pricingModel = QStringLiteral("FIXED");
+            row.isPublic = true;
+            row.approvalStatus = QStringLiteral("APPROVED");
             row.name = QStringLiteral("Wholesale item %1").arg(i);
             row.model = QStringLiteral("M-%1").arg(i);
             row.sellingPrice = 150000;
@@ -79,35 +132,66 @@ int runOne(int count)
     }));
 
     WholesalePortalController hub;
-    // Warm the fonts and the image decoders outside the measurement.
-    WholesalePdfService::generateWholesalePdfBytes(hub.pdfRequest({}));
-    const qint64 before = bench::memoryKb("VmRSS");
+    // Warm the fonts, the image decoders and the thread pool outside the
+    // measurement.
+    {
+        QList<LocalListing> some = syncAwait(hub.priceListRows());
+        some = some.mid(0, 12);
+        QBuffer warm;
+        warm.open(QIODevice::ReadWrite);
+        syncAwait(hub.writePriceList(some, &warm), 600000);
+    }
+    malloc_trim(0);
+    const qint64 heapBefore = heapInUse();
+    const qint64 residentBefore = bench::memoryKb("VmRSS");
     // Resets the peak ("VmHWM") to the present.
     {
         QFile reset(QStringLiteral("/proc/self/clear_refs"));
         if (reset.open(QIODevice::WriteOnly))
             reset.write("5");
     }
+    // One timer samples the heap and the UI thread's turns together.
+    qint64 heapPeak = heapBefore;
+    qint64 longestGapNs = 0;
+    QElapsedTimer turns;
+    turns.start();
+    QTimer sampler;
+    sampler.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&sampler, &QTimer::timeout, [&] {
+        heapPeak = std::max(heapPeak, heapInUse());
+        longestGapNs = std::max(longestGapNs, turns.nsecsElapsed());
+        turns.restart();
+    });
+    sampler.start(4);
+
+    QTemporaryFile file;
+    file.open();
     QElapsedTimer timer;
     timer.start();
-    const QList<LocalListing> rows = syncAwait(hub.priceListRows());
-    const QList<WholesalePdfItem> items = syncAwait(hub.buildItems(rows), 600000);
-    const QByteArray pdf = WholesalePdfService::generateWholesalePdfBytes(hub.pdfRequest(items));
+    turns.restart();
+    int pages = syncAwait(hub.writePriceList(syncAwait(hub.priceListRows()), &file), 600000);
     const double ms = double(timer.nsecsElapsed()) / 1e6;
-    const qint64 growth = std::max<qint64>(1, bench::memoryKb("VmHWM") - before);
-    int photos = 0;
-    for (const WholesalePdfItem &item : items)
-        photos += item.image.isNull() ? 0 : 1;
-    std::printf("items %d ms %.1f growth_kb %lld at_once %d photos %d pdf_kb %lld\n", count, ms, qlonglong(growth),
-                hub.peakPhotoFetches(), photos, qlonglong(pdf.size() / 1024));
+    sampler.stop();
+    heapPeak = std::max(heapPeak, heapInUse());
+    const qint64 heapGrowth = std::max<qint64>(1, (heapPeak - heapBefore) / 1024);
+    const qint64 residentGrowth = std::max<qint64>(1, bench::memoryKb("VmHWM") - residentBefore);
+    const double floorMs = std::ceil(count / double(WholesalePortalController::photoFetchesAtOnce)) * photoDelayMs;
+    // Longest gap less the sampling interval: the time the loop did not turn.
+    const double gapMs = std::max(0.0, double(longestGapNs) / 1e6 - 4);
+    std::printf("items %d ms %.1f floor_ms %.1f heap_growth_kb %lld rss_growth_kb %lld gap_ms %.1f at_once %d "
+                "held %d pages %d pdf_kb %lld\n",
+                count, ms, floorMs, qlonglong(heapGrowth), qlonglong(residentGrowth), gapMs, hub.peakPhotoFetches(),
+                hub.peakPhotosHeld(), pages, qlonglong(file.size() / 1024));
     Services::reset();
-    return photos == count ? 0 : 1;
+    return pages > 0 ? 0 : 1;
 }
 
 struct Figures
 {
     double ms = 0;
-    double growthKb = 0;
+    double floorMs = 1;
+    double heapKb = 1;
+    double gapMs = 0;
     int atOnce = 0;
     bool ok = false;
 };
@@ -120,11 +204,13 @@ Figures measure(const QString &self, int count)
     child.waitForFinished(-1);
     const QString out = QString::fromLocal8Bit(child.readAllStandardOutput());
     std::printf("%s", qPrintable(out));
-    const auto m = QRegularExpression(QStringLiteral("ms ([\\d.]+) growth_kb (\\d+) at_once (\\d+)")).match(out);
+    const auto m = QRegularExpression(QStringLiteral("ms ([\\d.]+) floor_ms ([\\d.]+) heap_growth_kb (\\d+) "
+                                                     "rss_growth_kb \\d+ gap_ms ([\\d.]+) at_once (\\d+)"))
+                           .match(out);
     if (!m.hasMatch())
         return {};
-    return {m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toInt(),
-            child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0};
+    return {m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(), m.captured(4).toDouble(),
+            m.captured(5).toInt(), child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0};
 }
 
 } // namespace
@@ -139,16 +225,20 @@ int main(int argc, char **argv)
         return runOne(arguments.at(2).toInt());
 
     const Figures small = measure(app.applicationFilePath(), 100);
-    const Figures large = measure(app.applicationFilePath(), 1000);
-    if (!small.ok || !large.ok) {
+    const Figures middle = measure(app.applicationFilePath(), 1000);
+    const Figures large = measure(app.applicationFilePath(), 5000);
+    if (!small.ok || !middle.ok || !large.ok) {
         std::fprintf(stderr, "a run failed\n");
         return 1;
     }
-    const double timeRatio = large.ms / small.ms;
-    const double memoryRatio = large.growthKb / small.growthKb;
-    const int atOnce = std::max(small.atOnce, large.atOnce);
+    const double memoryRatio = large.heapKb / small.heapKb;
+    const double worstTime = std::max({small.ms / small.floorMs, middle.ms / middle.floorMs, large.ms / large.floorMs});
+    const int atOnce = std::max({small.atOnce, middle.atOnce, large.atOnce});
     std::printf("photo requests at once: %d (goal at most %d)\n", atOnce, atOnceGoal);
-    std::printf("time 1,000 / 100: %.2f (goal at most %.0f)\n", timeRatio, timeGoal);
-    std::printf("peak memory growth 1,000 / 100: %.2f (goal at most %.0f)\n", memoryRatio, memoryGoal);
-    return atOnce <= atOnceGoal && timeRatio <= timeGoal && memoryRatio <= memoryGoal ? 0 : 1;
+    std::printf("time / network floor: 100 %.2f, 1,000 %.2f, 5,000 %.2f (goal at most %.1f)\n",
+                small.ms / small.floorMs, middle.ms / middle.floorMs, large.ms / large.floorMs, timeGoal);
+    std::printf("heap growth 5,000 / 100: %.2f (goal at most %.1f)\n", memoryRatio, memoryGoal);
+    std::printf("longest UI-thread gap, 1,000 rows: %.1f ms (goal under %.0f)\n", middle.gapMs, gapGoalMs);
+    return atOnce <= atOnceGoal && worstTime <= timeGoal && memoryRatio <= memoryGoal && middle.gapMs < gapGoalMs ? 0
+                                                                                                                  : 1;
 }

@@ -11,6 +11,7 @@
 #include "BenchSupport.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QHttpServer>
 #include <QHostAddress>
@@ -19,6 +20,8 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -125,14 +128,29 @@ int main(int argc, char **argv)
     const bool fitted = !app.arguments().contains(QStringLiteral("--unfitted"));
 
     const QByteArray photo = bench::cameraPhoto();
+    std::printf("each photo %.1f KiB as served\n", double(photo.size()) / 1024.0);
+    // `--write-photo FILE` writes the photo and stops; `--origin URL` takes
+    // the photos from a server in another process ("URL/photos/N.jpg"), so
+    // that what a server keeps is not counted as the feed's.
+    const QStringList arguments = app.arguments();
+    if (const qsizetype at = arguments.indexOf(QStringLiteral("--write-photo")); at >= 0 && at + 1 < arguments.size()) {
+        QFile out(arguments.at(at + 1));
+        return out.open(QIODevice::WriteOnly) && out.write(photo) == photo.size() ? 0 : 1;
+    }
+    QString origin;
+    if (const qsizetype at = arguments.indexOf(QStringLiteral("--origin")); at >= 0 && at + 1 < arguments.size())
+        origin = arguments.at(at + 1);
     QHttpServer server;
     server.route(QStringLiteral("/photos/<arg>"), [&photo](const QString &) {
         return QHttpServerResponse(QByteArrayLiteral("image/jpeg"), photo);
     });
-    const quint16 port = server.listen(QHostAddress::LocalHost);
-    if (port == 0) {
-        std::fprintf(stderr, "the photo server could not listen\n");
-        return 1;
+    if (origin.isEmpty()) {
+        const quint16 port = server.listen(QHostAddress::LocalHost);
+        if (port == 0) {
+            std::fprintf(stderr, "the photo server could not listen\n");
+            return 1;
+        }
+        origin = QStringLiteral("http://127.0.0.1:%1").arg(port);
     }
 
     QQmlEngine engine;
@@ -140,7 +158,7 @@ int main(int argc, char **argv)
     QQmlComponent component(&engine);
     component.setData(QString::fromLatin1(scene).arg(listingCount).toUtf8(), QUrl(QStringLiteral("qrc:/bench/Feed.qml")));
     std::unique_ptr<QObject> object(component.createWithInitialProperties(
-        {{QStringLiteral("origin"), QStringLiteral("http://127.0.0.1:%1").arg(port)},
+        {{QStringLiteral("origin"), origin},
          {QStringLiteral("fitted"), fitted}}));
     auto *window = qobject_cast<QQuickWindow *>(object.get());
     if (!window) {
@@ -155,6 +173,7 @@ int main(int argc, char **argv)
     timer.start();
     const int first = waitForPictures(content);
     const qint64 before = bench::memoryKb("VmRSS");
+    const qint64 heapBefore = qint64(mallinfo2().uordblks + mallinfo2().hblkhd);
     const qreal end = feed->property("contentHeight").toReal() - window->height();
     int steps = 0;
     int last = 0;
@@ -164,12 +183,15 @@ int main(int argc, char **argv)
         last = waitForPictures(content);
     }
     const qint64 after = bench::memoryKb("VmRSS");
+    const qint64 heapAfter = qint64(mallinfo2().uordblks + mallinfo2().hblkhd);
     const double ratio = double(after) / double(before);
     const double afterMiB = double(after) / 1024.0;
     std::printf("pictures %s, %d listings scrolled in %d steps in %.1f s (%d pictures on the first screen, %d on "
                 "the last)\n",
                 fitted ? "fitted" : "unfitted", listingCount, steps, double(timer.elapsed()) / 1000.0, first, last);
     std::printf("resident before %.1f MiB, after %.1f MiB\n", double(before) / 1024.0, afterMiB);
+    std::printf("heap in use before %.1f MiB, after %.1f MiB\n", double(heapBefore) / 1048576.0,
+                double(heapAfter) / 1048576.0);
     std::printf("after / before: %.2f (goal at most %.1f), after under %.0f MiB: %s\n", ratio, ratioGoal,
                 absoluteGoalMiB, afterMiB < absoluteGoalMiB ? "yes" : "no");
     return first > 0 && last > 0 && ratio <= ratioGoal && afterMiB < absoluteGoalMiB ? 0 : 1;

@@ -48,10 +48,20 @@ QCoro::Task<bool> QtPrinting::printPdf(QString printerUrl, QByteArray pdf, QStri
     file.setFileTemplate(QDir::tempPath() + QStringLiteral("/tradvale-print-XXXXXX.pdf"));
     if (!file.open() || file.write(pdf) != pdf.size() || !file.flush())
         co_return false;
+    co_return co_await runLp(printerUrl, file.fileName(), jobName);
+}
+
+QCoro::Task<bool> QtPrinting::printPdfFile(QString printerUrl, QString path, QString jobName)
+{
+    return runLp(printerUrl, path, jobName);
+}
+
+QCoro::Task<bool> QtPrinting::runLp(QString printerUrl, QString path, QString jobName)
+{
     // Arguments go straight to lp, never through a shell.
     QStringList arguments{QStringLiteral("-t"), jobName};
     arguments << destinationOf(printerUrl);
-    arguments << QStringLiteral("--") << file.fileName();
+    arguments << QStringLiteral("--") << path;
     QProcess lp;
     lp.start(QStringLiteral("lp"), arguments);
     co_await qCoro(lp).waitForFinished(std::chrono::seconds(30));
@@ -68,4 +78,24 @@ QCoro::Task<bool> QtPrinting::sharePdf(QByteArray pdf, QString fileName)
     if (!out.open(QIODevice::WriteOnly) || out.write(pdf) != pdf.size())
         co_return false;
     co_return out.commit();
+}
+
+QCoro::Task<bool> QtPrinting::sharePdfFile(QString path, QString fileName)
+{
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly))
+        co_return false;
+    QtFileDialogs dialogs;
+    const QString target = co_await dialogs.saveFile(tr("Save PDF"), fileName, {tr("PDF files (*.pdf)")});
+    if (target.isEmpty())
+        co_return false;
+    // Copied a block at a time: the document is never held whole.
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        co_return false;
+    QByteArray block;
+    while (!(block = in.read(1 << 20)).isEmpty())
+        if (out.write(block) != block.size())
+            co_return false;
+    co_return in.error() == QFileDevice::NoError && out.commit();
 }

@@ -11,4 +11,9 @@ public:
     QList<PrinterInfo> printers() override;
     QCoro::Task<bool> printPdf(QString printerUrl, QByteArray pdf, QString jobName) override;
     QCoro::Task<bool> sharePdf(QByteArray pdf, QString fileName) override;
+    QCoro::Task<bool> printPdfFile(QString printerUrl, QString path, QString jobName) override;
+    QCoro::Task<bool> sharePdfFile(QString path, QString fileName) override;
+
+private:
+    QCoro::Task<bool> runLp(QString printerUrl, QString path, QString jobName);
 };

@@ -5,6 +5,7 @@
 #include "net/AppConfig.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -153,6 +154,63 @@ private Q_SLOTS:
         QVERIFY(all.contains(QStringLiteral("M-3 / 60012343")));
         QVERIFY(all.contains(QStringLiteral("Brand: Acme")));
         QVERIFY(all.contains(QStringLiteral("No img")));
+    }
+
+    // Painted a page at a time into a file, with each page's photos handed
+    // over with it: the same document as the one built whole, photos in
+    // their rows' order, and nothing of the program in it.
+    void paintedAPageAtATimeIntoAFile()
+    {
+        WholesalePdfRequest request = priceList(60);
+        QList<QImage> photos;
+        for (int i = 0; i < request.items.size(); ++i) {
+            photos << QImage(400, 300, QImage::Format_RGB32);
+            photos.last().fill(QColor::fromHsv(i * 6, 255, 200));
+            request.items[i].image = i % 5 == 2 ? QImage() : photos.last();
+        }
+        const QString whole = write(WholesalePdfService::generateWholesalePdfBytes(request));
+        const QString wholeText = run("pdftotext", {whole, "-"});
+
+        WholesalePdfRequest textOnly = request;
+        for (WholesalePdfItem &item : textOnly.items)
+            item.image = QImage();
+        QFile file(out.filePath(QStringLiteral("pages.pdf")));
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        WholesalePdfPages pages(textOnly, &file);
+        QCOMPARE(pages.pageCount(), WholesalePdfService::pageCount(request));
+        QVERIFY(pages.pageCount() >= 3);
+        for (int page = 0; page < pages.pageCount(); ++page) {
+            QCOMPARE(pages.firstRow(page), page == 0 ? 0 : pages.endRow(page - 1));
+            QList<QImage> shown;
+            for (int row = pages.firstRow(page); row < pages.endRow(page); ++row)
+                shown << request.items.at(row).image;
+            pages.paintNext(shown);
+        }
+        QCOMPARE(pages.endRow(pages.pageCount() - 1), 60);
+        pages.finish();
+        file.close();
+
+        QCOMPARE(run("pdftotext", {file.fileName(), "-"}), wholeText);
+        const QString info = run("pdfinfo", {file.fileName()});
+        QVERIFY2(info.contains(QStringLiteral("Pages:")) && !info.contains(QStringLiteral("Producer:")),
+                 qPrintable(info));
+        if (QStandardPaths::findExecutable(QStringLiteral("pdfimages")).isEmpty())
+            return;
+        run("pdfimages", {"-png", file.fileName(), out.filePath(QStringLiteral("photo"))});
+        const QStringList shown = QDir(out.path()).entryList({QStringLiteral("photo-*.png")}, QDir::Files, QDir::Name);
+        int row = 0;
+        for (const QString &name : shown) {
+            while (row < 60 && row % 5 == 2)
+                ++row;
+            QVERIFY(row < 60);
+            const QImage image(out.filePath(name));
+            const QColor c = image.pixelColor(image.rect().center());
+            const QColor wanted = photos.at(row).pixelColor(0, 0);
+            QVERIFY2(qAbs(c.red() - wanted.red()) + qAbs(c.green() - wanted.green()) + qAbs(c.blue() - wanted.blue()) < 24,
+                     qPrintable(QStringLiteral("photo %1 is not row %2's").arg(name).arg(row + 1)));
+            ++row;
+        }
+        QCOMPARE(shown.size(), 48);
     }
 
     // Each row carries its place in the list, counted from 1 and running on

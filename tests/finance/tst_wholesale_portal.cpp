@@ -5,7 +5,14 @@
 #include "net/AppConfig.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
 #include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <algorithm>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -67,6 +74,23 @@ class TestWholesalePortal : public QObject
         if (!subcategory.isEmpty())
             row.subcategoryId = subcategory;
         return row;
+    }
+
+    // The pictures of a PDF in the order they are drawn, as poppler gives
+    // them back; none without poppler.
+    QList<QImage> photosIn(const QByteArray &pdf)
+    {
+        QTemporaryDir dir;
+        QFile file(dir.filePath("list.pdf"));
+        if (QStandardPaths::findExecutable("pdfimages").isEmpty() || !file.open(QIODevice::WriteOnly))
+            return {};
+        file.write(pdf);
+        file.close();
+        QProcess::execute("pdfimages", {"-png", file.fileName(), dir.filePath("photo")});
+        QList<QImage> photos;
+        for (const QString &name : QDir(dir.path()).entryList({"photo-*.png"}, QDir::Files, QDir::Name))
+            photos << QImage(dir.filePath(name));
+        return photos;
     }
 
     QStringList names(const QList<LocalListing> &rows)
@@ -209,9 +233,7 @@ private Q_SLOTS:
     {
         open(portal({{"subdomain", QJsonValue()}}));
         const QString origin = f->backend.origin().toString();
-        FakeReply picture = FakeReply::raw(png(1600, 1200), 200, "image/png");
-        picture.delayMs = 100;
-        f->backend.on("GET", "/photos/p.png", picture);
+        f->backend.on("GET", "/photos/p.png", FakeReply::raw(png(1600, 1200), 200, "image/png"));
         FakeReply stalled = FakeReply::raw(png(10, 10), 200, "image/png");
         stalled.delayMs = 60000;
         f->backend.on("GET", "/photos/slow.png", stalled);
@@ -228,28 +250,78 @@ private Q_SLOTS:
             f->store(row);
 
         bool done = false;
-        QList<WholesalePdfItem> items;
+        QBuffer pdf;
+        pdf.open(QIODevice::ReadWrite);
         const QList<LocalListing> stored = syncAwait(hub->priceListRows());
         auto task = [&]() -> QCoro::Task<> {
-            items = co_await hub->buildItems(stored);
+            co_await hub->writePriceList(stored, &pdf);
             done = true;
         };
         task();
         QTRY_COMPARE(f->backend.count("GET", "/photos/p.png") + f->backend.count("GET", "/photos/slow.png"), 10);
+        // Only the stalled one is left, and it holds the list back.
+        QTRY_COMPARE(hub->photoFetchesRunning(), 1);
         QVERIFY(!done);
         f->clock.advance(WholesalePortalController::photoTimeoutMs + 1);
         QTRY_VERIFY(done);
         QCOMPARE(hub->peakPhotoFetches(), WholesalePortalController::photoFetchesAtOnce);
-        QCOMPARE(items.size(), 12);
-        QVERIFY(items[3].image.isNull());
-        QVERIFY(items[4].image.isNull());
-        QVERIFY(items[5].image.isNull());
-        QCOMPARE(items[0].image.size(), QSize(128, 96));
-        QCOMPARE(items[11].name, QStringLiteral("Item p11"));
+        const QList<QImage> photos = photosIn(pdf.data());
+        if (photos.isEmpty())
+            QSKIP("poppler-utils is not installed");
+        // The slow one, the local path and the broken list get "No img".
+        QCOMPARE(photos.size(), 9);
+        QCOMPARE(photos.first().size(), QSize(128, 96));
 
         // A record without a subdomain names the file "store".
-        QCOMPARE(hub->pdfRequest(items).subdomain, QStringLiteral("store"));
+        QCOMPARE(hub->pdfRequest({}).subdomain, QStringLiteral("store"));
         QVERIFY(hub->link().contains("/store//wholesale"));
+    }
+
+    // A list of many pages holds the photos of about two pages at a time,
+    // and each photo lands in its own row: the fetches finish in any order.
+    void aLongListHoldsAFewPhotosAtATime()
+    {
+        open();
+        const QString origin = f->backend.origin().toString();
+        const int count = 60;
+        auto colourOf = [](int row) { return QColor::fromHsv(row * 6, 255, 200); };
+        f->backend.on("GET", "/photos/p.png", [&](const RecordedRequest &request) {
+            const int row = request.query.queryItemValue("n").toInt();
+            QImage image(600, 400, QImage::Format_RGB32);
+            image.fill(colourOf(row));
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "PNG");
+            FakeReply reply = FakeReply::raw(bytes, 200, "image/png");
+            // Later rows answer sooner.
+            reply.delayMs = (count - row) % 7 * 5;
+            return reply;
+        });
+        for (int i = 0; i < count; ++i) {
+            LocalListing row = priced(QStringLiteral("r%1").arg(i, 2, 10, QLatin1Char('0')), 100 + i);
+            row.mediaUrls = QStringLiteral(R"(["%1/photos/p.png?n=%2"])").arg(origin).arg(i);
+            f->store(row);
+        }
+        QList<LocalListing> rows = syncAwait(hub->priceListRows());
+        std::sort(rows.begin(), rows.end(), [](const LocalListing &a, const LocalListing &b) { return a.id < b.id; });
+        QBuffer pdf;
+        pdf.open(QIODevice::ReadWrite);
+        const int pages = syncAwait(hub->writePriceList(rows, &pdf));
+        QVERIFY(pages >= 3);
+        QVERIFY2(hub->peakPhotosHeld() <= 2 * (count / (pages - 1)) + WholesalePortalController::photoFetchesAtOnce,
+                 qPrintable(QString::number(hub->peakPhotosHeld())));
+        const QList<QImage> photos = photosIn(pdf.data());
+        if (photos.isEmpty())
+            QSKIP("poppler-utils is not installed");
+        QCOMPARE(photos.size(), count);
+        for (int row = 0; row < count; ++row) {
+            const QColor shown = photos.at(row).pixelColor(photos.at(row).rect().center());
+            const QColor wanted = colourOf(row);
+            QVERIFY2(qAbs(shown.red() - wanted.red()) + qAbs(shown.green() - wanted.green())
+                                     + qAbs(shown.blue() - wanted.blue()) < 24,
+                     qPrintable(QStringLiteral("row %1 shows %2, not %3").arg(row).arg(shown.name(), wanted.name())));
+        }
     }
 
     void savesThePriceList()

@@ -202,6 +202,29 @@ private slots:
         QCOMPARE(RawDatabaseFile(m_path).userVersion(), 16);
     }
 
+    // Commits go to a write-ahead log: what a crash leaves on the disk (the
+    // file and its log as they are while the store is open) holds every
+    // committed change, and a clean close folds the log back.
+    void aCrashLosesNothingCommitted()
+    {
+        AppDatabase db(m_path);
+        syncAwait(db.insert(db.categories(), category(QStringLiteral("c1"))));
+        syncAwait(db.insert(db.categories(), category(QStringLiteral("c2"))));
+        QVERIFY(QFileInfo::exists(m_path + QStringLiteral("-wal")));
+        const QString left = m_dir.filePath(QStringLiteral("left-by-a-crash.db"));
+        QVERIFY(QFile::copy(m_path, left));
+        QVERIFY(QFile::copy(m_path + QStringLiteral("-wal"), left + QStringLiteral("-wal")));
+        {
+            AppDatabase reopened(left);
+            QCOMPARE(syncAwait(reopened.get(reopened.categories().select())).size(), 2);
+        }
+        QCOMPARE(RawDatabaseFile(m_path).scalar(QStringLiteral("PRAGMA journal_mode")).toString(),
+                 QStringLiteral("wal"));
+        db.close();
+        QVERIFY(!QFileInfo::exists(m_path + QStringLiteral("-wal")));
+        QCOMPARE(RawDatabaseFile(m_path).scalar(QStringLiteral("SELECT count(*) FROM categories")).toInt(), 2);
+    }
+
     // Problems that are not damage never move the file: it is the user's
     // only copy of what has not been sent yet.
     void aReadOnlyFileIsNeitherChangedNorMovedAside()
