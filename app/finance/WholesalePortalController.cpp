@@ -31,22 +31,22 @@
 
 namespace {
 
-void notice(const QString &title, const QString &message, QColor background, int ms = 3000,
+// The notice table's colours, at the top of the window unless told.
+void notice(ToastHelper::Kind kind, const QString &title, const QString &message, int ms = 3000,
             ToastHelper::Placement placement = ToastHelper::Placement::Top)
 {
-    ToastHelper::Options options;
-    options.placement = placement;
-    options.background = background;
-    options.textColor = Qt::white;
+    ToastHelper::Options options = ToastHelper::preset(kind);
     options.duration = std::chrono::milliseconds(ms);
-    if (placement == ToastHelper::Placement::Bottom)
-        options.margins = QMarginsF(16, 16, 16, 16);
+    if (placement == ToastHelper::Placement::Top) {
+        options.placement = placement;
+        options.margins = ToastHelper::Options{}.margins;
+    }
     ToastHelper::show(title, message, options);
 }
 
 void errorNotice(const QString &message)
 {
-    notice(QStringLiteral("Error"), message, QColor(0xC6, 0x28, 0x28));
+    notice(ToastHelper::Kind::Error, QStringLiteral("Error"), message);
 }
 
 QString textOf(const QVariantMap &record, const char *key)
@@ -223,7 +223,7 @@ QCoro::Task<> WholesalePortalController::save()
         const QJsonObject reply =
                 co_await guarded(BusinessApi::updateWholesaleSettings(m_enabled, m_termsText.trimmed(), minimum));
         if (succeeded(reply))
-            notice(QStringLiteral("Success"), QStringLiteral("Wholesale settings updated"), QColor(0x2E, 0x7D, 0x32));
+            notice(ToastHelper::Kind::Success, QStringLiteral("Success"), QStringLiteral("Wholesale settings updated"));
         else
             errorNotice(messageOf(reply, QStringLiteral("Failed to update settings")));
     } catch (const PageLeft &) {
@@ -270,7 +270,7 @@ QCoro::Task<> WholesalePortalController::regenerate()
             errorNotice(messageOf(reply, QStringLiteral("Failed to regenerate link")));
             co_return;
         }
-        notice(QStringLiteral("Success"), QStringLiteral("New wholesale link generated!"), QColor(0x2E, 0x7D, 0x32));
+        notice(ToastHelper::Kind::Success, QStringLiteral("Success"), QStringLiteral("New wholesale link generated!"));
         // The old key no longer opens the portal: nothing may hand it out
         // until the new record has loaded.
         m_linkRevoked = true;
@@ -296,7 +296,7 @@ void WholesalePortalController::copyLink()
         return;
     if (auto *clipboard = Platform::find<Clipboard>())
         clipboard->setText(value);
-    notice(QStringLiteral("Copied"), QStringLiteral("Wholesale link copied to clipboard!"), QColor(0x35, 0xA7, 0x9C),
+    notice(ToastHelper::Kind::Success, QStringLiteral("Copied"), QStringLiteral("Wholesale link copied to clipboard!"),
            2000, ToastHelper::Placement::Bottom);
 }
 
@@ -333,8 +333,7 @@ void WholesalePortalController::askPrint()
     // Listed afresh each time: printers come and go.
     m_printers = printing ? printing->printers() : QList<PrinterInfo>();
     if (m_printers.isEmpty()) {
-        notice(QStringLiteral("No Printer"), QStringLiteral("No printer is available to print the price list."),
-               QColor(0xEF, 0x6C, 0x00));
+        notice(ToastHelper::Kind::Warning, QStringLiteral("No Printer"), QStringLiteral("No printer is available to print the price list."));
         return;
     }
     m_printerIndex = 0;
@@ -600,9 +599,8 @@ QCoro::Task<> WholesalePortalController::buildAndDeliver(std::optional<PrinterIn
     try {
         QList<LocalListing> rows = co_await priceListRows();
         if (rows.isEmpty()) {
-            notice(QStringLiteral("No Wholesale Items"),
-                   QStringLiteral("No wholesale listings match the selected category/subcategory filter."),
-                   QColor(0xEF, 0x6C, 0x00), 4000);
+            notice(ToastHelper::Kind::Warning, QStringLiteral("No Wholesale Items"),
+                   QStringLiteral("No wholesale listings match the selected category/subcategory filter."), 4000);
             co_return;
         }
         auto *printing = Platform::find<Printing>();
@@ -623,8 +621,8 @@ QCoro::Task<> WholesalePortalController::buildAndDeliver(std::optional<PrinterIn
             if (printing)
                 accepted = co_await guarded(printing->printPdfFile(printer->url, file.fileName(), name));
             if (accepted)
-                notice(QStringLiteral("Sent to Printer"),
-                       QStringLiteral("The price list was sent to %1.").arg(printer->name), QColor(0x2E, 0x7D, 0x32));
+                notice(ToastHelper::Kind::Success, QStringLiteral("Sent to Printer"),
+                       QStringLiteral("The price list was sent to %1.").arg(printer->name));
             else
                 errorNotice(QStringLiteral("The price list could not be sent to %1.").arg(printer->name));
             co_return;
@@ -633,8 +631,7 @@ QCoro::Task<> WholesalePortalController::buildAndDeliver(std::optional<PrinterIn
     } catch (const PageLeft &) {
         throw;
     } catch (const std::exception &error) {
-        notice(QStringLiteral("PDF Generation Error"),
-               QStringLiteral("Failed to generate wholesale PDF: ") + QString::fromUtf8(error.what()),
-               QColor(0xC6, 0x28, 0x28));
+        notice(ToastHelper::Kind::Error, QStringLiteral("PDF Generation Error"),
+               QStringLiteral("Failed to generate wholesale PDF: ") + QString::fromUtf8(error.what()));
     }
 }
