@@ -21,6 +21,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 class TestKeyboard : public QObject
@@ -70,6 +71,38 @@ class TestKeyboard : public QObject
         QVERIFY(iface && iface->actionInterface());
         QVERIFY(iface->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
         iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    }
+
+    // The names of the controls a screen reader reaches from the window: it
+    // walks the accessible tree and leaves out what is not shown.
+    static void shownControls(QAccessibleInterface *node, QStringList *names)
+    {
+        if (!node || node->state().invisible)
+            return;
+        if (node->role() == QAccessible::Button || node->role() == QAccessible::CheckBox)
+            names->append(node->text(QAccessible::Name));
+        for (int i = 0; i < node->childCount(); ++i)
+            shownControls(node->child(i), names);
+    }
+
+    QStringList shownControls() const
+    {
+        QStringList names;
+        shownControls(QAccessible::queryAccessibleInterface(m_window), &names);
+        return names;
+    }
+
+    // Whether a popup (a menu, a dialog) is on screen.
+    bool popupShown() const
+    {
+        for (QQuickItem *layer : m_window->contentItem()->childItems()) {
+            if (!layer->inherits("QQuickOverlay"))
+                continue;
+            for (QQuickItem *item : layer->childItems())
+                if (item->isVisible() && item->inherits("QQuickPopupItem"))
+                    return true;
+        }
+        return false;
     }
 
     void open(const QString &route)
@@ -343,6 +376,58 @@ private Q_SLOTS:
         QVERIFY(onTop());
         key(Qt::Key_Tab);
         QVERIFY(onTop());
+    }
+
+    // A page chosen in the account menu by the keyboard (Enter opens the
+    // menu, the arrows reach the entry, Enter opens it) is what a screen
+    // reader reads: its controls are in the accessible tree, shown, with the
+    // roles they declare, and the home left under it is not shown.
+    void aPageOpenedFromTheAccountMenuIsRead_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QString>("control");
+        QTest::newRow("settings") << "Settings" << "/settings" << "Change Password";
+        QTest::newRow("profile") << "Profile" << "/profile" << "Change profile picture";
+    }
+
+    void aPageOpenedFromTheAccountMenuIsRead()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, route);
+        QFETCH(QString, control);
+        Navigator &nav = Navigator::instance();
+        auto *stack = m_window->findChild<QQuickItem *>(QStringLiteral("pageStack"));
+        open(QStringLiteral("/marketplace-home"));
+        QQuickItem *avatar = findItem(m_window->contentItem(), QStringLiteral("accountMenuButton"));
+        QVERIFY(avatar);
+        QTRY_VERIFY(avatar->isVisible());
+        QTRY_VERIFY(shownControls().contains(QStringLiteral("Account menu")));
+        avatar->forceActiveFocus(Qt::TabFocusReason);
+        key(Qt::Key_Return);
+        QTRY_VERIFY(popupShown());
+        const auto focusedEntry = [this] {
+            QQuickItem *item = m_window->activeFocusItem();
+            return item && item->inherits("QQuickMenuItem") ? item->property("text").toString() : QString();
+        };
+        for (int i = 0; i < 12 && focusedEntry() != entry; ++i) {
+            const QString before = focusedEntry();
+            key(Qt::Key_Down);
+            QTRY_VERIFY(focusedEntry() != before);
+        }
+        QCOMPARE(focusedEntry(), entry);
+        key(Qt::Key_Return);
+        QTRY_COMPARE(nav.currentRoute(), route);
+        QTRY_VERIFY(!stack->property("busy").toBool() && !popupShown());
+        // A screen reader switched on now: Qt Quick gives the controls on
+        // screen their own roles, as it does to every control made while
+        // one is on.
+        QAccessible::setActive(true);
+        const auto inactive = qScopeGuard([] { QAccessible::setActive(false); });
+        QTRY_VERIFY2(shownControls().contains(control), qPrintable(shownControls().join(QStringLiteral(", "))));
+        QVERIFY(!shownControls().contains(QStringLiteral("Account menu")));
+        key(Qt::Key_Escape);
+        QTRY_COMPARE(nav.currentRoute(), QStringLiteral("/marketplace-home"));
     }
 
     // Alt+Left and the mouse's back button go back where the back arrow
