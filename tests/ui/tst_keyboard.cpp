@@ -419,6 +419,17 @@ private Q_SLOTS:
         key(Qt::Key_Return);
         QTRY_COMPARE(nav.currentRoute(), route);
         QTRY_VERIFY(!stack->property("busy").toBool() && !popupShown());
+        // The page took the keyboard from the closing menu.
+        const auto onPage = [&] {
+            auto *page = stack->property("currentItem").value<QQuickItem *>();
+            for (QQuickItem *item = m_window->activeFocusItem(); item; item = item->parentItem())
+                if (item == page)
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY(onPage());
+        key(Qt::Key_Tab);
+        QVERIFY(onPage());
         // A screen reader switched on now: Qt Quick gives the controls on
         // screen their own roles, as it does to every control made while
         // one is on.
