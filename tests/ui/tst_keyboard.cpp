@@ -92,6 +92,17 @@ class TestKeyboard : public QObject
         return names;
     }
 
+    // Whether the keyboard focus is on the page at the top of the stack.
+    bool focusOnCurrentPage() const
+    {
+        auto *stack = m_window->findChild<QQuickItem *>(QStringLiteral("pageStack"));
+        auto *page = stack->property("currentItem").value<QQuickItem *>();
+        for (QQuickItem *item = m_window->activeFocusItem(); item; item = item->parentItem())
+            if (item == page)
+                return true;
+        return false;
+    }
+
     // Whether a popup (a menu, a dialog) is on screen.
     bool popupShown() const
     {
@@ -366,16 +377,9 @@ private Q_SLOTS:
         nav.push(QStringLiteral("/profile"));
         QTRY_COMPARE(nav.currentRoute(), QStringLiteral("/profile"));
         QTRY_VERIFY(!stack->property("busy").toBool());
-        const auto onTop = [&] {
-            auto *page = stack->property("currentItem").value<QQuickItem *>();
-            for (QQuickItem *item = m_window->activeFocusItem(); item; item = item->parentItem())
-                if (item == page)
-                    return true;
-            return false;
-        };
-        QVERIFY(onTop());
+        QVERIFY(focusOnCurrentPage());
         key(Qt::Key_Tab);
-        QVERIFY(onTop());
+        QVERIFY(focusOnCurrentPage());
     }
 
     // A page chosen in the account menu by the keyboard (Enter opens the
@@ -420,16 +424,9 @@ private Q_SLOTS:
         QTRY_COMPARE(nav.currentRoute(), route);
         QTRY_VERIFY(!stack->property("busy").toBool() && !popupShown());
         // The page took the keyboard from the closing menu.
-        const auto onPage = [&] {
-            auto *page = stack->property("currentItem").value<QQuickItem *>();
-            for (QQuickItem *item = m_window->activeFocusItem(); item; item = item->parentItem())
-                if (item == page)
-                    return true;
-            return false;
-        };
-        QTRY_VERIFY(onPage());
+        QTRY_VERIFY(focusOnCurrentPage());
         key(Qt::Key_Tab);
-        QVERIFY(onPage());
+        QVERIFY(focusOnCurrentPage());
         // A screen reader switched on now: Qt Quick gives the controls on
         // screen their own roles, as it does to every control made while
         // one is on.
