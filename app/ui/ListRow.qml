@@ -7,7 +7,11 @@ import Tradvale
 // a chevron (the row opens something), a switch (the row toggles something)
 // or a fixed text (the row only informs, and is not in the Tab order).
 // Enter or Space activates it; a switch row toggles.
-ItemDelegate {
+// A plain button underneath, not a list delegate: Qt Quick 6.4 reads a
+// control by its own type's role over the one it declares, and a delegate
+// reads as a list item, which a screen reader does not announce as
+// something to press.
+AbstractButton {
     id: row
 
     property string iconName
@@ -25,9 +29,16 @@ ItemDelegate {
     padding: 10
     focusPolicy: informational ? Qt.NoFocus : Qt.StrongFocus
     hoverEnabled: !informational
-    Accessible.role: isSwitch ? Accessible.CheckBox : informational ? Accessible.StaticText : Accessible.Button
+    implicitWidth: Math.max(implicitBackgroundWidth + leftInset + rightInset,
+                            implicitContentWidth + leftPadding + rightPadding)
+    implicitHeight: Math.max(implicitBackgroundHeight + topInset + bottomInset,
+                             implicitContentHeight + topPadding + bottomPadding)
+    Accessible.role: isSwitch ? Accessible.CheckBox : Accessible.Button
+    // A row that only informs is no control: its title and text are read
+    // as they stand.
+    Accessible.ignored: informational
     Accessible.name: title
-    Accessible.description: informational ? trailingText : subtitle
+    Accessible.description: subtitle
     Accessible.checkable: isSwitch
     Accessible.checked: isSwitch && switchOn
 

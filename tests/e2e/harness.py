@@ -750,11 +750,17 @@ class Session:
                 registered = f"unknown: {err}"
             return (f"(the program, process {self.app.pid if self.app else '-'}, is not in the accessibility tree;"
                     f" the registry lists: {registered})")
+        # A hidden subtree is one line: the pages under the current one would
+        # fill the report before the page on screen is reached.
         lines = []
-        for node, depth in self._walk(app):
+        for node, depth in self._walk(app, showing_only=True):
             try:
-                mark = "" if self._showing(node) else " (hidden)"
-                lines.append(f"{'  ' * depth}{node.getRoleName()} \"{node.name}\"{mark}")
+                lines.append(f"{'  ' * depth}{node.getRoleName()} \"{node.name}\"")
+                for index in range(node.childCount):
+                    child = node.getChildAtIndex(index)
+                    if child is not None and not self._showing(child):
+                        lines.append(f"{'  ' * (depth + 1)}{child.getRoleName()} \"{child.name}\" (hidden,"
+                                     f" {child.childCount} under it)")
             except Exception:
                 lines.append(f"{'  ' * depth}(gone)")
         return "\n".join(lines[:400])

@@ -4,7 +4,7 @@ buyer's sign-in and sign-out pressed through the accessibility action, as a
 screen reader or a switch presses a control."""
 
 
-from harness import Session, run, wait_until
+from harness import E2EFailure, Session, run, wait_until
 
 BUYER = ("buyer@tradvale.test", "Buyer#2024")
 CASHIER = ("cashier@tradvale.test", "Cashier#2024")
@@ -34,6 +34,23 @@ def sign_in_by_keyboard(s, email, password):
     s.keys("Return")
 
 
+def focused_menu_item(s):
+    return next((item.name for item in s.find_all("menu item") if s._focused(item)), None)
+
+
+def arrow_to_menu_item(s, name, limit=12):
+    """Down through an open menu until the named item holds the focus; each
+    press waits for the focus to move before the next."""
+    wanted = s.wait_for("menu item", name)
+    for _ in range(limit):
+        if s._focused(wanted):
+            return
+        before = focused_menu_item(s)
+        s.keys("Down")
+        wait_until("the focus to move down the menu", lambda: focused_menu_item(s) not in (None, before), timeout=20)
+    raise E2EFailure(f'"{name}" never took the focus by the arrows')
+
+
 def signing_in_by_keyboard():
     with Session("keyboard-sign-in") as s:
         s.store_onboarding_done()
@@ -41,6 +58,16 @@ def signing_in_by_keyboard():
         s.wait_for_marketplace_home()
         sign_in_by_keyboard(s, *BUYER)
         s.wait_for(*ACCOUNT_MENU)
+        s.wait_for_marketplace_home()
+        # The account menu opens by Enter; the arrows reach "Settings"; the
+        # settings page is read through the accessibility tree; Escape leaves
+        # it like its Back button.
+        s.tab_to(s.wait_for(*ACCOUNT_MENU))
+        s.keys("Return")
+        arrow_to_menu_item(s, "Settings")
+        s.keys("Return")
+        s.wait_for("push button", "Change Password")
+        s.keys("Escape")
         s.wait_for_marketplace_home()
 
 

@@ -178,7 +178,7 @@ def buyer_hearts_opens_the_menu_and_signs_out():
         s.wait_for("text", "First Name")
         go_back(s)
         open_account_menu_entry(s, "Settings")
-        s.wait_for("list item", "Change Password")
+        s.wait_for("push button", "Change Password")
         go_back(s)
 
         # Logout: the guest home at once.

@@ -21,6 +21,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 class TestKeyboard : public QObject
@@ -70,6 +71,49 @@ class TestKeyboard : public QObject
         QVERIFY(iface && iface->actionInterface());
         QVERIFY(iface->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
         iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    }
+
+    // The names of the controls a screen reader reaches from the window: it
+    // walks the accessible tree and leaves out what is not shown.
+    static void shownControls(QAccessibleInterface *node, QStringList *names)
+    {
+        if (!node || node->state().invisible)
+            return;
+        if (node->role() == QAccessible::Button || node->role() == QAccessible::CheckBox)
+            names->append(node->text(QAccessible::Name));
+        for (int i = 0; i < node->childCount(); ++i)
+            shownControls(node->child(i), names);
+    }
+
+    QStringList shownControls() const
+    {
+        QStringList names;
+        shownControls(QAccessible::queryAccessibleInterface(m_window), &names);
+        return names;
+    }
+
+    // Whether the keyboard focus is on the page at the top of the stack.
+    bool focusOnCurrentPage() const
+    {
+        auto *stack = m_window->findChild<QQuickItem *>(QStringLiteral("pageStack"));
+        auto *page = stack->property("currentItem").value<QQuickItem *>();
+        for (QQuickItem *item = m_window->activeFocusItem(); item; item = item->parentItem())
+            if (item == page)
+                return true;
+        return false;
+    }
+
+    // Whether a popup (a menu, a dialog) is on screen.
+    bool popupShown() const
+    {
+        for (QQuickItem *layer : m_window->contentItem()->childItems()) {
+            if (!layer->inherits("QQuickOverlay"))
+                continue;
+            for (QQuickItem *item : layer->childItems())
+                if (item->isVisible() && item->inherits("QQuickPopupItem"))
+                    return true;
+        }
+        return false;
     }
 
     void open(const QString &route)
@@ -333,16 +377,65 @@ private Q_SLOTS:
         nav.push(QStringLiteral("/profile"));
         QTRY_COMPARE(nav.currentRoute(), QStringLiteral("/profile"));
         QTRY_VERIFY(!stack->property("busy").toBool());
-        const auto onTop = [&] {
-            auto *page = stack->property("currentItem").value<QQuickItem *>();
-            for (QQuickItem *item = m_window->activeFocusItem(); item; item = item->parentItem())
-                if (item == page)
-                    return true;
-            return false;
-        };
-        QVERIFY(onTop());
+        QVERIFY(focusOnCurrentPage());
         key(Qt::Key_Tab);
-        QVERIFY(onTop());
+        QVERIFY(focusOnCurrentPage());
+    }
+
+    // A page chosen in the account menu by the keyboard (Enter opens the
+    // menu, the arrows reach the entry, Enter opens it) is what a screen
+    // reader reads: its controls are in the accessible tree, shown, with the
+    // roles they declare, and the home left under it is not shown.
+    void aPageOpenedFromTheAccountMenuIsRead_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QString>("control");
+        QTest::newRow("settings") << "Settings" << "/settings" << "Change Password";
+        QTest::newRow("profile") << "Profile" << "/profile" << "Change profile picture";
+    }
+
+    void aPageOpenedFromTheAccountMenuIsRead()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, route);
+        QFETCH(QString, control);
+        Navigator &nav = Navigator::instance();
+        auto *stack = m_window->findChild<QQuickItem *>(QStringLiteral("pageStack"));
+        open(QStringLiteral("/marketplace-home"));
+        QQuickItem *avatar = findItem(m_window->contentItem(), QStringLiteral("accountMenuButton"));
+        QVERIFY(avatar);
+        QTRY_VERIFY(avatar->isVisible());
+        QTRY_VERIFY(shownControls().contains(QStringLiteral("Account menu")));
+        avatar->forceActiveFocus(Qt::TabFocusReason);
+        key(Qt::Key_Return);
+        QTRY_VERIFY(popupShown());
+        const auto focusedEntry = [this] {
+            QQuickItem *item = m_window->activeFocusItem();
+            return item && item->inherits("QQuickMenuItem") ? item->property("text").toString() : QString();
+        };
+        for (int i = 0; i < 12 && focusedEntry() != entry; ++i) {
+            const QString before = focusedEntry();
+            key(Qt::Key_Down);
+            QTRY_VERIFY(focusedEntry() != before);
+        }
+        QCOMPARE(focusedEntry(), entry);
+        key(Qt::Key_Return);
+        QTRY_COMPARE(nav.currentRoute(), route);
+        QTRY_VERIFY(!stack->property("busy").toBool() && !popupShown());
+        // The page took the keyboard from the closing menu.
+        QTRY_VERIFY(focusOnCurrentPage());
+        key(Qt::Key_Tab);
+        QVERIFY(focusOnCurrentPage());
+        // A screen reader switched on now: Qt Quick gives the controls on
+        // screen their own roles, as it does to every control made while
+        // one is on.
+        QAccessible::setActive(true);
+        const auto inactive = qScopeGuard([] { QAccessible::setActive(false); });
+        QTRY_VERIFY2(shownControls().contains(control), qPrintable(shownControls().join(QStringLiteral(", "))));
+        QVERIFY(!shownControls().contains(QStringLiteral("Account menu")));
+        key(Qt::Key_Escape);
+        QTRY_COMPARE(nav.currentRoute(), QStringLiteral("/marketplace-home"));
     }
 
     // Alt+Left and the mouse's back button go back where the back arrow
