@@ -1,4 +1,4 @@
-#include "account/AccountRoutes.h"
+#include "account/AccountRouteNames.h"
 
 #include "account/CustomWebviewController.h"
 #include "account/ForgotPasswordController.h"

@@ -1,9 +1,9 @@
 #include "account/LoginController.h"
 
 #include "core/Observable.h"
-#include "account/AccountRoutes.h"
-#include "business/BusinessRoutes.h"
-#include "marketplace/MarketplaceRoutes.h"
+#include "account/AccountRouteNames.h"
+#include "business/BusinessRouteNames.h"
+#include "marketplace/MarketplaceRouteNames.h"
 #include "account/AuthApi.h"
 #include "account/LoginNotices.h"
 #include "ui/Navigator.h"

@@ -2,7 +2,7 @@
 
 #include "core/Observable.h"
 #include "net/AppConfig.h"
-#include "account/AccountRoutes.h"
+#include "account/AccountRouteNames.h"
 #include "account/AuthApi.h"
 #include "account/CustomWebviewController.h"
 #include "account/LoginNotices.h"

@@ -4,7 +4,7 @@
 #include "account/UserProfile.h"
 #include "core/Async.h"
 #include "net/AppConfig.h"
-#include "account/AccountRoutes.h"
+#include "account/AccountRouteNames.h"
 #include "account/AuthApi.h"
 #include "account/CustomWebviewController.h"
 #include "ui/Navigator.h"

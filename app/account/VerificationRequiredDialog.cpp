@@ -1,6 +1,6 @@
 #include "account/VerificationRequiredDialog.h"
 
-#include "account/AccountRoutes.h"
+#include "account/AccountRouteNames.h"
 #include "ui/Navigator.h"
 
 #include <QQmlEngine>

@@ -1,6 +1,6 @@
 list(APPEND TRADVALE_SOURCES
     account/AccountRoutes.cpp
-    account/AccountRoutes.h
+    account/AccountRouteNames.h
     account/AuthApi.cpp
     account/AvatarUpload.cpp
     account/AvatarUpload.h

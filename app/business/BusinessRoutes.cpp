@@ -1,4 +1,4 @@
-#include "business/BusinessRoutes.h"
+#include "business/BusinessRouteNames.h"
 
 #include "business/BusinessHomeController.h"
 #include "business/CreateBusinessController.h"

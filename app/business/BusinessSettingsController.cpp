@@ -23,7 +23,7 @@
 #include "sync/LocalRepository.h"
 #include "sync/SyncEngineService.h"
 #include "sync/SyncQueueOwners.h"
-#include "sync/SyncRoutes.h"
+#include "sync/SyncRouteNames.h"
 #include "sync/SyncSupport.h"
 #include "ui/Navigator.h"
 
@@ -492,8 +492,6 @@ QCoro::Task<> BusinessSettingsController::fetchSupportedCurrencies()
         m_supportedCurrencies = currencies;
         Q_EMIT supportedCurrenciesChanged();
         Q_EMIT currencyIndexChanged();
-    } catch (const PageLeft &) {
-        throw;
     } catch (const std::exception &error) {
         qCDebug(lcSettings).noquote() << "Error fetching supported currencies:" << error.what();
     }
@@ -513,8 +511,6 @@ QCoro::Task<> BusinessSettingsController::fetchSettings()
             loaded = true;
             loadedAt = syncutil::parseServerTime(data.toObject().value(QStringLiteral("updated_at")).toString());
         }
-    } catch (const PageLeft &) {
-        throw;
     } catch (const std::exception &error) {
         qCDebug(lcSettings).noquote() << "Error loading the settings:" << error.what();
     }
@@ -547,8 +543,6 @@ QCoro::Task<> BusinessSettingsController::keepLoadedSettings(QString businessId,
         if (pending)
             co_return;
         co_await guarded(writeLocalSettings(settingsBody(), businessId, updatedAt));
-    } catch (const PageLeft &) {
-        throw;
     } catch (const std::exception &error) {
         qCDebug(lcSettings).noquote() << "Error storing the loaded settings:" << error.what();
     }
@@ -621,8 +615,6 @@ QCoro::Task<> BusinessSettingsController::readLocalSettings(bool fillForm)
             const QList<LocalBusinessSetting> rows = co_await guarded(db->get(t.select().where(t.id == businessId)));
             if (!rows.isEmpty())
                 row = rows.first();
-        } catch (const PageLeft &) {
-            throw;
         } catch (const std::exception &error) {
             qCDebug(lcSettings).noquote() << "Error reading the local settings:" << error.what();
         }
@@ -844,8 +836,6 @@ QCoro::Task<bool> BusinessSettingsController::saveSettings()
         _showSnackbar(int(ToastHelper::Kind::Success), QStringLiteral("Success"),
                       QStringLiteral("Settings updated successfully."));
         co_return true;
-    } catch (const PageLeft &) {
-        throw;
     } catch (const std::exception &error) {
         qCDebug(lcSettings).noquote() << "Saving the settings online failed:" << error.what();
     }
@@ -934,8 +924,6 @@ QCoro::Task<> BusinessSettingsController::fetchKycStatus()
             co_return;
         const QVariant status = reply.value(QStringLiteral("data")).toMap().value(QStringLiteral("kyc_status"));
         setKycStatus(status.isValid() && !status.isNull() ? status.toString() : QStringLiteral("UNVERIFIED"));
-    } catch (const PageLeft &) {
-        throw;
     } catch (const std::exception &error) {
         qCDebug(lcSettings).noquote() << "Error fetching kyc status:" << error.what();
     }
@@ -971,8 +959,6 @@ QCoro::Task<> BusinessSettingsController::initiateKyc()
         auto *launcher = Platform::find<UrlLauncher>();
         if (launcher && co_await guarded(launcher->canLaunch(url)))
             co_await guarded(launcher->launch(url));
-    } catch (const PageLeft &) {
-        throw;
     } catch (const std::exception &) {
         _showSnackbar(int(ToastHelper::Kind::Error), QStringLiteral("Error"),
                       QStringLiteral("An error occurred while initiating KYC"));
@@ -1057,8 +1043,6 @@ QCoro::Task<> BusinessSettingsController::syncNow()
                       QStringLiteral("Sync completed successfully."));
         co_await fetchStaff();
         co_await fetchLocations();
-    } catch (const PageLeft &) {
-        throw;
     } catch (const std::exception &error) {
         _showSnackbar(int(ToastHelper::Kind::Error), QStringLiteral("Sync Failed"),
                       QStringLiteral("Failed to sync with server: ") + QString::fromUtf8(error.what()));
@@ -1212,8 +1196,6 @@ QCoro::Task<> BusinessSettingsController::fetchStaff()
 {
     try {
         co_await reloadStaffRows();
-    } catch (const PageLeft &) {
-        throw;
     } catch (const std::exception &error) {
         qCDebug(lcSettings).noquote() << "Error fetching staff:" << error.what();
     }
@@ -1238,8 +1220,6 @@ QCoro::Task<bool> BusinessSettingsController::addStaffMember(QString email, QStr
         case Outcome::KeepLocally:
             break;
         }
-    } catch (const PageLeft &) {
-        throw;
     } catch (const NetworkError &error) {
         qCDebug(lcSettings).noquote() << "The invitation could not be sent; kept for the push:" << error.what();
     }
@@ -1257,8 +1237,6 @@ QCoro::Task<bool> BusinessSettingsController::addStaffMember(QString email, QStr
         co_await guarded(repository().createStaff(row));
         co_await fetchStaff();
         co_return true;
-    } catch (const PageLeft &) {
-        throw;
     } catch (const std::exception &error) {
         qCDebug(lcSettings).noquote() << "Error adding staff locally:" << error.what();
         co_return false;
@@ -1276,8 +1254,6 @@ QCoro::Task<bool> BusinessSettingsController::updateStaffMember(QString id, bool
         co_await guarded(repository().updateStaff(id, changes));
         co_await fetchStaff();
         co_return true;
-    } catch (const PageLeft &) {
-        throw;
     } catch (const std::exception &error) {
         qCDebug(lcSettings).noquote() << "Error updating staff:" << error.what();
         co_return false;
@@ -1290,8 +1266,6 @@ QCoro::Task<bool> BusinessSettingsController::removeStaffMember(QString id)
         co_await guarded(repository().deleteStaff(id));
         co_await fetchStaff();
         co_return true;
-    } catch (const PageLeft &) {
-        throw;
     } catch (const std::exception &error) {
         qCDebug(lcSettings).noquote() << "Error removing staff:" << error.what();
         co_return false;
@@ -1314,8 +1288,6 @@ QCoro::Task<> BusinessSettingsController::resendInvite(QString email)
             _showSnackbar(int(ToastHelper::Kind::Error), QStringLiteral("Error"),
                           QStringLiteral("Failed to resend invite: ") + reply.bodyText);
         co_return;
-    } catch (const PageLeft &) {
-        throw;
     } catch (const NetworkError &) {
     }
     if (!Services::find<SyncEngineService>())
@@ -1326,8 +1298,6 @@ QCoro::Task<> BusinessSettingsController::resendInvite(QString email)
                                                         newUuid(), Payload{{QStringLiteral("user_email"), email}}));
         _showSnackbar(int(ToastHelper::Kind::Info), QStringLiteral("Offline"),
                       QStringLiteral("Resend invite queued and will be sent when network is restored."));
-    } catch (const PageLeft &) {
-        throw;
     } catch (const std::exception &error) {
         qCDebug(lcSettings).noquote() << "Error resending invite:" << error.what();
     }
@@ -1447,15 +1417,11 @@ QCoro::Task<> BusinessSettingsController::fetchLocations()
             m_remoteLocations = records;
             Q_EMIT remoteLocationsChanged();
         }
-    } catch (const PageLeft &) {
-        throw;
     } catch (const std::exception &error) {
         qCDebug(lcSettings).noquote() << "The branch records could not be loaded:" << error.what();
     }
     try {
         co_await reloadLocationRows();
-    } catch (const PageLeft &) {
-        throw;
     } catch (const std::exception &error) {
         qCDebug(lcSettings).noquote() << "Error fetching locations:" << error.what();
     }
@@ -1510,8 +1476,6 @@ QCoro::Task<bool> BusinessSettingsController::addLocationDetails(QString name, Q
         case Outcome::KeepLocally:
             break;
         }
-    } catch (const PageLeft &) {
-        throw;
     } catch (const NetworkError &error) {
         qCDebug(lcSettings).noquote() << "The branch could not be sent; kept for the push:" << error.what();
     }
@@ -1525,8 +1489,6 @@ QCoro::Task<bool> BusinessSettingsController::addLocationDetails(QString name, Q
         co_await guarded(repository().createLocation(row, extras));
         co_await fetchLocations();
         co_return true;
-    } catch (const PageLeft &) {
-        throw;
     } catch (const std::exception &error) {
         qCDebug(lcSettings).noquote() << "Error adding location:" << error.what();
         co_return false;
@@ -1561,8 +1523,6 @@ QCoro::Task<bool> BusinessSettingsController::updateLocationDetails(QString id, 
         case LocalRepository::QueuedCreation::NotQueued:
             break;
         }
-    } catch (const PageLeft &) {
-        throw;
     } catch (const std::exception &error) {
         qCDebug(lcSettings).noquote() << "Error updating location:" << error.what();
         co_return false;
@@ -1582,8 +1542,6 @@ QCoro::Task<bool> BusinessSettingsController::updateLocationDetails(QString id, 
         case Outcome::KeepLocally:
             break;
         }
-    } catch (const PageLeft &) {
-        throw;
     } catch (const NetworkError &error) {
         qCDebug(lcSettings).noquote() << "The branch change could not be sent; kept for the push:" << error.what();
     }
@@ -1595,8 +1553,6 @@ QCoro::Task<bool> BusinessSettingsController::updateLocationDetails(QString id, 
         co_await guarded(repository().updateLocation(id, changes, extras));
         co_await fetchLocations();
         co_return true;
-    } catch (const PageLeft &) {
-        throw;
     } catch (const std::exception &error) {
         qCDebug(lcSettings).noquote() << "Error updating location:" << error.what();
         co_return false;
@@ -1631,8 +1587,6 @@ QCoro::Task<bool> BusinessSettingsController::removeLocationDetails(QString id)
         case LocalRepository::QueuedCreation::NotQueued:
             break;
         }
-    } catch (const PageLeft &) {
-        throw;
     } catch (const std::exception &error) {
         qCDebug(lcSettings).noquote() << "Error removing location:" << error.what();
         co_return false;
@@ -1655,8 +1609,6 @@ QCoro::Task<bool> BusinessSettingsController::removeLocationDetails(QString id)
             co_return false;
         }
         queue = true;
-    } catch (const PageLeft &) {
-        throw;
     } catch (const NetworkError &error) {
         qCDebug(lcSettings).noquote() << "The branch removal could not be sent; kept for the push:" << error.what();
         queue = true;
@@ -1669,8 +1621,6 @@ QCoro::Task<bool> BusinessSettingsController::removeLocationDetails(QString id)
         co_await guarded(repository().deleteLocation(id));
         co_await fetchLocations();
         co_return true;
-    } catch (const PageLeft &) {
-        throw;
     } catch (const std::exception &error) {
         qCDebug(lcSettings).noquote() << "Error removing location:" << error.what();
         co_return false;

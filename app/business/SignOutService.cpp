@@ -3,7 +3,7 @@
 #include "business/ChangeQueueFlush.h"
 #include "core/Async.h"
 #include "core/Services.h"
-#include "marketplace/MarketplaceRoutes.h"
+#include "marketplace/MarketplaceRouteNames.h"
 #include "net/AppConfig.h"
 #include "net/Http.h"
 #include "net/SessionManager.h"

@@ -5,7 +5,7 @@ list(APPEND TRADVALE_SOURCES
     business/BusinessHomeController.h
     business/BusinessNotices.h
     business/BusinessRoutes.cpp
-    business/BusinessRoutes.h
+    business/BusinessRouteNames.h
     business/BusinessSettingsController.h business/BusinessSettingsController.cpp
     business/BusinessSettingsValues.h business/BusinessSettingsValues.cpp
     business/LocationForm.h business/LocationForm.cpp

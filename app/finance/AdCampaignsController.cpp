@@ -5,7 +5,7 @@
 #include "core/Services.h"
 #include "finance/AdCampaignsApi.h"
 #include "net/SessionManager.h"
-#include "orders/OrdersRoutes.h"
+#include "orders/OrdersRouteNames.h"
 #include "storage/AppDatabase.h"
 #include "sync/SyncSupport.h"
 #include "ui/BusinessSettingsSource.h"

@@ -4,7 +4,7 @@
 #include "core/Services.h"
 #include "finance/BusinessOrderText.h"
 #include "finance/BusinessOrdersApi.h"
-#include "finance/FinanceRoutes.h"
+#include "finance/FinanceRouteNames.h"
 #include "ui/AppColor.h"
 #include "ui/BusinessContext.h"
 #include "ui/Navigator.h"
@@ -95,8 +95,6 @@ QCoro::Task<> BusinessOrdersController::fetchOrders()
     QVariantMap reply;
     try {
         reply = co_await guarded(BusinessOrdersApi::getOrders(m_currentStatus));
-    } catch (const PageLeft &) {
-        throw;
     } catch (const std::exception &) {
         // A list that cannot be loaded keeps what it showed, silently.
         settle();

@@ -5,7 +5,7 @@
 #include "finance/BusinessOrdersApi.h"
 #include "finance/OrdersCalls.h"
 #include "orders/ChatApi.h"
-#include "orders/OrdersRoutes.h"
+#include "orders/OrdersRouteNames.h"
 #include "ui/AppColor.h"
 #include "ui/Navigator.h"
 #include "ui/ToastHelper.h"
@@ -182,8 +182,6 @@ QCoro::Task<> BusinessSubOrderDetailController::chatWithCustomer(QString userId,
             co_return;
         }
         failure = describeReply(reply);
-    } catch (const PageLeft &) {
-        throw;
     } catch (const std::exception &error) {
         qDebug().noquote() << "Failed to start chat:" << error.what();
         failure = QString::fromUtf8(error.what());

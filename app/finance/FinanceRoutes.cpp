@@ -1,4 +1,4 @@
-#include "finance/FinanceRoutes.h"
+#include "finance/FinanceRouteNames.h"
 
 #include "finance/BusinessSubOrderDetailController.h"
 #include "finance/OrdersCalls.h"

@@ -1,6 +1,6 @@
 #include "finance/PaymentsController.h"
 
-#include "account/AccountRoutes.h"
+#include "account/AccountRouteNames.h"
 #include "account/KycApi.h"
 #include "core/Clock.h"
 #include "core/Money.h"
@@ -233,8 +233,6 @@ QCoro::Task<> PaymentsController::fetchWallets()
     try {
         reply = co_await guarded(
                 PaymentsApi::getWalletList(QStringLiteral("business"), SessionManager::getBusinessId()));
-    } catch (const PageLeft &) {
-        throw;
     } catch (const std::exception &) {
         reply = QVariant();
     }
@@ -288,8 +286,6 @@ QCoro::Task<> PaymentsController::fetchTransactions(std::optional<QString> curre
             co_return;
         m_transactions = data->toList();
         Q_EMIT transactionsChanged();
-    } catch (const PageLeft &) {
-        throw;
     } catch (const std::exception &) {
     }
 }
@@ -306,8 +302,6 @@ QCoro::Task<> PaymentsController::fetchWithdrawals()
             co_return;
         if (const auto data = dataOf(reply); data && data->typeId() == QMetaType::QVariantList)
             m_withdrawals = data->toList();
-    } catch (const PageLeft &) {
-        throw;
     } catch (const std::exception &) {
     }
 }
@@ -322,8 +316,6 @@ QCoro::Task<> PaymentsController::fetchBanks(std::optional<QString> currency)
             co_return;
         m_banks = data->toList();
         Q_EMIT banksChanged();
-    } catch (const PageLeft &) {
-        throw;
     } catch (const std::exception &) {
     }
 }
@@ -335,8 +327,6 @@ QCoro::Task<> PaymentsController::fetchSupportedCurrencies()
         if (reply.value(QStringLiteral("status")).toString() == QLatin1String("success")
             && reply.value(QStringLiteral("data")).isArray())
             m_supportedCurrencies = reply.value(QStringLiteral("data")).toArray().toVariantList();
-    } catch (const PageLeft &) {
-        throw;
     } catch (const std::exception &) {
     }
 }
@@ -357,8 +347,6 @@ QCoro::Task<> PaymentsController::fetchKycStatus()
         m_businessKycStatus = business.isEmpty() ? QStringLiteral("UNVERIFIED") : business;
         m_kycStatus = m_userKycStatus;
         Q_EMIT kycChanged();
-    } catch (const PageLeft &) {
-        throw;
     } catch (const std::exception &) {
     }
 }
@@ -376,8 +364,6 @@ QCoro::Task<std::optional<QVariantMap>> PaymentsController::addBank(OrderedJson 
         }
         ToastHelper::showError(messageOr(reply, modify ? QStringLiteral("Failed to modify bank account")
                                                        : QStringLiteral("Failed to add bank account")));
-    } catch (const PageLeft &) {
-        throw;
     } catch (const std::exception &error) {
         ToastHelper::showError((modify ? QStringLiteral("Error modifying bank account: ")
                                        : QStringLiteral("Error adding bank account: "))
@@ -397,8 +383,6 @@ QCoro::Task<bool> PaymentsController::verifyBank(QVariant bankAccountId, QString
             co_return true;
         }
         ToastHelper::showError(messageOr(reply, QStringLiteral("Failed to verify bank account")));
-    } catch (const PageLeft &) {
-        throw;
     } catch (const std::exception &error) {
         ToastHelper::showError(QStringLiteral("Error verifying bank account: ") + QString::fromUtf8(error.what()));
     }
@@ -443,8 +427,6 @@ QCoro::Task<bool> PaymentsController::requestWithdrawal(QString bankAccountId, q
             co_return false;
         }
         ToastHelper::showError(messageOr(reply, QStringLiteral("Withdrawal failed")));
-    } catch (const PageLeft &) {
-        throw;
     } catch (const std::exception &) {
         ToastHelper::showError(QStringLiteral("An error occurred during withdrawal request"));
     }
@@ -495,8 +477,6 @@ QCoro::Task<> PaymentsController::fetchFee(qint64 amountCents, QString currency)
         const QVariant reply = co_await guarded(PaymentsApi::getWithdrawalFee(amountCents, currency));
         if (const auto data = dataOf(reply))
             fee = Money::fromMinorValue(data->toMap().value(QStringLiteral("transfer_fee_cents"))).minor();
-    } catch (const PageLeft &) {
-        throw;
     } catch (const std::exception &) {
     }
     // Only the fee of the amount and wallet now shown counts; an older
@@ -613,8 +593,6 @@ QCoro::Task<> PaymentsController::generatePermitCode()
             co_return;
         }
         ToastHelper::showError(messageOr(reply, QStringLiteral("Failed to generate PIN")));
-    } catch (const PageLeft &) {
-        throw;
     } catch (const std::exception &error) {
         ToastHelper::showError(QStringLiteral("Error generating PIN: ") + QString::fromUtf8(error.what()));
     }

@@ -79,8 +79,6 @@ QCoro::Task<> PayoutBankForm::loadCountries(quint64 opening)
     QVariant reply;
     try {
         reply = co_await m_payments->guarded(PaymentsApi::getSupportedTransferCountries(m_currency));
-    } catch (const PageLeft &) {
-        throw;
     } catch (const std::exception &) {
     }
     if (opening != m_opening)
@@ -131,8 +129,6 @@ QCoro::Task<> PayoutBankForm::loadBanks(QString country, quint64 opening)
     QVariant reply;
     try {
         reply = co_await m_payments->guarded(PaymentsApi::getSupportedBanks(country));
-    } catch (const PageLeft &) {
-        throw;
     } catch (const std::exception &) {
         // The form stays usable: the bank name is typed by hand.
         if (opening == m_opening && country == m_country) {
@@ -191,8 +187,6 @@ QCoro::Task<> PayoutBankForm::resolve(QString number, QString bankCode, quint64 
     try {
         const QVariantMap reply = co_await m_payments->guarded(PaymentsApi::resolveBank(number, bankCode));
         name = textOf(reply.value(QStringLiteral("data")).toMap(), "account_name");
-    } catch (const PageLeft &) {
-        throw;
     } catch (const std::exception &) {
     }
     if (opening != m_opening)

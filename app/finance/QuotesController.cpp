@@ -142,8 +142,6 @@ QCoro::Task<> QuotesController::fetchQuotes()
                     cards << cardOf(quote.toMap());
             }
         }
-    } catch (const PageLeft &) {
-        throw;
     } catch (const std::exception &) {
         // A list that cannot be loaded shows as empty, without a notice.
     }

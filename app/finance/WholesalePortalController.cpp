@@ -140,8 +140,6 @@ QCoro::Task<> WholesalePortalController::loadPortalData()
     QJsonObject reply;
     try {
         reply = co_await guarded(BusinessApi::getWholesalePortal());
-    } catch (const PageLeft &) {
-        throw;
     } catch (const std::exception &) {
         errorNotice(QStringLiteral("Failed to connect to server"));
         co_return;
@@ -190,8 +188,6 @@ QCoro::Task<> WholesalePortalController::loadScope()
                                                {QStringLiteral("name"), row.name},
                                                {QStringLiteral("category_id"), row.categoryId}});
         Q_EMIT scopeChanged();
-    } catch (const PageLeft &) {
-        throw;
     } catch (const std::exception &) {
         // The lists stay as they were.
     }
@@ -226,8 +222,6 @@ QCoro::Task<> WholesalePortalController::save()
             notice(ToastHelper::Kind::Success, QStringLiteral("Success"), QStringLiteral("Wholesale settings updated"));
         else
             errorNotice(messageOf(reply, QStringLiteral("Failed to update settings")));
-    } catch (const PageLeft &) {
-        throw;
     } catch (const std::exception &) {
         errorNotice(QStringLiteral("Failed to save settings"));
     }
@@ -275,8 +269,6 @@ QCoro::Task<> WholesalePortalController::regenerate()
         // until the new record has loaded.
         m_linkRevoked = true;
         Q_EMIT recordChanged();
-    } catch (const PageLeft &) {
-        throw;
     } catch (const std::exception &) {
         errorNotice(QStringLiteral("Failed to regenerate wholesale link"));
         co_return;
@@ -628,8 +620,6 @@ QCoro::Task<> WholesalePortalController::buildAndDeliver(std::optional<PrinterIn
             co_return;
         }
         co_await guarded(printing->sharePdfFile(file.fileName(), name));
-    } catch (const PageLeft &) {
-        throw;
     } catch (const std::exception &error) {
         notice(ToastHelper::Kind::Error, QStringLiteral("PDF Generation Error"),
                QStringLiteral("Failed to generate wholesale PDF: ") + QString::fromUtf8(error.what()));

@@ -13,7 +13,7 @@ list(APPEND TRADVALE_SOURCES
     finance/BusinessSubOrderDetailController.cpp
     finance/BusinessSubOrderDetailController.h
     finance/FinanceRoutes.cpp
-    finance/FinanceRoutes.h
+    finance/FinanceRouteNames.h
     finance/FinanceTabs.cpp
     finance/FinanceTabs.h
     finance/OrdersCalls.cpp

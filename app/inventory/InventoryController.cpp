@@ -4,11 +4,11 @@
 #include "core/Money.h"
 #include "core/Observable.h"
 #include "core/Services.h"
-#include "finance/FinanceRoutes.h"
+#include "finance/FinanceRouteNames.h"
 #include "inventory/CatalogueRules.h"
 #include "inventory/InventoryApi.h"
 #include "inventory/InventoryNotices.h"
-#include "inventory/InventoryRoutes.h"
+#include "inventory/InventoryRouteNames.h"
 #include "inventory/ListSync.h"
 #include "marketplace/MarketplaceApi.h"
 #include "net/AppConfig.h"
@@ -669,8 +669,6 @@ QCoro::Task<> InventoryController::recalculateStock()
             showInventoryNotice(ToastHelper::Kind::Plain, QStringLiteral("Error"),
                                 text.isEmpty() ? QStringLiteral("Failed to recalculate stock") : text);
         }
-    } catch (const PageLeft &) {
-        throw;
     } catch (const std::exception &) {
         showInventoryNotice(ToastHelper::Kind::Plain, QStringLiteral("Error"),
                             QStringLiteral("An error occurred while recalculating stock."));

@@ -1,4 +1,4 @@
-#include "inventory/InventoryRoutes.h"
+#include "inventory/InventoryRouteNames.h"
 
 #include "inventory/ListingDetailController.h"
 #include "inventory/ListingFormController.h"

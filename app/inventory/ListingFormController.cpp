@@ -387,8 +387,6 @@ QCoro::Task<> ListingFormController::loadStoreLocations()
                 for (const QJsonValue &value : reply.value(QStringLiteral("data")).toArray())
                     branches.append(value.toObject().toVariantMap());
             }
-        } catch (const PageLeft &) {
-            throw;
         } catch (const std::exception &) {
             // The local branches below stand in.
         }
@@ -425,8 +423,6 @@ QCoro::Task<> ListingFormController::loadStoreLocations()
                     const QJsonValue stocks = reply.value(QStringLiteral("data")).toObject().value(QStringLiteral("store_stocks"));
                     if (reply.value(QStringLiteral("status")).toString() == QLatin1String("success") && stocks.isArray())
                         enter(stocks.toArray());
-                } catch (const PageLeft &) {
-                    throw;
                 } catch (const std::exception &) {
                 }
             }
@@ -470,8 +466,6 @@ QCoro::Task<> ListingFormController::loadStoreLocations()
         }
         m_storeLocations = rows;
         Q_EMIT storeLocationsChanged();
-    } catch (const PageLeft &) {
-        throw;
     } catch (const std::exception &error) {
         qDebug().noquote() << QStringLiteral("Error loading store locations: ") + QString::fromUtf8(error.what());
     }
@@ -565,8 +559,6 @@ QCoro::Task<> ListingFormController::save()
                 const QJsonObject reply = co_await guarded(BusinessApi::uploadMedia(entry));
                 const QString url = reply.value(QStringLiteral("url")).toString();
                 media << (reply.value(QStringLiteral("status")).toString() == QLatin1String("success") && !url.isEmpty() ? url : entry);
-            } catch (const PageLeft &) {
-                throw;
             } catch (const std::exception &error) {
                 qDebug().noquote() << QStringLiteral("Foreground upload failed for ") + entry + QStringLiteral(": ")
                                 + QString::fromUtf8(error.what());
@@ -635,8 +627,6 @@ QCoro::Task<> ListingFormController::save()
         busy.release();
         Navigator::instance().pop();
         showInventoryNotice(ToastHelper::Kind::Success, QStringLiteral("Success"), QStringLiteral("Listing saved successfully."));
-    } catch (const PageLeft &) {
-        throw;
     } catch (const std::exception &error) {
         errorNotice(QString::fromUtf8(error.what()));
     }

@@ -3,7 +3,7 @@
 #include "core/Observable.h"
 #include "core/Services.h"
 #include "inventory/InventoryNotices.h"
-#include "inventory/InventoryRoutes.h"
+#include "inventory/InventoryRouteNames.h"
 #include "inventory/ListSync.h"
 #include "net/SessionManager.h"
 #include "storage/AppDatabase.h"

@@ -9,7 +9,7 @@ list(APPEND TRADVALE_SOURCES
     inventory/InventoryRoutes.cpp
     inventory/InventoryTabs.cpp
     inventory/InventoryTabs.h
-    inventory/InventoryRoutes.h
+    inventory/InventoryRouteNames.h
     inventory/ListSync.h
     inventory/ListingDetailController.cpp
     inventory/ListingDetailController.h

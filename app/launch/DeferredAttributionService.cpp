@@ -2,7 +2,7 @@
 
 #include "core/Async.h"
 #include "core/Clock.h"
-#include "marketplace/MarketplaceRoutes.h"
+#include "marketplace/MarketplaceRouteNames.h"
 #include "ui/Navigator.h"
 #include "net/SessionManager.h"
 #include "platform/Clipboard.h"

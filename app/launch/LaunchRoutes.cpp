@@ -1,4 +1,4 @@
-#include "launch/LaunchRoutes.h"
+#include "launch/LaunchRouteNames.h"
 
 #include "launch/OnboardingController.h"
 #include "launch/SplashController.h"

@@ -1,7 +1,7 @@
 #include "launch/OnboardingController.h"
 
 #include "core/Observable.h"
-#include "marketplace/MarketplaceRoutes.h"
+#include "marketplace/MarketplaceRouteNames.h"
 #include "ui/Navigator.h"
 #include "net/SessionManager.h"
 #include "ui/WorkingWindow.h"

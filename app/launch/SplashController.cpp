@@ -2,9 +2,9 @@
 
 #include "core/Async.h"
 #include "core/Clock.h"
-#include "business/BusinessRoutes.h"
-#include "launch/LaunchRoutes.h"
-#include "marketplace/MarketplaceRoutes.h"
+#include "business/BusinessRouteNames.h"
+#include "launch/LaunchRouteNames.h"
+#include "marketplace/MarketplaceRouteNames.h"
 #include "launch/ForceUpdateService.h"
 #include "ui/Navigator.h"
 #include "net/SessionManager.h"

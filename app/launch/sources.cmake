@@ -1,7 +1,7 @@
 list(APPEND TRADVALE_SOURCES
     launch/DeepLinkService.h
     launch/LaunchRoutes.cpp
-    launch/LaunchRoutes.h
+    launch/LaunchRouteNames.h
     launch/DeferredAttributionService.cpp
     launch/DeferredAttributionService.h
     launch/ForceUpdateService.cpp

@@ -5,7 +5,7 @@
 #include "marketplace/FavoriteToggle.h"
 #include "marketplace/MarketplaceApi.h"
 #include "marketplace/MarketplaceNotices.h"
-#include "orders/OrdersRoutes.h"
+#include "orders/OrdersRouteNames.h"
 #include "platform/Platform.h"
 #include "platform/UrlLauncher.h"
 #include "ui/Navigator.h"

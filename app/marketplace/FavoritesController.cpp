@@ -2,7 +2,7 @@
 
 #include "core/Observable.h"
 #include "marketplace/MarketplaceApi.h"
-#include "marketplace/MarketplaceRoutes.h"
+#include "marketplace/MarketplaceRouteNames.h"
 #include "net/SessionManager.h"
 #include "ui/Navigator.h"
 

@@ -4,7 +4,7 @@
 #include "core/Money.h"
 #include "marketplace/AdMixer.h"
 #include "marketplace/MarketplaceApi.h"
-#include "marketplace/MarketplaceRoutes.h"
+#include "marketplace/MarketplaceRouteNames.h"
 #include "ui/Navigator.h"
 #include "ui/ShoppingCart.h"
 #include "core/Services.h"

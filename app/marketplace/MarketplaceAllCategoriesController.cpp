@@ -3,7 +3,7 @@
 #include "core/Services.h"
 #include "core/Observable.h"
 #include "marketplace/MarketplaceHomeController.h"
-#include "marketplace/MarketplaceRoutes.h"
+#include "marketplace/MarketplaceRouteNames.h"
 #include "ui/Navigator.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "core/Observable.h"
 #include "marketplace/AdMixer.h"
 #include "marketplace/FavoriteToggle.h"
-#include "orders/OrdersRoutes.h"
+#include "orders/OrdersRouteNames.h"
 #include "ui/Navigator.h"
 #include "ui/ShoppingCart.h"
 

@@ -1,4 +1,4 @@
-#include "marketplace/MarketplaceRoutes.h"
+#include "marketplace/MarketplaceRouteNames.h"
 
 #include "marketplace/BusinessStorefrontController.h"
 #include "marketplace/FavoritesController.h"

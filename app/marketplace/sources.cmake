@@ -2,7 +2,7 @@ list(APPEND TRADVALE_SOURCES
     marketplace/MarketplaceArguments.cpp
     marketplace/MarketplaceArguments.h
     marketplace/MarketplaceRoutes.cpp
-    marketplace/MarketplaceRoutes.h
+    marketplace/MarketplaceRouteNames.h
     marketplace/AdMixer.cpp
     marketplace/AdMixer.h
     marketplace/FavoritesSyncManager.cpp

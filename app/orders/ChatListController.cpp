@@ -3,7 +3,7 @@
 #include "core/Services.h"
 #include "orders/ChatApi.h"
 #include "orders/ChatTime.h"
-#include "orders/OrdersRoutes.h"
+#include "orders/OrdersRouteNames.h"
 #include "sync/SyncSupport.h"
 #include "ui/Navigator.h"
 #include "ui/ToastHelper.h"

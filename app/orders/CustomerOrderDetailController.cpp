@@ -2,7 +2,7 @@
 
 #include "orders/BuyerOrdersApi.h"
 #include "orders/OrderFormat.h"
-#include "orders/OrdersRoutes.h"
+#include "orders/OrdersRouteNames.h"
 #include "ui/Navigator.h"
 #include "ui/ToastHelper.h"
 
@@ -48,8 +48,6 @@ QCoro::Task<> CustomerOrderDetailController::fetchOrderDetail()
         } else {
             ToastHelper::show(QStringLiteral("Error"), messageOr(reply, QStringLiteral("Failed to load order details")));
         }
-    } catch (const PageLeft &) {
-        throw;
     } catch (const std::exception &error) {
         qDebug().noquote() << "Error fetching order detail: " << error.what();
         ToastHelper::show(QStringLiteral("Error"), QStringLiteral("An unexpected error occurred."));

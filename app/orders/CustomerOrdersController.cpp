@@ -4,7 +4,7 @@
 #include "core/Services.h"
 #include "orders/BuyerOrdersApi.h"
 #include "orders/OrderFormat.h"
-#include "orders/OrdersRoutes.h"
+#include "orders/OrdersRouteNames.h"
 #include "ui/Navigator.h"
 #include "ui/SessionScope.h"
 
@@ -148,8 +148,6 @@ QCoro::Task<> CustomerOrdersController::fetchSubOrders(bool refresh)
     bool sent = true;
     try {
         reply = co_await guarded(BuyerOrdersApi::getMySubOrders(page, tab));
-    } catch (const PageLeft &) {
-        throw;
     } catch (const std::exception &error) {
         qDebug().noquote() << "Error fetching customer sub-orders: " << error.what();
         sent = false;

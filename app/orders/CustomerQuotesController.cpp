@@ -5,7 +5,7 @@
 #include "core/Observable.h"
 #include "core/Services.h"
 #include "orders/MarketplaceCartController.h"
-#include "orders/OrdersRoutes.h"
+#include "orders/OrdersRouteNames.h"
 #include "orders/QuotesApi.h"
 #include "ui/Navigator.h"
 #include "ui/ShoppingCart.h"

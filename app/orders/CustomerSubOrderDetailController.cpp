@@ -4,7 +4,7 @@
 #include "orders/ChatApi.h"
 #include "orders/DisputesApi.h"
 #include "orders/OrderFormat.h"
-#include "orders/OrdersRoutes.h"
+#include "orders/OrdersRouteNames.h"
 #include "orders/PaymentsApi.h"
 #include "ui/Navigator.h"
 #include "ui/ToastHelper.h"
@@ -288,8 +288,6 @@ QCoro::Task<> CustomerSubOrderDetailController::fetchDetail()
                 co_return;
             }
         }
-    } catch (const PageLeft &) {
-        throw;
     } catch (const std::exception &error) {
         qDebug().noquote() << "Error fetching suborder detail: " << error.what();
     }
@@ -330,8 +328,6 @@ QCoro::Task<> CustomerSubOrderDetailController::sendReceipt()
         BusyScope busy = holdBusy(&CustomerSubOrderDetailController::setLoading);
         try {
             reply = co_await guarded(BuyerOrdersApi::confirmSubOrderReceipt(id()));
-        } catch (const PageLeft &) {
-            throw;
         } catch (const std::exception &error) {
             qDebug().noquote() << "Failed to confirm receipt: " << error.what();
             notice(Look::Red, QStringLiteral("Error"), QStringLiteral("Failed to confirm receipt."));
@@ -384,8 +380,6 @@ QCoro::Task<> CustomerSubOrderDetailController::sendExtension(int days)
         BusyScope busy = holdBusy(&CustomerSubOrderDetailController::setLoading);
         try {
             reply = co_await guarded(BuyerOrdersApi::requestDeliveryExtension(id(), days));
-        } catch (const PageLeft &) {
-            throw;
         } catch (const std::exception &error) {
             qDebug().noquote() << "Failed to request extension: " << error.what();
             notice(Look::Red, QStringLiteral("Error"), QStringLiteral("Failed to request extension."));
@@ -436,8 +430,6 @@ QCoro::Task<> CustomerSubOrderDetailController::submitReview(QString listingId, 
     QVariantMap reply;
     try {
         reply = co_await guarded(BuyerOrdersApi::submitListingReview(id(), listingId, rating, comment));
-    } catch (const PageLeft &) {
-        throw;
     } catch (const std::exception &error) {
         qDebug().noquote() << "Failed to submit review: " << error.what();
         notice(Look::Red, QStringLiteral("Error"), QStringLiteral("An error occurred while submitting review."));
@@ -500,8 +492,6 @@ QCoro::Task<> CustomerSubOrderDetailController::payOrderFlow()
         } else {
             notice(Look::Red, QStringLiteral("Payment Error"), messageOr(reply, QStringLiteral("Failed to initialize payment")));
         }
-    } catch (const PageLeft &) {
-        throw;
     } catch (const std::exception &error) {
         notice(Look::Red, QStringLiteral("Error"),
                QStringLiteral("An error occurred initializing payment: ") + QString::fromUtf8(error.what()));
@@ -532,8 +522,6 @@ QCoro::Task<> CustomerSubOrderDetailController::chatFlow()
                                                    {key("is_business"), false}});
             co_return;
         }
-    } catch (const PageLeft &) {
-        throw;
     } catch (const std::exception &error) {
         qDebug().noquote() << "Failed to start chat: " << error.what();
     }
@@ -585,8 +573,6 @@ QCoro::Task<> CustomerSubOrderDetailController::escalateFlow()
     QVariantMap reply;
     try {
         reply = co_await guarded(DisputesApi::escalateDispute(disputeId));
-    } catch (const PageLeft &) {
-        throw;
     } catch (const std::exception &error) {
         qDebug().noquote() << "Failed to escalate: " << error.what();
         notice(Look::Red, QStringLiteral("Error"), QStringLiteral("An error occurred during escalation."));

@@ -1,7 +1,7 @@
 #include "orders/MarketplaceCartScreen.h"
 
 #include "orders/MarketplaceCartController.h"
-#include "orders/OrdersRoutes.h"
+#include "orders/OrdersRouteNames.h"
 #include "ui/Navigator.h"
 
 MarketplaceCartScreen::MarketplaceCartScreen(QObject *parent) : Controller(parent), m_cart(findCart())

@@ -7,7 +7,7 @@
 #include "orders/BuyerOrdersApi.h"
 #include "orders/MarketplaceCartController.h"
 #include "orders/OrderFormat.h"
-#include "orders/OrdersRoutes.h"
+#include "orders/OrdersRouteNames.h"
 #include "orders/PaymentsApi.h"
 #include "sync/BusinessApi.h"
 #include "ui/Navigator.h"
@@ -240,8 +240,6 @@ QCoro::Task<QVariantMap> MarketplaceCheckoutController::processCheckout()
             keepPendingOrderWithCart(orderId, reply);
         co_return co_await payOnHostedPage(data.value(key("payment_link")).toString(), QStringLiteral("Checkout Payment"),
                                            reply, orderId);
-    } catch (const PageLeft &) {
-        throw;
     } catch (const std::exception &error) {
         qDebug().noquote() << "Checkout error: " << error.what();
         co_return errorReply(QString::fromUtf8(error.what()));
@@ -280,8 +278,6 @@ QCoro::Task<std::optional<QVariantMap>> MarketplaceCheckoutController::settledKe
         if (!succeeded(reply) || fresh.typeId() != QMetaType::QVariantMap)
             co_return std::nullopt;
         order = fresh.toMap();
-    } catch (const PageLeft &) {
-        throw;
     } catch (const std::exception &error) {
         qDebug().noquote() << "Failed to read the kept order again: " << error.what();
         co_return std::nullopt;
@@ -352,8 +348,6 @@ QCoro::Task<QVariantMap> MarketplaceCheckoutController::paidOrder(QVariantMap pl
                 co_return placedReply;
             }
             qDebug().noquote() << "Failed to reload the paid order: " << messageOr(reply, QStringLiteral("no order"));
-        } catch (const PageLeft &) {
-            throw;
         } catch (const std::exception &error) {
             qDebug().noquote() << "Failed to reload the paid order: " << error.what();
         }

@@ -1,4 +1,4 @@
-#include "orders/OrdersRoutes.h"
+#include "orders/OrdersRouteNames.h"
 
 #include "orders/ChatDetailController.h"
 #include "orders/ChatListController.h"

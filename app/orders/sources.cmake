@@ -20,7 +20,7 @@ list(APPEND TRADVALE_SOURCES
     orders/OrdersArguments.cpp
     orders/OrdersArguments.h
     orders/OrdersRoutes.cpp
-    orders/OrdersRoutes.h
+    orders/OrdersRouteNames.h
     orders/PaymentWebviewController.cpp
     orders/PaymentWebviewController.h
     orders/Timeline.cpp

@@ -1,4 +1,4 @@
-#include "pos/PosRoutes.h"
+#include "pos/PosRouteNames.h"
 
 #include "pos/MobileCameraController.h"
 

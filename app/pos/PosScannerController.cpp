@@ -7,7 +7,7 @@
 #include "core/Money.h"
 #include "core/Observable.h"
 #include "core/Services.h"
-#include "inventory/InventoryRoutes.h"
+#include "inventory/InventoryRouteNames.h"
 #include "net/SessionManager.h"
 #include "pos/DesktopScannerController.h"
 #include "pos/PosBarcodeIndex.h"
@@ -229,8 +229,6 @@ QCoro::Task<> PosScannerController::loadStoredSettings()
             Q_EMIT currencyChanged();
         Q_EMIT figuresChanged();
         refreshCart();
-    } catch (const PageLeft &) {
-        throw;
     } catch (const std::exception &e) {
         qDebug().noquote() << QStringLiteral("Load settings error: ") + QString::fromUtf8(e.what());
     }
@@ -652,8 +650,6 @@ QCoro::Task<> PosScannerController::loadLocations()
             m_branch = m_branches.constFirst();
             Q_EMIT selectedBranchChanged();
         }
-    } catch (const PageLeft &) {
-        throw;
     } catch (const std::exception &e) {
         qDebug().noquote() << QStringLiteral("Load locations error: ") + QString::fromUtf8(e.what());
     }
@@ -724,8 +720,6 @@ QCoro::Task<> PosScannerController::searchListingsAsync(QString query)
             }
             m_searchModel->replaceAll(records);
         }
-    } catch (const PageLeft &) {
-        throw;
     } catch (const std::exception &e) {
         qDebug().noquote() << QStringLiteral("Search listings error: ") + QString::fromUtf8(e.what());
     }
@@ -796,8 +790,6 @@ QCoro::Task<> PosScannerController::addScanResultAsync(QString code)
         } else {
             addToCart(*found);
         }
-    } catch (const PageLeft &) {
-        throw;
     } catch (const std::exception &e) {
         notify(ErrorNotice, QStringLiteral("Error"),
                (checking ? QStringLiteral("Failed to check product price: ") : QStringLiteral("Scan lookup failed: "))
@@ -854,8 +846,6 @@ QCoro::Task<> PosScannerController::searchCustomersAsync(QString query)
                 records.append(customerRecord(row));
             m_customerModel->replaceAll(records);
         }
-    } catch (const PageLeft &) {
-        throw;
     } catch (const std::exception &e) {
         qDebug().noquote() << QStringLiteral("Search customers error: ") + QString::fromUtf8(e.what());
     }
@@ -1109,8 +1099,6 @@ QCoro::Task<bool> PosScannerController::validateCheckoutAsync()
                 Q_EMIT selectedCustomerChanged();
                 Q_EMIT figuresChanged();
             }
-        } catch (const PageLeft &) {
-            throw;
         } catch (const std::exception &e) {
             qDebug().noquote() << QStringLiteral("Checkout error: ") + QString::fromUtf8(e.what());
         }
@@ -1217,8 +1205,6 @@ QCoro::Task<bool> PosScannerController::validateCheckoutAsync()
                 Q_EMIT selectedCustomerChanged();
             }
         }
-    } catch (const PageLeft &) {
-        throw;
     } catch (const std::exception &e) {
         qDebug().noquote() << QStringLiteral("Checkout error: ") + QString::fromUtf8(e.what());
         notify(ErrorNotice, QStringLiteral("Checkout Failed"), QStringLiteral("Failed to save transaction locally."));
@@ -1232,8 +1218,6 @@ QCoro::Task<bool> PosScannerController::validateCheckoutAsync()
                 items, branch ? branch->address : std::nullopt,
                 branch ? std::optional<QString>(branch->name) : std::nullopt, order, receipt,
                 [this] { return askToSaveReceipt(); }));
-    } catch (const PageLeft &) {
-        throw;
     } catch (const std::exception &e) {
         qDebug().noquote() << QStringLiteral("Print error: ") + QString::fromUtf8(e.what());
         notify(ErrorNotice, QStringLiteral("Printing Failed"), QStringLiteral("Could not print the receipt."));

@@ -6,7 +6,7 @@ list(APPEND TRADVALE_SOURCES
     pos/PosMoney.cpp
     pos/PosMoney.h
     pos/PosRoutes.cpp
-    pos/PosRoutes.h
+    pos/PosRouteNames.h
     pos/PosScannerController.cpp
     pos/PosScannerController.h
     pos/PosTabs.cpp

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "account/AccountRoutes.h"
-#include "business/BusinessRoutes.h"
-#include "finance/FinanceRoutes.h"
-#include "inventory/InventoryRoutes.h"
-#include "launch/LaunchRoutes.h"
-#include "marketplace/MarketplaceRoutes.h"
-#include "orders/OrdersRoutes.h"
-#include "pos/PosRoutes.h"
-#include "sync/SyncRoutes.h"
+#include "account/AccountRouteNames.h"
+#include "business/BusinessRouteNames.h"
+#include "finance/FinanceRouteNames.h"
+#include "inventory/InventoryRouteNames.h"
+#include "launch/LaunchRouteNames.h"
+#include "marketplace/MarketplaceRouteNames.h"
+#include "orders/OrdersRouteNames.h"
+#include "pos/PosRouteNames.h"
+#include "sync/SyncRouteNames.h"
 #include "ui/RouteTable.h"
 
 // The application's route table, assembled from every folder's

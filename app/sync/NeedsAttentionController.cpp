@@ -245,8 +245,6 @@ QCoro::Task<> NeedsAttentionController::retryAsync(QString id)
             ToastHelper::showNotice(ToastHelper::Kind::Info, QStringLiteral("Queued"),
                                     title + QStringLiteral(" is queued again and goes out as soon as it can."));
         }
-    } catch (const PageLeft &) {
-        throw;
     } catch (const std::exception &e) {
         ToastHelper::showNotice(ToastHelper::Kind::Error, QStringLiteral("Error"),
                                 QStringLiteral("The change could not be retried: ") + QString::fromUtf8(e.what()));
@@ -320,8 +318,6 @@ QCoro::Task<> NeedsAttentionController::discardAsync(QString id)
         if (moved)
             ToastHelper::showNotice(ToastHelper::Kind::Plain, QStringLiteral("Discarded"),
                                     title + QStringLiteral(" was discarded; a copy stays in this device's journal."));
-    } catch (const PageLeft &) {
-        throw;
     } catch (const std::exception &e) {
         ToastHelper::showNotice(ToastHelper::Kind::Error, QStringLiteral("Error"),
                                 QStringLiteral("The change could not be discarded: ") + QString::fromUtf8(e.what()));

@@ -1,4 +1,4 @@
-#include "sync/SyncRoutes.h"
+#include "sync/SyncRouteNames.h"
 
 #include "sync/NeedsAttentionController.h"
 #include "ui/RouteTable.h"

@@ -5,7 +5,7 @@
 #include "platform/Platform.h"
 #include "sync/SyncEngineService.h"
 #include "sync/SyncManagerService.h"
-#include "sync/SyncRoutes.h"
+#include "sync/SyncRouteNames.h"
 #include "ui/Navigator.h"
 
 #include <cmath>

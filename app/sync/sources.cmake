@@ -11,7 +11,7 @@ list(APPEND TRADVALE_SOURCES
     sync/SyncEngineService.h sync/SyncEngineService.cpp
     sync/SyncManagerService.h sync/SyncManagerService.cpp
     sync/SyncQueueOwners.h sync/SyncQueueOwners.cpp
-    sync/SyncRoutes.h sync/SyncRoutes.cpp
+    sync/SyncRouteNames.h sync/SyncRoutes.cpp
     sync/SyncStatusPresenter.h sync/SyncStatusPresenter.cpp
     sync/SyncStatusSource.h
     sync/SyncSupport.h sync/SyncSupport.cpp

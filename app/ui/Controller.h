@@ -9,7 +9,7 @@
 //     or live list is a KeyedListModel (core) that changes rows in place.
 //   - `FooActivity.qml`: layout and bindings only, reading `controller`.
 //   - one route record in the folder's `registerRoutes` (see ui/RouteTable.h),
-//     with the name in the folder's names-only `…Routes.h`.
+//     with the name in the folder's names-only `…RouteNames.h`.
 //   - a test on `ScreenEnvironment` (tests/support/AppFixtures.h) that opens the
 //     route through the Navigator and reads the controller and the notices.
 // An API family is a class of static coroutines in its subsystem's folder that

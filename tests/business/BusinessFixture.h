@@ -6,11 +6,11 @@
 
 #include "business/BusinessController.h"
 #include "business/BusinessHomeController.h"
-#include "business/BusinessRoutes.h"
+#include "business/BusinessRouteNames.h"
 #include "business/SignOutService.h"
 #include "core/Services.h"
 #include "finance/BusinessOrdersDashboard.h"
-#include "marketplace/MarketplaceRoutes.h"
+#include "marketplace/MarketplaceRouteNames.h"
 #include "net/SessionManager.h"
 #include "storage/AppDatabase.h"
 #include "sync/SyncEngineService.h"

@@ -2,7 +2,7 @@
 
 #include "finance/BusinessOrderText.h"
 #include "finance/BusinessOrdersController.h"
-#include "finance/FinanceRoutes.h"
+#include "finance/FinanceRouteNames.h"
 #include "ui/Navigator.h"
 
 #include <QJsonArray>

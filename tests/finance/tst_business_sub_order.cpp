@@ -3,9 +3,9 @@
 #include "finance/BusinessOrderText.h"
 #include "finance/BusinessOrdersController.h"
 #include "finance/BusinessSubOrderDetailController.h"
-#include "finance/FinanceRoutes.h"
+#include "finance/FinanceRouteNames.h"
 #include "finance/OrdersCalls.h"
-#include "orders/OrdersRoutes.h"
+#include "orders/OrdersRouteNames.h"
 #include "ui/Navigator.h"
 
 #include <QJsonArray>

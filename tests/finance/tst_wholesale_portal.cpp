@@ -1,6 +1,6 @@
 #include "FinanceFixture.h"
 
-#include "finance/FinanceRoutes.h"
+#include "finance/FinanceRouteNames.h"
 #include "finance/WholesalePortalController.h"
 #include "net/AppConfig.h"
 

@@ -1,7 +1,7 @@
 #include "InventoryFixture.h"
 
 #include "core/KeyedListModel.h"
-#include "inventory/InventoryRoutes.h"
+#include "inventory/InventoryRouteNames.h"
 #include "inventory/ListingFormController.h"
 #include "ui/Navigator.h"
 

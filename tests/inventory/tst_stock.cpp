@@ -1,6 +1,6 @@
 #include "InventoryFixture.h"
 
-#include "inventory/InventoryRoutes.h"
+#include "inventory/InventoryRouteNames.h"
 #include "inventory/RestockFormController.h"
 #include "inventory/RestockHistoryController.h"
 #include "inventory/SuppliersController.h"

@@ -1,6 +1,6 @@
 #include "InventoryFixture.h"
 
-#include "inventory/InventoryRoutes.h"
+#include "inventory/InventoryRouteNames.h"
 #include "ui/Navigator.h"
 #include "ui/Theme.h"
 

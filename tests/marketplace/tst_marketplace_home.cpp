@@ -2,7 +2,7 @@
 #include "TestSupport.h"
 #include "TestTokens.h"
 
-#include "account/AccountRoutes.h"
+#include "account/AccountRouteNames.h"
 #include "account/UserLocationService.h"
 #include "core/Services.h"
 #include "marketplace/AdMixer.h"

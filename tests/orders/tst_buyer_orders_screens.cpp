@@ -7,7 +7,7 @@
 #include "orders/CustomerOrderDetailController.h"
 #include "orders/CustomerOrdersController.h"
 #include "orders/CustomerSubOrderDetailController.h"
-#include "orders/OrdersRoutes.h"
+#include "orders/OrdersRouteNames.h"
 
 #include <QFile>
 #include <QJsonArray>

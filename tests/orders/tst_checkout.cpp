@@ -7,7 +7,7 @@
 #include "net/AppConfig.h"
 #include "orders/MarketplaceCartController.h"
 #include "orders/MarketplaceCheckoutController.h"
-#include "orders/OrdersRoutes.h"
+#include "orders/OrdersRouteNames.h"
 #include "orders/PaymentWebviewController.h"
 
 #include <QJsonArray>

@@ -3,7 +3,7 @@
 
 #include "core/Async.h"
 #include "net/AppConfig.h"
-#include "orders/OrdersRoutes.h"
+#include "orders/OrdersRouteNames.h"
 #include "orders/PaymentWebviewController.h"
 
 #include <memory>

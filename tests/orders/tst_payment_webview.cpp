@@ -5,7 +5,7 @@
 #include "core/Async.h"
 #include "core/Services.h"
 #include "net/AppConfig.h"
-#include "orders/OrdersRoutes.h"
+#include "orders/OrdersRouteNames.h"
 #include "orders/PaymentWebviewController.h"
 #include "shell/MyApp.h"
 #include "ui/Navigator.h"

@@ -5,7 +5,7 @@
 #include "net/SessionManager.h"
 #include "net/AppConfig.h"
 #include "orders/CustomerSubOrderDetailController.h"
-#include "orders/OrdersRoutes.h"
+#include "orders/OrdersRouteNames.h"
 #include "orders/PaymentWebviewController.h"
 
 #include <QJsonArray>

@@ -1,9 +1,9 @@
 #include "AppFixtures.h"
 #include "TestSupport.h"
 
-#include "inventory/InventoryRoutes.h"
+#include "inventory/InventoryRouteNames.h"
 #include "pos/MobileCameraController.h"
-#include "pos/PosRoutes.h"
+#include "pos/PosRouteNames.h"
 #include "ui/Navigator.h"
 
 #include <QSignalSpy>

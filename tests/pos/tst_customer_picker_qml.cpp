@@ -5,7 +5,7 @@
 #include "TestTokens.h"
 
 #include "business/BusinessHomeController.h"
-#include "business/BusinessRoutes.h"
+#include "business/BusinessRouteNames.h"
 #include "core/Services.h"
 #include "net/SessionManager.h"
 #include "pos/PosScannerController.h"

@@ -16,11 +16,11 @@ SOUND = {
     "pos/Receipt.qml": "Text { text: root.total; width: parent.width / 100 }\n",
     "net/ApiClient.h": '#include "core/Services.h"\n',
     "ui/Navigator.h": '#include "core/Services.h"\n#include "net/ApiClient.h"\n',
-    "account/AccountRoutes.h": "#pragma once\nclass RouteTable;\n",
-    "account/LoginController.h": '#include "ui/Navigator.h"\n#include "marketplace/MarketplaceRoutes.h"\n',
-    "marketplace/MarketplaceRoutes.h": '#pragma once\n#include "ui/Navigator.h"\n',
-    "marketplace/FeedController.h": '#include "account/AccountRoutes.h"\n#include "orders/OrdersRoutes.h"\n',
-    "orders/OrdersRoutes.h": "#pragma once\n",
+    "account/AccountRouteNames.h": "#pragma once\nclass RouteTable;\n",
+    "account/LoginController.h": '#include "ui/Navigator.h"\n#include "marketplace/MarketplaceRouteNames.h"\n',
+    "marketplace/MarketplaceRouteNames.h": '#pragma once\n#include "ui/Navigator.h"\n',
+    "marketplace/FeedController.h": '#include "account/AccountRouteNames.h"\n#include "orders/OrdersRouteNames.h"\n',
+    "orders/OrdersRouteNames.h": "#pragma once\n",
     "orders/BuyerOrdersApi.h": '#include "net/ApiClient.h"\n',
     "marketplace/CartBadge.cpp": '#include "orders/BuyerOrdersApi.h"\n',
     "shell/AppRoutes.cpp": '#include "account/LoginController.h"\n#include "marketplace/FeedController.h"\n',
@@ -51,7 +51,7 @@ class CheckLayers(unittest.TestCase):
             "feature reaches another feature's screen": (
                 "marketplace/Cart.cpp", '#include "orders/CartController.h"\n', "another feature"),
             "names header reaches past ui": (
-                "orders/OrdersRoutes.h", '#pragma once\n#include "net/ApiClient.h"\n', "route names header"),
+                "orders/OrdersRouteNames.h", '#pragma once\n#include "net/ApiClient.h"\n', "route names header"),
         }
         cases.update({
             "money divided by hand": ("pos/Sales.cpp", "double amount = minor / 100.0;\n", "scales by 100.0"),

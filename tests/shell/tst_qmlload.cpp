@@ -5,7 +5,7 @@
 
 #include "core/Clock.h"
 #include "net/SessionManager.h"
-#include "orders/OrdersRoutes.h"
+#include "orders/OrdersRouteNames.h"
 
 #include "core/Services.h"
 #include "shell/AppRoutes.h"

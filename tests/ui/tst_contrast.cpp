@@ -10,10 +10,10 @@
 #include "TestTokens.h"
 
 #include "business/BusinessHomeController.h"
-#include "business/BusinessRoutes.h"
+#include "business/BusinessRouteNames.h"
 #include "core/Clock.h"
 #include "net/SessionManager.h"
-#include "orders/OrdersRoutes.h"
+#include "orders/OrdersRouteNames.h"
 #include "shell/AppRoutes.h"
 #include "shell/MyApp.h"
 #include "ui/AccessiblePress.h"
