@@ -39,6 +39,23 @@
 
 namespace {
 
+// Sets an input of the cart's prices (the mode, the affiliate code) and
+// prices the cart again. When the cart refuses its new prices the input goes
+// back, and its control hears the value it must show again.
+template<class T, class Reprice, class Changed>
+void changeAndReprice(T &field, const T &value, Reprice reprice, Changed changed)
+{
+    const T before = field;
+    field = value;
+    if (!reprice()) {
+        field = before;
+        changed();
+        return;
+    }
+    if (before != value)
+        changed();
+}
+
 enum NoticeKind { ErrorNotice, SuccessNotice, InfoNotice, CartNotice };
 
 // The first picture of a listing: the first entry of its media list when that
@@ -579,8 +596,8 @@ QString PosScannerController::pricingMode() const
 
 void PosScannerController::setPricingMode(PricingMode mode)
 {
-    assignAndNotify(this, m_pricingMode, mode, &PosScannerController::pricingModeChanged);
-    updateCartPrices();
+    changeAndReprice(m_pricingMode, mode, [this] { return updateCartPrices(); },
+                     [this] { Q_EMIT pricingModeChanged(); });
 }
 
 void PosScannerController::setPricingMode(const QString &modeName)
@@ -588,19 +605,33 @@ void PosScannerController::setPricingMode(const QString &modeName)
     setPricingMode(modeName == QLatin1String("wholesale") ? PricingMode::wholesale : PricingMode::selling);
 }
 
-void PosScannerController::updateCartPrices()
+bool PosScannerController::updateCartPrices()
 {
+    // The listing prices of the mode may come to far more than the prices
+    // the lines have now (a custom price, or the other mode's): the whole
+    // cart is checked first, and either every line takes its new price or
+    // none does.
+    std::optional<qint64> subtotal = 0;
+    for (const PosCartItem &line : m_cart) {
+        const auto lineTotal = MinorUnits::times(getPriceForListing(line.listing), line.quantity);
+        subtotal = subtotal && lineTotal ? MinorUnits::plus(*subtotal, *lineTotal) : std::nullopt;
+    }
+    if (!subtotal) {
+        notify(ErrorNotice, QStringLiteral("Amount Too Large"), tooLargeMessage(), 4);
+        return false;
+    }
     for (PosCartItem &line : m_cart)
         line.unitPrice = getPriceForListing(line.listing);
     refreshCart();
+    return true;
 }
 
 void PosScannerController::setAffiliateCode(const QString &code)
 {
-    assignAndNotify(this, m_affiliateCode, code, &PosScannerController::affiliateCodeChanged);
     // Every keystroke in the affiliate field prices the cart again: a custom
     // price does not survive a change of who sells.
-    updateCartPrices();
+    changeAndReprice(m_affiliateCode, code, [this] { return updateCartPrices(); },
+                     [this] { Q_EMIT affiliateCodeChanged(); });
 }
 
 void PosScannerController::setCheckPriceMode(bool on)

@@ -160,7 +160,9 @@ public:
     qint64 getPriceForListing(const LocalListing &listing) const;
     void setPricingMode(PricingMode mode);
     void setPricingMode(const QString &modeName);
-    void updateCartPrices();
+    // Every line at its listing's price for the mode; refused, with the
+    // cart unchanged, when that would take the sale past the largest amount.
+    bool updateCartPrices();
     void setAffiliateCode(const QString &code);
     Q_INVOKABLE void clearLastCheckedListing();
     PosFigures figures() const;

@@ -16,9 +16,14 @@ SectionCard {
         model: [{ value: "selling", text: "Selling" }, { value: "wholesale", text: "Wholesale" }]
         textRole: "text"
         valueRole: "value"
+        objectName: "pricingModeBox"
         Accessible.name: "Pricing Mode"
         currentIndex: card.pos.pricingMode === "wholesale" ? 1 : 0
-        onActivated: card.pos.pricingMode = currentValue
+        onActivated: {
+            card.pos.pricingMode = currentValue
+            // A refused switch leaves the mode as it was: show that one.
+            currentIndex = Qt.binding(() => card.pos.pricingMode === "wholesale" ? 1 : 0)
+        }
     }
 
     Label { text: "Store Branch"; font.bold: true; color: AppColor.label }

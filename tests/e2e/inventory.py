@@ -1,11 +1,12 @@
 """The merchant's catalogue against the sandbox: the Inventory tab shows the
 sample business's listings and finds one by search; an adjustment of -2 from
 its editor reaches the sandbox's ledger and stock; a price edited in the
-editor changes the listing's row in place; a category and a subcategory are
-created; a stock recalculation is asked for; the Suppliers tab adds a
-supplier, restocks 10 from it (the history lists the restock, the sandbox's
-stock grows) and clears its e-mail address, all reaching the sandbox through
-the push. A new product with a picture picked in the file dialog, a package
+editor changes the listing's row in place, and the moderators' rejection of
+the edited listing shows as its "Rejected" badge with the reason; a category
+and a subcategory are created; a stock recalculation is asked for; the
+Suppliers tab adds a supplier, restocks 10 from it (the history lists the
+restock, the sandbox's stock grows) and clears its e-mail address, all
+reaching the sandbox through the push. A new product with a picture picked in the file dialog, a package
 and stock on both branches reaches the sandbox with its uploaded picture. As
 Greenleaf's sales representative, the catalogue lists only the
 listings that pay a commission, "Copy Link" puts the exact referral link on
@@ -96,6 +97,30 @@ def catalogue_and_suppliers():
         assert {e["location_id"]: e["quantity"] for e in listing_row(s, listing["id"])["store_stocks"]} == adjusted
         s.wait_for("push button", "Recalculate Stock")
         wait_until("the row's new price", lambda: any("1,250.75" in (n.name or "") for n in s.find_all("label")), timeout=30)
+
+        # The edit sent the listing back to review, and the marketplace's
+        # moderators reject it: after a sync its card carries the "Rejected"
+        # badge, which opens the reason.
+        assert listing_row(s, listing["id"])["approval_status"] == "PENDING"
+        reason = "The photos show another product."
+        status, reply = s.sandbox.call("POST", f"/__sandbox/listings/{listing['id']}/review",
+                                       {"status": "REJECTED", "reason": reason})
+        assert status == 200, reply
+        open_tab(s, "Settings")
+        s.click(s.wait_for("push button", "Sync Now"))
+        open_tab(s, "Inventory")
+        search = s.wait_for("text", "Search listings")
+        if s.text_of(search) != "Roma Tomatoes":
+            s.type_into(search, "Roma Tomatoes")
+        # The search leaves this one card: the other rejected listings of the
+        # sample business are filtered out.
+        s.click(wait_until('the "Rejected" badge', lambda: next(iter(s.find_all("push button", "Rejected")), None),
+                           timeout=60))
+        s.wait_for("dialog", "Listing Rejected")
+        wait_until("the reason in the dialog", lambda: any(
+            n.name and n.name.startswith("Reason: " + reason) for n in s.find_all("label")), timeout=30)
+        s.click(s.wait_for("push button", "OK"))
+        s.wait_gone("dialog", "Listing Rejected")
 
         s.click(s.wait_for("push button", "Recalculate Stock"))
         wait_until("the recalculation at the sandbox", lambda: any(

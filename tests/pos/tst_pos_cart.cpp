@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
@@ -243,6 +244,49 @@ private slots:
         QCOMPARE(f->pos.cart().constFirst().quantity, 1);
         QCOMPARE(f->notices, (QStringList{kTooLarge, kTooLarge}));
         QCOMPARE(f->pos.cartTotal(), qint64(600000000000000));
+    }
+
+    // Pricing the cart again at the listings' prices (the mode's, or after an
+    // affiliate code) that would pass the largest sale is refused whole: the
+    // mode, the code and every line's price stay as they were.
+    void aRepricingPastTheLargestSaleIsRefused_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("to wholesale") << "wholesale";
+        QTest::newRow("affiliate code") << "affiliate";
+    }
+    void aRepricingPastTheLargestSaleIsRefused()
+    {
+        QFETCH(QString, change);
+        // Two of a line whose wholesale price is 6e14, and two of one whose
+        // custom price stands in for a selling price of 6e14.
+        f->pos.addToCart(f->listing("a", 1000, 6.0e14));
+        f->pos.incrementQuantity("a");
+        f->pos.addToCart(f->listing("b", 6.0e14));
+        QVERIFY(f->pos.applyEditedPrice("b", QStringLiteral("1")));
+        f->pos.incrementQuantity("b");
+        QSignalSpy modeSignals(&f->pos, &PosScannerController::pricingModeChanged);
+        QSignalSpy codeSignals(&f->pos, &PosScannerController::affiliateCodeChanged);
+        f->notices.clear();
+        if (change == QLatin1String("wholesale"))
+            f->pos.setPricingMode(PosScannerController::PricingMode::wholesale);
+        else
+            f->pos.setAffiliateCode(QStringLiteral("REP-1"));
+        QCOMPARE(f->notices, QStringList{kTooLarge});
+        QCOMPARE(f->pos.pricingMode(), QStringLiteral("selling"));
+        QCOMPARE(f->pos.affiliateCode(), QString());
+        QCOMPARE(f->pos.cart().at(0).unitPrice, qint64(1000));
+        QCOMPARE(f->pos.cart().at(1).unitPrice, qint64(100));
+        QCOMPARE(f->pos.cartTotal(), qint64(2200));
+        // The control that asked hears the value it must show again.
+        QCOMPARE(modeSignals.count() + codeSignals.count(), 1);
+
+        // Once the cart fits, the same change goes through.
+        f->pos.decrementQuantity("a");
+        f->pos.removeFromCart("b");
+        f->pos.setPricingMode(PosScannerController::PricingMode::wholesale);
+        QCOMPARE(f->pos.pricingMode(), QStringLiteral("wholesale"));
+        QCOMPARE(f->pos.cart().at(0).unitPrice, qint64(600000000000000));
     }
 
     // Each refusal, and the discount as min(balance, (subtotal + VAT) x limit).

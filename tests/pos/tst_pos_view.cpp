@@ -45,6 +45,21 @@ class TestPosView : public QObject
         return view ? view->property("pos").value<PosScannerController *>() : nullptr;
     }
 
+    static LocalListing product(const QString &id, const QString &name, double sellingPrice)
+    {
+        LocalListing listing;
+        listing.id = id;
+        listing.businessId = QStringLiteral("biz-1");
+        listing.itemType = QStringLiteral("PRODUCT");
+        listing.pricingModel = QStringLiteral("FIXED");
+        listing.name = name;
+        listing.sellingPrice = sellingPrice;
+        listing.mediaUrls = QStringLiteral("[]");
+        listing.createdAt = QDateTime::currentDateTime();
+        listing.updatedAt = listing.createdAt;
+        return listing;
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -53,17 +68,8 @@ private Q_SLOTS:
         m_backend->useAsAppBackend();
         m_db = std::make_unique<AppDatabase>(m_dir.filePath(QStringLiteral("tradvale.db")));
         Services::put(m_db.get());
-        LocalListing listing;
-        listing.id = QStringLiteral("rice");
-        listing.businessId = QStringLiteral("biz-1");
-        listing.itemType = QStringLiteral("PRODUCT");
-        listing.pricingModel = QStringLiteral("FIXED");
-        listing.name = QStringLiteral("Rice 5kg");
+        LocalListing listing = product(QStringLiteral("rice"), QStringLiteral("Rice 5kg"), 150000);
         listing.barcode = QStringLiteral("5012345678900");
-        listing.sellingPrice = 150000;
-        listing.mediaUrls = QStringLiteral("[]");
-        listing.createdAt = QDateTime::currentDateTime();
-        listing.updatedAt = listing.createdAt;
         syncAwait(m_db->insertOrReplace(m_db->listings(), listing));
 
         syncAwait(SessionManager::initSharedPrefrence());
@@ -167,6 +173,43 @@ private Q_SLOTS:
         QCOMPARE(pos()->cart().constFirst().quantity, 1);
         QCOMPARE(pos()->cart().constFirst().unitPrice, qint64(250000));
         QVERIFY(pos()->scanner()->keyBuffer().isEmpty());
+    }
+
+    // A switch to wholesale prices that would take the sale past the largest
+    // amount is refused, and the picker shows the mode that stays; one that
+    // fits goes through.
+    void aRefusedModeSwitchShowsTheModeKept()
+    {
+        m_window->resize(450, 800);
+        QTRY_VERIFY(shown("posOneColumn"));
+        pos()->clearCart();
+        LocalListing bulk = product(QStringLiteral("bulk"), QStringLiteral("Cement by the ship"), 1000);
+        bulk.wholesalePrice = 6.0e14;
+        pos()->addToCart(bulk);
+        pos()->incrementQuantity(QStringLiteral("bulk"));
+        QQuickItem *box = item("pricingModeBox");
+        QVERIFY(box);
+        box->forceActiveFocus(Qt::TabFocusReason);
+        const auto press = [this](int key) {
+            QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+            QCoreApplication::sendEvent(m_window, &down);
+            QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
+            QCoreApplication::sendEvent(m_window, &up);
+        };
+        press(Qt::Key_Down);
+        QCOMPARE(pos()->pricingMode(), QStringLiteral("selling"));
+        QTRY_COMPARE(box->property("currentIndex").toInt(), 0);
+        QCOMPARE(box->property("displayText").toString(), QStringLiteral("Selling"));
+        QCOMPARE(pos()->cart().constFirst().unitPrice, qint64(1000));
+
+        pos()->decrementQuantity(QStringLiteral("bulk"));
+        press(Qt::Key_Down);
+        QTRY_COMPARE(pos()->pricingMode(), QStringLiteral("wholesale"));
+        QCOMPARE(box->property("currentIndex").toInt(), 1);
+        press(Qt::Key_Up);
+        QTRY_COMPARE(pos()->pricingMode(), QStringLiteral("selling"));
+        QCOMPARE(box->property("currentIndex").toInt(), 0);
+        pos()->clearCart();
     }
 
     // The counter belongs to the business home: its cart and customer stay
