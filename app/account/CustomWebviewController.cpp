@@ -1,7 +1,7 @@
 #include "account/CustomWebviewController.h"
 
-#include "core/Observable.h"
 #include "account/AccountRouteNames.h"
+#include "core/Observable.h"
 #include "ui/Navigator.h"
 
 CustomWebviewController::CustomWebviewController(QString title, QObject *parent)

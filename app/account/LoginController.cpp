@@ -1,15 +1,15 @@
 #include "account/LoginController.h"
 
-#include "core/Observable.h"
 #include "account/AccountRouteNames.h"
-#include "business/BusinessRouteNames.h"
-#include "marketplace/MarketplaceRouteNames.h"
 #include "account/AuthApi.h"
 #include "account/LoginNotices.h"
-#include "ui/Navigator.h"
+#include "business/BusinessRouteNames.h"
+#include "core/Observable.h"
+#include "marketplace/MarketplaceRouteNames.h"
 #include "net/ReplyDecoder.h"
 #include "net/SessionManager.h"
 #include "net/SocketService.h"
+#include "ui/Navigator.h"
 
 #include <QDebug>
 

@@ -1,11 +1,11 @@
 #include "account/RegisterController.h"
 
-#include "core/Observable.h"
-#include "net/AppConfig.h"
 #include "account/AccountRouteNames.h"
 #include "account/AuthApi.h"
 #include "account/CustomWebviewController.h"
 #include "account/LoginNotices.h"
+#include "core/Observable.h"
+#include "net/AppConfig.h"
 #include "ui/Navigator.h"
 
 #include <QDebug>

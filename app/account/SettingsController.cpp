@@ -1,18 +1,18 @@
 #include "account/SettingsController.h"
 
-#include "core/Observable.h"
-#include "account/UserProfile.h"
-#include "core/Async.h"
-#include "net/AppConfig.h"
 #include "account/AccountRouteNames.h"
 #include "account/AuthApi.h"
 #include "account/CustomWebviewController.h"
-#include "ui/Navigator.h"
 #include "account/ProfileNotices.h"
+#include "account/UserProfile.h"
+#include "core/Async.h"
+#include "core/Observable.h"
+#include "net/AppConfig.h"
 #include "net/SessionManager.h"
-#include "ui/Theme.h"
 #include "platform/AppVersion.h"
 #include "platform/Platform.h"
+#include "ui/Navigator.h"
+#include "ui/Theme.h"
 
 #include <QDebug>
 

@@ -31,7 +31,10 @@ class Money
 
 public:
     Money() = default;
-    explicit Money(qint64 minor, QString currency = {}) : m_minor(minor), m_currency(std::move(currency)) {}
+    explicit Money(qint64 minor, QString currency = {})
+        : m_minor(minor)
+        , m_currency(std::move(currency))
+    {}
 
     qint64 minor() const { return m_minor; }
     QString currency() const { return m_currency; }

@@ -10,8 +10,8 @@
 #include "sync/SyncSupport.h"
 #include "ui/BusinessSettingsSource.h"
 #include "ui/Navigator.h"
-#include "ui/ToastHelper.h"
 #include "ui/SessionScope.h"
+#include "ui/ToastHelper.h"
 
 #include <QLocale>
 #include <QLoggingCategory>
@@ -76,15 +76,9 @@ QString AdCampaignsController::currency() const
     return code.isEmpty() ? QStringLiteral("NGN") : code;
 }
 
-QString AdCampaignsController::currencySymbol() const
-{
-    return Money(0, currency()).symbol().trimmed();
-}
+QString AdCampaignsController::currencySymbol() const { return Money(0, currency()).symbol().trimmed(); }
 
-QString AdCampaignsController::balanceText() const
-{
-    return Money(m_balanceCents, currency()).grouped();
-}
+QString AdCampaignsController::balanceText() const { return Money(m_balanceCents, currency()).grouped(); }
 
 QVariantList AdCampaignsController::campaigns() const
 {
@@ -109,15 +103,16 @@ QVariantMap AdCampaignsController::campaignRow(const QVariantMap &record, const 
         launched = QLocale(QLocale::English, QLocale::UnitedStates)
                            .toString(at->toLocalTime().date(), QStringLiteral("MMM d, yyyy"));
     const QString shownStatus = status.isEmpty() ? QStringLiteral("UNKNOWN") : status;
-    return {{QStringLiteral("listingName"), name.isEmpty() ? QStringLiteral("Unknown Listing") : name},
-            {QStringLiteral("status"), shownStatus},
-            {QStringLiteral("statusColor"), statusColor(shownStatus)},
-            {QStringLiteral("launched"), launched},
-            {QStringLiteral("impressions"), QString::number(wholeNumber(record.value(QStringLiteral("impressions"))))},
-            {QStringLiteral("clicks"), QString::number(clicks)},
-            {QStringLiteral("spend"), Money(spend, currency).grouped()},
-            {QStringLiteral("budget"),
-             Money(wholeNumber(record.value(QStringLiteral("daily_budget"))), currency).grouped() + QStringLiteral("/d")}};
+    return {
+        {QStringLiteral("listingName"), name.isEmpty() ? QStringLiteral("Unknown Listing") : name},
+        {QStringLiteral("status"), shownStatus},
+        {QStringLiteral("statusColor"), statusColor(shownStatus)},
+        {QStringLiteral("launched"), launched},
+        {QStringLiteral("impressions"), QString::number(wholeNumber(record.value(QStringLiteral("impressions"))))},
+        {QStringLiteral("clicks"), QString::number(clicks)},
+        {QStringLiteral("spend"), Money(spend, currency).grouped()},
+        {QStringLiteral("budget"),
+         Money(wholeNumber(record.value(QStringLiteral("daily_budget"))), currency).grouped() + QStringLiteral("/d")}};
 }
 
 std::optional<qint64> AdCampaignsController::positiveAmount(const QString &text)

@@ -8,8 +8,8 @@
 #include "ui/AppColor.h"
 #include "ui/BusinessContext.h"
 #include "ui/Navigator.h"
-#include "ui/ToastHelper.h"
 #include "ui/SessionScope.h"
+#include "ui/ToastHelper.h"
 
 #include <QDateTime>
 

@@ -16,8 +16,8 @@
 #include "sync/BusinessApi.h"
 #include "ui/BusinessContext.h"
 #include "ui/Navigator.h"
-#include "ui/ToastHelper.h"
 #include "ui/SessionScope.h"
+#include "ui/ToastHelper.h"
 
 #include <chrono>
 
@@ -120,10 +120,7 @@ QString PaymentsController::affiliateCode() const
     return m_context ? m_context->affiliateCode() : QString();
 }
 
-QString PaymentsController::balanceText() const
-{
-    return Money(m_balanceCents, m_walletCurrency).grouped();
-}
+QString PaymentsController::balanceText() const { return Money(m_balanceCents, m_walletCurrency).grouped(); }
 
 QString PaymentsController::commissionText() const
 {
@@ -231,8 +228,8 @@ QCoro::Task<> PaymentsController::fetchWallets()
 {
     QVariant reply;
     try {
-        reply = co_await guarded(
-                PaymentsApi::getWalletList(QStringLiteral("business"), SessionManager::getBusinessId()));
+        reply =
+            co_await guarded(PaymentsApi::getWalletList(QStringLiteral("business"), SessionManager::getBusinessId()));
     } catch (const std::exception &) {
         reply = QVariant();
     }
@@ -362,8 +359,9 @@ QCoro::Task<std::optional<QVariantMap>> PaymentsController::addBank(OrderedJson 
                                                              : QStringLiteral("Bank OTP sent to email")));
             co_return reply;
         }
-        ToastHelper::showError(messageOr(reply, modify ? QStringLiteral("Failed to modify bank account")
-                                                       : QStringLiteral("Failed to add bank account")));
+        ToastHelper::showError(messageOr(reply,
+                                         modify ? QStringLiteral("Failed to modify bank account")
+                                                : QStringLiteral("Failed to add bank account")));
     } catch (const std::exception &error) {
         ToastHelper::showError((modify ? QStringLiteral("Error modifying bank account: ")
                                        : QStringLiteral("Error adding bank account: "))

@@ -6,8 +6,8 @@
 #include "finance/BusinessOrderText.h"
 #include "finance/OrdersCalls.h"
 #include "ui/BusinessContext.h"
-#include "ui/ToastHelper.h"
 #include "ui/SessionScope.h"
+#include "ui/ToastHelper.h"
 
 #include <QColor>
 

@@ -87,7 +87,10 @@ class Layout
 {
 public:
     Layout(WholesalePdfRequest request, QPaintDevice *device, QSizeF content)
-        : m_request(std::move(request)), m_device(device), m_width(content.width()), m_height(content.height())
+        : m_request(std::move(request))
+        , m_device(device)
+        , m_width(content.width())
+        , m_height(content.height())
     {
         const double fixed = 24 + 44 + 95;
         const double flexible = std::max(0.0, m_width - fixed);
@@ -513,9 +516,11 @@ QSizeF contentSize(const QPdfWriter &writer)
 
 struct WholesalePdfPages::Parts
 {
-    Parts(WholesalePdfRequest request, QIODevice *out) : device(out), writer(out), layout(prepared(request))
-    {
-    }
+    Parts(WholesalePdfRequest request, QIODevice *out)
+        : device(out)
+        , writer(out)
+        , layout(prepared(request))
+    {}
     Layout prepared(WholesalePdfRequest &request)
     {
         prepare(writer);
@@ -532,8 +537,7 @@ struct WholesalePdfPages::Parts
 
 WholesalePdfPages::WholesalePdfPages(WholesalePdfRequest request, QIODevice *out)
     : d(std::make_unique<Parts>(std::move(request), out))
-{
-}
+{}
 
 WholesalePdfPages::~WholesalePdfPages()
 {
@@ -541,25 +545,13 @@ WholesalePdfPages::~WholesalePdfPages()
         d->painter.end();
 }
 
-int WholesalePdfPages::pageCount() const
-{
-    return d->layout.pageCount();
-}
+int WholesalePdfPages::pageCount() const { return d->layout.pageCount(); }
 
-int WholesalePdfPages::pagesPainted() const
-{
-    return d->painted;
-}
+int WholesalePdfPages::pagesPainted() const { return d->painted; }
 
-int WholesalePdfPages::firstRow(int page) const
-{
-    return d->layout.firstRow(page);
-}
+int WholesalePdfPages::firstRow(int page) const { return d->layout.firstRow(page); }
 
-int WholesalePdfPages::endRow(int page) const
-{
-    return d->layout.endRow(page);
-}
+int WholesalePdfPages::endRow(int page) const { return d->layout.endRow(page); }
 
 void WholesalePdfPages::paintNext(const QList<QImage> &photos)
 {

@@ -44,10 +44,7 @@ void notice(ToastHelper::Kind kind, const QString &title, const QString &message
     ToastHelper::show(title, message, options);
 }
 
-void errorNotice(const QString &message)
-{
-    notice(ToastHelper::Kind::Error, QStringLiteral("Error"), message);
-}
+void errorNotice(const QString &message) { notice(ToastHelper::Kind::Error, QStringLiteral("Error"), message); }
 
 QString textOf(const QVariantMap &record, const char *key)
 {
@@ -150,7 +147,8 @@ QCoro::Task<> WholesalePortalController::loadPortalData()
         m_linkRevoked = false;
         m_enabled = record.value(QStringLiteral("wholesale_enabled"), true).toBool();
         m_termsText = textOf(record, "wholesale_terms");
-        const qint64 minimum = Money::fromMinorValue(record.value(QStringLiteral("wholesale_min_order_amount"))).minor();
+        const qint64 minimum =
+            Money::fromMinorValue(record.value(QStringLiteral("wholesale_min_order_amount"))).minor();
         // A zero minimum leaves the field empty, so its hint shows.
         m_minimumText = minimum > 0 ? Money(minimum).decimal() : QString();
         Q_EMIT recordChanged();
@@ -325,7 +323,8 @@ void WholesalePortalController::askPrint()
     // Listed afresh each time: printers come and go.
     m_printers = printing ? printing->printers() : QList<PrinterInfo>();
     if (m_printers.isEmpty()) {
-        notice(ToastHelper::Kind::Warning, QStringLiteral("No Printer"), QStringLiteral("No printer is available to print the price list."));
+        notice(ToastHelper::Kind::Warning, QStringLiteral("No Printer"),
+               QStringLiteral("No printer is available to print the price list."));
         return;
     }
     m_printerIndex = 0;
@@ -442,9 +441,10 @@ public:
     using Fetch = std::function<QCoro::Task<QImage>(QString)>;
 
     PhotoStream(QStringList addresses, int atOnce, Fetch fetch)
-        : m_addresses(std::move(addresses)), m_atOnce(atOnce), m_fetch(std::move(fetch))
-    {
-    }
+        : m_addresses(std::move(addresses))
+        , m_atOnce(atOnce)
+        , m_fetch(std::move(fetch))
+    {}
 
     // Lets the fetches run up to (not including) this row.
     void allowUpTo(qsizetype end)
@@ -512,10 +512,7 @@ private:
     qsizetype m_wanted = -1;
 };
 
-QCoro::Task<QImage> noPhoto()
-{
-    co_return QImage();
-}
+QCoro::Task<QImage> noPhoto() { co_return QImage(); }
 
 } // namespace
 

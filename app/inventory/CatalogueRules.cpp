@@ -63,10 +63,7 @@ std::optional<qint64> toMinorUnits(const QString &text)
     return money ? std::optional<qint64>(money->minor()) : std::nullopt;
 }
 
-QString majorText(double minor)
-{
-    return Money::fromStoredMinor(minor).decimal();
-}
+QString majorText(double minor) { return Money::fromStoredMinor(minor).decimal(); }
 
 QString approvalStatusOf(const std::optional<QString> &status)
 {

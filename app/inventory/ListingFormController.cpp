@@ -558,7 +558,9 @@ QCoro::Task<> ListingFormController::save()
             try {
                 const QJsonObject reply = co_await guarded(BusinessApi::uploadMedia(entry));
                 const QString url = reply.value(QStringLiteral("url")).toString();
-                media << (reply.value(QStringLiteral("status")).toString() == QLatin1String("success") && !url.isEmpty() ? url : entry);
+                media << (reply.value(QStringLiteral("status")).toString() == QLatin1String("success") && !url.isEmpty()
+                              ? url
+                              : entry);
             } catch (const std::exception &error) {
                 qDebug().noquote() << QStringLiteral("Foreground upload failed for ") + entry + QStringLiteral(": ")
                                 + QString::fromUtf8(error.what());
@@ -626,7 +628,8 @@ QCoro::Task<> ListingFormController::save()
             co_await guarded(repo.createListing(values, stockList));
         busy.release();
         Navigator::instance().pop();
-        showInventoryNotice(ToastHelper::Kind::Success, QStringLiteral("Success"), QStringLiteral("Listing saved successfully."));
+        showInventoryNotice(ToastHelper::Kind::Success, QStringLiteral("Success"),
+                            QStringLiteral("Listing saved successfully."));
     } catch (const std::exception &error) {
         errorNotice(QString::fromUtf8(error.what()));
     }

@@ -3,11 +3,11 @@
 #include "core/Async.h"
 #include "core/Clock.h"
 #include "marketplace/MarketplaceRouteNames.h"
-#include "ui/Navigator.h"
 #include "net/SessionManager.h"
 #include "platform/Clipboard.h"
 #include "platform/Platform.h"
 #include "platform/PreferencesStore.h"
+#include "ui/Navigator.h"
 
 #include <QDebug>
 #include <QJsonDocument>

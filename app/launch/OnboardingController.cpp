@@ -2,11 +2,11 @@
 
 #include "core/Observable.h"
 #include "marketplace/MarketplaceRouteNames.h"
-#include "ui/Navigator.h"
 #include "net/SessionManager.h"
-#include "ui/WorkingWindow.h"
 #include "platform/Platform.h"
 #include "platform/WindowManager.h"
+#include "ui/Navigator.h"
+#include "ui/WorkingWindow.h"
 
 #include <QUrl>
 

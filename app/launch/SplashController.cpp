@@ -1,17 +1,17 @@
 #include "launch/SplashController.h"
 
+#include "business/BusinessRouteNames.h"
 #include "core/Async.h"
 #include "core/Clock.h"
-#include "business/BusinessRouteNames.h"
-#include "launch/LaunchRouteNames.h"
-#include "marketplace/MarketplaceRouteNames.h"
 #include "launch/ForceUpdateService.h"
-#include "ui/Navigator.h"
-#include "net/SessionManager.h"
+#include "launch/LaunchRouteNames.h"
 #include "launch/SoftUpdateDialog.h"
-#include "ui/WorkingWindow.h"
+#include "marketplace/MarketplaceRouteNames.h"
+#include "net/SessionManager.h"
 #include "platform/Platform.h"
 #include "platform/WindowManager.h"
+#include "ui/Navigator.h"
+#include "ui/WorkingWindow.h"
 
 #include <QEasingCurve>
 #include <QVariantAnimation>

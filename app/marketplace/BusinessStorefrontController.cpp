@@ -1,7 +1,7 @@
 #include "marketplace/BusinessStorefrontController.h"
 
-#include "core/Services.h"
 #include "core/Observable.h"
+#include "core/Services.h"
 #include "marketplace/FavoriteToggle.h"
 #include "marketplace/MarketplaceApi.h"
 #include "marketplace/MarketplaceNotices.h"

@@ -58,10 +58,11 @@ QVariantMap FeaturedCarouselState::adSlide(const QVariantMap &ad)
     return {
         {QStringLiteral("kind"), QStringLiteral("ad")},
         {QStringLiteral("title"), ad.value(QStringLiteral("name")).toString()},
-        {QStringLiteral("priceLine"), Money::fromMinorValue(ad.value(QStringLiteral("base_price")),
-                                                            ad.value(QStringLiteral("business_currency")).toString())
-                                              .grouped()
-                                          + QStringLiteral(" • ") + ad.value(QStringLiteral("business_name")).toString()},
+        {QStringLiteral("priceLine"),
+         Money::fromMinorValue(ad.value(QStringLiteral("base_price")),
+                               ad.value(QStringLiteral("business_currency")).toString())
+                 .grouped()
+             + QStringLiteral(" • ") + ad.value(QStringLiteral("business_name")).toString()},
         {QStringLiteral("imageUrl"), picture},
         {QStringLiteral("buttonText"), QStringLiteral("Shop Now")},
         {QStringLiteral("ad"), ad},

@@ -2,12 +2,12 @@
 
 #include "core/Async.h"
 #include "core/Money.h"
+#include "core/Services.h"
 #include "marketplace/AdMixer.h"
 #include "marketplace/MarketplaceApi.h"
 #include "marketplace/MarketplaceRouteNames.h"
 #include "ui/Navigator.h"
 #include "ui/ShoppingCart.h"
-#include "core/Services.h"
 #include "ui/ToastHelper.h"
 
 #include <QJsonDocument>

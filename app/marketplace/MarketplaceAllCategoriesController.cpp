@@ -1,7 +1,7 @@
 #include "marketplace/MarketplaceAllCategoriesController.h"
 
-#include "core/Services.h"
 #include "core/Observable.h"
+#include "core/Services.h"
 #include "marketplace/MarketplaceHomeController.h"
 #include "marketplace/MarketplaceRouteNames.h"
 #include "ui/Navigator.h"

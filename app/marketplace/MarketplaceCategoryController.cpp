@@ -1,8 +1,8 @@
 #include "marketplace/MarketplaceCategoryController.h"
 
 #include "account/UserLocationService.h"
-#include "core/Services.h"
 #include "core/Observable.h"
+#include "core/Services.h"
 #include "marketplace/AdMixer.h"
 #include "marketplace/FavoriteToggle.h"
 #include "orders/OrdersRouteNames.h"

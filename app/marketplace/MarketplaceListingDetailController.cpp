@@ -431,7 +431,8 @@ QVariantList MarketplaceListingDetailController::packages() const
         shown.append(QVariantMap{
             {QStringLiteral("name"), textOr(package, QStringLiteral("name"))},
             {QStringLiteral("description"), textOr(package, QStringLiteral("description"))},
-            {QStringLiteral("priceText"), Money::fromMinorValue(package.value(QStringLiteral("price")), currency()).grouped()},
+            {QStringLiteral("priceText"),
+             Money::fromMinorValue(package.value(QStringLiteral("price")), currency()).grouped()},
         });
     }
     return shown;

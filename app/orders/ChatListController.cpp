@@ -6,8 +6,8 @@
 #include "orders/OrdersRouteNames.h"
 #include "sync/SyncSupport.h"
 #include "ui/Navigator.h"
-#include "ui/ToastHelper.h"
 #include "ui/SessionScope.h"
+#include "ui/ToastHelper.h"
 
 #include <QDateTime>
 

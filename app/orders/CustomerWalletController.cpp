@@ -5,8 +5,8 @@
 #include "core/Services.h"
 #include "orders/PaymentsApi.h"
 #include "sync/SyncSupport.h"
-#include "ui/ToastHelper.h"
 #include "ui/SessionScope.h"
+#include "ui/ToastHelper.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -85,7 +85,8 @@ QVariantList CustomerWalletController::walletCards() const
             {QStringLiteral("title"), currency + QStringLiteral(" Wallet")},
             {QStringLiteral("balanceText"),
              Money::fromMinorValue(wallet.value(QStringLiteral("balance_cents")), currency).grouped()},
-            {QStringLiteral("selected"), !m_selectedWallet.isEmpty() && wallet.value(QStringLiteral("id")) == selectedId},
+            {QStringLiteral("selected"),
+             !m_selectedWallet.isEmpty() && wallet.value(QStringLiteral("id")) == selectedId},
             {QStringLiteral("gradientStart"), start},
             {QStringLiteral("gradientEnd"), end},
         });

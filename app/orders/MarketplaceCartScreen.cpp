@@ -25,8 +25,7 @@ QVariantList MarketplaceCartScreen::groups() const
                 {QStringLiteral("name"), item.listing.value(QStringLiteral("name")).toString()},
                 {QStringLiteral("itemType"), itemType},
                 {QStringLiteral("isService"), itemType == QLatin1String("SERVICE")},
-                {QStringLiteral("priceText"),
-                 item.price(QStringLiteral("USD")).grouped()},
+                {QStringLiteral("priceText"), item.price(QStringLiteral("USD")).grouped()},
                 {QStringLiteral("imageUrl"), item.imageUrl()},
                 {QStringLiteral("quantity"), item.quantity},
             });

@@ -238,8 +238,8 @@ QCoro::Task<QVariantMap> MarketplaceCheckoutController::processCheckout()
             orderId = firstText(subOrders.first().toMap(), {"order_id"});
         if (!orderId.isEmpty())
             keepPendingOrderWithCart(orderId, reply);
-        co_return co_await payOnHostedPage(data.value(key("payment_link")).toString(), QStringLiteral("Checkout Payment"),
-                                           reply, orderId);
+        co_return co_await payOnHostedPage(data.value(key("payment_link")).toString(),
+                                           QStringLiteral("Checkout Payment"), reply, orderId);
     } catch (const std::exception &error) {
         qDebug().noquote() << "Checkout error: " << error.what();
         co_return errorReply(QString::fromUtf8(error.what()));
@@ -391,13 +391,14 @@ QVariantMap MarketplaceCheckoutController::successSummary(const QVariantMap &dat
         const QVariantMap sub = entry.toMap();
         const QString id = sub.value(key("id")).toString();
         cards.append(QVariantMap{
-            {key("name"), present(sub, key("business_name")) ? sub.value(key("business_name")).toString()
-                                                              : QStringLiteral("Local Shop")},
+            {key("name"),
+             present(sub, key("business_name")) ? sub.value(key("business_name")).toString()
+                                                : QStringLiteral("Local Shop")},
             {key("totalText"),
-             Money::fromMinorValue(sub.value(key("total_amount")),
-                                   present(sub, key("business_currency")) ? sub.value(key("business_currency")).toString()
-                                                                          : currency)
-                     .grouped()},
+             Money::fromMinorValue(
+                 sub.value(key("total_amount")),
+                 present(sub, key("business_currency")) ? sub.value(key("business_currency")).toString() : currency)
+                 .grouped()},
             {key("statusText"),
              QStringLiteral("Status: ")
                  + (present(sub, key("status")) ? sub.value(key("status")).toString() : QStringLiteral("PAID"))},
@@ -476,10 +477,7 @@ QVariantList MarketplaceCheckoutController::feeRows() const
     return out;
 }
 
-QString MarketplaceCheckoutController::grandTotalText() const
-{
-    return amount("total_amount").grouped();
-}
+QString MarketplaceCheckoutController::grandTotalText() const { return amount("total_amount").grouped(); }
 
 QString MarketplaceCheckoutController::placeButtonText() const
 {

@@ -52,11 +52,12 @@ QVariantList VoucherWalletsController::walletCards() const
         const QString currency = wallet.value(QStringLiteral("currency")).toString();
         cards.append(QVariantMap{
             {QStringLiteral("businessName"), name.isEmpty() ? QStringLiteral("Unknown Business") : name},
-            {QStringLiteral("code"), QStringLiteral("Code: ") + wallet.value(QStringLiteral("voucher_code")).toString()},
+            {QStringLiteral("code"),
+             QStringLiteral("Code: ") + wallet.value(QStringLiteral("voucher_code")).toString()},
             {QStringLiteral("balanceText"),
              Money::fromMinorValue(wallet.value(QStringLiteral("balance")),
                                    currency.isEmpty() ? QStringLiteral("NGN") : currency)
-                     .grouped()},
+                 .grouped()},
             {QStringLiteral("updatedText"), formatUpdated(wallet.value(QStringLiteral("updated_at")).toString())},
         });
     }

@@ -4,15 +4,9 @@
 
 namespace PosMoney {
 
-qint64 toMinor(double major)
-{
-    return Money::fromMajor(major).minor();
-}
+qint64 toMinor(double major) { return Money::fromMajor(major).minor(); }
 
-qint64 fromStoredMinor(double minor)
-{
-    return Money::fromStoredMinor(minor).minor();
-}
+qint64 fromStoredMinor(double minor) { return Money::fromStoredMinor(minor).minor(); }
 
 std::optional<qint64> checkedPercentOf(qint64 amount, double percent)
 {
@@ -20,9 +14,6 @@ std::optional<qint64> checkedPercentOf(qint64 amount, double percent)
     return result ? std::optional<qint64>(result->minor()) : std::nullopt;
 }
 
-qint64 percentOf(qint64 amount, double percent)
-{
-    return Money(amount).percent(percent).minor();
-}
+qint64 percentOf(qint64 amount, double percent) { return Money(amount).percent(percent).minor(); }
 
 } // namespace PosMoney

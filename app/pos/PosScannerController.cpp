@@ -278,15 +278,9 @@ QString PosScannerController::currency() const
     return m_storedCurrency;
 }
 
-QString PosScannerController::currencySymbol() const
-{
-    return Money(0, currency()).symbol();
-}
+QString PosScannerController::currencySymbol() const { return Money(0, currency()).symbol(); }
 
-QString PosScannerController::money(qint64 minor) const
-{
-    return Money(minor, currency()).counter();
-}
+QString PosScannerController::money(qint64 minor) const { return Money(minor, currency()).counter(); }
 
 QString PosScannerController::voucherLimitText() const
 {
@@ -356,7 +350,7 @@ bool PosScannerController::fitsInASale(const QString &listingId, qint64 quantity
 QString PosScannerController::tooLargeMessage() const
 {
     return QStringLiteral("A line or a sale cannot come to more than ")
-           + Money(MinorUnits::kDefaultBound, currency()).grouped() + u'.';
+        + Money(MinorUnits::kDefaultBound, currency()).grouped() + u'.';
 }
 
 QString PosScannerController::figureText(qint64 minor) const
@@ -364,10 +358,7 @@ QString PosScannerController::figureText(qint64 minor) const
     return figures().tooLarge ? QStringLiteral("Too large") : money(minor);
 }
 
-double PosScannerController::voucherDiscount() const
-{
-    return Money(figures().discount).major();
-}
+double PosScannerController::voucherDiscount() const { return Money(figures().discount).major(); }
 
 QString PosScannerController::subtotalText() const
 {
@@ -410,7 +401,7 @@ QVariantMap PosScannerController::lineRecord(const PosCartItem &line) const
     if (listing.itemType == QLatin1String("PRODUCT") && listing.costPrice
         && double(line.unitPrice) < *listing.costPrice) {
         belowCost = QStringLiteral("Below cost price (")
-                    + Money::fromStoredMinor(*listing.costPrice, currency()).counter() + u')';
+            + Money::fromStoredMinor(*listing.costPrice, currency()).counter() + u')';
     }
     const QString picture = firstPicture(listing.mediaUrls);
     const auto lineTotal = MinorUnits::times(line.unitPrice, line.quantity);
@@ -596,8 +587,8 @@ QString PosScannerController::pricingMode() const
 
 void PosScannerController::setPricingMode(PricingMode mode)
 {
-    changeAndReprice(m_pricingMode, mode, [this] { return updateCartPrices(); },
-                     [this] { Q_EMIT pricingModeChanged(); });
+    changeAndReprice(
+        m_pricingMode, mode, [this] { return updateCartPrices(); }, [this] { Q_EMIT pricingModeChanged(); });
 }
 
 void PosScannerController::setPricingMode(const QString &modeName)
@@ -630,8 +621,8 @@ void PosScannerController::setAffiliateCode(const QString &code)
 {
     // Every keystroke in the affiliate field prices the cart again: a custom
     // price does not survive a change of who sells.
-    changeAndReprice(m_affiliateCode, code, [this] { return updateCartPrices(); },
-                     [this] { Q_EMIT affiliateCodeChanged(); });
+    changeAndReprice(
+        m_affiliateCode, code, [this] { return updateCartPrices(); }, [this] { Q_EMIT affiliateCodeChanged(); });
 }
 
 void PosScannerController::setCheckPriceMode(bool on)
@@ -747,7 +738,7 @@ QCoro::Task<> PosScannerController::searchListingsAsync(QString query)
                                 {QStringLiteral("name"), row.name},
                                 {QStringLiteral("subtitle"),
                                  text(row.brand) + u' ' + text(row.model) + QStringLiteral(" • ")
-                                         + money(Money::fromStoredMinor(row.sellingPrice).minor())}});
+                                     + money(Money::fromStoredMinor(row.sellingPrice).minor())}});
             }
             m_searchModel->replaceAll(records);
         }
@@ -1158,9 +1149,9 @@ QCoro::Task<bool> PosScannerController::validateCheckoutAsync()
         if (listing.itemType != QLatin1String("PRODUCT") || !listing.costPrice)
             continue;
         if (double(line.unitPrice) < *listing.costPrice) {
-            blocked << listing.name + QStringLiteral(" (Price: ")
-                               + Money(line.unitPrice, saleCurrency).counter() + QStringLiteral(", Cost: ")
-                               + Money::fromStoredMinor(*listing.costPrice, saleCurrency).counter() + u')';
+            blocked << listing.name + QStringLiteral(" (Price: ") + Money(line.unitPrice, saleCurrency).counter()
+                    + QStringLiteral(", Cost: ") + Money::fromStoredMinor(*listing.costPrice, saleCurrency).counter()
+                    + u')';
         }
     }
     if (!blocked.isEmpty()) {
@@ -1245,10 +1236,10 @@ QCoro::Task<bool> PosScannerController::validateCheckoutAsync()
 
     try {
         ReceiptFigures receipt{sale.subtotal, sale.vat, vatRate, voucherCode};
-        co_await guarded(ReceiptPrinterService::printReceiptSilent(
-                items, branch ? branch->address : std::nullopt,
-                branch ? std::optional<QString>(branch->name) : std::nullopt, order, receipt,
-                [this] { return askToSaveReceipt(); }));
+        co_await guarded(
+            ReceiptPrinterService::printReceiptSilent(items, branch ? branch->address : std::nullopt,
+                                                      branch ? std::optional<QString>(branch->name) : std::nullopt,
+                                                      order, receipt, [this] { return askToSaveReceipt(); }));
     } catch (const std::exception &e) {
         qDebug().noquote() << QStringLiteral("Print error: ") + QString::fromUtf8(e.what());
         notify(ErrorNotice, QStringLiteral("Printing Failed"), QStringLiteral("Could not print the receipt."));

@@ -222,10 +222,10 @@ QCoro::Task<std::optional<SalesController::Figures>> SalesController::loadLocalS
             }
             const std::optional<LocalListing> &listing = listingCache[item.listingId];
             const qint64 unitCost =
-                    isRep || !listing ? 0 : Money::fromStoredMinor(listing->costPrice.value_or(0)).minor();
+                isRep || !listing ? 0 : Money::fromStoredMinor(listing->costPrice.value_or(0)).minor();
             if (carriesCode && listing && listing->affiliatePrice && listing->sellingPrice > *listing->affiliatePrice)
-                commission += Money::fromStoredMinor(listing->sellingPrice - *listing->affiliatePrice).minor()
-                              * item.quantity;
+                commission +=
+                    Money::fromStoredMinor(listing->sellingPrice - *listing->affiliatePrice).minor() * item.quantity;
             profit += (item.price - unitCost) * item.quantity;
             lines.append(QVariantMap{
                 {QStringLiteral("id"), item.id},
@@ -245,7 +245,8 @@ QCoro::Task<std::optional<SalesController::Figures>> SalesController::loadLocalS
             {QStringLiteral("total_amount"), amount},
             {QStringLiteral("created_at"), subOrder.createdAt.toUTC().toString(Qt::ISODate)},
             {QStringLiteral("customer_name"), customerName},
-            {QStringLiteral("applied_voucher"), subOrder.appliedVoucher ? QVariant(*subOrder.appliedVoucher) : QVariant()},
+            {QStringLiteral("applied_voucher"),
+             subOrder.appliedVoucher ? QVariant(*subOrder.appliedVoucher) : QVariant()},
             {QStringLiteral("affiliate_code"), subOrder.affiliateCode ? QVariant(*subOrder.affiliateCode) : QVariant()},
             {QStringLiteral("affiliate_commission"), Money(commission).major()},
             {QStringLiteral("items"), lines},
@@ -308,10 +309,7 @@ QString SalesController::currency() const
     return context ? context->businessCurrency() : QString();
 }
 
-QString SalesController::money(double amount) const
-{
-    return Money::fromMajor(amount, currency()).grouped();
-}
+QString SalesController::money(double amount) const { return Money::fromMajor(amount, currency()).grouped(); }
 
 QVariantList SalesController::cards() const
 {

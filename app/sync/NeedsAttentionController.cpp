@@ -109,8 +109,7 @@ QCoro::Task<QString> NeedsAttentionController::describe(AppDatabase *db, LocalSy
             co_return QStringLiteral("Counter sale ") + row.recordId;
         const QString number = order->orderNum.isEmpty() ? order->id : order->orderNum;
         const QString currency = order->checkoutCurrency.value_or(QStringLiteral("NGN"));
-        co_return QStringLiteral("Counter sale %1, %2")
-                .arg(number, Money(order->totalAmount, currency).grouped());
+        co_return QStringLiteral("Counter sale %1, %2").arg(number, Money(order->totalAmount, currency).grouped());
     }
     if (table == QLatin1StringView("business_settings"))
         co_return QStringLiteral("Store settings");

@@ -73,19 +73,20 @@ public:
         m_thread.start();
         m_context.moveToThread(&m_thread);
         QMetaObject::invokeMethod(
-                &m_context,
-                [this] {
-                    m_server = new FakeBackend;
-                    FakeReply photo = FakeReply::raw(bench::cameraPhoto(), 200, "image/jpeg");
-                    photo.delayMs = photoDelayMs;
-                    m_server->on("GET", "/photos/big.jpg", photo);
-                    m_origin = m_server->origin().toString();
-                },
-                Qt::BlockingQueuedConnection);
+            &m_context,
+            [this] {
+                m_server = new FakeBackend;
+                FakeReply photo = FakeReply::raw(bench::cameraPhoto(), 200, "image/jpeg");
+                photo.delayMs = photoDelayMs;
+                m_server->on("GET", "/photos/big.jpg", photo);
+                m_origin = m_server->origin().toString();
+            },
+            Qt::BlockingQueuedConnection);
     }
     ~PhotoServer()
     {
-        QMetaObject::invokeMethod(&m_context, [this] { delete m_server; }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            &m_context, [this] { delete m_server; }, Qt::BlockingQueuedConnection);
         m_thread.quit();
         m_thread.wait();
     }
@@ -206,11 +207,12 @@ Figures measure(const QString &self, int count)
     std::printf("%s", qPrintable(out));
     const auto m = QRegularExpression(QStringLiteral("ms ([\\d.]+) floor_ms ([\\d.]+) heap_growth_kb (\\d+) "
                                                      "rss_growth_kb \\d+ gap_ms ([\\d.]+) at_once (\\d+)"))
-                           .match(out);
+                       .match(out);
     if (!m.hasMatch())
         return {};
-    return {m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(), m.captured(4).toDouble(),
-            m.captured(5).toInt(), child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0};
+    return {m.captured(1).toDouble(), m.captured(2).toDouble(),
+            m.captured(3).toDouble(), m.captured(4).toDouble(),
+            m.captured(5).toInt(),    child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0};
 }
 
 } // namespace

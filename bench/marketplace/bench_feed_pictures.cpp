@@ -13,8 +13,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
-#include <QHttpServer>
 #include <QHostAddress>
+#include <QHttpServer>
 #include <QHttpServerResponse>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -158,8 +158,7 @@ int main(int argc, char **argv)
     QQmlComponent component(&engine);
     component.setData(QString::fromLatin1(scene).arg(listingCount).toUtf8(), QUrl(QStringLiteral("qrc:/bench/Feed.qml")));
     std::unique_ptr<QObject> object(component.createWithInitialProperties(
-        {{QStringLiteral("origin"), origin},
-         {QStringLiteral("fitted"), fitted}}));
+        {{QStringLiteral("origin"), origin}, {QStringLiteral("fitted"), fitted}}));
     auto *window = qobject_cast<QQuickWindow *>(object.get());
     if (!window) {
         std::fprintf(stderr, "%s\n", qPrintable(component.errorString()));

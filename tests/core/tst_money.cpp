@@ -70,7 +70,8 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, json);
         QFETCH(qint64, minor);
-        const double value = QJsonDocument::fromJson("{\"v\":" + json + "}").object().value(QStringLiteral("v")).toDouble();
+        const double value =
+            QJsonDocument::fromJson("{\"v\":" + json + "}").object().value(QStringLiteral("v")).toDouble();
         QCOMPARE(Money::fromMajor(value).minor(), minor);
     }
 
@@ -132,29 +133,70 @@ private Q_SLOTS:
         QTest::addColumn<QString>("counter");
         QTest::addColumn<QString>("coded");
         QTest::addColumn<QString>("priceList");
-        QTest::newRow("NGN") << qint64(4500000) << "NGN" << "₦45,000.00" << "₦45000.00" << "NGN 45000.00"
+        QTest::newRow("NGN") << qint64(4500000) << "NGN"
+                             << "₦45,000.00"
+                             << "₦45000.00"
+                             << "NGN 45000.00"
                              << "NGN45,000.00";
-        QTest::newRow("USD") << qint64(123450) << "USD" << "$1,234.50" << "$1234.50" << "USD 1234.50"
+        QTest::newRow("USD") << qint64(123450) << "USD"
+                             << "$1,234.50"
+                             << "$1234.50"
+                             << "USD 1234.50"
                              << "USD1,234.50";
-        QTest::newRow("lower-case code") << qint64(123450) << " usd " << "$1,234.50" << "$1234.50"
-                                         << " usd  1234.50" << " usd 1,234.50";
-        QTest::newRow("unknown code") << qint64(123450) << "XYZ" << "XYZ 1,234.50" << "XYZ 1234.50"
-                                      << "XYZ 1234.50" << "XYZ1,234.50";
-        QTest::newRow("zero decimals") << qint64(123450) << "JPY" << "¥1,235" << "¥1234.50" << "JPY 1234.50"
+        QTest::newRow("lower-case code") << qint64(123450) << " usd "
+                                         << "$1,234.50"
+                                         << "$1234.50"
+                                         << " usd  1234.50"
+                                         << " usd 1,234.50";
+        QTest::newRow("unknown code") << qint64(123450) << "XYZ"
+                                      << "XYZ 1,234.50"
+                                      << "XYZ 1234.50"
+                                      << "XYZ 1234.50"
+                                      << "XYZ1,234.50";
+        QTest::newRow("zero decimals") << qint64(123450) << "JPY"
+                                       << "¥1,235"
+                                       << "¥1234.50"
+                                       << "JPY 1234.50"
                                        << "JPY1,234.50";
-        QTest::newRow("zero decimals, under half") << qint64(123440) << "JPY" << "¥1,234" << "¥1234.40"
-                                                   << "JPY 1234.40" << "JPY1,234.40";
-        QTest::newRow("three decimals") << qint64(123450) << "KWD" << "KWD1,234.500" << "KWD1234.50"
-                                        << "KWD 1234.50" << "KWD1,234.50";
-        QTest::newRow("sign") << qint64(120000) << "₦" << "₦1,200.00" << "₦1200.00" << "₦ 1200.00" << "₦1,200.00";
-        QTest::newRow("no currency") << qint64(123456789) << "" << "1,234,567.89" << "1234567.89" << "1234567.89"
+        QTest::newRow("zero decimals, under half") << qint64(123440) << "JPY"
+                                                   << "¥1,234"
+                                                   << "¥1234.40"
+                                                   << "JPY 1234.40"
+                                                   << "JPY1,234.40";
+        QTest::newRow("three decimals") << qint64(123450) << "KWD"
+                                        << "KWD1,234.500"
+                                        << "KWD1234.50"
+                                        << "KWD 1234.50"
+                                        << "KWD1,234.50";
+        QTest::newRow("sign") << qint64(120000) << "₦"
+                              << "₦1,200.00"
+                              << "₦1200.00"
+                              << "₦ 1200.00"
+                              << "₦1,200.00";
+        QTest::newRow("no currency") << qint64(123456789) << ""
+                                     << "1,234,567.89"
+                                     << "1234567.89"
+                                     << "1234567.89"
                                      << "1,234,567.89";
-        QTest::newRow("five minor units") << qint64(5) << "₦" << "₦0.05" << "₦0.05" << "₦ 0.05" << "₦0.05";
-        QTest::newRow("negative") << qint64(-310) << "EUR" << "-€3.10" << "-€3.10" << "EUR -3.10" << "EUR-3.10";
-        QTest::newRow("negative that rounds to nothing") << qint64(-40) << "JPY" << "¥0" << "-¥0.40"
-                                                         << "JPY -0.40" << "JPY-0.40";
-        QTest::newRow("most negative") << std::numeric_limits<qint64>::min() << "" << "-92,233,720,368,547,758.08"
-                                       << "-92233720368547758.08" << "-92233720368547758.08"
+        QTest::newRow("five minor units") << qint64(5) << "₦"
+                                          << "₦0.05"
+                                          << "₦0.05"
+                                          << "₦ 0.05"
+                                          << "₦0.05";
+        QTest::newRow("negative") << qint64(-310) << "EUR"
+                                  << "-€3.10"
+                                  << "-€3.10"
+                                  << "EUR -3.10"
+                                  << "EUR-3.10";
+        QTest::newRow("negative that rounds to nothing") << qint64(-40) << "JPY"
+                                                         << "¥0"
+                                                         << "-¥0.40"
+                                                         << "JPY -0.40"
+                                                         << "JPY-0.40";
+        QTest::newRow("most negative") << std::numeric_limits<qint64>::min() << ""
+                                       << "-92,233,720,368,547,758.08"
+                                       << "-92233720368547758.08"
+                                       << "-92233720368547758.08"
                                        << "-92,233,720,368,547,758.08";
     }
 

@@ -23,10 +23,10 @@ private Q_SLOTS:
     {
         f = std::make_unique<FinanceFixture>();
         const FakeReply none = FakeReply::json(QJsonObject{{"status", "success"}, {"data", QJsonArray{}}});
-        for (const char *path : {"/ad-campaigns/balance", "/ad-campaigns/", "/payments/wallet/list",
-                                 "/payments/wallet/transactions", "/payments/withdrawals", "/payments/banks",
-                                 "/business/currencies", "/business-orders/", "/business-orders/dashboard",
-                                 "/quotes/business"})
+        for (const char *path :
+             {"/ad-campaigns/balance", "/ad-campaigns/", "/payments/wallet/list", "/payments/wallet/transactions",
+              "/payments/withdrawals", "/payments/banks", "/business/currencies", "/business-orders/",
+              "/business-orders/dashboard", "/quotes/business"})
             f->backend.on("GET", QLatin1String(path), none);
     }
     void cleanup()

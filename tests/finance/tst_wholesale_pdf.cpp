@@ -206,7 +206,8 @@ private Q_SLOTS:
             const QImage image(out.filePath(name));
             const QColor c = image.pixelColor(image.rect().center());
             const QColor wanted = photos.at(row).pixelColor(0, 0);
-            QVERIFY2(qAbs(c.red() - wanted.red()) + qAbs(c.green() - wanted.green()) + qAbs(c.blue() - wanted.blue()) < 24,
+            QVERIFY2(qAbs(c.red() - wanted.red()) + qAbs(c.green() - wanted.green()) + qAbs(c.blue() - wanted.blue())
+                         < 24,
                      qPrintable(QStringLiteral("photo %1 is not row %2's").arg(name).arg(row + 1)));
             ++row;
         }

@@ -12,9 +12,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <algorithm>
 
 namespace {
 
@@ -319,7 +319,8 @@ private Q_SLOTS:
             const QColor shown = photos.at(row).pixelColor(photos.at(row).rect().center());
             const QColor wanted = colourOf(row);
             QVERIFY2(qAbs(shown.red() - wanted.red()) + qAbs(shown.green() - wanted.green())
-                                     + qAbs(shown.blue() - wanted.blue()) < 24,
+                             + qAbs(shown.blue() - wanted.blue())
+                         < 24,
                      qPrintable(QStringLiteral("row %1 shows %2, not %3").arg(row).arg(shown.name(), wanted.name())));
         }
     }

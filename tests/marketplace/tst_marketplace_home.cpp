@@ -11,11 +11,11 @@
 #include "marketplace/MarketplaceHomeController.h"
 #include "net/AppConfig.h"
 #include "net/SessionManager.h"
+#include "platform/Geolocation.h"
 #include "ui/BusinessContext.h"
 #include "ui/Navigator.h"
 #include "ui/SignOutAction.h"
 #include "ui/ToastHelper.h"
-#include "platform/Geolocation.h"
 
 #include <QAbstractItemModelTester>
 #include <QJsonArray>

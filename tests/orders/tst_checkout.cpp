@@ -3,8 +3,8 @@
 #include "TestTokens.h"
 
 #include "account/VerificationRequiredDialog.h"
-#include "net/SessionManager.h"
 #include "net/AppConfig.h"
+#include "net/SessionManager.h"
 #include "orders/MarketplaceCartController.h"
 #include "orders/MarketplaceCheckoutController.h"
 #include "orders/OrdersRouteNames.h"

@@ -2,8 +2,8 @@
 #include "TestSupport.h"
 #include "TestTokens.h"
 
-#include "net/SessionManager.h"
 #include "net/AppConfig.h"
+#include "net/SessionManager.h"
 #include "orders/CustomerSubOrderDetailController.h"
 #include "orders/OrdersRouteNames.h"
 #include "orders/PaymentWebviewController.h"

@@ -90,10 +90,7 @@ std::function<int(InventoryFixture &)> queuedFor(const char *table)
     };
 }
 
-FakeReply busy()
-{
-    return held(QJsonObject{{"status", "error"}, {"message", "Busy"}});
-}
+FakeReply busy() { return held(QJsonObject{{"status", "error"}, {"message", "Busy"}}); }
 
 // The business settings page (staff, branches, settings), registered as the
 // business home registers it; `load` runs its first load and waits for it.
@@ -103,9 +100,11 @@ BusinessSettingsController *settingsPage(InventoryFixture &f, bool load)
     Services::add<BusinessSettingsController>(settings);
     if (load) {
         f.backend.on("GET", "/business/settings",
-                     FakeReply::json(success(QJsonObject{{"name", "Harbor"}, {"subdomain", "harbor"}, {"default_currency", "NGN"}})));
-        f.backend.on("GET", "/locations",
-                     FakeReply::json(success(QJsonArray{QJsonObject{{"id", "7"}, {"name", "Ikeja"}, {"is_primary", false}}})));
+                     FakeReply::json(success(
+                         QJsonObject{{"name", "Harbor"}, {"subdomain", "harbor"}, {"default_currency", "NGN"}})));
+        f.backend.on(
+            "GET", "/locations",
+            FakeReply::json(success(QJsonArray{QJsonObject{{"id", "7"}, {"name", "Ikeja"}, {"is_primary", false}}})));
         f.backend.on("GET", "/business/currencies", FakeReply::json(success(QJsonArray{QJsonObject{{"code", "NGN"}}})));
         settings->init();
         (void)QTest::qWaitFor([settings] { return !settings->isLoading(); }, 5000);
@@ -152,11 +151,13 @@ void storeSupplier(InventoryFixture &f, const QString &id, const QString &name)
 PaymentsController *paymentsPage(InventoryFixture &f)
 {
     f.backend.on("GET", "/payments/wallet/list",
-                 FakeReply::json(success(QJsonArray{QJsonObject{{"id", "w-usd"}, {"currency", "USD"}, {"balance_cents", 100000}}})));
+                 FakeReply::json(success(
+                     QJsonArray{QJsonObject{{"id", "w-usd"}, {"currency", "USD"}, {"balance_cents", 100000}}})));
     f.backend.on("GET", "/payments/wallet/transactions", FakeReply::json(success(QJsonArray{})));
     f.backend.on("GET", "/payments/withdrawals", FakeReply::json(success(QJsonArray{})));
-    f.backend.on("GET", "/payments/banks",
-                 FakeReply::json(success(QJsonArray{QJsonObject{{"id", "b-usd"}, {"currency", "USD"}, {"is_verified", true}}})));
+    f.backend.on(
+        "GET", "/payments/banks",
+        FakeReply::json(success(QJsonArray{QJsonObject{{"id", "b-usd"}, {"currency", "USD"}, {"is_verified", true}}})));
     f.backend.on("GET", "/payments/banks/supported-countries", FakeReply::json(success(QJsonArray{})));
     f.backend.on("GET", "/business/currencies", FakeReply::json(success(QJsonArray{})));
     f.backend.on("GET", "/kyc/status", FakeReply::json(success(QJsonObject{{"user_kyc_status", "VERIFIED"}})));
@@ -196,11 +197,12 @@ WholesalePortalController *wholesalePage(InventoryFixture &f)
 // A delivered sub-order's page.
 CustomerSubOrderDetailController *deliveredSubOrder()
 {
-    Navigator::instance().push(
-            OrdersRoutes::customerSubOrderDetail,
-            QVariantMap{{"sub_order", QVariantMap{{"id", "s1"}, {"status", "DELIVERED"},
-                                                  {"items", QVariantList{QVariantMap{{"listing_id", "L1"}}}}}},
-                        {"default_currency", "NGN"}});
+    Navigator::instance().push(OrdersRoutes::customerSubOrderDetail,
+                               QVariantMap{{"sub_order",
+                                            QVariantMap{{"id", "s1"},
+                                                        {"status", "DELIVERED"},
+                                                        {"items", QVariantList{QVariantMap{{"listing_id", "L1"}}}}}},
+                                           {"default_currency", "NGN"}});
     return current<CustomerSubOrderDetailController>();
 }
 
@@ -242,8 +244,7 @@ const QList<Action> &actions()
          },
          [](Controller *c) { static_cast<CreateBusinessController *>(c)->create(); }, "create",
          requests("POST", "/business/")},
-        {"Create category",
-         [](InventoryFixture &f) -> Controller * { return f.inventory(); },
+        {"Create category", [](InventoryFixture &f) -> Controller * { return f.inventory(); },
          [](Controller *c) { static_cast<InventoryController *>(c)->submitCategory({}, QStringLiteral("Phones")); },
          "saveCategory", queued},
         {"Create subcategory",
@@ -275,8 +276,7 @@ const QList<Action> &actions()
              form->applyAdjustment(QStringLiteral("2"), {});
          },
          "adjustStock", queued},
-        {"Add Supplier",
-         [](InventoryFixture &) -> Controller * { return SuppliersController::obtain(); },
+        {"Add Supplier", [](InventoryFixture &) -> Controller * { return SuppliersController::obtain(); },
          [](Controller *c) { static_cast<SuppliersController *>(c)->submitAdd(QStringLiteral("Cargo"), {}, {}, {}); },
          "addSupplier", queued},
         {"Save supplier (edit)",
@@ -361,9 +361,7 @@ const QList<Action> &actions()
              Services::add<BusinessSettingsController>(settings);
              return settings;
          },
-         [](Controller *c) {
-             static_cast<BusinessSettingsController *>(c)->resend(QStringLiteral("new@staff.test"));
-         },
+         [](Controller *c) { static_cast<BusinessSettingsController *>(c)->resend(QStringLiteral("new@staff.test")); },
          "resendInvite", requests("POST", "/staff/resend")},
         {"Send reset link",
          [](InventoryFixture &f) -> Controller * {
@@ -446,7 +444,8 @@ const QList<Action> &actions()
         {"Save profile",
          [](InventoryFixture &f) -> Controller * {
              f.backend.on("GET", "/auth/profile",
-                          FakeReply::json(success(QJsonObject{{"first_name", "Ada"}, {"last_name", "Obi"}, {"email", "ada@x.test"}})));
+                          FakeReply::json(success(
+                              QJsonObject{{"first_name", "Ada"}, {"last_name", "Obi"}, {"email", "ada@x.test"}})));
              f.backend.on("PUT", "/auth/profile", busy());
              Navigator::instance().push(QString::fromLatin1(AccountRoutes::profile));
              auto *profile = current<ProfileController>();
@@ -479,7 +478,7 @@ const QList<Action> &actions()
          },
          [](Controller *c) {
              static_cast<AdCampaignsController *>(c)->submitLaunch(QStringLiteral("l-1"), QStringLiteral("10.00"),
-                                                                    QStringLiteral("0.10"), false);
+                                                                   QStringLiteral("0.10"), false);
          },
          "launchCampaign", requests("POST", "/ad-campaigns/")},
         {"Fund ad credits",
@@ -562,9 +561,10 @@ const QList<Action> &actions()
          "verifyBank", requests("POST", "/payments/banks/verify")},
         {"Pay a sales representative",
          [](InventoryFixture &f) -> Controller * {
-             f.backend.on("GET", "/staff/sales-reps",
-                          FakeReply::json(success(QJsonArray{QJsonObject{{"id", "st-1"}, {"user_name", "bola"},
-                                                                         {"unpaid_commission", 250000}, {"is_active", true}}})));
+             f.backend.on(
+                 "GET", "/staff/sales-reps",
+                 FakeReply::json(success(QJsonArray{QJsonObject{
+                     {"id", "st-1"}, {"user_name", "bola"}, {"unpaid_commission", 250000}, {"is_active", true}}})));
              f.backend.on("POST", "/staff/st-1/payout/request-otp", busy());
              auto *reps = new SalesRepsController;
              Services::add<SalesRepsController>(reps);
@@ -583,7 +583,8 @@ const QList<Action> &actions()
              storeSupplier(f, QStringLiteral("sup-1"), QStringLiteral("Agro Ltd"));
              storeBranch(f, QStringLiteral("L1"), QStringLiteral("Abuja"));
              f.storeListing(QStringLiteral("a"), QStringLiteral("Rice"));
-             Navigator::instance().push(QLatin1String(InventoryRoutes::restockForm), QVariantMap{{"supplier_id", "sup-1"}});
+             Navigator::instance().push(QLatin1String(InventoryRoutes::restockForm),
+                                        QVariantMap{{"supplier_id", "sup-1"}});
              auto *form = current<RestockFormController>();
              (void)QTest::qWaitFor([form] { return !form->listingItems().isEmpty(); }, 5000);
              form->selectListing(QStringLiteral("a"));
@@ -598,9 +599,13 @@ const QList<Action> &actions()
              f.inventory();
              Navigator::instance().push(QLatin1String(InventoryRoutes::listingForm));
              auto *form = current<ListingFormController>();
-             syncAwait(f.repo().syncGlobalCategories(QJsonArray{QJsonObject{
-                     {"id", "g1"}, {"name", "Food"}, {"slug", "food"}, {"type", "BOTH"}, {"subcategories", QJsonArray()}}}));
-             (void)QTest::qWaitFor([form] { return form->globalCategoryOptions().size() == 1 && form->canSave(); }, 5000);
+             syncAwait(f.repo().syncGlobalCategories(QJsonArray{QJsonObject{{"id", "g1"},
+                                                                            {"name", "Food"},
+                                                                            {"slug", "food"},
+                                                                            {"type", "BOTH"},
+                                                                            {"subcategories", QJsonArray()}}}));
+             (void)QTest::qWaitFor([form] { return form->globalCategoryOptions().size() == 1 && form->canSave(); },
+                                   5000);
              form->setSelectedGlobalCategoryId(QStringLiteral("g1"));
              form->setProperty("name", QStringLiteral("Rice 5kg"));
              return form;
@@ -609,21 +614,29 @@ const QList<Action> &actions()
          queuedFor("listings")},
         {"Place Order (Checkout)",
          [](InventoryFixture &f) -> Controller * {
-             const QJsonObject totals{{"subtotal", 1250}, {"total_amount", 1250},
-                                      {"business_breakdowns", QJsonArray{QJsonObject{
-                                              {"business_id", "b1"}, {"subtotal", 1250}, {"total_amount", 1250}}}}};
+             const QJsonObject totals{
+                 {"subtotal", 1250},
+                 {"total_amount", 1250},
+                 {"business_breakdowns",
+                  QJsonArray{QJsonObject{{"business_id", "b1"}, {"subtotal", 1250}, {"total_amount", 1250}}}}};
              f.backend.on("POST", "/marketplace/checkout/calculate", FakeReply::json(success(totals)));
              f.backend.on("POST", "/marketplace/checkout", busy());
-             f.backend.on("GET", "/business/currencies", FakeReply::json(success(QJsonArray{QJsonObject{{"code", "NGN"}}})));
+             f.backend.on("GET", "/business/currencies",
+                          FakeReply::json(success(QJsonArray{QJsonObject{{"code", "NGN"}}})));
              Services::put<ShoppingCart>(new MarketplaceCartController);
-             findCart()->addToCart(QVariantMap{{"id", "L1"}, {"name", "Lamp"}, {"business_id", "b1"},
-                                               {"business_name", "Shop One"}, {"selling_price", 1250}});
+             findCart()->addToCart(QVariantMap{{"id", "L1"},
+                                               {"name", "Lamp"},
+                                               {"business_id", "b1"},
+                                               {"business_name", "Shop One"},
+                                               {"selling_price", 1250}});
              Navigator::instance().push(OrdersRoutes::marketplaceCart);
              Navigator::instance().push(OrdersRoutes::checkout);
              auto *checkout = current<MarketplaceCheckoutController>();
-             (void)QTest::qWaitFor([checkout] {
-                 return !checkout->totals().isEmpty() && !checkout->isLoading() && !checkout->isCalculating();
-             }, 5000);
+             (void)QTest::qWaitFor(
+                 [checkout] {
+                     return !checkout->totals().isEmpty() && !checkout->isLoading() && !checkout->isCalculating();
+                 },
+                 5000);
              return checkout;
          },
          [](Controller *c) { static_cast<MarketplaceCheckoutController *>(c)->placeOrder(); }, "placeOrder",

@@ -391,8 +391,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("entry");
         QTest::addColumn<QString>("route");
         QTest::addColumn<QString>("control");
-        QTest::newRow("settings") << "Settings" << "/settings" << "Change Password";
-        QTest::newRow("profile") << "Profile" << "/profile" << "Change profile picture";
+        QTest::newRow("settings") << "Settings"
+                                  << "/settings"
+                                  << "Change Password";
+        QTest::newRow("profile") << "Profile"
+                                 << "/profile"
+                                 << "Change profile picture";
     }
 
     void aPageOpenedFromTheAccountMenuIsRead()
