@@ -494,7 +494,7 @@ private:
     {
         QImage image = co_await self->m_fetch(std::move(address));
         --self->m_running;
-        self->m_ready.insert(row, std::move(image));
+        self->m_ready.insert(row, image);
         self->startMore();
         if (self->m_waiting && self->m_wanted == row)
             std::exchange(self->m_waiting, {}).resume();

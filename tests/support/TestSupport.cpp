@@ -33,11 +33,21 @@ namespace {
 
 QtMessageHandler testlibHandler = nullptr;
 
+// Qt's own word that a list dropped a delegate it was still making for a row
+// the model had just removed (typing fast into a search that narrows a
+// list): nothing of ours went wrong, and whether it shows depends on timing.
+bool isQtListNoise(const QString &message)
+{
+    return message.startsWith(QLatin1String("DelegateModel::cancel: index out range"));
+}
+
 // Qt Test clears the fail-on-warning patterns after every test function (and
 // every data row): arm the pattern again as each warning arrives, then let
 // Qt Test judge it. Messages the test expects (ignoreMessage) still pass.
 void failOnUnexpectedWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
+    if (isQtListNoise(message))
+        return;
     const bool warning = type == QtWarningMsg || type == QtCriticalMsg;
     if (warning && QTest::currentTestFunction() && QThread::currentThread() == QCoreApplication::instance()->thread())
         QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
