@@ -10,17 +10,18 @@
 #include "ui/Validators.h"
 
 #include <QFile>
-#include <QKeyEvent>
 #include <QFontDatabase>
-#include <QQmlComponent>
-#include <QQuickItem>
-#include <QScopeGuard>
-#include <QQuickWindow>
+#include <QKeyEvent>
 #include <QPainterPath>
-#include <QRawFont>
+#include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QRawFont>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QWheelEvent>
 
 #include <memory>
 
@@ -527,6 +528,14 @@ private Q_SLOTS:
         }
         QVERIFY(flick);
         QVERIFY(flick->property("contentHeight").toReal() > flick->height()); // the form is longer than its room
+
+        // The mouse wheel over the content scrolls it as well.
+        const QPointF middle = flick->mapToScene(QPointF(flick->width() / 2, flick->height() / 2));
+        QWheelEvent wheel(middle, window->mapToGlobal(middle), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(window, &wheel);
+        QTRY_VERIFY(flick->property("contentY").toReal() > 0);
+        flick->setProperty("contentY", 0);
 
         for (int field = 0; field < 12; ++field) {
             QQuickItem *focused = window->activeFocusItem();
