@@ -54,9 +54,7 @@ void prepareFile(const QString &path, bool privateFolder)
     if (::stat(fileName.constData(), &info) == 0 && (info.st_mode & S_IWUSR) != 0) {
         for (const char *suffix : {"-wal", "-shm"}) {
             const QByteArray companion = fileName + suffix;
-            struct stat side
-            {
-            };
+            struct stat side = {};
             if (::stat(companion.constData(), &side) == 0 && (side.st_mode & S_IWUSR) == 0)
                 ::chmod(companion.constData(), S_IRUSR | S_IWUSR);
         }
