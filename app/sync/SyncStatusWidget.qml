@@ -11,7 +11,7 @@ Item {
     id: root
 
     // What it is drawn in: the foreground of the bar it sits on.
-    property color contentColor: Theme.onPrimary
+    property color contentColor: AppColor.onAccent
 
     SyncStatusPresenter {
         id: status

@@ -5,6 +5,7 @@
 #include "sync/MediaSyncService.h"
 #include "sync/SyncEngineService.h"
 #include "sync/SyncManagerService.h"
+#include "ui/AppColor.h"
 #include "ui/Theme.h"
 
 #include <QQmlApplicationEngine>
@@ -52,7 +53,7 @@ class StatusWidgetTest : public QObject
         m_engine->loadData(QByteArray("import QtQuick\nimport QtQuick.Controls\nimport Tradvale\n"
                                       "ApplicationWindow { visible: true; height: 64; width: ")
                            + QByteArray::number(width)
-                           + " ; color: Theme.appBar\n"
+                           + " ; color: \"#35A79C\"\n"
                              "  SyncStatusWidget { objectName: \"widget\"; anchors.right: parent.right;"
                              " anchors.verticalCenter: parent.verticalCenter } }");
         QVERIFY(!m_engine->rootObjects().isEmpty());
@@ -130,7 +131,7 @@ private Q_SLOTS:
         m_customers->set(false, 1.0, QStringLiteral("Customer sync failed"));
         QTRY_COMPARE(shownText(), QStringLiteral("Synced"));
         QVERIFY(item("syncedIcon")->isVisible());
-        QCOMPARE(item("syncText")->property("color").value<QColor>(), Theme::instance().onPrimary());
+        QCOMPARE(item("syncText")->property("color").value<QColor>(), AppColor::onAccent());
     }
 
     void takesNoRoomWithoutASyncManager()

@@ -13,6 +13,7 @@
 #include "marketplace/MarketplaceArguments.h"
 #include "orders/OrdersArguments.h"
 #include "shell/AppRoutes.h"
+#include "ui/AppColor.h"
 #include "ui/Navigator.h"
 #include "ui/PlaceholderController.h"
 #include "ui/RouteTable.h"
@@ -405,8 +406,8 @@ private Q_SLOTS:
         theme.setSystemPrefersDark(systemDark);
         theme.setMode(Theme::modeFromSaved(saved));
         QCOMPARE(theme.isDark(), dark);
-        QCOMPARE(theme.screenBackground(), QColor::fromRgba(dark ? 0xFF060812 : 0xFFF5F6FC));
-        QCOMPARE(theme.onPrimary(), dark ? QColor(Qt::black) : QColor(Qt::white));
+        QCOMPARE(AppColor::background(), QColor::fromRgba(dark ? 0xFF060812 : 0xFFF5F6FC));
+        QCOMPARE(AppColor::onAccent(), dark ? QColor(Qt::black) : QColor(Qt::white));
     }
 };
 
