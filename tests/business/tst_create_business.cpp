@@ -141,6 +141,8 @@ private Q_SLOTS:
         QVERIFY(!body.contains("city_id"));
         QCOMPARE(keys(body).size(), 12);
 
+        // The first run ends with its refusal before the next press counts.
+        QTRY_VERIFY(!form->isActionRunning(QStringLiteral("create")));
         form->chooseCity(QStringLiteral("Epe"));
         form->create();
         QTRY_COMPARE(f->backend.count("POST", "/business/"), 2);

@@ -392,7 +392,15 @@ private Q_SLOTS:
             QMetaObject::invokeMethod(popup, "open");
             QTRY_VERIFY(popup->property("opened").toBool());
             auto *content = popup->property("contentItem").value<QQuickItem *>();
-            unnamed += inaccessibleControls(content->parentItem(), route + QStringLiteral(" popup"));
+            // A list in the popup may still be making its rows (a row's
+            // text comes when it is complete): read it once they are.
+            QStringList inPopup;
+            const auto allNamed = [&] {
+                inPopup = inaccessibleControls(content->parentItem(), route + QStringLiteral(" popup"));
+                return inPopup.isEmpty();
+            };
+            (void)QTest::qWaitFor(allNamed, 3000);
+            unnamed += inPopup;
             QMetaObject::invokeMethod(popup, "close");
             QTRY_VERIFY(!popup->property("visible").toBool());
         }
