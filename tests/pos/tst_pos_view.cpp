@@ -1,3 +1,4 @@
+#include "CounterWindow.h"
 #include "FakeBackend.h"
 #include "FakePlatform.h"
 #include "QmlDriver.h"
@@ -72,24 +73,9 @@ private Q_SLOTS:
         listing.barcode = QStringLiteral("5012345678900");
         syncAwait(m_db->insertOrReplace(m_db->listings(), listing));
 
-        syncAwait(SessionManager::initSharedPrefrence());
-        SessionManager::startSession(
-                makeLongLivedJwt({{"sub", "u1"}, {"role", "CASHIER"}, {"business_id", "biz-1"}}),
-                makeLongLivedJwt({{"sub", "u1"}}));
-        MyApp::loadFonts();
-        m_engine = MyApp::build();
-        QVERIFY(m_engine);
-        m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().value(0));
-        m_window->resize(1200, 800);
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
-        m_ui = std::make_unique<QmlDriver>(m_window);
-        Navigator::instance().replaceAll(QString::fromLatin1(BusinessRoutes::businessHome));
-        QTRY_VERIFY(item("tabBody"));
-        auto *home = qobject_cast<BusinessHomeController *>(Navigator::instance().currentController());
-        QVERIFY(home);
-        home->navigateToTabKey(QStringLiteral("pos"));
-        QTRY_VERIFY(item("posView"));
+        openCounterWindow(m_engine, m_window, m_ui);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(pos());
     }
 
