@@ -95,7 +95,7 @@ AppPage {
                         visible: status === Image.Ready
                         Accessible.ignored: true
                     }
-                    BusyIndicator {
+                    AppBusyIndicator {
                         anchors.centerIn: parent
                         running: picture.status === Image.Loading
                         visible: running

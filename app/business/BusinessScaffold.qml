@@ -421,7 +421,7 @@ Item {
                     anchors.leftMargin: 16
                     anchors.rightMargin: 16
                     spacing: 10
-                    BusyIndicator { running: parent.visible; Layout.preferredWidth: 20; Layout.preferredHeight: 20; padding: 0 }
+                    AppBusyIndicator { running: parent.visible; Layout.preferredWidth: 20; Layout.preferredHeight: 20; padding: 0 }
                     Label {
                         Layout.fillWidth: true
                         text: root.controller.syncBannerText

@@ -131,7 +131,7 @@ Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
 
-            BusyIndicator {
+            AppBusyIndicator {
                 anchors.centerIn: parent
                 running: settings.isLoading
                 visible: settings.isLoading

@@ -73,7 +73,7 @@ Item {
             }
         }
 
-        BusyIndicator {
+        AppBusyIndicator {
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 40
             visible: root.ads.loading

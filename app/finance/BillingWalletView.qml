@@ -103,7 +103,7 @@ Item {
             }
         }
 
-        BusyIndicator {
+        AppBusyIndicator {
             Layout.alignment: Qt.AlignHCenter
             Layout.topMargin: 40
             visible: root.payments.isLoading
@@ -367,7 +367,7 @@ Item {
                 ColumnLayout {
                     Layout.fillWidth: true
                     Label { text: "Country"; color: AppColor.textSecondary }
-                    BusyIndicator { visible: root.form.loadingCountries; running: visible; implicitHeight: 32 }
+                    AppBusyIndicator { visible: root.form.loadingCountries; running: visible; implicitHeight: 32 }
                     ComboBox {
                         Layout.fillWidth: true
                         visible: !root.form.loadingCountries
@@ -388,7 +388,7 @@ Item {
                 }
             }
             Label { text: "Bank Name"; color: AppColor.textSecondary }
-            BusyIndicator { visible: root.form.loadingBanks; running: visible; implicitHeight: 32 }
+            AppBusyIndicator { visible: root.form.loadingBanks; running: visible; implicitHeight: 32 }
             ComboBox {
                 Layout.fillWidth: true
                 visible: !root.form.loadingBanks && root.form.countryBanks.length > 0

@@ -68,7 +68,7 @@ Item {
         Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
-            BusyIndicator {
+            AppBusyIndicator {
                 anchors.centerIn: parent
                 visible: root.hub && root.hub.isLoading
                 running: visible

@@ -17,7 +17,7 @@ AppPage {
     onBackRequested: Navigator.pop()
     scrollArea: scroller.contentItem as Flickable
 
-    BusyIndicator {
+    AppBusyIndicator {
         anchors.centerIn: parent
         visible: page.controller.isLoading
         running: visible
@@ -371,7 +371,7 @@ AppPage {
                     }
                     RowLayout {
                         visible: banner.d.spinner === true
-                        BusyIndicator { implicitWidth: 24; implicitHeight: 24; running: parent.visible }
+                        AppBusyIndicator { implicitWidth: 24; implicitHeight: 24; running: parent.visible }
                         Label { text: "AI is deciding..."; color: AppColor.textSecondary }
                     }
                     AppButton {

@@ -42,7 +42,7 @@ Item {
         Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
-            BusyIndicator {
+            AppBusyIndicator {
                 anchors.centerIn: parent
                 visible: root.quotes && root.quotes.isLoading
                 running: visible

@@ -13,7 +13,7 @@ AppPage {
     title: "Wholesale Hub"
     onBackRequested: Navigator.pop()
 
-    BusyIndicator {
+    AppBusyIndicator {
         anchors.centerIn: parent
         visible: page.controller.loading
         running: visible

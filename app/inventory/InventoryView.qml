@@ -93,7 +93,7 @@ Item {
                     accessibleName: "Wholesale Price List & Link"
                     onClicked: root.inventory.openWholesale()
                 }
-                BusyIndicator {
+                AppBusyIndicator {
                     visible: root.inventory.isLoading
                     running: visible
                     Layout.preferredWidth: 20
@@ -121,7 +121,7 @@ Item {
                 Layout.fillHeight: true
 
                 // While loading one ring stands in for all three pages.
-                BusyIndicator {
+                AppBusyIndicator {
                     anchors.centerIn: parent
                     visible: root.inventory.isLoading
                     running: visible

@@ -20,7 +20,7 @@ AppPage {
     scrollArea: flick
 
     actions: [
-        BusyIndicator {
+        AppBusyIndicator {
             visible: page.controller.isSaving
             running: visible
             implicitWidth: 32
@@ -288,7 +288,7 @@ AppPage {
             }
 
             // Branches and their stock.
-            BusyIndicator {
+            AppBusyIndicator {
                 visible: page.product && page.controller.isLoadingLocations
                 running: visible
                 Layout.alignment: Qt.AlignHCenter

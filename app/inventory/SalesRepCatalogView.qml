@@ -367,7 +367,7 @@ Flickable {
                 Accessible.role: Accessible.Graphic
                 Accessible.name: "QR code of the referral link"
             }
-            BusyIndicator {
+            AppBusyIndicator {
                 anchors.fill: parent
                 visible: qrImage.status === Image.Loading
                 running: visible

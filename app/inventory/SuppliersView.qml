@@ -80,7 +80,7 @@ Item {
         Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
-            BusyIndicator {
+            AppBusyIndicator {
                 anchors.centerIn: parent
                 visible: root.suppliers && root.suppliers.isLoading && root.suppliers.supplierCount === 0
                 running: visible

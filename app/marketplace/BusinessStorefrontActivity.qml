@@ -191,7 +191,7 @@ AppPage {
                 text: "No listings found in this storefront."
                 color: AppColor.textSecondary
             }
-            BusyIndicator {
+            AppBusyIndicator {
                 Layout.alignment: Qt.AlignHCenter
                 visible: page.c.isLoading
                 running: visible

@@ -21,7 +21,7 @@ Item {
         onCurrentIndexChanged: if (view.currentIndex !== show.currentIndex) view.currentIndex = show.currentIndex
     }
 
-    BusyIndicator {
+    AppBusyIndicator {
         anchors.centerIn: parent
         visible: band.controller !== null && band.controller.isLoadingFeaturedAds
         running: visible

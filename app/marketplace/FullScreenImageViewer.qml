@@ -57,7 +57,7 @@ AppPage {
                 acceptedModifiers: Qt.ControlModifier
                 onWheel: event => picture.scale = Math.max(1, Math.min(4, picture.scale * (event.angleDelta.y > 0 ? 1.1 : 0.9)))
             }
-            BusyIndicator { anchors.centerIn: parent; running: picture.status === Image.Loading; visible: running }
+            AppBusyIndicator { anchors.centerIn: parent; running: picture.status === Image.Loading; visible: running }
             AppIcon {
                 anchors.centerIn: parent
                 visible: picture.status === Image.Error

@@ -21,7 +21,7 @@ Rectangle {
         visible: image.status === Image.Ready
     }
     // A spinner while the picture loads; an icon when there is none or it failed.
-    BusyIndicator {
+    AppBusyIndicator {
         anchors.centerIn: parent
         visible: image.status === Image.Loading
         running: visible

@@ -70,7 +70,7 @@ AppSheet {
                         Label { Layout.fillWidth: true; text: "Use Current GPS Location"; font.bold: true; color: AppColor.label; elide: Text.ElideRight }
                         Label { Layout.fillWidth: true; text: filter.locationLabel; color: AppColor.textSecondary; font.pixelSize: 12; wrapMode: Text.Wrap }
                     }
-                    BusyIndicator {
+                    AppBusyIndicator {
                         objectName: "gpsSpinner"
                         visible: filter.isDetecting
                         running: filter.isDetecting

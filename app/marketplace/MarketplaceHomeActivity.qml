@@ -302,7 +302,7 @@ AppPage {
             cache: true
             visible: picture.status === Image.Ready
         }
-        BusyIndicator {
+        AppBusyIndicator {
             anchors.centerIn: parent
             width: Math.min(24, avatar.size * 0.6)
             height: width
@@ -521,7 +521,7 @@ AppPage {
                         ViewModeToggleWidget { currentMode: page.c.viewMode; onModePicked: mode => page.c.setViewMode(mode) }
                         AppButton { variant: "text"; text: "Refresh"; onClicked: page.c.refresh() }
                     }
-                    BusyIndicator {
+                    AppBusyIndicator {
                         visible: !page.c.isSearchMode && page.c.isLoading
                         running: visible
                         Layout.alignment: Qt.AlignHCenter
@@ -542,7 +542,7 @@ AppPage {
                         viewTop: body.contentY - feedGrid.y - bodyColumn.y
                         viewHeight: body.height
                     }
-                    BusyIndicator {
+                    AppBusyIndicator {
                         visible: !page.c.isSearchMode && page.c.isLoadingMore
                         running: visible
                         Layout.alignment: Qt.AlignHCenter
@@ -568,7 +568,7 @@ AppPage {
                     RowLayout {
                         visible: page.c.isSearchMode && page.c.isLoadingMoreSearch
                         Layout.alignment: Qt.AlignHCenter
-                        BusyIndicator { running: parent.visible; implicitWidth: 24; implicitHeight: 24 }
+                        AppBusyIndicator { running: parent.visible; implicitWidth: 24; implicitHeight: 24 }
                         Label { text: "Loading more results..."; color: AppColor.textSecondary }
                     }
                     Label {

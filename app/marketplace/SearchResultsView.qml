@@ -193,7 +193,7 @@ ColumnLayout {
     ColumnLayout {
         visible: results.c !== null && results.c.isSearching
         Layout.alignment: Qt.AlignHCenter
-        BusyIndicator { running: parent.visible; Layout.alignment: Qt.AlignHCenter }
+        AppBusyIndicator { running: parent.visible; Layout.alignment: Qt.AlignHCenter }
         Label { text: "Searching marketplace..."; color: AppColor.textSecondary }
     }
     StateView {

@@ -77,7 +77,7 @@ AppPage {
             Layout.fillWidth: true
             Layout.fillHeight: true
 
-            BusyIndicator {
+            AppBusyIndicator {
                 anchors.centerIn: parent
                 visible: page.controller.isLoading
                 running: visible

@@ -21,7 +21,7 @@ AppPage {
         Accessible.role: Accessible.StaticText
         Accessible.name: text
     }
-    BusyIndicator {
+    AppBusyIndicator {
         anchors.centerIn: parent
         visible: page.controller.isLoading && !page.controller.isInvalid
         running: visible

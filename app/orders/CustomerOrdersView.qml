@@ -70,7 +70,7 @@ Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
 
-            BusyIndicator {
+            AppBusyIndicator {
                 anchors.centerIn: parent
                 visible: root.orders.isLoading && list.count === 0
                 running: visible
@@ -105,7 +105,7 @@ Item {
                 footer: Item {
                     width: list.width
                     height: root.orders.hasMore ? 56 : 8
-                    BusyIndicator {
+                    AppBusyIndicator {
                         anchors.centerIn: parent
                         visible: root.orders.hasMore
                         running: visible

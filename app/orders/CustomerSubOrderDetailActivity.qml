@@ -240,7 +240,7 @@ AppPage {
                     }
                     RowLayout {
                         visible: stageCard.stage.control === "deciding"
-                        BusyIndicator { running: parent.visible; implicitWidth: 24; implicitHeight: 24 }
+                        AppBusyIndicator { running: parent.visible; implicitWidth: 24; implicitHeight: 24 }
                         Label { text: "AI is deciding..."; color: AppColor.danger }
                     }
                     AppButton {
@@ -263,7 +263,7 @@ AppPage {
 
             // Timeline
             Label { text: "Order Timeline"; font.pixelSize: 16; font.weight: Font.Bold; color: AppColor.label; Accessible.role: Accessible.Heading; Accessible.name: text }
-            BusyIndicator {
+            AppBusyIndicator {
                 Layout.alignment: Qt.AlignHCenter
                 visible: page.c.isLoading && page.c.timeline.length === 0
                 running: visible

@@ -11,7 +11,7 @@ Item {
     id: root
     readonly property CustomerWalletController wallet: OrdersTabs.wallet()
 
-    BusyIndicator {
+    AppBusyIndicator {
         anchors.centerIn: parent
         visible: root.wallet.isLoading
         running: visible
@@ -133,7 +133,7 @@ Item {
                     Accessible.role: Accessible.Heading
                     Accessible.name: text
                 }
-                BusyIndicator {
+                AppBusyIndicator {
                     implicitWidth: 14
                     implicitHeight: 14
                     padding: 0
@@ -143,7 +143,7 @@ Item {
                 }
             }
 
-            BusyIndicator {
+            AppBusyIndicator {
                 Layout.alignment: Qt.AlignHCenter
                 visible: root.wallet.isLoadingTransactions && root.wallet.transactions.length === 0
                 running: visible

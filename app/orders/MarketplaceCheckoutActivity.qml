@@ -207,7 +207,7 @@ AppPage {
                 RowLayout {
                     Layout.fillWidth: true
                     Label { Layout.fillWidth: true; text: "Checkout Currency"; font.weight: Font.DemiBold; color: AppColor.label }
-                    BusyIndicator {
+                    AppBusyIndicator {
                         visible: page.checkout.supportedCurrencies.length === 0 || page.checkout.checkoutCurrency.length === 0
                         running: visible
                         implicitWidth: 28
@@ -285,7 +285,7 @@ AppPage {
                         Layout.fillWidth: true
                         visible: fee.modelData.shown
                         Label { Layout.fillWidth: true; text: fee.modelData.label; color: AppColor.textSecondary }
-                        BusyIndicator { visible: page.checkout.isCalculating; running: visible; implicitWidth: 20; implicitHeight: 20 }
+                        AppBusyIndicator { visible: page.checkout.isCalculating; running: visible; implicitWidth: 20; implicitHeight: 20 }
                         Label { visible: !page.checkout.isCalculating; text: fee.modelData.amountText; color: AppColor.label }
                     }
                 }
@@ -293,7 +293,7 @@ AppPage {
                 RowLayout {
                     Layout.fillWidth: true
                     Label { Layout.fillWidth: true; text: "Grand Total"; font.pixelSize: 17; font.weight: Font.Bold; color: AppColor.label }
-                    BusyIndicator { visible: page.checkout.isCalculating; running: visible; implicitWidth: 24; implicitHeight: 24 }
+                    AppBusyIndicator { visible: page.checkout.isCalculating; running: visible; implicitWidth: 24; implicitHeight: 24 }
                     Label {
                         visible: !page.checkout.isCalculating
                         text: page.checkout.grandTotalText

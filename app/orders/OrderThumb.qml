@@ -29,7 +29,7 @@ Rectangle {
         sourceSize.height: thumb.size * 2
         visible: image.status === Image.Ready
     }
-    BusyIndicator {
+    AppBusyIndicator {
         anchors.centerIn: parent
         width: thumb.size / 2
         height: thumb.size / 2

@@ -33,7 +33,7 @@ AppPage {
         }
     }
 
-    BusyIndicator {
+    AppBusyIndicator {
         anchors.centerIn: parent
         visible: page.controller.isLoading
         running: visible

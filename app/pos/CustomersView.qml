@@ -69,7 +69,7 @@ Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
 
-            BusyIndicator {
+            AppBusyIndicator {
                 anchors.centerIn: parent
                 visible: root.customers.showsSpinner
                 running: visible
@@ -203,7 +203,7 @@ Item {
                 onClicked: root.customers.searchUsers(userQuery.text)
             }
         }
-        BusyIndicator {
+        AppBusyIndicator {
             Layout.alignment: Qt.AlignHCenter
             visible: root.customers.isSearching
             running: visible

@@ -60,7 +60,7 @@ Rectangle {
                     sourceSize.width: 100
                     sourceSize.height: 100
                 }
-                BusyIndicator {
+                AppBusyIndicator {
                     anchors.centerIn: parent
                     width: 24
                     height: 24

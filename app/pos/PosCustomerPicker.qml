@@ -190,7 +190,7 @@ ColumnLayout {
                 }
             }
 
-            BusyIndicator {
+            AppBusyIndicator {
                 Layout.alignment: Qt.AlignHCenter
                 visible: picker.pos.isSearchingUsers
                 running: visible
@@ -239,7 +239,7 @@ ColumnLayout {
                         Label { Layout.fillWidth: true; text: userRow.phone; color: AppColor.textSecondary; elide: Text.ElideRight }
                         Label { Layout.fillWidth: true; text: userRow.email; color: AppColor.textSecondary; elide: Text.ElideRight }
                     }
-                    BusyIndicator {
+                    AppBusyIndicator {
                         visible: userRow.linking
                         running: visible
                         Layout.preferredWidth: 28

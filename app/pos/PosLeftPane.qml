@@ -37,7 +37,7 @@ ColumnLayout {
                     fillMode: Image.PreserveAspectCrop
                     visible: status === Image.Ready
                 }
-                BusyIndicator {
+                AppBusyIndicator {
                     anchors.centerIn: parent
                     running: checkedImage.status === Image.Loading
                     visible: running

@@ -34,7 +34,7 @@ Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
 
-            BusyIndicator {
+            AppBusyIndicator {
                 anchors.centerIn: parent
                 visible: root.reps.isLoading
                 running: visible

@@ -119,7 +119,7 @@ Item {
                 }
             }
 
-            BusyIndicator {
+            AppBusyIndicator {
                 Layout.alignment: Qt.AlignHCenter
                 Layout.topMargin: 24
                 visible: root.sales.isLoading

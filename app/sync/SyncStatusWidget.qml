@@ -37,7 +37,7 @@ Item {
         id: row
         spacing: 6
 
-        BusyIndicator {
+        AppBusyIndicator {
             objectName: "syncSpinner"
             Accessible.ignored: true
             visible: status.busy && !status.determinate

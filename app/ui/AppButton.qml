@@ -60,7 +60,7 @@ Button {
             width: Math.min(implicitWidth, parent.width)
             spacing: 8
 
-            BusyIndicator {
+            AppBusyIndicator {
                 visible: control.busy
                 running: control.busy
                 Layout.preferredWidth: 20

@@ -29,7 +29,7 @@ Item {
         width: Math.min(parent.width - 48, 420)
         spacing: 12
 
-        BusyIndicator {
+        AppBusyIndicator {
             Layout.alignment: Qt.AlignHCenter
             visible: root.state === "loading"
             running: visible

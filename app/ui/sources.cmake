@@ -67,6 +67,7 @@ list(APPEND TRADVALE_SOURCES
     ui/WorkingWindow.h
 )
 list(APPEND TRADVALE_QML_FILES
+    ui/AppBusyIndicator.qml
     ui/AppButton.qml
     ui/AppChip.qml
     ui/MasonryGrid.qml

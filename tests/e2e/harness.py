@@ -64,14 +64,25 @@ def _kill_group(proc, grace=5.0):
         proc.wait(timeout=grace)
 
 
+# TRADVALE_E2E_TRACE=1 prints how long each wait took and how many looks
+# it needed, to find where a slow path spends its time.
+TRACE = os.environ.get("TRADVALE_E2E_TRACE") == "1"
+
+
 def wait_until(what, predicate, timeout=SLOW, interval=0.25):
     """Polls until predicate gives a true value, which is returned."""
-    deadline = time.monotonic() + timeout
+    started = time.monotonic()
+    deadline = started + timeout
     last_error = None
+    looks = 0
     while time.monotonic() < deadline:
         try:
+            looks += 1
             value = predicate()
             if value:
+                if TRACE:
+                    print(f"[trace] {time.monotonic() - started:6.2f} s, {looks} looks: {what}", file=sys.stderr,
+                          flush=True)
                 return value
         except Exception as err:  # the tree changes under our feet while pages switch
             last_error = err
@@ -711,10 +722,14 @@ class Session:
         subprocess.run(["xdotool", "mousemove", "--sync", str(x + width // 2), str(y + height // 2)],
                        env=self.env, check=True, timeout=QUICK)
 
+        # Two notches a look: each look walks the whole tree, which costs
+        # far more than the scrolling, and two notches stay well inside a
+        # window's height, so nothing is scrolled past unseen.
         def shown_or_scroll():
             found = self.find_all(role, name)
             if not found:
-                subprocess.run(["xdotool", "click", "5"], env=self.env, check=True, timeout=QUICK)
+                subprocess.run(["xdotool", "click", "--repeat", "2", "--delay", "50", "5"], env=self.env, check=True,
+                               timeout=QUICK)
             return (found or [None])[0]
 
         return wait_until(f'{role} "{name}" to scroll into view', shown_or_scroll, timeout, interval=0.4)
