@@ -3,6 +3,7 @@
 #include "account/AccountRouteNames.h"
 #include "account/CustomWebviewController.h"
 #include "account/UserLocationService.h"
+#include "api/Listing.h"
 #include "business/BusinessRouteNames.h"
 #include "core/Async.h"
 #include "core/Observable.h"
@@ -94,7 +95,7 @@ QVariantMap rowOf(const QVariant &record, quint64 row)
     QVariantMap map = record.toMap();
     map.insert(ListingListModel::rowKey, QString::number(row));
     // Known before drawing, so the grid places the card without measuring it.
-    QString cardId = AdMixer::idOf(map);
+    QString cardId = Listing::idOf(map);
     if (cardId.isEmpty())
         cardId = map.value(QStringLiteral("name")).toString();
     map.insert(ListingListModel::staggeredHeightKey, ListingCard::staggeredHeight(cardId));
@@ -138,7 +139,7 @@ std::optional<QVariantMap> ListingListModel::firstWithId(const QString &listingI
 {
     for (int row = 0; row < count(); ++row) {
         const QVariantMap &record = at(row);
-        if (!listingId.isEmpty() && AdMixer::idOf(record) == listingId)
+        if (Listing::isListing(record, listingId))
             return record;
     }
     return std::nullopt;
@@ -522,7 +523,7 @@ QCoro::Task<> MarketplaceHomeController::toggleFavorite(QString listingId)
     else if (const auto sponsored = [&]() -> std::optional<QVariantMap> {
                  for (const QVariant &item : std::as_const(m_sponsoredListings)) {
                      const QVariantMap map = item.toMap();
-                     if (!listingId.isEmpty() && AdMixer::idOf(map) == listingId)
+                     if (Listing::isListing(map, listingId))
                          return map;
                  }
                  return std::nullopt;

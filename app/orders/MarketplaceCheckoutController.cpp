@@ -1,6 +1,7 @@
 #include "orders/MarketplaceCheckoutController.h"
 
 #include "account/VerificationRequiredDialog.h"
+#include "api/Listing.h"
 #include "core/Async.h"
 #include "core/Money.h"
 #include "net/SessionManager.h"
@@ -112,9 +113,7 @@ QVariantMap MarketplaceCheckoutController::checkoutBody() const
     if (m_cart) {
         for (const MarketplaceCartItem &item : m_cart->cartItems()) {
             QVariantMap line{
-                // Sponsored records name their listing by "listing_id" only.
-                {key("listing_id"), present(item.listing, key("id")) ? item.listing.value(key("id"))
-                                                                     : item.listing.value(key("listing_id"))},
+                {key("listing_id"), Listing(item.listing).idValue()},
                 {key("business_id"), item.businessId},
                 {key("quantity"), item.quantity},
                 // Halves away from zero, as every amount the client rounds.
