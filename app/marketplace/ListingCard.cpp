@@ -1,10 +1,10 @@
 #include "marketplace/ListingCard.h"
 
 #include "api/Listing.h"
+#include "api/MarketplaceApi.h"
 #include "core/Async.h"
 #include "core/Money.h"
 #include "core/Services.h"
-#include "marketplace/MarketplaceApi.h"
 #include "marketplace/MarketplaceRouteNames.h"
 #include "ui/Navigator.h"
 #include "ui/ShoppingCart.h"

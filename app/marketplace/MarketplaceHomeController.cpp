@@ -533,19 +533,17 @@ QCoro::Task<> MarketplaceHomeController::toggleFavorite(QString listingId)
         current = result->value(QStringLiteral("is_favorite")).toBool();
 
     FavoritesSyncManager::updateFavoriteStatus(listingId, !current);
-    QVariantMap reply;
-    try {
-        reply = co_await guarded(MarketplaceApi::toggleFavorite(listingId));
-    } catch (const std::exception &error) {
+    const ApiResult<bool> toggled = co_await guarded(MarketplaceApi::toggle(listingId));
+    if (toggled.failed()) {
         // Unsent or unreadable: the heart must not stay in a state the
         // backend never accepted.
-        log("Error toggling favorite: ", error);
+        qDebug().noquote() << "Error toggling favorite: " + toggled.message();
         FavoritesSyncManager::updateFavoriteStatus(listingId, current);
         ToastHelper::show(QStringLiteral("Error"), QStringLiteral("Failed to update favorite status"));
         co_return;
     }
-    if (isSuccess(reply)) {
-        const bool saved = reply.value(kData).toMap().value(QStringLiteral("is_favorite")).toBool();
+    if (toggled.ok()) {
+        const bool saved = toggled.value();
         FavoritesSyncManager::updateFavoriteStatus(listingId, saved);
         if (saved)
             ToastHelper::show(QStringLiteral("Added to Favorites"), QStringLiteral("Item saved to your wishlist."));
@@ -554,7 +552,8 @@ QCoro::Task<> MarketplaceHomeController::toggleFavorite(QString listingId)
                               QStringLiteral("Item removed from your wishlist."));
     } else {
         FavoritesSyncManager::updateFavoriteStatus(listingId, current);
-        ToastHelper::show(QStringLiteral("Error"), messageOr(reply, QStringLiteral("Failed to update favorite status")));
+        ToastHelper::show(QStringLiteral("Error"),
+                          toggled.messageOr(QStringLiteral("Failed to update favorite status")));
     }
 }
 
