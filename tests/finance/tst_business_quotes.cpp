@@ -85,8 +85,11 @@ private Q_SLOTS:
 
         QVERIFY(quotes.submitPrice("q1", " 19.99 ", "  All materials included \n"));
         QTRY_COMPARE(loads(), 1);
+        // The backend counts the load before the screen has read it.
+        QTRY_VERIFY(!quotes.isActionRunning("replyQuote"));
         QVERIFY(quotes.submitPrice("q1", "5000", "   "));
         QTRY_COMPARE(loads(), 2);
+        QTRY_VERIFY(!quotes.isActionRunning("replyQuote"));
         QCOMPARE(bodies(),
                  (QList<QByteArray>{R"(q1 {"quoted_price":1999,"seller_reply":"All materials included"})",
                                     R"(q1 {"quoted_price":500000,"seller_reply":""})"}));
