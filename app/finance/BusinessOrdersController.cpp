@@ -1,9 +1,9 @@
 #include "finance/BusinessOrdersController.h"
 
+#include "api/BusinessOrdersApi.h"
 #include "core/Observable.h"
 #include "core/Services.h"
 #include "finance/BusinessOrderText.h"
-#include "finance/BusinessOrdersApi.h"
 #include "finance/FinanceRouteNames.h"
 #include "ui/AppColor.h"
 #include "ui/BusinessContext.h"

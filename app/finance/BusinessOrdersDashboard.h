@@ -1,6 +1,6 @@
 #pragma once
 
-#include "finance/BusinessOrdersApi.h"
+#include "api/BusinessOrdersApi.h"
 #include "ui/BusinessContext.h"
 
 // The dashboard figures' request as the business home asks for it.

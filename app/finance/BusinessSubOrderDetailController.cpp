@@ -1,10 +1,10 @@
 #include "finance/BusinessSubOrderDetailController.h"
 
+#include "api/BusinessOrdersApi.h"
+#include "api/ChatApi.h"
+#include "api/DisputesApi.h"
 #include "core/Observable.h"
 #include "finance/BusinessOrderText.h"
-#include "finance/BusinessOrdersApi.h"
-#include "finance/OrdersCalls.h"
-#include "orders/ChatApi.h"
 #include "orders/OrdersRouteNames.h"
 #include "ui/AppColor.h"
 #include "ui/Navigator.h"
@@ -141,12 +141,13 @@ QCoro::Task<> BusinessSubOrderDetailController::escalateDispute()
     if (disputeId.isEmpty())
         co_return;
     auto busy = holdBusy(&BusinessSubOrderDetailController::setIsLoading);
-    const std::optional<QVariantMap> reply = co_await request(
-        OrdersCalls::run(OrdersCalls::instance().escalateDispute, disputeId), RequestFlow{.succeeded = &isSuccess,
-                                                             .unreadable = &hasOddMessage,
-                                                             .fallback = QStringLiteral("Failed to escalate."),
-                                                             .raisedText = QStringLiteral("An error occurred during escalation."),
-                                                             .notify = &showFailure});
+    const std::optional<QVariantMap> reply =
+        co_await request(DisputesApi::escalateDispute(disputeId),
+                         RequestFlow{.succeeded = &isSuccess,
+                                     .unreadable = &hasOddMessage,
+                                     .fallback = QStringLiteral("Failed to escalate."),
+                                     .raisedText = QStringLiteral("An error occurred during escalation."),
+                                     .notify = &showFailure});
     if (!reply)
         co_return;
     // The fixed text on purpose: the reply's own words are not shown here.
@@ -171,7 +172,9 @@ QCoro::Task<> BusinessSubOrderDetailController::chatWithCustomer(QString userId,
     auto busy = holdBusy(&BusinessSubOrderDetailController::setIsLoading);
     QString failure;
     try {
-        const QVariantMap reply = co_await guarded(OrdersCalls::run(OrdersCalls::instance().startChatWithUser, userId));
+        const QVariantMap reply = co_await guarded(
+            // The business side names the buyer only: the request carries "user_id".
+            ChatApi::initiateConversation(std::nullopt, userId));
         if (isSuccess(reply)) {
             const QString conversationId = ChatApi::conversationIdOf(reply);
             busy.release();

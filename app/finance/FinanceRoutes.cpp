@@ -1,7 +1,6 @@
 #include "finance/FinanceRouteNames.h"
 
 #include "finance/BusinessSubOrderDetailController.h"
-#include "finance/OrdersCalls.h"
 #include "finance/WholesalePortalController.h"
 #include "ui/BusinessContext.h"
 #include "ui/RouteTable.h"
@@ -14,7 +13,6 @@ void registerRoutes(RouteTable &table)
                                                      Navigator::Transition::Slide));
     BusinessTabViews::add(QStringLiteral("campaigns"), modulePage(QStringLiteral("finance/AdCampaignsView.qml")));
     BusinessTabViews::add(QStringLiteral("billing"), modulePage(QStringLiteral("finance/BillingWalletView.qml")));
-    OrdersCalls::useOrdersApis();
     table.add(screenRoute<BusinessSubOrderDetailController>(
         businessSubOrderDetail, QStringLiteral("finance/BusinessSubOrderDetailActivity.qml"), Navigator::Transition::Slide));
     BusinessTabViews::add(QStringLiteral("orders"), modulePage(QStringLiteral("finance/BusinessOrdersView.qml")));

@@ -2,6 +2,7 @@
 
 #include "account/AccountRouteNames.h"
 #include "account/KycApi.h"
+#include "api/PaymentsApi.h"
 #include "core/Clock.h"
 #include "core/Money.h"
 #include "core/Observable.h"
@@ -9,7 +10,6 @@
 #include "finance/PayoutBankForm.h"
 #include "finance/RevenueRules.h"
 #include "net/SessionManager.h"
-#include "orders/PaymentsApi.h"
 #include "platform/Clipboard.h"
 #include "platform/Platform.h"
 #include "pos/StaffApi.h"

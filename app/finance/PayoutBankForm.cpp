@@ -1,11 +1,11 @@
 #include "finance/PayoutBankForm.h"
 
+#include "api/PaymentsApi.h"
 #include "core/Async.h"
 #include "core/Clock.h"
 #include "finance/PaymentsController.h"
 #include "finance/RevenueRules.h"
 #include "net/SessionManager.h"
-#include "orders/PaymentsApi.h"
 #include "ui/ToastHelper.h"
 
 #include <QJsonDocument>

@@ -1,10 +1,10 @@
 #include "finance/QuotesController.h"
 
+#include "api/QuotesApi.h"
 #include "core/Money.h"
 #include "core/Observable.h"
 #include "core/Services.h"
 #include "finance/BusinessOrderText.h"
-#include "finance/OrdersCalls.h"
 #include "ui/BusinessContext.h"
 #include "ui/SessionScope.h"
 #include "ui/ToastHelper.h"
@@ -14,11 +14,6 @@
 #include <cmath>
 
 namespace {
-
-bool isSuccess(const QVariantMap &reply)
-{
-    return reply.value(QStringLiteral("status")) == QLatin1String("success");
-}
 
 // The first of the keys that the record holds (present, even when empty).
 QVariant firstPresent(const QVariantMap &record, std::initializer_list<const char *> keys)
@@ -132,32 +127,21 @@ QCoro::Task<> QuotesController::fetchQuotes()
 {
     auto busy = holdBusy(&QuotesController::setIsLoading);
     QList<QVariantMap> cards;
-    try {
-        const QVariant reply = co_await guarded(OrdersCalls::run(OrdersCalls::instance().getBusinessQuotes));
-        const QVariantMap map = reply.toMap();
-        const QVariant data = map.value(QStringLiteral("data"));
-        if (isSuccess(map) && data.typeId() == QMetaType::QVariantList) {
-            for (const QVariant &quote : data.toList()) {
-                if (quote.typeId() == QMetaType::QVariantMap)
-                    cards << cardOf(quote.toMap());
-            }
-        }
-    } catch (const std::exception &) {
-        // A list that cannot be loaded shows as empty, without a notice.
-    }
+    // A list that cannot be loaded shows as empty, without a notice.
+    const ApiResult<QVariantList> quotes = co_await guarded(QuotesApi::businessQuotes());
+    for (const QVariant &quote : quotes.value())
+        cards << cardOf(quote.toMap());
     m_quotes.replaceAll(cards);
 }
 
-QCoro::Task<bool> QuotesController::runAction(QCoro::Task<QVariantMap> call, QString success, QString failure)
+QCoro::Task<bool> QuotesController::runAction(QCoro::Task<ApiResult<QVariant>> call, QString success, QString failure)
 {
     auto busy = holdBusy(&QuotesController::setIsSubmitting);
-    const std::optional<QVariantMap> reply = co_await request(
-        std::move(call), RequestFlow{.succeeded = &isSuccess,
-                                     .fallback = failure,
-                                     .raisedText = QStringLiteral("An error occurred"),
-                                     .notify = [](const QString &, const QString &text) { ToastHelper::showError(text); }});
-    if (!reply)
+    const ApiResult<QVariant> result = co_await guarded(std::move(call));
+    if (!result.ok()) {
+        ToastHelper::showError(result.refused() ? result.messageOr(failure) : QStringLiteral("An error occurred"));
         co_return false;
+    }
     busy.release();
     ToastHelper::showSuccess(success);
     co_await fetchQuotes();
@@ -168,13 +152,13 @@ QCoro::Task<bool> QuotesController::replyToQuote(QString quoteId, qint64 priceMi
 {
     const QVariantMap body{{QStringLiteral("quoted_price"), priceMinor},
                            {QStringLiteral("seller_reply"), message.trimmed()}};
-    return runAction(OrdersCalls::run(OrdersCalls::instance().replyToQuote, quoteId, body), QStringLiteral("Reply sent successfully"),
+    return runAction(QuotesApi::reply(quoteId, body), QStringLiteral("Reply sent successfully"),
                      QStringLiteral("Failed to send reply"));
 }
 
 QCoro::Task<bool> QuotesController::rejectQuote(QString quoteId)
 {
-    return runAction(OrdersCalls::run(OrdersCalls::instance().rejectQuote, quoteId), QStringLiteral("Quote rejected"),
+    return runAction(QuotesApi::reject(quoteId), QStringLiteral("Quote rejected"),
                      QStringLiteral("Failed to reject quote"));
 }
 

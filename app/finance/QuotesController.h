@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api/ApiResult.h"
 #include "core/KeyedListModel.h"
 #include "ui/Controller.h"
 
@@ -58,7 +59,7 @@ Q_SIGNALS:
 private:
     void setIsLoading(bool loading);
     void setIsSubmitting(bool submitting);
-    QCoro::Task<bool> runAction(QCoro::Task<QVariantMap> call, QString success, QString failure);
+    QCoro::Task<bool> runAction(QCoro::Task<ApiResult<QVariant>> call, QString success, QString failure);
 
     bool m_isLoading = false;
     bool m_isSubmitting = false;

@@ -5,8 +5,6 @@ list(APPEND TRADVALE_SOURCES
     finance/AdCampaignsController.h
     finance/BusinessOrderText.cpp
     finance/BusinessOrderText.h
-    finance/BusinessOrdersApi.cpp
-    finance/BusinessOrdersApi.h
     finance/BusinessOrdersController.cpp
     finance/BusinessOrdersController.h
     finance/BusinessOrdersDashboard.h
@@ -16,8 +14,6 @@ list(APPEND TRADVALE_SOURCES
     finance/FinanceRouteNames.h
     finance/FinanceTabs.cpp
     finance/FinanceTabs.h
-    finance/OrdersCalls.cpp
-    finance/OrdersCalls.h
     finance/PaymentsController.cpp
     finance/PaymentsController.h
     finance/PayoutBankForm.cpp

@@ -1,5 +1,6 @@
 #include "inventory/InventoryController.h"
 
+#include "api/MarketplaceApi.h"
 #include "core/Async.h"
 #include "core/Money.h"
 #include "core/Observable.h"
@@ -10,7 +11,6 @@
 #include "inventory/InventoryNotices.h"
 #include "inventory/InventoryRouteNames.h"
 #include "inventory/ListSync.h"
-#include "marketplace/MarketplaceApi.h"
 #include "net/AppConfig.h"
 #include "net/SessionManager.h"
 #include "platform/Clipboard.h"

@@ -1,5 +1,7 @@
 #include "marketplace/AdMixer.h"
 
+#include "api/Listing.h"
+
 #include <QSet>
 #include <QVariantMap>
 
@@ -18,17 +20,6 @@ QVariant marked(const QVariant &item)
 
 } // namespace
 
-QString AdMixer::idOf(const QVariant &record)
-{
-    if (record.typeId() != QMetaType::QVariantMap)
-        return {};
-    const QVariantMap map = record.toMap();
-    QVariant id = map.value(QStringLiteral("id"));
-    if (!id.isValid() || id.isNull())
-        id = map.value(QStringLiteral("listing_id"));
-    return id.isValid() && !id.isNull() ? id.toString() : QString();
-}
-
 QVariantList AdMixer::mixSponsoredIntoFeed(const QVariantList &organic, const QVariantList &sponsored)
 {
     if (sponsored.isEmpty())
@@ -43,13 +34,13 @@ QVariantList AdMixer::mixSponsoredIntoFeed(const QVariantList &organic, const QV
 
     QSet<QString> onPage;
     for (const QVariant &item : organic) {
-        const QString id = idOf(item);
+        const QString id = Listing::idOf(item);
         if (!id.isEmpty())
             onPage.insert(id);
     }
     QVariantList selected;
     for (const QVariant &item : sponsored) {
-        const QString id = idOf(item);
+        const QString id = Listing::idOf(item);
         if (!id.isEmpty() && !onPage.contains(id))
             selected.append(marked(item));
     }

@@ -11,7 +11,4 @@ class AdMixer
 {
 public:
     static QVariantList mixSponsoredIntoFeed(const QVariantList &organic, const QVariantList &sponsored);
-
-    // A record's id: "id", else "listing_id", as text; empty when it has none.
-    static QString idOf(const QVariant &record);
 };

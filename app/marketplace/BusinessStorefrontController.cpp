@@ -1,9 +1,9 @@
 #include "marketplace/BusinessStorefrontController.h"
 
+#include "api/MarketplaceApi.h"
 #include "core/Observable.h"
 #include "core/Services.h"
 #include "marketplace/FavoriteToggle.h"
-#include "marketplace/MarketplaceApi.h"
 #include "marketplace/MarketplaceNotices.h"
 #include "orders/OrdersRouteNames.h"
 #include "platform/Platform.h"

@@ -1,15 +1,12 @@
 #include "marketplace/FavoriteToggle.h"
 
+#include "api/MarketplaceApi.h"
 #include "marketplace/FavoritesSyncManager.h"
 #include "marketplace/MarketplaceHomeController.h"
-#include "marketplace/MarketplaceApi.h"
 #include "marketplace/MarketplaceNotices.h"
 #include "net/SessionManager.h"
-#include "ui/Controller.h"
 
 #include <QDebug>
-
-#include <exception>
 
 namespace FavoriteToggle {
 
@@ -25,17 +22,15 @@ bool allowed()
 QCoro::Task<> run(QString listingId, bool current)
 {
     FavoritesSyncManager::updateFavoriteStatus(listingId, !current);
-    QVariantMap reply;
-    try {
-        reply = co_await MarketplaceApi::toggleFavorite(listingId);
-    } catch (const std::exception &error) {
-        qDebug().noquote() << "Error toggling favorite: " + QString::fromUtf8(error.what());
+    const ApiResult<bool> toggled = co_await MarketplaceApi::toggle(listingId);
+    if (toggled.failed()) {
+        qDebug().noquote() << "Error toggling favorite: " + toggled.message();
         FavoritesSyncManager::updateFavoriteStatus(listingId, current);
         MarketplaceNotices::bottom(QStringLiteral("Error"), QStringLiteral("Failed to update favorite status"));
         co_return;
     }
-    if (reply.value(QStringLiteral("status")).toString() == QLatin1String("success")) {
-        const bool saved = reply.value(QStringLiteral("data")).toMap().value(QStringLiteral("is_favorite")).toBool();
+    if (toggled.ok()) {
+        const bool saved = toggled.value();
         FavoritesSyncManager::updateFavoriteStatus(listingId, saved);
         if (saved)
             MarketplaceNotices::bottom(QStringLiteral("Added to Favorites"), QStringLiteral("Item saved to your wishlist."));
@@ -46,7 +41,7 @@ QCoro::Task<> run(QString listingId, bool current)
     }
     FavoritesSyncManager::updateFavoriteStatus(listingId, current);
     MarketplaceNotices::bottom(QStringLiteral("Error"),
-                               Controller::messageOr(reply, QStringLiteral("Failed to update favorite status")));
+                               toggled.messageOr(QStringLiteral("Failed to update favorite status")));
 }
 
 QCoro::Task<> runInList(const ListingListModel *list, QString listingId)

@@ -1,14 +1,12 @@
 #include "marketplace/FavoritesController.h"
 
+#include "api/MarketplaceApi.h"
 #include "core/Observable.h"
-#include "marketplace/MarketplaceApi.h"
 #include "marketplace/MarketplaceRouteNames.h"
 #include "net/SessionManager.h"
 #include "ui/Navigator.h"
 
 #include <QDebug>
-
-#include <exception>
 
 FavoritesController::FavoritesController(QObject *parent) : Controller(parent), m_favorites(this) {}
 
@@ -35,40 +33,31 @@ QCoro::Task<> FavoritesController::fetchFavorites()
         co_return;
     }
     auto busy = holdBusy(&FavoritesController::setLoading);
-    try {
-        const QVariantMap reply = co_await guarded(MarketplaceApi::getFavorites());
-        const QVariant data = reply.value(QStringLiteral("data"));
-        if (reply.value(QStringLiteral("status")).toString() != QLatin1String("success")
-            || data.typeId() != QMetaType::QVariantList)
-            co_return;
-        QVariantList saved;
-        for (const QVariant &entry : data.toList()) {
-            if (entry.typeId() != QMetaType::QVariantMap)
-                co_return; // the list as it was
-            QVariantMap listing = entry.toMap();
-            listing.insert(QStringLiteral("is_favorite"), true);
-            saved.append(listing);
-        }
-        m_favorites.replacePage(saved);
-    } catch (const std::exception &error) {
-        qDebug().noquote() << "Error fetching favorites: " + QString::fromUtf8(error.what());
+    // Refused or unreadable: the list as it was.
+    const ApiResult<QList<Listing>> favorites = co_await guarded(MarketplaceApi::favorites());
+    if (favorites.failed())
+        qDebug().noquote() << "Error fetching favorites: " + favorites.message();
+    if (!favorites.ok())
+        co_return;
+    QVariantList saved;
+    for (const Listing &entry : favorites.value()) {
+        QVariantMap listing = entry.record();
+        listing.insert(QStringLiteral("is_favorite"), true);
+        saved.append(listing);
     }
+    m_favorites.replacePage(saved);
 }
 
 QCoro::Task<> FavoritesController::removeFavorite(QString listingId)
 {
     FavoritesSyncManager::updateFavoriteStatus(listingId, false);
     // Refused or not sent: the listing is still saved on the backend.
-    bool saved = true;
-    try {
-        const QVariantMap reply = co_await guarded(MarketplaceApi::toggleFavorite(listingId));
-        // The backend toggles: a listing already removed elsewhere is saved
-        // again, and its reply says so.
-        if (reply.value(QStringLiteral("status")).toString() == QLatin1String("success"))
-            saved = reply.value(QStringLiteral("data")).toMap().value(QStringLiteral("is_favorite")).toBool();
-    } catch (const std::exception &error) {
-        qDebug().noquote() << "Error removing favorite: " + QString::fromUtf8(error.what());
-    }
+    // The backend toggles: a listing already removed elsewhere is saved
+    // again, and its reply says so.
+    const ApiResult<bool> toggled = co_await guarded(MarketplaceApi::toggle(listingId));
+    if (toggled.failed())
+        qDebug().noquote() << "Error removing favorite: " + toggled.message();
+    const bool saved = toggled.ok() ? toggled.value() : true;
     if (saved)
         FavoritesSyncManager::updateFavoriteStatus(listingId, true);
 }

@@ -1,7 +1,7 @@
 #include "marketplace/FavoritesSyncManager.h"
 
+#include "api/Listing.h"
 #include "core/KeyedListModel.h"
-#include "marketplace/AdMixer.h"
 
 #include <QDebug>
 #include <QVariantMap>
@@ -17,12 +17,6 @@ bool differs(const QVariantMap &record, bool isFavorite)
 {
     const QVariant flag = record.value(kFavorite);
     return !flag.isValid() || flag.typeId() != QMetaType::Bool || flag.toBool() != isFavorite;
-}
-
-// Sponsored records carry their listing's id as "listing_id" only.
-bool sameListing(const QVariantMap &record, const QString &listingId)
-{
-    return !listingId.isEmpty() && AdMixer::idOf(record) == listingId;
 }
 
 } // namespace
@@ -68,7 +62,7 @@ void FavoritesSyncManager::toggleInList(KeyedListModel &list, const QString &lis
     // one, and both hearts show the same state.
     for (int row = 0; row < list.count(); ++row) {
         const QVariantMap &record = list.at(row);
-        if (!sameListing(record, listingId) || !differs(record, isFavorite))
+        if (!Listing::isListing(record, listingId) || !differs(record, isFavorite))
             continue;
         QVariantMap copy = record;
         copy.insert(kFavorite, isFavorite);
@@ -81,7 +75,7 @@ bool FavoritesSyncManager::toggleInList(QVariantList &list, const QString &listi
     bool changed = false;
     for (QVariant &entry : list) {
         const QVariantMap record = entry.toMap();
-        if (!sameListing(record, listingId) || !differs(record, isFavorite))
+        if (!Listing::isListing(record, listingId) || !differs(record, isFavorite))
             continue;
         QVariantMap copy = record;
         copy.insert(kFavorite, isFavorite);

@@ -2,12 +2,13 @@
 
 #include "account/AccountRouteNames.h"
 #include "account/CustomWebviewController.h"
+#include "api/Listing.h"
+#include "api/MarketplaceApi.h"
 #include "business/BusinessRouteNames.h"
 #include "core/Async.h"
 #include "core/Clock.h"
 #include "core/Money.h"
 #include "marketplace/ListingCard.h"
-#include "marketplace/MarketplaceApi.h"
 #include "marketplace/MarketplaceHomeController.h"
 #include "marketplace/MarketplaceRouteNames.h"
 #include "net/AppConfig.h"
@@ -145,9 +146,9 @@ void FeaturedCarouselState::activate(int index)
         if (present(ad, QStringLiteral("campaign_id")))
             runDetached(MarketplaceApi::registerAdClick(ad.value(QStringLiteral("campaign_id")).toString()),
                         QStringLiteral("Error registering ad click"));
-        if (present(ad, QStringLiteral("id")))
+        if (const Listing listing(ad); listing.hasId())
             navigator.push(QString::fromLatin1(MarketplaceRoutes::marketplaceListingDetail),
-                           QVariantMap{{QStringLiteral("listing_id"), ad.value(QStringLiteral("id")).toString()}});
+                           QVariantMap{{QStringLiteral("listing_id"), listing.id()}});
     } else if (kind == QLatin1String("grow")) {
         if (!SessionManager::isLoggedIn())
             navigator.push(QString::fromLatin1(AccountRoutes::login));

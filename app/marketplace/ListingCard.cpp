@@ -1,10 +1,10 @@
 #include "marketplace/ListingCard.h"
 
+#include "api/Listing.h"
+#include "api/MarketplaceApi.h"
 #include "core/Async.h"
 #include "core/Money.h"
 #include "core/Services.h"
-#include "marketplace/AdMixer.h"
-#include "marketplace/MarketplaceApi.h"
 #include "marketplace/MarketplaceRouteNames.h"
 #include "ui/Navigator.h"
 #include "ui/ShoppingCart.h"
@@ -88,9 +88,8 @@ QVariantMap ListingCard::derive(const QVariantMap &listing, const QString &viewM
     if (!present(listing, QStringLiteral("business_currency_symbol")))
         currency = textOr(listing, QStringLiteral("business_currency"), QString());
     const QString storeName = textOr(listing, QStringLiteral("business_name"), QStringLiteral("Local Store"));
-    QString cardId = AdMixer::idOf(listing);
-    if (!present(listing, QStringLiteral("id")) && !present(listing, QStringLiteral("listing_id")))
-        cardId = name;
+    const Listing record(listing);
+    const QString cardId = record.hasId() ? record.id() : name;
 
     const bool staggered = viewMode == QLatin1String("staggered")
         || (preferStaggeredHeight && viewMode != QLatin1String("list"));
@@ -167,11 +166,11 @@ void ListingCard::openListing(const QVariantMap &listing)
     if (sponsored && present(listing, QStringLiteral("campaign_id")))
         runDetached(MarketplaceApi::registerAdClick(listing.value(QStringLiteral("campaign_id")).toString()),
                     QStringLiteral("Error registering ad click"));
-    const QString id = AdMixer::idOf(listing);
-    if (!present(listing, QStringLiteral("id")) && !present(listing, QStringLiteral("listing_id")))
+    const Listing record(listing);
+    if (!record.hasId())
         return;
     Navigator::instance().push(QString::fromLatin1(MarketplaceRoutes::marketplaceListingDetail),
-                               QVariantMap{{QStringLiteral("listing_id"), id}});
+                               QVariantMap{{QStringLiteral("listing_id"), record.id()}});
 }
 
 void ListingCard::addToCart(const QVariantMap &listing)

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "api/MarketplaceApi.h"
 #include "marketplace/FavoritesSyncManager.h"
-#include "marketplace/MarketplaceApi.h"
 #include "marketplace/MarketplaceHomeController.h"
 #include "ui/Controller.h"
 

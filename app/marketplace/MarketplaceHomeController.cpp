@@ -3,6 +3,7 @@
 #include "account/AccountRouteNames.h"
 #include "account/CustomWebviewController.h"
 #include "account/UserLocationService.h"
+#include "api/Listing.h"
 #include "business/BusinessRouteNames.h"
 #include "core/Async.h"
 #include "core/Observable.h"
@@ -94,7 +95,7 @@ QVariantMap rowOf(const QVariant &record, quint64 row)
     QVariantMap map = record.toMap();
     map.insert(ListingListModel::rowKey, QString::number(row));
     // Known before drawing, so the grid places the card without measuring it.
-    QString cardId = AdMixer::idOf(map);
+    QString cardId = Listing::idOf(map);
     if (cardId.isEmpty())
         cardId = map.value(QStringLiteral("name")).toString();
     map.insert(ListingListModel::staggeredHeightKey, ListingCard::staggeredHeight(cardId));
@@ -138,7 +139,7 @@ std::optional<QVariantMap> ListingListModel::firstWithId(const QString &listingI
 {
     for (int row = 0; row < count(); ++row) {
         const QVariantMap &record = at(row);
-        if (!listingId.isEmpty() && AdMixer::idOf(record) == listingId)
+        if (Listing::isListing(record, listingId))
             return record;
     }
     return std::nullopt;
@@ -522,7 +523,7 @@ QCoro::Task<> MarketplaceHomeController::toggleFavorite(QString listingId)
     else if (const auto sponsored = [&]() -> std::optional<QVariantMap> {
                  for (const QVariant &item : std::as_const(m_sponsoredListings)) {
                      const QVariantMap map = item.toMap();
-                     if (!listingId.isEmpty() && AdMixer::idOf(map) == listingId)
+                     if (Listing::isListing(map, listingId))
                          return map;
                  }
                  return std::nullopt;
@@ -532,19 +533,17 @@ QCoro::Task<> MarketplaceHomeController::toggleFavorite(QString listingId)
         current = result->value(QStringLiteral("is_favorite")).toBool();
 
     FavoritesSyncManager::updateFavoriteStatus(listingId, !current);
-    QVariantMap reply;
-    try {
-        reply = co_await guarded(MarketplaceApi::toggleFavorite(listingId));
-    } catch (const std::exception &error) {
+    const ApiResult<bool> toggled = co_await guarded(MarketplaceApi::toggle(listingId));
+    if (toggled.failed()) {
         // Unsent or unreadable: the heart must not stay in a state the
         // backend never accepted.
-        log("Error toggling favorite: ", error);
+        qDebug().noquote() << "Error toggling favorite: " + toggled.message();
         FavoritesSyncManager::updateFavoriteStatus(listingId, current);
         ToastHelper::show(QStringLiteral("Error"), QStringLiteral("Failed to update favorite status"));
         co_return;
     }
-    if (isSuccess(reply)) {
-        const bool saved = reply.value(kData).toMap().value(QStringLiteral("is_favorite")).toBool();
+    if (toggled.ok()) {
+        const bool saved = toggled.value();
         FavoritesSyncManager::updateFavoriteStatus(listingId, saved);
         if (saved)
             ToastHelper::show(QStringLiteral("Added to Favorites"), QStringLiteral("Item saved to your wishlist."));
@@ -553,7 +552,8 @@ QCoro::Task<> MarketplaceHomeController::toggleFavorite(QString listingId)
                               QStringLiteral("Item removed from your wishlist."));
     } else {
         FavoritesSyncManager::updateFavoriteStatus(listingId, current);
-        ToastHelper::show(QStringLiteral("Error"), messageOr(reply, QStringLiteral("Failed to update favorite status")));
+        ToastHelper::show(QStringLiteral("Error"),
+                          toggled.messageOr(QStringLiteral("Failed to update favorite status")));
     }
 }
 

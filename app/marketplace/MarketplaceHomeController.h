@@ -1,8 +1,8 @@
 #pragma once
 
+#include "api/MarketplaceApi.h"
 #include "core/KeyedListModel.h"
 #include "marketplace/FavoritesSyncManager.h"
-#include "marketplace/MarketplaceApi.h"
 #include "ui/Controller.h"
 #include "ui/MarketplaceHeader.h"
 

@@ -1,7 +1,7 @@
 #include "marketplace/SellerRequests.h"
 
-#include "orders/ChatApi.h"
-#include "orders/QuotesApi.h"
+#include "api/ChatApi.h"
+#include "api/QuotesApi.h"
 
 namespace SellerRequests {
 

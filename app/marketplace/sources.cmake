@@ -13,8 +13,6 @@ list(APPEND TRADVALE_SOURCES
     marketplace/LocationFilterSheetState.h
     marketplace/ListingCard.cpp
     marketplace/ListingCard.h
-    marketplace/MarketplaceApi.cpp
-    marketplace/MarketplaceApi.h
     marketplace/MarketplaceHomeController.cpp
     marketplace/MarketplaceHomeController.h
     marketplace/MarketplaceNotices.h

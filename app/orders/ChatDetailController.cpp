@@ -1,15 +1,13 @@
 #include "orders/ChatDetailController.h"
 
+#include "api/ChatApi.h"
 #include "core/Clock.h"
 #include "core/Services.h"
 #include "net/SessionManager.h"
-#include "orders/ChatApi.h"
 #include "orders/ChatTime.h"
 
 #include <QDebug>
 #include <QSet>
-
-#include <exception>
 
 namespace {
 
@@ -130,27 +128,25 @@ QCoro::Task<> ChatDetailController::initChat()
 
 QCoro::Task<> ChatDetailController::fetchMessages()
 {
-    try {
-        const QVariantMap reply = co_await guarded(ChatApi::getConversationMessages(m_conversationId));
-        if (reply.value(QStringLiteral("status")).toString() == QLatin1String("success")) {
-            QList<QVariantMap> records;
-            QSet<QString> loaded;
-            for (const QVariant &entry : reply.value(QStringLiteral("data")).toList()) {
-                records.append(shown(entry.toMap()));
-                loaded.insert(records.last().value(kId).toString());
-            }
-            // Messages sent, failed or received while the history loaded stay
-            // after it, with their marks; the history's copy of one wins.
-            for (int row = 0; row < m_messages.count(); ++row) {
-                const QVariantMap entry = m_messages.at(row);
-                if (!loaded.contains(entry.value(kId).toString()))
-                    records.append(entry);
-            }
-            m_messages.replaceAll(records);
-            Q_EMIT scrollToBottom();
+    const ApiResult<QVariantList> history = co_await guarded(ChatApi::messages(m_conversationId));
+    if (history.failed())
+        qDebug().noquote() << "Error fetching messages:" << history.message();
+    if (history.ok()) {
+        QList<QVariantMap> records;
+        QSet<QString> loaded;
+        for (const QVariant &entry : history.value()) {
+            records.append(shown(entry.toMap()));
+            loaded.insert(records.last().value(kId).toString());
         }
-    } catch (const std::exception &error) {
-        qDebug().noquote() << "Error fetching messages:" << error.what();
+        // Messages sent, failed or received while the history loaded stay
+        // after it, with their marks; the history's copy of one wins.
+        for (int row = 0; row < m_messages.count(); ++row) {
+            const QVariantMap entry = m_messages.at(row);
+            if (!loaded.contains(entry.value(kId).toString()))
+                records.append(entry);
+        }
+        m_messages.replaceAll(records);
+        Q_EMIT scrollToBottom();
     }
     m_isLoading = false;
     Q_EMIT isLoadingChanged();
@@ -228,26 +224,21 @@ QCoro::Task<> ChatDetailController::deliver(QString tempId)
         co_await awaitEcho(tempId, attempt);
         co_return;
     }
-    try {
-        const QVariantMap reply = co_await guarded(ChatApi::sendMessage(m_conversationId, text));
-        const QVariant data = reply.value(QStringLiteral("data"));
-        if (reply.value(QStringLiteral("status")).toString() == QLatin1String("success")
-            && data.typeId() == QMetaType::QVariantMap) {
-            const int at = m_messages.indexOfKey(tempId);
-            if (at >= 0) {
-                const QVariantMap record = shown(data.toMap());
-                m_messages.removeKey(tempId);
-                // Its echo may have come over the socket first.
-                m_messages.removeKey(record.value(kId));
-                m_messages.insert(qMin(at, m_messages.count()), record);
-            }
-            co_return;
+    const ApiResult<QVariantMap> sent = co_await guarded(ChatApi::send(m_conversationId, text));
+    if (sent.ok()) {
+        const int at = m_messages.indexOfKey(tempId);
+        if (at >= 0) {
+            const QVariantMap record = shown(sent.value());
+            m_messages.removeKey(tempId);
+            // Its echo may have come over the socket first.
+            m_messages.removeKey(record.value(kId));
+            m_messages.insert(qMin(at, m_messages.count()), record);
         }
-        markFailed(tempId);
-    } catch (const std::exception &error) {
-        qDebug().noquote() << "Error sending REST message:" << error.what();
-        markFailed(tempId);
+        co_return;
     }
+    if (sent.failed())
+        qDebug().noquote() << "Error sending REST message:" << sent.message();
+    markFailed(tempId);
 }
 
 QCoro::Task<> ChatDetailController::awaitEcho(QString tempId, quint64 attempt)

@@ -1,7 +1,7 @@
 #include "orders/ChatListController.h"
 
+#include "api/ChatApi.h"
 #include "core/Services.h"
-#include "orders/ChatApi.h"
 #include "orders/ChatTime.h"
 #include "orders/OrdersRouteNames.h"
 #include "sync/SyncSupport.h"
@@ -10,8 +10,6 @@
 #include "ui/ToastHelper.h"
 
 #include <QDateTime>
-
-#include <exception>
 
 QString chatTimeOfDay(const QString &serverTime)
 {
@@ -93,15 +91,12 @@ void ChatListController::refresh()
 QCoro::Task<> ChatListController::fetchConversations()
 {
     // The spinner shows only for the first load; later loads keep the list.
-    try {
-        const QVariantMap reply = co_await guarded(m_isBusiness ? ChatApi::getBusinessConversations()
-                                                                : ChatApi::getUserConversations());
-        if (reply.value(QStringLiteral("status")).toString() == QLatin1String("success")) {
-            m_conversations = reply.value(QStringLiteral("data")).toList();
-            Q_EMIT conversationsChanged();
-        }
-    } catch (const std::exception &error) {
-        ToastHelper::showError(QStringLiteral("Failed to load conversations: ") + QString::fromUtf8(error.what()));
+    const ApiResult<QVariantList> conversations = co_await guarded(ChatApi::conversations(m_isBusiness));
+    if (conversations.ok()) {
+        m_conversations = conversations.value();
+        Q_EMIT conversationsChanged();
+    } else if (conversations.failed()) {
+        ToastHelper::showError(QStringLiteral("Failed to load conversations: ") + conversations.message());
     }
     if (m_isLoading) {
         m_isLoading = false;

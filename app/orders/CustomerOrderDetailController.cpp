@@ -1,6 +1,6 @@
 #include "orders/CustomerOrderDetailController.h"
 
-#include "orders/BuyerOrdersApi.h"
+#include "api/BuyerOrdersApi.h"
 #include "orders/OrderFormat.h"
 #include "orders/OrdersRouteNames.h"
 #include "ui/Navigator.h"

@@ -1,8 +1,8 @@
 #include "orders/CustomerOrdersController.h"
 
+#include "api/BuyerOrdersApi.h"
 #include "core/KeyedListModel.h"
 #include "core/Services.h"
-#include "orders/BuyerOrdersApi.h"
 #include "orders/OrderFormat.h"
 #include "orders/OrdersRouteNames.h"
 #include "ui/Navigator.h"

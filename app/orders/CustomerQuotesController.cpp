@@ -1,17 +1,15 @@
 #include "orders/CustomerQuotesController.h"
 
+#include "api/QuotesApi.h"
 #include "core/JsonWriter.h"
 #include "core/Money.h"
 #include "core/Observable.h"
 #include "core/Services.h"
 #include "orders/MarketplaceCartController.h"
 #include "orders/OrdersRouteNames.h"
-#include "orders/QuotesApi.h"
 #include "ui/Navigator.h"
 #include "ui/ShoppingCart.h"
 #include "ui/ToastHelper.h"
-
-#include <exception>
 
 namespace {
 
@@ -123,16 +121,8 @@ void CustomerQuotesController::refresh()
 QCoro::Task<> CustomerQuotesController::fetchMyQuotes()
 {
     const BusyScope busy = holdBusy(&CustomerQuotesController::setIsLoading);
-    QVariantList quotes;
-    try {
-        const QVariantMap reply = (co_await guarded(QuotesApi::getMyQuotes())).toMap();
-        const QVariant data = reply.value(QStringLiteral("data"));
-        if (reply.value(QStringLiteral("status")).toString() == QLatin1String("success") && !data.isNull())
-            quotes = data.toList();
-    } catch (const std::exception &) {
-        // A failed load shows the empty list, without a notice.
-    }
-    m_quotes = quotes;
+    // A failed load shows the empty list, without a notice.
+    m_quotes = (co_await guarded(QuotesApi::myQuotes())).value();
     Q_EMIT quotesChanged();
 }
 
@@ -167,15 +157,13 @@ QCoro::Task<> CustomerQuotesController::sendRejection(QString quoteId)
     if (m_isSubmitting)
         co_return;
     const BusyScope busy = holdBusy(&CustomerQuotesController::setIsSubmitting);
-    try {
-        const QVariantMap reply = co_await guarded(QuotesApi::rejectQuote(quoteId));
-        if (reply.value(QStringLiteral("status")).toString() == QLatin1String("success")) {
-            ToastHelper::showSuccess(QStringLiteral("Quote rejected."));
-            co_await fetchMyQuotes();
-        } else {
-            ToastHelper::showError(messageOr(reply, QStringLiteral("Failed to reject quote.")));
-        }
-    } catch (const std::exception &) {
+    const ApiResult<QVariant> rejected = co_await guarded(QuotesApi::reject(quoteId));
+    if (rejected.ok()) {
+        ToastHelper::showSuccess(QStringLiteral("Quote rejected."));
+        co_await fetchMyQuotes();
+    } else if (rejected.refused()) {
+        ToastHelper::showError(rejected.messageOr(QStringLiteral("Failed to reject quote.")));
+    } else {
         ToastHelper::showError(QStringLiteral("An error occurred."));
     }
 }

@@ -1,11 +1,11 @@
 #include "orders/CustomerSubOrderDetailController.h"
 
-#include "orders/BuyerOrdersApi.h"
-#include "orders/ChatApi.h"
-#include "orders/DisputesApi.h"
+#include "api/BuyerOrdersApi.h"
+#include "api/ChatApi.h"
+#include "api/DisputesApi.h"
+#include "api/PaymentsApi.h"
 #include "orders/OrderFormat.h"
 #include "orders/OrdersRouteNames.h"
-#include "orders/PaymentsApi.h"
 #include "ui/Navigator.h"
 #include "ui/ToastHelper.h"
 

@@ -1,9 +1,9 @@
 #include "orders/CustomerWalletController.h"
 
+#include "api/PaymentsApi.h"
 #include "core/Money.h"
 #include "core/Observable.h"
 #include "core/Services.h"
-#include "orders/PaymentsApi.h"
 #include "sync/SyncSupport.h"
 #include "ui/SessionScope.h"
 #include "ui/ToastHelper.h"

@@ -159,14 +159,19 @@ QCoro::Task<> DisputeEvidenceController::submitEvidence()
             }
             wire.append(item.toWire());
         }
-        const QVariantMap reply = co_await guarded(send(wire));
-        if (reply.value(QStringLiteral("status")).toString() == QLatin1String("success")) {
+        const ApiResult<QVariant> sent = co_await guarded(send(wire));
+        if (sent.ok()) {
             const QString success = texts().success;
             Navigator::instance().pop(true);
             ToastHelper::showNotice(ToastHelper::Kind::Success, QStringLiteral("Success"), success);
             co_return;
         }
-        ToastHelper::showNotice(ToastHelper::Kind::Error, QStringLiteral("Error"), messageOr(reply, texts().failure));
+        if (sent.failed()) {
+            qDebug().noquote() << "Dispute submission failed:" << sent.message();
+            ToastHelper::showNotice(ToastHelper::Kind::Error, QStringLiteral("Error"), kSubmitFailed);
+            co_return;
+        }
+        ToastHelper::showNotice(ToastHelper::Kind::Error, QStringLiteral("Error"), sent.messageOr(texts().failure));
     } catch (const std::exception &error) {
         qDebug().noquote() << "Dispute submission failed:" << error.what();
         ToastHelper::showNotice(ToastHelper::Kind::Error, QStringLiteral("Error"), kSubmitFailed);
@@ -203,11 +208,11 @@ bool DisputeInitiationController::hasTarget() const
     return respondMode() || !m_subOrderId.isEmpty();
 }
 
-QCoro::Task<QVariantMap> DisputeInitiationController::send(QList<OrderedJson> evidence)
+QCoro::Task<ApiResult<QVariant>> DisputeInitiationController::send(QList<OrderedJson> evidence)
 {
     if (respondMode())
-        return DisputesApi::submitEvidence(m_disputeId, std::move(evidence));
-    return DisputesApi::initiateDispute(std::move(evidence), m_subOrderId);
+        return DisputesApi::addEvidence(m_disputeId, std::move(evidence));
+    return DisputesApi::initiate(std::move(evidence), m_subOrderId);
 }
 
 // --- The business's response screen -----------------------------------------
@@ -235,7 +240,7 @@ bool BusinessDisputeResponseController::hasTarget() const
     return !m_disputeId.isEmpty();
 }
 
-QCoro::Task<QVariantMap> BusinessDisputeResponseController::send(QList<OrderedJson> evidence)
+QCoro::Task<ApiResult<QVariant>> BusinessDisputeResponseController::send(QList<OrderedJson> evidence)
 {
-    return DisputesApi::submitEvidence(m_disputeId, std::move(evidence));
+    return DisputesApi::addEvidence(m_disputeId, std::move(evidence));
 }

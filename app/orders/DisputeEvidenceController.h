@@ -1,6 +1,6 @@
 #pragma once
 
-#include "orders/DisputesApi.h"
+#include "api/DisputesApi.h"
 #include "ui/Controller.h"
 
 #include <QList>
@@ -80,7 +80,7 @@ protected:
     virtual Texts texts() const = 0;
     // Whether the screen has the id its mode needs; without it nothing is sent.
     virtual bool hasTarget() const = 0;
-    virtual QCoro::Task<QVariantMap> send(QList<OrderedJson> evidence) = 0;
+    virtual QCoro::Task<ApiResult<QVariant>> send(QList<OrderedJson> evidence) = 0;
 
 private:
     void append(DisputeEvidence evidence);
@@ -114,7 +114,7 @@ public:
 protected:
     Texts texts() const override;
     bool hasTarget() const override;
-    QCoro::Task<QVariantMap> send(QList<OrderedJson> evidence) override;
+    QCoro::Task<ApiResult<QVariant>> send(QList<OrderedJson> evidence) override;
 
 private:
     QString m_subOrderId;
@@ -138,7 +138,7 @@ public:
 protected:
     Texts texts() const override;
     bool hasTarget() const override;
-    QCoro::Task<QVariantMap> send(QList<OrderedJson> evidence) override;
+    QCoro::Task<ApiResult<QVariant>> send(QList<OrderedJson> evidence) override;
 
 private:
     QString m_disputeId;

@@ -1,5 +1,6 @@
 #include "orders/MarketplaceCartController.h"
 
+#include "api/Listing.h"
 #include "core/Services.h"
 #include "net/SessionManager.h"
 #include "ui/ToastHelper.h"
@@ -36,15 +37,7 @@ double MarketplaceCartItem::rawPriceCents() const
     return 0;
 }
 
-QString cartListingId(const QVariantMap &listing)
-{
-    return textOr(listing, QStringLiteral("id"), textOr(listing, QStringLiteral("listing_id"), QString()));
-}
-
-QString MarketplaceCartItem::listingId() const
-{
-    return cartListingId(listing);
-}
+QString MarketplaceCartItem::listingId() const { return Listing(listing).id(); }
 
 QString MarketplaceCartItem::imageUrl() const
 {
@@ -91,7 +84,7 @@ bool MarketplaceCartItem::matches(const QVariantMap &other) const
         return present(listing, quote) && present(other, quote)
             && listing.value(quote).toString() == other.value(quote).toString();
     const QString id = listingId();
-    if (id.isEmpty() || id != cartListingId(other))
+    if (id.isEmpty() || id != Listing(other).id())
         return false;
     const QString package = QStringLiteral("selected_package_name");
     return textOr(listing, package, QString()) == textOr(other, package, QString());

@@ -42,10 +42,6 @@ struct MarketplaceCartItem
     bool matches(const QVariantMap &other) const;
 };
 
-// A listing's id: "id", else "listing_id" (sponsored records carry only
-// that), as text; empty when it has neither.
-QString cartListingId(const QVariantMap &listing);
-
 // The one cart of the process (registered at start-up as ShoppingCart), or
 // null in a process without one.
 class MarketplaceCartController;

@@ -1,14 +1,15 @@
 #include "orders/MarketplaceCheckoutController.h"
 
 #include "account/VerificationRequiredDialog.h"
+#include "api/BuyerOrdersApi.h"
+#include "api/Listing.h"
+#include "api/PaymentsApi.h"
 #include "core/Async.h"
 #include "core/Money.h"
 #include "net/SessionManager.h"
-#include "orders/BuyerOrdersApi.h"
 #include "orders/MarketplaceCartController.h"
 #include "orders/OrderFormat.h"
 #include "orders/OrdersRouteNames.h"
-#include "orders/PaymentsApi.h"
 #include "sync/BusinessApi.h"
 #include "ui/Navigator.h"
 #include "ui/ToastHelper.h"
@@ -112,9 +113,7 @@ QVariantMap MarketplaceCheckoutController::checkoutBody() const
     if (m_cart) {
         for (const MarketplaceCartItem &item : m_cart->cartItems()) {
             QVariantMap line{
-                // Sponsored records name their listing by "listing_id" only.
-                {key("listing_id"), present(item.listing, key("id")) ? item.listing.value(key("id"))
-                                                                     : item.listing.value(key("listing_id"))},
+                {key("listing_id"), Listing(item.listing).idValue()},
                 {key("business_id"), item.businessId},
                 {key("quantity"), item.quantity},
                 // Halves away from zero, as every amount the client rounds.

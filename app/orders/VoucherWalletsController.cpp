@@ -1,8 +1,8 @@
 #include "orders/VoucherWalletsController.h"
 
+#include "api/BuyerOrdersApi.h"
 #include "core/Money.h"
 #include "core/Observable.h"
-#include "orders/BuyerOrdersApi.h"
 #include "orders/OrderFormat.h"
 
 #include <QDate>

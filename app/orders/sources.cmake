@@ -1,6 +1,4 @@
 list(APPEND TRADVALE_SOURCES
-    orders/BuyerOrdersApi.cpp
-    orders/BuyerOrdersApi.h
     orders/Countdown.cpp
     orders/Countdown.h
     orders/CustomerOrderDetailController.cpp
@@ -41,14 +39,6 @@ list(APPEND TRADVALE_QML_FILES
     orders/SubOrderTimelineWidget.qml
 )
 list(APPEND TRADVALE_SOURCES
-    orders/ChatApi.cpp
-    orders/ChatApi.h
-    orders/DisputesApi.cpp
-    orders/DisputesApi.h
-    orders/PaymentsApi.cpp
-    orders/PaymentsApi.h
-    orders/QuotesApi.cpp
-    orders/QuotesApi.h
 )
 list(APPEND TRADVALE_SOURCES
     orders/ChatDetailController.cpp

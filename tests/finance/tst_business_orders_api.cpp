@@ -2,7 +2,7 @@
 #include "TestSupport.h"
 #include "TestTokens.h"
 
-#include "finance/BusinessOrdersApi.h"
+#include "api/BusinessOrdersApi.h"
 #include "net/Http.h"
 #include "net/SessionManager.h"
 #include "sync/BusinessApi.h"

@@ -2,7 +2,6 @@
 #include "TestSupport.h"
 #include "TestTokens.h"
 
-#include "finance/OrdersCalls.h"
 #include "finance/QuotesController.h"
 
 #include <QJsonArray>
@@ -14,6 +13,13 @@ namespace {
 QVariantMap quote(const QString &id, const QString &status)
 {
     return {{"id", id}, {"status", status}, {"listing_name", "Garden design"}, {"currency", "USD"}};
+}
+
+// The business's quote list as the backend sends it: one pending request.
+FakeReply pendingQuotes()
+{
+    return FakeReply::json(
+        QJsonObject{{"status", "success"}, {"data", QJsonArray{QJsonObject::fromVariantMap(quote("q1", "PENDING"))}}});
 }
 
 } // namespace
@@ -31,11 +37,7 @@ private Q_SLOTS:
     {
         env = signedInScreens();
     }
-    void cleanup()
-    {
-        env.reset();
-        OrdersCalls::instance() = {};
-    }
+    void cleanup() { env.reset(); }
 
     void prices_data()
     {
@@ -68,26 +70,29 @@ private Q_SLOTS:
     // The exact body of a reply, and a refused price never leaving.
     void replyBody()
     {
-        QList<QByteArray> bodies;
-        OrdersCalls::instance().replyToQuote = [&bodies](QString id, QVariantMap body) -> QCoro::Task<QVariantMap> {
-            bodies << id.toUtf8() + ' ' + QJsonDocument(QJsonObject::fromVariantMap(body)).toJson(QJsonDocument::Compact);
-            co_return QVariantMap{{"status", "success"}};
+        env->backend.on("PATCH", "/quotes/q1/reply", FakeReply::json(QJsonObject{{"status", "success"}}));
+        env->backend.on("GET", "/quotes/business", pendingQuotes());
+        const auto bodies = [this] {
+            QList<QByteArray> sent;
+            for (const RecordedRequest &request : env->backend.requests("PATCH", "/quotes/q1/reply"))
+                sent << "q1 " + QJsonDocument(request.json().toObject()).toJson(QJsonDocument::Compact);
+            return sent;
         };
-        int loads = 0;
-        OrdersCalls::instance().getBusinessQuotes = [&loads]() -> QCoro::Task<QVariant> {
-            ++loads;
-            co_return QVariantMap{{"status", "success"}, {"data", QVariantList{quote("q1", "PENDING")}}};
-        };
+        const auto loads = [this] { return env->backend.count("GET", "/quotes/business"); };
         QuotesController quotes;
         QVERIFY(!quotes.submitPrice("q1", "1,000", "hello"));
         QCOMPARE(env->notices, QStringList{"Error / Enter a valid price"});
 
         QVERIFY(quotes.submitPrice("q1", " 19.99 ", "  All materials included \n"));
-        QTRY_COMPARE(loads, 1);
+        QTRY_COMPARE(loads(), 1);
+        // The backend counts the load before the screen has read it.
+        QTRY_VERIFY(!quotes.isActionRunning("replyQuote"));
         QVERIFY(quotes.submitPrice("q1", "5000", "   "));
-        QTRY_COMPARE(loads, 2);
-        QCOMPARE(bodies, (QList<QByteArray>{R"(q1 {"quoted_price":1999,"seller_reply":"All materials included"})",
-                                            R"(q1 {"quoted_price":500000,"seller_reply":""})"}));
+        QTRY_COMPARE(loads(), 2);
+        QTRY_VERIFY(!quotes.isActionRunning("replyQuote"));
+        QCOMPARE(bodies(),
+                 (QList<QByteArray>{R"(q1 {"quoted_price":1999,"seller_reply":"All materials included"})",
+                                    R"(q1 {"quoted_price":500000,"seller_reply":""})"}));
         QCOMPARE(env->notices.mid(1), (QStringList{"Success / Reply sent successfully", "Success / Reply sent successfully"}));
         QCOMPARE(quotes.quotes()->count(), 1);
         QVERIFY(!quotes.isSubmitting());
@@ -110,40 +115,31 @@ private Q_SLOTS:
         QFETCH(QVariantMap, reply);
         QFETCH(QString, notice);
         QFETCH(int, loads);
-        int loaded = 0;
-        OrdersCalls::instance().getBusinessQuotes = [&loaded]() -> QCoro::Task<QVariant> {
-            ++loaded;
-            co_return QVariantMap{{"status", "success"}, {"data", QVariantList{quote("q1", "PENDING")}}};
-        };
-        QStringList rejected;
-        OrdersCalls::instance().rejectQuote = [&rejected, reply](QString id) -> QCoro::Task<QVariantMap> {
-            rejected << id;
-            if (reply.isEmpty())
-                throw std::runtime_error("Connection closed");
-            co_return reply;
-        };
+        env->backend.on("GET", "/quotes/business", pendingQuotes());
+        env->backend.on("POST", "/quotes/q1/reject",
+                        reply.isEmpty() ? FakeReply::dropped() : FakeReply::json(QJsonObject::fromVariantMap(reply)));
         QuotesController quotes;
         quotes.init();
         QTRY_COMPARE(quotes.quotes()->count(), 1);
         QCOMPARE(syncAwait(quotes.rejectQuote("q1")), notice.startsWith("Success"));
-        QCOMPARE(rejected, QStringList{"q1"});
+        QStringList rejected;
+        for (const RecordedRequest &request : env->backend.requests())
+            if (request.method == "POST")
+                rejected << request.path;
+        rejected.removeDuplicates(); // Qt itself may send a request again once when the connection drops
+        QCOMPARE(rejected, QStringList{"/quotes/q1/reject"});
         QCOMPARE(env->notices, QStringList{notice});
-        QCOMPARE(loaded, loads);
+        QCOMPARE(env->backend.count("GET", "/quotes/business"), loads);
         QCOMPARE(quotes.quotes()->count(), 1);
     }
 
     void failedLoadEmptiesTheList()
     {
-        bool fail = false;
-        OrdersCalls::instance().getBusinessQuotes = [&fail]() -> QCoro::Task<QVariant> {
-            if (fail)
-                throw std::runtime_error("Connection closed");
-            co_return QVariantMap{{"status", "success"}, {"data", QVariantList{quote("q1", "PENDING")}}};
-        };
+        env->backend.on("GET", "/quotes/business", pendingQuotes());
         QuotesController quotes;
         syncAwait(quotes.fetchQuotes());
         QCOMPARE(quotes.quotes()->count(), 1);
-        fail = true;
+        env->backend.on("GET", "/quotes/business", FakeReply::dropped());
         syncAwait(quotes.fetchQuotes());
         QCOMPARE(quotes.quotes()->count(), 0);
         QVERIFY(env->notices.isEmpty());

@@ -4,7 +4,6 @@
 #include "finance/BusinessOrdersController.h"
 #include "finance/BusinessSubOrderDetailController.h"
 #include "finance/FinanceRouteNames.h"
-#include "finance/OrdersCalls.h"
 #include "orders/OrdersRouteNames.h"
 #include "ui/Navigator.h"
 
@@ -38,11 +37,7 @@ private Q_SLOTS:
     {
         env = signedInScreens();
     }
-    void cleanup()
-    {
-        env.reset();
-        OrdersCalls::instance() = {};
-    }
+    void cleanup() { env.reset(); }
 
     // The sub-order's confirming actions: the notice of each outcome, and a
     // reload of the sub-order and its timeline only after a success.
@@ -264,24 +259,28 @@ private Q_SLOTS:
     {
         QFETCH(QVariantMap, reply);
         QFETCH(QString, notice);
-        QStringList escalated;
-        OrdersCalls::instance().escalateDispute = [&escalated, reply](QString id) -> QCoro::Task<QVariantMap> {
-            escalated << id;
-            if (reply.isEmpty())
-                throw std::runtime_error("Connection closed");
-            co_return reply;
+        env->backend.on("POST", "/disputes/d-1/escalate",
+                        reply.isEmpty() ? FakeReply::dropped() : FakeReply::json(QJsonObject::fromVariantMap(reply)));
+        const auto escalated = [this] {
+            QStringList ids;
+            for (const RecordedRequest &request : env->backend.requests())
+                if (request.method == "POST" && request.path.endsWith("/escalate"))
+                    ids << request.path.section('/', 2, 2);
+            // Qt itself may send a request again once when the connection drops.
+            ids.removeDuplicates();
+            return ids;
         };
         serveDetail({{"id", "so-1"}, {"status", "DELIVERED"}, {"active_dispute", QJsonObject{{"current_turn", "DISPUTE_BUYER_WON"}}}});
         auto *detail = openDetail({{"subOrderId", "so-1"}});
         QTRY_COMPARE(env->backend.count("GET", "/business-orders/so-1/timeline"), 2);
         detail->disputeAction("escalate");
         QTest::qWait(20);
-        QVERIFY(escalated.isEmpty());
+        QVERIFY(escalated().isEmpty());
 
         serveDetail({{"id", "so-1"}, {"status", "DELIVERED"}, {"active_dispute", QJsonObject{{"id", "d-1"}}}});
         syncAwait(detail->fetchDetail());
         syncAwait(detail->escalateDispute());
-        QCOMPARE(escalated, QStringList{"d-1"});
+        QCOMPARE(escalated(), QStringList{"d-1"});
         QCOMPARE(env->notices, QStringList{notice});
         QCOMPARE(env->backend.count("GET", "/business-orders/so-1"), notice.startsWith("Success") ? 3 : 2);
         QVERIFY(!detail->isLoading());
@@ -289,11 +288,13 @@ private Q_SLOTS:
 
     void chatWithTheBuyer()
     {
-        QStringList users;
-        QVariantMap reply{{"status", "error"}, {"message", "x"}};
-        OrdersCalls::instance().startChatWithUser = [&users, &reply](QString userId) -> QCoro::Task<QVariantMap> {
-            users << userId;
-            co_return reply;
+        QJsonObject reply{{"status", "error"}, {"message", "x"}};
+        env->backend.on("POST", "/chat/initiate", [&reply](const RecordedRequest &) { return FakeReply::json(reply); });
+        const auto users = [this] {
+            QStringList ids;
+            for (const RecordedRequest &request : env->backend.requests("POST", "/chat/initiate"))
+                ids << request.json().toObject().value("user_id").toString();
+            return ids;
         };
         serveDetail({{"id", "so-1"}, {"status", "SHIPPED"}, {"user_id", "u-7"}, {"customer_name", "Ada"}});
         auto *detail = openDetail({{"subOrderId", "so-1"}});
@@ -301,10 +302,10 @@ private Q_SLOTS:
         QVERIFY(detail->view().value("can_message").toBool());
         detail->messageCustomer();
         QTRY_COMPARE(env->notices, QStringList{"Error / Failed to start chat {status: error, message: x}"});
-        QCOMPARE(users, QStringList{"u-7"});
+        QCOMPARE(users(), QStringList{"u-7"});
         QVERIFY(!detail->isLoading());
 
-        reply = {{"status", "success"}, {"data", QVariantMap{{"id", "conv-3"}}}};
+        reply = {{"status", "success"}, {"data", QJsonObject{{"id", "conv-3"}}}};
         detail->messageCustomer();
         QTRY_COMPARE(Navigator::instance().currentRoute(), QString::fromLatin1(OrdersRoutes::chatDetail));
         QCOMPARE(Navigator::instance().argumentsStack().last().toMap(),

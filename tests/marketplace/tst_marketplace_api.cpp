@@ -2,7 +2,7 @@
 #include "TestSupport.h"
 #include "TestTokens.h"
 
-#include "marketplace/MarketplaceApi.h"
+#include "api/MarketplaceApi.h"
 #include "net/Http.h"
 #include "net/SessionManager.h"
 

@@ -4,6 +4,7 @@
 
 #include "account/AccountRouteNames.h"
 #include "account/UserLocationService.h"
+#include "api/Listing.h"
 #include "core/Services.h"
 #include "marketplace/AdMixer.h"
 #include "marketplace/FeaturedCarouselState.h"
@@ -95,7 +96,7 @@ class TestMarketplaceHome : public QObject
     {
         QStringList out;
         for (const QVariant &r : model.records())
-            out << AdMixer::idOf(r);
+            out << Listing::idOf(r);
         return out;
     }
 
@@ -706,6 +707,9 @@ private Q_SLOTS:
         QTest::newRow("learn more") << false << false << QVariantList{} << 1 << QStringList{"/marketplace-home", "/web-page"} << 0;
         QTest::newRow("ad with campaign") << false << false << QVariantList{QVariantMap{{"id", "L1"}, {"campaign_id", "c1"}}} << 0
                                           << QStringList{"/marketplace-home", "/marketplace-listing-detail"} << 1;
+        QTest::newRow("ad naming its listing by listing_id")
+            << false << false << QVariantList{QVariantMap{{"listing_id", "L1"}, {"campaign_id", "c1"}}} << 0
+            << QStringList{"/marketplace-home", "/marketplace-listing-detail"} << 1;
         QTest::newRow("ad without id") << false << false << QVariantList{QVariantMap{{"campaign_id", "c1"}}} << 0
                                        << QStringList{"/marketplace-home"} << 1;
         QTest::newRow("ad without campaign") << false << false << QVariantList{QVariantMap{{"id", "L1"}}} << 0

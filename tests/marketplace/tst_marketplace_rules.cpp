@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "api/Listing.h"
 #include "core/KeyedListModel.h"
 #include "marketplace/AdMixer.h"
 #include "marketplace/FavoritesSyncManager.h"
@@ -26,7 +27,7 @@ QStringList ids(const QVariantList &list)
 {
     QStringList out;
     for (const QVariant &item : list)
-        out << AdMixer::idOf(item);
+        out << Listing::idOf(item);
     return out;
 }
 
@@ -90,7 +91,7 @@ private Q_SLOTS:
         QCOMPARE(ids(mixed), expected);
         QCOMPARE(sponsored, sponsoredBefore); // marked items are copies
         for (const QVariant &item : mixed) {
-            const QString id = AdMixer::idOf(item);
+            const QString id = Listing::idOf(item);
             QCOMPARE(item.toMap().value("is_sponsored").toBool(), !id.startsWith(u'o'));
         }
     }
@@ -103,7 +104,7 @@ private Q_SLOTS:
         QCOMPARE(ids(twenty).filter(QRegularExpression("^s")).size(), 18);
         const QVariantList forty = AdMixer::mixSponsoredIntoFeed(items("o", 40), items("s", 10));
         QCOMPARE(forty.size(), 50);
-        QCOMPARE(AdMixer::idOf(forty.at(47)), QStringLiteral("s10"));
+        QCOMPARE(Listing::idOf(forty.at(47)), QStringLiteral("s10"));
     }
 
     void cardValues_data()

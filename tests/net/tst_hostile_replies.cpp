@@ -6,13 +6,20 @@
 #include "account/AuthApi.h"
 #include "account/GeoApi.h"
 #include "account/KycApi.h"
+#include "api/ApiReplies.h"
+#include "api/BusinessOrdersApi.h"
+#include "api/BuyerOrdersApi.h"
+#include "api/ChatApi.h"
+#include "api/DisputesApi.h"
+#include "api/MarketplaceApi.h"
+#include "api/PaymentsApi.h"
+#include "api/QuotesApi.h"
 #include "launch/ForceUpdateService.h"
-#include "ui/TileMapLoader.h"
 #include "net/ApiClient.h"
 #include "net/AppConfig.h"
 #include "net/ReplyDecoder.h"
 #include "net/SessionManager.h"
-#include "orders/ChatApi.h"
+#include "ui/TileMapLoader.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -82,6 +89,55 @@ QCoro::Task<Verdict> startChat()
     }
 }
 
+// What a caller of the api floor ends up with: its own text when the
+// result carries none.
+template<class T>
+Verdict verdictOf(const ApiResult<T> &result, const QString &fallback = QStringLiteral("Request failed"))
+{
+    return Verdict{result.ok(), result.ok() ? QString() : result.messageOr(fallback)};
+}
+
+// A page of sub-orders (buyer's or business's) as the order lists read it:
+// an object whose "items" are objects.
+Verdict itemsOf(const ApiResult<QVariant> &result)
+{
+    const ApiResult<QVariantMap> data = ApiReplies::object(result);
+    if (!data.ok())
+        return verdictOf(data);
+    try {
+        ReplyReader(data.value(), QStringLiteral("data")).objects(QStringLiteral("items"));
+        return Verdict{true, {}};
+    } catch (const std::exception &e) {
+        return Verdict{false, textOf(e)};
+    }
+}
+
+QCoro::Task<Verdict> toggleFavourite() { co_return verdictOf(co_await MarketplaceApi::toggle(QStringLiteral("L1"))); }
+
+QCoro::Task<Verdict> buyerSubOrders()
+{
+    co_return itemsOf(co_await ApiReplies::settle(BuyerOrdersApi::getMySubOrders(1, QStringLiteral("ALL"))));
+}
+
+QCoro::Task<Verdict> businessSubOrders()
+{
+    co_return itemsOf(co_await ApiReplies::settle(BusinessOrdersApi::getOrders(QString())));
+}
+
+QCoro::Task<Verdict> escalateDispute()
+{
+    co_return verdictOf(co_await ApiReplies::settle(DisputesApi::escalateDispute(QStringLiteral("d-1"))),
+                        QStringLiteral("Failed to escalate."));
+}
+
+QCoro::Task<Verdict> businessQuotes() { co_return verdictOf(co_await QuotesApi::businessQuotes()); }
+
+QCoro::Task<Verdict> wallets()
+{
+    co_return verdictOf(
+        ApiReplies::objects(co_await ApiReplies::settle(PaymentsApi::getWalletList(QStringLiteral("USER")))));
+}
+
 // Geography never raises and never logs: an empty list is its only failure.
 QCoro::Task<Verdict> countries()
 {
@@ -114,7 +170,9 @@ QHash<QString, Family> families()
     return {
         {"sign-in",
          {"/auth/login", signIn,
-          QJsonObject{{"status", "success"}, {"access_token", kAccess}, {"refresh_token", kAccess},
+          QJsonObject{{"status", "success"},
+                      {"access_token", kAccess},
+                      {"refresh_token", kAccess},
                       {"default_currency", "NGN"}},
           QJsonObject{{"status", "success"}, {"access_token", 42}, {"refresh_token", true}, {"default_currency", 566}},
           QJsonObject{{"status", "success"}}, true}},
@@ -125,10 +183,35 @@ QHash<QString, Family> families()
                       {"data", QJsonObject{{"user_has_wallet", "yes"}, {"user_verification_fee_cents", "150"}}}},
           QJsonObject{{"status", "success"}}, true}},
         {"chat",
-         {"/chat/initiate", startChat,
-          QJsonObject{{"status", "success"}, {"data", QJsonObject{{"id", "conv-1"}}}},
+         {"/chat/initiate", startChat, QJsonObject{{"status", "success"}, {"data", QJsonObject{{"id", "conv-1"}}}},
           QJsonObject{{"status", "success"}, {"data", QJsonObject{{"id", 42}}}},
           QJsonObject{{"status", "success"}, {"data", QJsonObject{{"business_id", "b1"}}}}, true}},
+        {"marketplace",
+         {"/marketplace/favorites", toggleFavourite,
+          QJsonObject{{"status", "success"}, {"data", QJsonObject{{"is_favorite", true}}}},
+          QJsonObject{{"status", "success"}, {"data", QJsonObject{{"is_favorite", "yes"}}}},
+          QJsonObject{{"status", "success"}}, true}},
+        {"buyer orders",
+         {"/marketplace/my-sub-orders", buyerSubOrders,
+          QJsonObject{{"status", "success"}, {"data", QJsonObject{{"items", QJsonArray{QJsonObject{{"id", "so-1"}}}}}}},
+          QJsonObject{{"status", "success"}, {"data", QJsonObject{{"items", "so-1"}}}},
+          QJsonObject{{"status", "success"}}, true}},
+        {"business orders",
+         {"/business-orders", businessSubOrders,
+          QJsonObject{{"status", "success"}, {"data", QJsonObject{{"items", QJsonArray{QJsonObject{{"id", "so-1"}}}}}}},
+          QJsonObject{{"status", "success"}, {"data", QJsonObject{{"items", QJsonArray{"so-1"}}}}},
+          QJsonObject{{"status", "success"}, {"data", QJsonObject{}}}, true}},
+        {"disputes",
+         {"/disputes/d-1/escalate", escalateDispute, QJsonObject{{"status", "success"}},
+          QJsonObject{{"status", true}, {"message", 42}}, QJsonObject{{"message", "Escalated"}}, true}},
+        {"quotes",
+         {"/quotes/business", businessQuotes,
+          QJsonObject{{"status", "success"}, {"data", QJsonArray{QJsonObject{{"id", "q1"}}}}},
+          QJsonObject{{"status", "success"}, {"data", "q1"}}, QJsonObject{{"status", "success"}}, true}},
+        {"payments",
+         {"/payments/wallet/list", wallets,
+          QJsonObject{{"status", "success"}, {"data", QJsonArray{QJsonObject{{"currency", "NGN"}}}}},
+          QJsonObject{{"status", "success"}, {"data", QJsonArray{"NGN"}}}, QJsonObject{{"status", "success"}}, true}},
         {"geography",
          {"/geo/countries", countries,
           QJsonObject{{"status", "success"}, {"data", QJsonArray{QJsonObject{{"id", 1}, {"name", "Ghana"}}}}},
@@ -176,7 +259,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("family");
         QTest::addColumn<QString>("reply");
-        for (const QString &family : {"sign-in", "identity check", "chat", "geography", "version document"}) {
+        for (const QString &family :
+             {"sign-in", "identity check", "chat", "marketplace", "buyer orders", "business orders", "disputes",
+              "quotes", "payments", "geography", "version document"}) {
             for (const char *reply : {"well-formed", "HTML with 200", "array for an object", "wrong value types",
                                       "missing keys", "500 with an empty body", "reset mid-body"})
                 QTest::addRow("%s: %s", qPrintable(family), reply) << family << QString::fromLatin1(reply);

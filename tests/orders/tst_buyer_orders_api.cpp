@@ -2,9 +2,9 @@
 #include "TestSupport.h"
 #include "TestTokens.h"
 
+#include "api/BuyerOrdersApi.h"
 #include "net/Http.h"
 #include "net/SessionManager.h"
-#include "orders/BuyerOrdersApi.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -2,13 +2,13 @@
 #include "TestSupport.h"
 #include "TestTokens.h"
 
+#include "api/ChatApi.h"
+#include "api/DisputesApi.h"
+#include "api/PaymentsApi.h"
+#include "api/QuotesApi.h"
 #include "net/Http.h"
 #include "net/ReplyDecoder.h"
 #include "net/SessionManager.h"
-#include "orders/ChatApi.h"
-#include "orders/DisputesApi.h"
-#include "orders/PaymentsApi.h"
-#include "orders/QuotesApi.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

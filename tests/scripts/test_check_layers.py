@@ -23,6 +23,10 @@ SOUND = {
     "orders/OrdersRouteNames.h": "#pragma once\n",
     "orders/BuyerOrdersApi.h": '#include "net/ApiClient.h"\n',
     "marketplace/CartBadge.cpp": '#include "orders/BuyerOrdersApi.h"\n',
+    "api/MarketplaceApi.h": '#include "net/ApiClient.h"\n#include "storage/Db.h"\n#include "core/Services.h"\n',
+    "storage/Db.h": "#pragma once\n",
+    "marketplace/FavoritesController.cpp": '#include "api/MarketplaceApi.h"\n',
+    "sync/SyncEngine.cpp": '#include "api/MarketplaceApi.h"\n',
     "shell/AppRoutes.cpp": '#include "account/LoginController.h"\n#include "marketplace/FeedController.h"\n',
 }
 
@@ -53,6 +57,13 @@ class CheckLayers(unittest.TestCase):
             "names header reaches past ui": (
                 "orders/OrdersRouteNames.h", '#pragma once\n#include "net/ApiClient.h"\n', "route names header"),
         }
+        cases.update({
+            "api reaches a feature": ("api/Listing.cpp", '#include "marketplace/ListingCard.h"\n',
+                                      "from a higher layer"),
+            "api reaches ui": ("api/Listing.h", '#include "ui/Navigator.h"\n', "from a higher layer"),
+            "net reaches api": ("net/Http.cpp", '#include "api/MarketplaceApi.h"\n', "from a higher layer"),
+            "storage reaches api": ("storage/Tables.cpp", '#include "api/MarketplaceApi.h"\n', "from a higher layer"),
+        })
         cases.update({
             "money divided by hand": ("pos/Sales.cpp", "double amount = minor / 100.0;\n", "scales by 100.0"),
             "money multiplied by hand": ("finance/Fee.cpp", "qint64 cents = qRound64(major * 100.0);\n",

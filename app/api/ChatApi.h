@@ -1,5 +1,7 @@
 #pragma once
 
+#include "api/ApiResult.h"
+
 #include <QString>
 #include <QVariantMap>
 
@@ -27,4 +29,11 @@ public:
     static QCoro::Task<QVariantMap> getBusinessConversations();
     static QCoro::Task<QVariantMap> getConversationMessages(QString conversationId);
     static QCoro::Task<QVariantMap> sendMessage(QString conversationId, QString content);
+
+    // The same operations as their callers read them (see ApiResult).
+    // The conversations of the business (business side) or of the user.
+    static QCoro::Task<ApiResult<QVariantList>> conversations(bool business);
+    static QCoro::Task<ApiResult<QVariantList>> messages(QString conversationId);
+    // The message as the backend stored it.
+    static QCoro::Task<ApiResult<QVariantMap>> send(QString conversationId, QString content);
 };

@@ -1,4 +1,4 @@
-#include "finance/BusinessOrdersApi.h"
+#include "api/BusinessOrdersApi.h"
 
 #include "net/ApiClient.h"
 #include "net/AppConfig.h"

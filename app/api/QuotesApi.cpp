@@ -1,9 +1,10 @@
-#include "orders/QuotesApi.h"
+#include "api/QuotesApi.h"
 
+#include "api/ApiReplies.h"
+#include "api/PaymentsApi.h"
 #include "core/JsonWriter.h"
 #include "net/ApiClient.h"
 #include "net/AppConfig.h"
-#include "orders/PaymentsApi.h"
 
 namespace {
 
@@ -59,4 +60,24 @@ QCoro::Task<QVariantMap> QuotesApi::rejectQuote(QString quoteId)
         co_return noQuote();
     const ApiResponse response = co_await ApiClient::post(quote(quoteId, "/reject"), true, JsonBody(QVariantMap{}));
     co_return PaymentsApi::processMap(response);
+}
+
+QCoro::Task<ApiResult<QVariantList>> QuotesApi::businessQuotes()
+{
+    co_return ApiReplies::records(co_await ApiReplies::settle(getBusinessQuotes()));
+}
+
+QCoro::Task<ApiResult<QVariant>> QuotesApi::reply(QString quoteId, QVariantMap body)
+{
+    return ApiReplies::settle(replyToQuote(std::move(quoteId), std::move(body)));
+}
+
+QCoro::Task<ApiResult<QVariant>> QuotesApi::reject(QString quoteId)
+{
+    return ApiReplies::settle(rejectQuote(std::move(quoteId)));
+}
+
+QCoro::Task<ApiResult<QVariantList>> QuotesApi::myQuotes()
+{
+    co_return ApiReplies::list(co_await ApiReplies::settle(getMyQuotes()));
 }

@@ -1,5 +1,6 @@
-#include "orders/ChatApi.h"
+#include "api/ChatApi.h"
 
+#include "api/ApiReplies.h"
 #include "core/JsonWriter.h"
 #include "core/PayloadLog.h"
 #include "net/ApiClient.h"
@@ -92,4 +93,21 @@ QCoro::Task<QVariantMap> ChatApi::sendMessage(QString conversationId, QString co
     const ApiResponse response = co_await ApiClient::post(messagesOf(conversationId), true,
                                                           JsonBody(QVariantMap{{QStringLiteral("content"), content}}));
     co_return ReplyDecoder::map(policy(), response);
+}
+
+QCoro::Task<ApiResult<QVariantList>> ChatApi::conversations(bool business)
+{
+    co_return ApiReplies::list(
+        co_await ApiReplies::settle(business ? getBusinessConversations() : getUserConversations()));
+}
+
+QCoro::Task<ApiResult<QVariantList>> ChatApi::messages(QString conversationId)
+{
+    co_return ApiReplies::list(co_await ApiReplies::settle(getConversationMessages(std::move(conversationId))));
+}
+
+QCoro::Task<ApiResult<QVariantMap>> ChatApi::send(QString conversationId, QString content)
+{
+    co_return ApiReplies::object(
+        co_await ApiReplies::settle(sendMessage(std::move(conversationId), std::move(content))));
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "api/ApiResult.h"
+#include "api/Listing.h"
+
 #include <QString>
 #include <QVariantMap>
 
@@ -49,6 +52,14 @@ public:
     // Counts a tap on a sponsored item for its campaign. Sent without a token
     // and never read: the tap's navigation does not wait for it.
     static QCoro::Task<> registerAdClick(QString campaignId);
+
+    // The same operations as their callers read them (see ApiResult).
+    // The signed-in user's saved listings; a list with an entry that is not
+    // an object is a failure.
+    static QCoro::Task<ApiResult<QList<Listing>>> favorites();
+    // Toggles the listing's place in the favourites; the value is whether it
+    // is saved now (the reply's "is_favorite", which must be a boolean).
+    static QCoro::Task<ApiResult<bool>> toggle(QString listingId);
 
     // Shortest text that reads back as the same number, whole numbers with
     // one decimal place ("50.0").

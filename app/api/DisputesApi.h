@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api/ApiResult.h"
 #include "core/JsonWriter.h"
 
 #include <QList>
@@ -36,4 +37,8 @@ public:
     static QCoro::Task<QVariantMap> submitEvidence(QString disputeId, QList<OrderedJson> evidence);
     // Sends {} (an empty object, not an empty body).
     static QCoro::Task<QVariantMap> escalateDispute(QString disputeId);
+
+    // The same operations as their callers read them (see ApiResult).
+    static QCoro::Task<ApiResult<QVariant>> initiate(QList<OrderedJson> evidence, QString subOrderId);
+    static QCoro::Task<ApiResult<QVariant>> addEvidence(QString disputeId, QList<OrderedJson> evidence);
 };

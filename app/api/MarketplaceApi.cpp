@@ -1,5 +1,6 @@
-#include "marketplace/MarketplaceApi.h"
+#include "api/MarketplaceApi.h"
 
+#include "api/ApiReplies.h"
 #include "net/ApiClient.h"
 #include "net/AppConfig.h"
 #include "net/ReplyDecoder.h"
@@ -166,4 +167,28 @@ QCoro::Task<> MarketplaceApi::registerAdClick(QString campaignId)
     const QString url = api(QLatin1String("/ad-campaigns/")) + ApiClient::pathSegment(campaignId) + QLatin1String("/click");
     // The click is the request itself: nothing is sent after the headers.
     co_await ApiClient::post(url, false);
+}
+
+QCoro::Task<ApiResult<QList<Listing>>> MarketplaceApi::favorites()
+{
+    const ApiResult<QVariantList> saved = ApiReplies::objects(co_await ApiReplies::settle(getFavorites()));
+    if (!saved.ok())
+        co_return ApiResult<QList<Listing>>::sameAs(saved);
+    QList<Listing> listings;
+    for (const QVariant &entry : saved.value())
+        listings.append(Listing(entry.toMap()));
+    co_return ApiResult<QList<Listing>>::success(listings);
+}
+
+QCoro::Task<ApiResult<bool>> MarketplaceApi::toggle(QString listingId)
+{
+    const ApiResult<QVariantMap> data = ApiReplies::object(co_await ApiReplies::settle(toggleFavorite(listingId)));
+    if (!data.ok())
+        co_return ApiResult<bool>::sameAs(data);
+    try {
+        co_return ApiResult<bool>::success(
+            ReplyReader(data.value(), QStringLiteral("data")).boolean(QStringLiteral("is_favorite")));
+    } catch (const ReplyFormatError &error) {
+        co_return ApiResult<bool>::failure(QString::fromUtf8(error.what()));
+    }
 }

@@ -1,4 +1,4 @@
-#include "orders/BuyerOrdersApi.h"
+#include "api/BuyerOrdersApi.h"
 
 #include "core/JsonWriter.h"
 #include "net/ApiClient.h"

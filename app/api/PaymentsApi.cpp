@@ -1,4 +1,4 @@
-#include "orders/PaymentsApi.h"
+#include "api/PaymentsApi.h"
 
 #include "core/JsonWriter.h"
 #include "net/ApiClient.h"

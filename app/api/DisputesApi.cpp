@@ -1,5 +1,6 @@
-#include "orders/DisputesApi.h"
+#include "api/DisputesApi.h"
 
+#include "api/ApiReplies.h"
 #include "net/ApiClient.h"
 #include "net/AppConfig.h"
 #include "net/ReplyDecoder.h"
@@ -86,4 +87,14 @@ QCoro::Task<QVariantMap> DisputesApi::escalateDispute(QString disputeId)
     if (disputeId.trimmed().isEmpty())
         return noDispute();
     return post(dispute(disputeId, "/escalate"), OrderedJson{});
+}
+
+QCoro::Task<ApiResult<QVariant>> DisputesApi::initiate(QList<OrderedJson> evidence, QString subOrderId)
+{
+    return ApiReplies::settle(initiateDispute(std::move(evidence), std::move(subOrderId)));
+}
+
+QCoro::Task<ApiResult<QVariant>> DisputesApi::addEvidence(QString disputeId, QList<OrderedJson> evidence)
+{
+    return ApiReplies::settle(submitEvidence(std::move(disputeId), std::move(evidence)));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "api/ApiResult.h"
+
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
@@ -22,4 +24,12 @@ public:
     // A PATCH with the caller's map ({"quoted_price", "seller_reply"}).
     static QCoro::Task<QVariantMap> replyToQuote(QString quoteId, QVariantMap body);
     static QCoro::Task<QVariantMap> rejectQuote(QString quoteId);
+
+    // The same operations as their callers read them (see ApiResult).
+    // The buyer's own quote requests.
+    static QCoro::Task<ApiResult<QVariantList>> myQuotes();
+    // The business's quote requests: the entries of the list that are objects.
+    static QCoro::Task<ApiResult<QVariantList>> businessQuotes();
+    static QCoro::Task<ApiResult<QVariant>> reply(QString quoteId, QVariantMap body);
+    static QCoro::Task<ApiResult<QVariant>> reject(QString quoteId);
 };

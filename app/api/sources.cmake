@@ -1,0 +1,21 @@
+list(APPEND TRADVALE_SOURCES
+    api/ApiReplies.cpp
+    api/ApiReplies.h
+    api/ApiResult.h
+    api/BusinessOrdersApi.cpp
+    api/BusinessOrdersApi.h
+    api/BuyerOrdersApi.cpp
+    api/BuyerOrdersApi.h
+    api/ChatApi.cpp
+    api/ChatApi.h
+    api/DisputesApi.cpp
+    api/DisputesApi.h
+    api/Listing.cpp
+    api/Listing.h
+    api/MarketplaceApi.cpp
+    api/MarketplaceApi.h
+    api/PaymentsApi.cpp
+    api/PaymentsApi.h
+    api/QuotesApi.cpp
+    api/QuotesApi.h
+)
