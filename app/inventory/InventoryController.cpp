@@ -1,6 +1,7 @@
 #include "inventory/InventoryController.h"
 
 #include "core/Async.h"
+#include "core/ListSync.h"
 #include "core/Money.h"
 #include "core/Observable.h"
 #include "core/Services.h"
@@ -9,7 +10,6 @@
 #include "inventory/InventoryApi.h"
 #include "inventory/InventoryNotices.h"
 #include "inventory/InventoryRouteNames.h"
-#include "inventory/ListSync.h"
 #include "marketplace/MarketplaceApi.h"
 #include "net/AppConfig.h"
 #include "net/SessionManager.h"
