@@ -11,7 +11,9 @@ template<class Form>
 class OpenForm
 {
 public:
-    explicit OpenForm(std::function<void()> changed) : m_changed(std::move(changed)) {}
+    explicit OpenForm(std::function<void()> changed)
+        : m_changed(std::move(changed))
+    {}
 
     Form *get() const { return m_form; }
 
