@@ -7,13 +7,13 @@ import Tradvale
 // its place, the branch form and the remove confirmation.
 Item {
     id: tab
-    required property BusinessSettingsController settings
+    required property BranchDirectoryController branches
     property string removeId
     property string removeName
 
     StateView {
         anchors.fill: parent
-        visible: tab.settings.locations.count === 0
+        visible: tab.branches.locations.count === 0
         state: "empty"
         iconName: "location_on"
         title: "No Locations"
@@ -24,11 +24,11 @@ Item {
         id: list
         anchors.fill: parent
         anchors.bottomMargin: 72
-        visible: tab.settings.locations.count > 0
+        visible: tab.branches.locations.count > 0
         clip: true
         spacing: 12
         topMargin: 16
-        model: tab.settings.locations
+        model: tab.branches.locations
         ScrollBar.vertical: ScrollBar {}
         delegate: SectionCard {
             id: card
@@ -84,7 +84,7 @@ Item {
                 AppIconButton {
                     iconName: "edit"
                     accessibleName: "Edit " + card.name
-                    onClicked: card.owner.settings.openLocationForm(card.id)
+                    onClicked: card.owner.branches.openLocationForm(card.id)
                 }
                 AppIconButton {
                     iconName: "delete_outline"
@@ -102,11 +102,11 @@ Item {
         anchors.margins: 16
         iconName: "add"
         text: "Add Location"
-        onClicked: tab.settings.openLocationForm("")
+        onClicked: tab.branches.openLocationForm("")
     }
 
     LocationFormDialog {
-        form: tab.settings.locationForm
+        form: tab.branches.locationForm
     }
 
     AppDialog {
@@ -116,7 +116,7 @@ Item {
         title: "Remove Location"
         acceptText: "Remove"
         acceptVariant: "destructive"
-        onAccepted: tab.settings.confirmRemoveLocation(tab.removeId)
+        onAccepted: tab.branches.confirmRemoveLocation(tab.removeId)
         onCancelled: tab.removeId = ""
         Label {
             Layout.fillWidth: true
@@ -127,7 +127,7 @@ Item {
     }
 
     Connections {
-        target: tab.settings
+        target: tab.branches
         function onLocationRemoved() { tab.removeId = "" }
     }
 }

@@ -6,28 +6,20 @@ import Tradvale
 
 // The business settings: store profile, configuration, printing, staff,
 // branches and verification, with the manual sync and the wholesale sheet in
-// its header. Each opening makes its own controller, which loads afresh.
+// its header. Each opening makes its own controller, whose parts load afresh;
+// each panel binds the part of its job.
 Item {
     id: root
 
     BusinessSettingsController { id: settings; objectName: "businessSettings" }
     Component.onCompleted: settings.open()
     Component.onDestruction: settings.leave()
-
-
-    function toneColor(tone) {
-        switch (tone) {
-        case "success": return AppColor.success
-        case "error": return AppColor.danger
-        case "warning": return AppColor.warning
-        case "info": return AppColor.link
-        default: return AppColor.textSecondary
-        }
-    }
+    // The settings form, which the profile, configuration and label cards edit.
+    readonly property BusinessProfileController profile: settings.profile
 
     // A text field of the form, bound to one of the controller's fields.
     component SettingField: AppTextField {
-        required property BusinessSettingsController c
+        required property BusinessProfileController c
         required property string key
         Layout.fillWidth: true
         text: c.fields[key] ?? ""
@@ -56,23 +48,6 @@ Item {
             checked: switchRow.checked
             Accessible.name: switchRow.title
             onToggled: switchRow.toggled(checked)
-        }
-    }
-
-    // A page of the tabs that scrolls.
-    component TabPage: Flickable {
-        id: tabPage
-        default property alias content: tabColumn.data
-        contentHeight: tabColumn.implicitHeight + 48
-        clip: true
-        boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {}
-        ColumnLayout {
-            id: tabColumn
-            x: 16
-            y: 16
-            width: Math.min(tabPage.width - 32, 860)
-            spacing: 16
         }
     }
 
@@ -105,7 +80,7 @@ Item {
                 objectName: "syncNowButton"
                 iconName: "sync"
                 accessibleName: "Sync Now"
-                onClicked: settings.sync()
+                onClicked: settings.manualSync.sync()
             }
         }
 
@@ -133,25 +108,25 @@ Item {
 
             AppBusyIndicator {
                 anchors.centerIn: parent
-                running: settings.isLoading
-                visible: settings.isLoading
+                running: root.profile.isLoading
+                visible: root.profile.isLoading
                 Material.accent: AppColor.link
                 Accessible.name: "Loading settings"
             }
 
             StackLayout {
                 anchors.fill: parent
-                visible: !settings.isLoading
+                visible: !root.profile.isLoading
                 currentIndex: tabs.currentIndex
 
                 // ---- Store profile ----
-                TabPage {
+                SettingsPage {
                     SectionCard {
                         Layout.fillWidth: true
                         title: "Store Profile Details"
                         Label { Layout.fillWidth: true; text: "This information is displayed publicly on your storefront."; font.pixelSize: 12; color: AppColor.textSecondary; wrapMode: Text.Wrap }
-                        SettingField { c: settings; key: "nameController"; label: "Business Name"; placeholderText: "e.g. Apex Gaming Gear"; leadingIcon: "store" }
-                        SettingField { c: settings; key: "subdomainController"; label: "Subdomain Slug"; placeholderText: "e.g. apex-gaming"; leadingIcon: "language" }
+                        SettingField { c: root.profile; key: "nameController"; label: "Business Name"; placeholderText: "e.g. Apex Gaming Gear"; leadingIcon: "store" }
+                        SettingField { c: root.profile; key: "subdomainController"; label: "Subdomain Slug"; placeholderText: "e.g. apex-gaming"; leadingIcon: "language" }
                         Label {
                             Layout.fillWidth: true
                             text: "Store Description"
@@ -174,8 +149,8 @@ Item {
                                 color: AppColor.label
                                 font.family: Theme.fontFamily
                                 font.pixelSize: 15
-                                text: settings.fields["descriptionController"] ?? ""
-                                onTextChanged: settings.setField("descriptionController", text)
+                                text: root.profile.fields["descriptionController"] ?? ""
+                                onTextChanged: root.profile.setField("descriptionController", text)
                                 Accessible.name: "Store Description"
                                 background: Rectangle {
                                     radius: 8
@@ -189,22 +164,22 @@ Item {
                             id: descriptionMetrics
                             font: descriptionArea.font
                         }
-                        SettingField { c: settings; key: "logoUrlController"; label: "Logo Image URL"; placeholderText: "https://..."; leadingIcon: "image" }
-                        SettingField { c: settings; key: "bannerUrlController"; label: "Banner Image URL"; placeholderText: "https://..."; leadingIcon: "image" }
-                        SettingField { c: settings; key: "operatingHoursController"; label: "Operating Hours"; placeholderText: "e.g. Mon - Sat: 9:00 AM - 6:00 PM"; leadingIcon: "schedule" }
-                        SettingField { c: settings; key: "addressController"; label: "Business Address"; placeholderText: "e.g. 123 Main Street, Lagos, Nigeria"; leadingIcon: "place" }
-                        SettingField { c: settings; key: "phoneController"; label: "Support Phone Number"; placeholderText: "e.g. +234 800 000 0000"; leadingIcon: "phone"; inputMethodHints: Qt.ImhDialableCharactersOnly }
-                        SettingField { c: settings; key: "emailController"; label: "Support Email Address"; placeholderText: "e.g. support@yourstore.com"; leadingIcon: "email"; inputMethodHints: Qt.ImhEmailCharactersOnly }
+                        SettingField { c: root.profile; key: "logoUrlController"; label: "Logo Image URL"; placeholderText: "https://..."; leadingIcon: "image" }
+                        SettingField { c: root.profile; key: "bannerUrlController"; label: "Banner Image URL"; placeholderText: "https://..."; leadingIcon: "image" }
+                        SettingField { c: root.profile; key: "operatingHoursController"; label: "Operating Hours"; placeholderText: "e.g. Mon - Sat: 9:00 AM - 6:00 PM"; leadingIcon: "schedule" }
+                        SettingField { c: root.profile; key: "addressController"; label: "Business Address"; placeholderText: "e.g. 123 Main Street, Lagos, Nigeria"; leadingIcon: "place" }
+                        SettingField { c: root.profile; key: "phoneController"; label: "Support Phone Number"; placeholderText: "e.g. +234 800 000 0000"; leadingIcon: "phone"; inputMethodHints: Qt.ImhDialableCharactersOnly }
+                        SettingField { c: root.profile; key: "emailController"; label: "Support Email Address"; placeholderText: "e.g. support@yourstore.com"; leadingIcon: "email"; inputMethodHints: Qt.ImhEmailCharactersOnly }
                         Label { Layout.topMargin: 8; text: "Social Links"; font.pixelSize: 15; font.weight: Font.Bold; color: AppColor.label; Accessible.role: Accessible.Heading }
-                        SettingField { c: settings; key: "facebookController"; label: "Facebook Profile URL"; placeholderText: "e.g. https://facebook.com/yourstore"; leadingIcon: "public" }
-                        SettingField { c: settings; key: "instagramController"; label: "Instagram Profile URL"; placeholderText: "e.g. https://instagram.com/yourstore"; leadingIcon: "public" }
-                        SettingField { c: settings; key: "twitterController"; label: "Twitter Profile URL"; placeholderText: "e.g. https://twitter.com/yourstore"; leadingIcon: "public" }
-                        SettingField { c: settings; key: "linkedinController"; label: "LinkedIn Profile URL"; placeholderText: "e.g. https://linkedin.com/company/yourstore"; leadingIcon: "public" }
+                        SettingField { c: root.profile; key: "facebookController"; label: "Facebook Profile URL"; placeholderText: "e.g. https://facebook.com/yourstore"; leadingIcon: "public" }
+                        SettingField { c: root.profile; key: "instagramController"; label: "Instagram Profile URL"; placeholderText: "e.g. https://instagram.com/yourstore"; leadingIcon: "public" }
+                        SettingField { c: root.profile; key: "twitterController"; label: "Twitter Profile URL"; placeholderText: "e.g. https://twitter.com/yourstore"; leadingIcon: "public" }
+                        SettingField { c: root.profile; key: "linkedinController"; label: "LinkedIn Profile URL"; placeholderText: "e.g. https://linkedin.com/company/yourstore"; leadingIcon: "public" }
                     }
                 }
 
                 // ---- Configuration ----
-                TabPage {
+                SettingsPage {
                     SectionCard {
                         Layout.fillWidth: true
                         title: "Business Configuration"
@@ -212,7 +187,7 @@ Item {
                         Label { text: "Default Currency"; font.pixelSize: 13; font.weight: Font.DemiBold; color: AppColor.label }
                         RowLayout {
                             Layout.fillWidth: true
-                            visible: settings.currencyItems.length === 0
+                            visible: root.profile.currencyItems.length === 0
                             spacing: 8
                             AppIcon { name: "monetization_on"; color: AppColor.textSecondary; Accessible.ignored: true }
                             Label { Layout.fillWidth: true; text: "Loading supported currencies..."; color: AppColor.textSecondary; wrapMode: Text.Wrap }
@@ -220,14 +195,14 @@ Item {
                         ComboBox {
                             id: currencyBox
                             Layout.fillWidth: true
-                            visible: settings.currencyItems.length > 0
-                            model: settings.currencyItems
+                            visible: root.profile.currencyItems.length > 0
+                            model: root.profile.currencyItems
                             textRole: "label"
                             valueRole: "value"
-                            currentIndex: settings.currencyIndex
-                            displayText: settings.currencyIndex >= 0 ? settings.currencyItems[settings.currencyIndex].label : ""
+                            currentIndex: root.profile.currencyIndex
+                            displayText: root.profile.currencyIndex >= 0 ? root.profile.currencyItems[root.profile.currencyIndex].label : ""
                             Accessible.name: "Default Currency: " + currencyBox.displayText
-                            onActivated: index => settings.defaultCurrency = settings.currencyItems[index].value
+                            onActivated: index => root.profile.defaultCurrency = root.profile.currencyItems[index].value
                         }
                         Label { text: "Payment Gateway Fee Bearer"; font.pixelSize: 13; font.weight: Font.DemiBold; color: AppColor.label }
                         ComboBox {
@@ -236,11 +211,11 @@ Item {
                             model: [{ "value": "BUSINESS", "label": "Store / Business" }, { "value": "CUSTOMER", "label": "Customer / Buyer" }]
                             textRole: "label"
                             valueRole: "value"
-                            currentIndex: settings.feeBearer === "CUSTOMER" ? 1 : 0
+                            currentIndex: root.profile.feeBearer === "CUSTOMER" ? 1 : 0
                             Accessible.name: "Payment Gateway Fee Bearer: " + feeBox.displayText
-                            onActivated: index => settings.feeBearer = index === 1 ? "CUSTOMER" : "BUSINESS"
+                            onActivated: index => root.profile.feeBearer = index === 1 ? "CUSTOMER" : "BUSINESS"
                         }
-                        SettingField { c: settings; key: "vatController"; label: "VAT Percentage (%)"; placeholderText: "e.g. 0.0 or 7.5"; leadingIcon: "receipt_long"; inputMethodHints: Qt.ImhFormattedNumbersOnly }
+                        SettingField { c: root.profile; key: "vatController"; label: "VAT Percentage (%)"; placeholderText: "e.g. 0.0 or 7.5"; leadingIcon: "receipt_long"; inputMethodHints: Qt.ImhFormattedNumbersOnly }
                     }
                     SectionCard {
                         Layout.fillWidth: true
@@ -250,17 +225,17 @@ Item {
                             iconName: "redeem"
                             title: "Enable Vouchers"
                             subtitle: "Allow customers to earn and redeem vouchers"
-                            checked: settings.enableVouchers
-                            onToggled: on => settings.enableVouchers = on
+                            checked: root.profile.enableVouchers
+                            onToggled: on => root.profile.enableVouchers = on
                         }
-                        SettingField { visible: settings.enableVouchers; c: settings; key: "voucherSpendController"; label: "Spend Amount (Profit)"; placeholderText: "e.g. 1000"; leadingIcon: MoneyFormat.icon(settings.defaultCurrency); inputMethodHints: Qt.ImhFormattedNumbersOnly }
-                        SettingField { visible: settings.enableVouchers; c: settings; key: "voucherRewardController"; label: "Reward Amount"; placeholderText: "e.g. 10"; leadingIcon: "redeem"; inputMethodHints: Qt.ImhFormattedNumbersOnly }
-                        SettingField { visible: settings.enableVouchers; c: settings; key: "voucherMaxUsageController"; label: "Max Usage (%) per Order"; placeholderText: "e.g. 100.0"; leadingIcon: "bar_chart"; inputMethodHints: Qt.ImhFormattedNumbersOnly }
+                        SettingField { visible: root.profile.enableVouchers; c: root.profile; key: "voucherSpendController"; label: "Spend Amount (Profit)"; placeholderText: "e.g. 1000"; leadingIcon: MoneyFormat.icon(root.profile.defaultCurrency); inputMethodHints: Qt.ImhFormattedNumbersOnly }
+                        SettingField { visible: root.profile.enableVouchers; c: root.profile; key: "voucherRewardController"; label: "Reward Amount"; placeholderText: "e.g. 10"; leadingIcon: "redeem"; inputMethodHints: Qt.ImhFormattedNumbersOnly }
+                        SettingField { visible: root.profile.enableVouchers; c: root.profile; key: "voucherMaxUsageController"; label: "Max Usage (%) per Order"; placeholderText: "e.g. 100.0"; leadingIcon: "bar_chart"; inputMethodHints: Qt.ImhFormattedNumbersOnly }
                     }
                 }
 
                 // ---- Print settings ----
-                TabPage {
+                SettingsPage {
                     SectionCard {
                         Layout.fillWidth: true
                         title: "QR Code & Barcode Label Printer"
@@ -268,111 +243,45 @@ Item {
                         RowLayout {
                             Layout.fillWidth: true
                             spacing: 12
-                            SettingField { c: settings; key: "labelWidthController"; label: "Width (mm)"; placeholderText: "50.0"; inputMethodHints: Qt.ImhFormattedNumbersOnly }
-                            SettingField { c: settings; key: "labelHeightController"; label: "Height (mm)"; placeholderText: "30.0"; inputMethodHints: Qt.ImhFormattedNumbersOnly }
+                            SettingField { c: root.profile; key: "labelWidthController"; label: "Width (mm)"; placeholderText: "50.0"; inputMethodHints: Qt.ImhFormattedNumbersOnly }
+                            SettingField { c: root.profile; key: "labelHeightController"; label: "Height (mm)"; placeholderText: "30.0"; inputMethodHints: Qt.ImhFormattedNumbersOnly }
                         }
                         Label { text: "Label Print Style"; font.pixelSize: 13; font.weight: Font.DemiBold; color: AppColor.label }
                         ComboBox {
                             id: styleBox
                             Layout.fillWidth: true
                             model: ["QR Code", "Barcode"]
-                            currentIndex: settings.labelPrintType === "barcode" ? 1 : 0
+                            currentIndex: root.profile.labelPrintType === "barcode" ? 1 : 0
                             Accessible.name: "Label Print Style: " + styleBox.displayText
-                            onActivated: index => settings.labelPrintType = index === 1 ? "barcode" : "qrcode"
+                            onActivated: index => root.profile.labelPrintType = index === 1 ? "barcode" : "qrcode"
                         }
                         SwitchRow {
                             iconName: "monetization_on"
                             title: "Show Selling Price"
                             subtitle: "Include price digits on the printed label sheet."
-                            checked: settings.labelShowPrice
-                            onToggled: on => settings.labelShowPrice = on
+                            checked: root.profile.labelShowPrice
+                            onToggled: on => root.profile.labelShowPrice = on
                         }
                         Rectangle { Layout.fillWidth: true; height: 1; color: AppColor.divider }
                         SwitchRow {
                             iconName: "description"
                             title: "Show Listing Name"
                             subtitle: "Print listing title on the label description text."
-                            checked: settings.labelShowName
-                            onToggled: on => settings.labelShowName = on
+                            checked: root.profile.labelShowName
+                            onToggled: on => root.profile.labelShowName = on
                         }
                     }
-                    SectionCard {
-                        Layout.fillWidth: true
-                        title: "POS Receipt Printer"
-                        Label { Layout.fillWidth: true; text: "Select the default thermal printer for POS checkouts."; font.pixelSize: 12; color: AppColor.textSecondary; wrapMode: Text.Wrap }
-                        Label { visible: settings.printers.length > 0; text: "Default POS Printer"; font.pixelSize: 13; font.weight: Font.DemiBold; color: AppColor.label }
-                        ComboBox {
-                            id: printerBox
-                            Layout.fillWidth: true
-                            visible: settings.printers.length > 0
-                            model: settings.printers
-                            textRole: "name"
-                            currentIndex: settings.selectedPrinterIndex
-                            displayText: settings.selectedPrinterIndex < 0 ? "Select a printer"
-                                                                           : settings.printers[settings.selectedPrinterIndex].name
-                            Accessible.name: "Default POS Printer: " + printerBox.displayText
-                            onActivated: index => settings.choosePrinter(index)
-                        }
-                        Label {
-                            Layout.fillWidth: true
-                            visible: settings.printers.length === 0
-                            text: "No system printers found. Receipts can then be saved as PDF files."
-                            color: AppColor.textSecondary
-                            wrapMode: Text.Wrap
-                        }
-                        AppButton {
-                            Layout.alignment: Qt.AlignRight
-                            variant: "text"
-                            iconName: "close"
-                            text: "Clear Default Printer"
-                            onClicked: settings.clearPrinter()
-                        }
-                    }
+                    ReceiptPrinterCard { Layout.fillWidth: true; choice: settings.receiptPrinter }
                 }
 
                 // ---- Staff ----
-                BusinessStaffTab { settings: settings }
+                BusinessStaffTab { staff: settings.staff }
 
                 // ---- Locations ----
-                BusinessLocationsTab { settings: settings }
+                BusinessLocationsTab { branches: settings.branches }
 
                 // ---- Verification ----
-                TabPage {
-                    SectionCard {
-                        Layout.fillWidth: true
-                        title: "Business Verification (KYC)"
-                        Label { Layout.fillWidth: true; text: "Verify your identity to enable withdrawals and build trust with customers."; font.pixelSize: 12; color: AppColor.textSecondary; wrapMode: Text.Wrap }
-                        RowLayout {
-                            Layout.fillWidth: true
-                            spacing: 12
-                            AppIcon {
-                                name: settings.kycTone === "success" ? "verified" : settings.kycTone === "error" ? "error_outline" : "hourglass_empty"
-                                size: 32
-                                color: root.toneColor(settings.kycTone)
-                                Accessible.ignored: true
-                            }
-                            ColumnLayout {
-                                spacing: 2
-                                Label { text: "Current Status"; font.pixelSize: 14; color: AppColor.textSecondary }
-                                Label {
-                                    objectName: "kycStatusLabel"
-                                    text: settings.kycLabel
-                                    font.pixelSize: 18
-                                    font.weight: Font.Bold
-                                    color: root.toneColor(settings.kycTone)
-                                }
-                            }
-                        }
-                        AppButton {
-                            Layout.fillWidth: true
-                            Layout.preferredHeight: 50
-                            visible: settings.kycStatus !== "VERIFIED"
-                            text: "Start Verification"
-                            busy: settings.runningActions.startVerification === true
-                            onClicked: settings.startVerification()
-                        }
-                    }
-                }
+                BusinessVerificationTab { identity: settings.identity }
             }
         }
 
@@ -380,7 +289,7 @@ Item {
         Rectangle {
             Layout.fillWidth: true
             Layout.preferredHeight: 74
-            visible: tabs.currentIndex < 3 && !settings.isLoading
+            visible: tabs.currentIndex < 3 && !root.profile.isLoading
             color: AppColor.surface
             Rectangle { width: parent.width; height: 1; color: AppColor.divider }
             AppButton {
@@ -388,62 +297,12 @@ Item {
                 anchors.fill: parent
                 anchors.margins: 12
                 text: "Save Changes"
-                busy: settings.isSaving || settings.runningActions.saveSettings === true
-                enabled: settings.canSave
-                onClicked: settings.save()
+                busy: root.profile.isSaving || root.profile.runningActions.saveSettings === true
+                enabled: root.profile.canSave
+                onClicked: root.profile.save()
             }
         }
     }
 
-    AppDialog {
-        objectName: "syncFailureDialog"
-        shown: settings.syncFailuresShown
-        title: "Sync Incomplete"
-        iconName: "warning"
-        iconColor: AppColor.warning
-        showCancel: false
-        closeOnOutside: true
-        acceptText: "OK"
-        onAccepted: settings.dismissSyncFailures()
-        onCancelled: settings.dismissSyncFailures()
-
-        Label {
-            Layout.fillWidth: true
-            wrapMode: Text.Wrap
-            color: AppColor.label
-            visible: settings.syncFailures.length > 0
-            text: "The following item(s) could not be pushed to the server and will remain queued for retry:"
-        }
-        ListView {
-            Layout.fillWidth: true
-            Layout.preferredHeight: Math.min(contentHeight, 240)
-            clip: true
-            model: settings.syncFailures
-            delegate: ColumnLayout {
-                id: failureRow
-                required property var modelData
-                required property int index
-                width: failureRow.ListView.view.width
-                spacing: 2
-                Rectangle { Layout.fillWidth: true; height: 1; color: AppColor.divider; visible: failureRow.index > 0 }
-                Label { Layout.fillWidth: true; text: failureRow.modelData.title; font.weight: Font.Bold; color: AppColor.label; wrapMode: Text.Wrap }
-                Label { Layout.fillWidth: true; text: failureRow.modelData.reason; font.pixelSize: 12; color: AppColor.danger; wrapMode: Text.Wrap }
-            }
-        }
-        Label {
-            Layout.fillWidth: true
-            visible: settings.syncNeedAttention > 0
-            wrapMode: Text.Wrap
-            color: AppColor.label
-            text: settings.syncNeedAttentionText
-        }
-        AppButton {
-            objectName: "needsAttentionButton"
-            visible: settings.syncNeedAttention > 0
-            Layout.fillWidth: false
-            variant: "outlined"
-            text: "Needs attention"
-            onClicked: settings.openNeedsAttention()
-        }
-    }
+    SyncFailuresDialog { manualSync: settings.manualSync }
 }

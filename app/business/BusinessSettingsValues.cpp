@@ -1,6 +1,6 @@
 #include "business/BusinessSettingsValues.h"
 
-#include "business/BusinessSettingsController.h"
+#include "business/BusinessProfileController.h"
 #include "core/Services.h"
 #include "net/AppConfig.h"
 #include "net/SessionManager.h"
@@ -26,7 +26,7 @@ void BusinessSettingsValues::ensureCurrent() const
         return;
     auto *self = const_cast<BusinessSettingsValues *>(this);
     // The settings tab of this business may be open already.
-    if (auto *open = Services::find<BusinessSettingsController>(); open && !open->isClosed()) {
+    if (auto *open = Services::find<BusinessProfileController>(); open && !open->isClosed()) {
         self->follow(open);
         return;
     }
@@ -34,16 +34,16 @@ void BusinessSettingsValues::ensureCurrent() const
         m_own->deleteLater();
     // A reader asked first: the settings of the open business load in the
     // background, registered where other readers look for them.
-    auto *own = new BusinessSettingsController(self);
+    auto *own = new BusinessProfileController(self);
     self->m_own = own;
-    Services::add<BusinessSettingsController>(own);
+    Services::add<BusinessProfileController>(own);
     // Gone from where readers look the moment its business ends.
     SessionScope::endWithOwner(own, DataOwner::Business);
     own->init();
     self->follow(own);
 }
 
-void BusinessSettingsValues::follow(BusinessSettingsController *controller)
+void BusinessSettingsValues::follow(BusinessProfileController *controller)
 {
     if (controller == m_followed)
         return;
@@ -54,11 +54,11 @@ void BusinessSettingsValues::follow(BusinessSettingsController *controller)
     m_businessId = SessionManager::getBusinessId();
     if (!controller)
         return;
-    m_currency = connect(controller, &BusinessSettingsController::defaultCurrencyChanged, this,
+    m_currency = connect(controller, &BusinessProfileController::defaultCurrencyChanged, this,
                          &BusinessSettingsValues::takeValues);
-    m_vat = connect(controller, &BusinessSettingsController::vatPercentageChanged, this,
+    m_vat = connect(controller, &BusinessProfileController::vatPercentageChanged, this,
                     &BusinessSettingsValues::takeValues);
-    m_voucher = connect(controller, &BusinessSettingsController::voucherMaxUsageTextChanged, this,
+    m_voucher = connect(controller, &BusinessProfileController::voucherMaxUsageTextChanged, this,
                         &BusinessSettingsValues::takeValues);
     takeValues();
 }

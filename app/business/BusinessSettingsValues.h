@@ -1,13 +1,13 @@
 #pragma once
 
-#include "ui/BusinessSettingsSource.h"
+#include "business/BusinessSettingsSource.h"
 
 #include <QMetaObject>
 #include <QPointer>
 
 #include <optional>
 
-class BusinessSettingsController;
+class BusinessProfileController;
 
 // What other folders read of the business settings (BusinessSettingsSource):
 // the values of the newest settings controller of the open business. The
@@ -30,14 +30,14 @@ public:
     QString voucherMaxUsageText() const override;
 
     // Follows this controller from now on.
-    void follow(BusinessSettingsController *controller);
+    void follow(BusinessProfileController *controller);
 
 private:
     void ensureCurrent() const;
     void takeValues();
 
-    QPointer<BusinessSettingsController> m_followed;
-    QPointer<BusinessSettingsController> m_own;
+    QPointer<BusinessProfileController> m_followed;
+    QPointer<BusinessProfileController> m_own;
     std::optional<QString> m_businessId;
     QMetaObject::Connection m_currency, m_vat, m_voucher;
     QString m_defaultCurrency = QStringLiteral("NGN");

@@ -8,7 +8,7 @@ import Tradvale
 // remove confirmation.
 Item {
     id: tab
-    required property BusinessSettingsController settings
+    required property StaffDirectoryController staff
     property string removeId
     property string removeName
 
@@ -28,7 +28,7 @@ Item {
 
     StateView {
         anchors.fill: parent
-        visible: tab.settings.staffMembers.count === 0
+        visible: tab.staff.staffMembers.count === 0
         state: "empty"
         iconName: "people_outline"
         title: "No Staff Members"
@@ -39,11 +39,11 @@ Item {
         id: list
         anchors.fill: parent
         anchors.bottomMargin: 72
-        visible: tab.settings.staffMembers.count > 0
+        visible: tab.staff.staffMembers.count > 0
         clip: true
         spacing: 12
         topMargin: 16
-        model: tab.settings.staffMembers
+        model: tab.staff.staffMembers
         ScrollBar.vertical: ScrollBar {}
         delegate: SectionCard {
             id: card
@@ -96,8 +96,8 @@ Item {
                     onClicked: menu.open()
                     Menu {
                         id: menu
-                        MenuItem { text: "Resend Invite"; visible: card.canResend; height: visible ? implicitHeight : 0; onTriggered: card.owner.settings.resend(card.rawEmail) }
-                        MenuItem { text: "Edit Staff"; onTriggered: card.owner.settings.openStaffForm(card.id) }
+                        MenuItem { text: "Resend Invite"; visible: card.canResend; height: visible ? implicitHeight : 0; onTriggered: card.owner.staff.resend(card.rawEmail) }
+                        MenuItem { text: "Edit Staff"; onTriggered: card.owner.staff.openStaffForm(card.id) }
                         MenuItem {
                             text: "Remove Staff"
                             palette.windowText: AppColor.danger
@@ -151,13 +151,13 @@ Item {
         anchors.margins: 16
         iconName: "add"
         text: "Add Staff"
-        onClicked: tab.settings.openStaffForm("")
+        onClicked: tab.staff.openStaffForm("")
     }
 
     AppDialog {
         id: staffDialog
         objectName: "staffDialog"
-        readonly property StaffForm form: tab.settings.staffForm
+        readonly property StaffForm form: tab.staff.staffForm
         shown: form !== null
         closeOnOutside: true
         title: form && form.editing ? "Edit Staff Member" : "Add Staff Member"
@@ -165,7 +165,7 @@ Item {
         busy: form ? form.busy : false
         firstFocus: emailField
         onAccepted: if (form) form.submit()
-        onCancelled: tab.settings.closeStaffForm()
+        onCancelled: tab.staff.closeStaffForm()
 
         AppTextField {
             Layout.fillWidth: true
@@ -241,7 +241,7 @@ Item {
         title: "Remove Staff"
         acceptText: "Remove"
         acceptVariant: "destructive"
-        onAccepted: tab.settings.confirmRemoveStaff(tab.removeId)
+        onAccepted: tab.staff.confirmRemoveStaff(tab.removeId)
         onCancelled: tab.removeId = ""
         Label {
             Layout.fillWidth: true
@@ -253,7 +253,7 @@ Item {
     }
 
     Connections {
-        target: tab.settings
+        target: tab.staff
         function onStaffRemoved() { tab.removeId = "" }
     }
 }

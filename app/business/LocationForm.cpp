@@ -1,8 +1,8 @@
 #include "business/LocationForm.h"
 
 #include "account/GeoApi.h"
+#include "business/BranchDirectoryController.h"
 #include "business/BusinessNotices.h"
-#include "business/BusinessSettingsController.h"
 #include "platform/Geolocation.h"
 #include "platform/Platform.h"
 #include "storage/LocationsTable.h"
@@ -56,7 +56,7 @@ QVariantMap findByName(const QVariantList &records, const QString &name)
 
 } // namespace
 
-LocationForm::LocationForm(BusinessSettingsController *owner, const LocalLocation *row, const QVariantMap &remote)
+LocationForm::LocationForm(BranchDirectoryController *owner, const LocalLocation *row, const QVariantMap &remote)
     : QObject(owner)
     , m_owner(owner)
 {
@@ -72,7 +72,7 @@ LocationForm::LocationForm(BusinessSettingsController *owner, const LocalLocatio
     } else {
         m_latitude = decimalOf(remote, QStringLiteral("latitude"));
         m_longitude = decimalOf(remote, QStringLiteral("longitude"));
-        m_isPrimary = BusinessSettingsController::isMainBranch(remote);
+        m_isPrimary = BranchDirectoryController::isMainBranch(remote);
         m_countryId = textOf(remote, QStringLiteral("country_id"));
         m_stateId = textOf(remote, QStringLiteral("state_id"));
         m_cityId = textOf(remote, QStringLiteral("city_id"));
@@ -387,7 +387,7 @@ QCoro::Task<> LocationForm::_save()
         co_return;
     }
     QPointer<LocationForm> self(this);
-    BusinessSettingsController *owner = m_owner;
+    BranchDirectoryController *owner = m_owner;
     m_isSaving = true;
     Q_EMIT changed();
     const bool editMode = editing();

@@ -13,7 +13,7 @@
 #include <chrono>
 #include <optional>
 
-class BusinessSettingsController;
+class BranchDirectoryController;
 struct LocalLocation;
 
 // The branch form: name, address, the country, state and city from the
@@ -24,7 +24,7 @@ class LocationForm : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("Opened by the settings controller")
+    QML_UNCREATABLE("Opened by the branch directory")
     Q_PROPERTY(bool editing READ editing CONSTANT)
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY changed)
     Q_PROPERTY(QString address READ address WRITE setAddress NOTIFY changed)
@@ -49,7 +49,7 @@ class LocationForm : public QObject
 public:
     // The add form (no row) or the edit form of a branch with the backend's
     // record of it (an empty map when the backend has none).
-    LocationForm(BusinessSettingsController *owner, const LocalLocation *row, const QVariantMap &remote);
+    LocationForm(BranchDirectoryController *owner, const LocalLocation *row, const QVariantMap &remote);
     ~LocationForm() override;
     // Loads the geography lists; called once the form is the open one.
     void start();
@@ -119,7 +119,7 @@ private:
     QCoro::Task<> _save();
     void setLocating(bool on);
 
-    QPointer<BusinessSettingsController> m_owner;
+    QPointer<BranchDirectoryController> m_owner;
     QString m_locationId;
     QString m_name;
     QString m_address;

@@ -2,18 +2,18 @@
 
 #include "business/BusinessHomeController.h"
 #include "business/BusinessNotices.h"
-#include "business/BusinessSettingsController.h"
+#include "business/StaffDirectoryController.h"
 #include "storage/StaffTable.h"
 #include "ui/Validators.h"
 
-StaffForm::StaffForm(BusinessSettingsController *owner, const LocalStaff *row)
+StaffForm::StaffForm(StaffDirectoryController *owner, const LocalStaff *row)
     : QObject(owner)
     , m_owner(owner)
 {
     if (!row) {
         // A new member starts as a cashier with the cashier's preset.
         m_role = StaffRole::cashier;
-        m_permissions = BusinessSettingsController::rolePreset(m_role);
+        m_permissions = StaffDirectoryController::rolePreset(m_role);
         return;
     }
     m_staffId = row->id;
@@ -23,7 +23,7 @@ StaffForm::StaffForm(BusinessSettingsController *owner, const LocalStaff *row)
     m_rowRole = row->role;
     m_role = roles().contains(row->role) ? row->role : QString();
     m_active = row->isActive;
-    m_permissions = BusinessSettingsController::decodePermissions(row->permissions);
+    m_permissions = StaffDirectoryController::decodePermissions(row->permissions);
 }
 
 const QStringList &StaffForm::roles()
@@ -41,10 +41,7 @@ QStringList StaffForm::roleLabels()
     return labels;
 }
 
-QStringList StaffForm::permissionKeys()
-{
-    return BusinessSettingsController::permissionKeys();
-}
+QStringList StaffForm::permissionKeys() { return StaffDirectoryController::permissionKeys(); }
 
 QVariantList StaffForm::permissionChoices() const
 {
@@ -77,7 +74,7 @@ void StaffForm::chooseRole(const QString &role)
     if (role.isEmpty())
         return;
     m_role = role;
-    m_permissions = BusinessSettingsController::rolePreset(role);
+    m_permissions = StaffDirectoryController::rolePreset(role);
     Q_EMIT changed();
 }
 
@@ -108,7 +105,7 @@ void StaffForm::submit()
 QCoro::Task<> StaffForm::_submit()
 {
     QPointer<StaffForm> self(this);
-    BusinessSettingsController *owner = m_owner;
+    StaffDirectoryController *owner = m_owner;
     if (!editing()) {
         const QString email = m_email.trimmed();
         if (!isEmailValid(email)) {

@@ -9,7 +9,7 @@
 
 #include <QCoroTask>
 
-class BusinessSettingsController;
+class StaffDirectoryController;
 struct LocalStaff;
 
 // The add and edit dialogs of a staff member: what is chosen while the dialog
@@ -19,7 +19,7 @@ class StaffForm : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("Opened by the settings controller")
+    QML_UNCREATABLE("Opened by the staff directory")
     Q_PROPERTY(bool editing READ editing CONSTANT)
     Q_PROPERTY(QString name READ name CONSTANT)
     Q_PROPERTY(QString phone READ phone CONSTANT)
@@ -38,7 +38,7 @@ class StaffForm : public QObject
 
 public:
     // The add form (no row) or the edit form of a row.
-    StaffForm(BusinessSettingsController *owner, const LocalStaff *row);
+    StaffForm(StaffDirectoryController *owner, const LocalStaff *row);
 
     static const QStringList &roles();
     static QStringList roleLabels();
@@ -75,7 +75,7 @@ Q_SIGNALS:
 private:
     QCoro::Task<> _submit();
 
-    QPointer<BusinessSettingsController> m_owner;
+    QPointer<StaffDirectoryController> m_owner;
     QString m_staffId;
     QString m_name;
     QString m_phone;

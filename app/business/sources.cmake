@@ -6,10 +6,19 @@ list(APPEND TRADVALE_SOURCES
     business/BusinessNotices.h
     business/BusinessRoutes.cpp
     business/BusinessRouteNames.h
+    business/BranchDirectoryController.h business/BranchDirectoryController.cpp
+    business/BusinessProfileController.h business/BusinessProfileController.cpp
     business/BusinessSettingsController.h business/BusinessSettingsController.cpp
+    business/BusinessSettingsSource.h business/BusinessSettingsSource.cpp
     business/BusinessSettingsValues.h business/BusinessSettingsValues.cpp
+    business/ChangeSending.h business/ChangeSending.cpp
+    business/IdentityCheckController.h business/IdentityCheckController.cpp
     business/LocationForm.h business/LocationForm.cpp
+    business/ManualSyncController.h business/ManualSyncController.cpp
+    business/ReceiptPrinterChoice.h business/ReceiptPrinterChoice.cpp
+    business/StaffDirectoryController.h business/StaffDirectoryController.cpp
     business/StaffForm.h business/StaffForm.cpp
+    business/SupportedCurrencies.h business/SupportedCurrencies.cpp
     business/TeamApi.h business/TeamApi.cpp
     business/ChangeQueueFlush.cpp
     business/ChangeQueueFlush.h
@@ -27,5 +36,9 @@ list(APPEND TRADVALE_QML_FILES
     business/BusinessLocationsTab.qml
     business/BusinessSettingsTab.qml
     business/BusinessStaffTab.qml
+    business/BusinessVerificationTab.qml
     business/LocationFormDialog.qml
+    business/ReceiptPrinterCard.qml
+    business/SettingsPage.qml
+    business/SyncFailuresDialog.qml
 )

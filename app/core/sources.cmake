@@ -8,6 +8,7 @@ list(APPEND TRADVALE_SOURCES
     core/JsonWriter.cpp
     core/KeyedListModel.cpp
     core/KeyedListModel.h
+    core/ListSync.h
     core/MinorUnits.cpp
     core/MinorUnits.h
     core/Money.cpp

@@ -1,5 +1,6 @@
 #include "finance/AdCampaignsController.h"
 
+#include "business/BusinessSettingsSource.h"
 #include "core/Money.h"
 #include "core/Observable.h"
 #include "core/Services.h"
@@ -8,7 +9,6 @@
 #include "orders/OrdersRouteNames.h"
 #include "storage/AppDatabase.h"
 #include "sync/SyncSupport.h"
-#include "ui/BusinessSettingsSource.h"
 #include "ui/Navigator.h"
 #include "ui/SessionScope.h"
 #include "ui/ToastHelper.h"

@@ -2,6 +2,7 @@
 
 #include "api/MarketplaceApi.h"
 #include "core/Async.h"
+#include "core/ListSync.h"
 #include "core/Money.h"
 #include "core/Observable.h"
 #include "core/Services.h"
@@ -10,7 +11,6 @@
 #include "inventory/InventoryApi.h"
 #include "inventory/InventoryNotices.h"
 #include "inventory/InventoryRouteNames.h"
-#include "inventory/ListSync.h"
 #include "net/AppConfig.h"
 #include "net/SessionManager.h"
 #include "platform/Clipboard.h"

@@ -1,9 +1,9 @@
 #include "inventory/RestockHistoryController.h"
 
+#include "core/ListSync.h"
 #include "core/Money.h"
 #include "core/Observable.h"
 #include "core/Services.h"
-#include "inventory/ListSync.h"
 #include "net/SessionManager.h"
 #include "storage/AppDatabase.h"
 #include "ui/BusinessContext.h"

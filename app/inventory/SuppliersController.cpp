@@ -1,10 +1,10 @@
 #include "inventory/SuppliersController.h"
 
+#include "core/ListSync.h"
 #include "core/Observable.h"
 #include "core/Services.h"
 #include "inventory/InventoryNotices.h"
 #include "inventory/InventoryRouteNames.h"
-#include "inventory/ListSync.h"
 #include "net/SessionManager.h"
 #include "storage/AppDatabase.h"
 #include "sync/LocalRepository.h"

@@ -10,7 +10,6 @@ list(APPEND TRADVALE_SOURCES
     inventory/InventoryTabs.cpp
     inventory/InventoryTabs.h
     inventory/InventoryRouteNames.h
-    inventory/ListSync.h
     inventory/ListingDetailController.cpp
     inventory/ListingDetailController.h
     inventory/ListingFormController.cpp

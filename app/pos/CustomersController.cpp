@@ -1,12 +1,12 @@
 #include "pos/CustomersController.h"
 
+#include "business/BusinessSettingsSource.h"
 #include "core/Money.h"
 #include "core/Observable.h"
 #include "core/Services.h"
 #include "pos/RegisteredUsers.h"
 #include "storage/AppDatabase.h"
 #include "sync/CustomerService.h"
-#include "ui/BusinessSettingsSource.h"
 #include "ui/ToastHelper.h"
 
 #include <QDebug>

@@ -1,5 +1,6 @@
 #include "pos/PosScannerController.h"
 
+#include "business/BusinessSettingsSource.h"
 #include "core/Async.h"
 #include "core/Clock.h"
 #include "core/KeyedListModel.h"
@@ -18,7 +19,6 @@
 #include "sync/LocalRepository.h"
 #include "sync/SyncEngineService.h"
 #include "ui/BusinessContext.h"
-#include "ui/BusinessSettingsSource.h"
 #include "ui/Navigator.h"
 #include "ui/SessionScope.h"
 #include "ui/ToastHelper.h"

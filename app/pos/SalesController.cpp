@@ -1,5 +1,6 @@
 #include "pos/SalesController.h"
 
+#include "business/BusinessSettingsSource.h"
 #include "core/Clock.h"
 #include "core/Money.h"
 #include "core/Observable.h"
@@ -10,7 +11,6 @@
 #include "storage/AppDatabase.h"
 #include "sync/SyncSupport.h"
 #include "ui/BusinessContext.h"
-#include "ui/BusinessSettingsSource.h"
 #include "ui/ToastHelper.h"
 
 #include <QDebug>

@@ -1,13 +1,13 @@
 #include "pos/SalesRepsController.h"
 
 #include "account/OtpVerificationDialog.h"
+#include "business/BusinessSettingsSource.h"
 #include "core/Money.h"
 #include "core/Observable.h"
 #include "core/Services.h"
 #include "net/ReplyDecoder.h"
 #include "pos/StaffApi.h"
 #include "ui/BusinessContext.h"
-#include "ui/BusinessSettingsSource.h"
 #include "ui/ToastHelper.h"
 
 #include <QDebug>

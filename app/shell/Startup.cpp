@@ -1,30 +1,30 @@
 #include "shell/Startup.h"
 
-#include "core/Async.h"
 #include "business/BusinessController.h"
-#include "business/BusinessSettingsController.h"
+#include "business/BusinessSettingsValues.h"
 #include "business/SignOutService.h"
-#include "finance/BusinessOrdersDashboard.h"
+#include "core/Async.h"
 #include "core/Services.h"
-#include "net/AppConfig.h"
+#include "finance/BusinessOrdersDashboard.h"
 #include "launch/DeepLinkService.h"
 #include "launch/DeferredAttributionService.h"
-#include "ui/MainWindow.h"
-#include "ui/ToastHelper.h"
-#include "shell/MyApp.h"
+#include "net/AppConfig.h"
 #include "net/SessionManager.h"
-#include "orders/MarketplaceCartController.h"
 #include "net/SocketService.h"
+#include "orders/MarketplaceCartController.h"
 #include "platform/BackendPlatformClient.h"
 #include "platform/CrashReporter.h"
 #include "platform/Platform.h"
 #include "platform/PreferencesStore.h"
 #include "platform/WindowManager.h"
+#include "shell/MyApp.h"
 #include "storage/AppDatabase.h"
 #include "sync/CustomerService.h"
 #include "sync/MediaSyncService.h"
 #include "sync/SyncEngineService.h"
 #include "sync/SyncManagerService.h"
+#include "ui/MainWindow.h"
+#include "ui/ToastHelper.h"
 
 #include <QDebug>
 
@@ -45,7 +45,7 @@ QList<StartupStep> StartupRunner::standardSteps()
         {QStringLiteral("session store"),
          []() -> QCoro::Task<> {
              // Amounts shown anywhere follow the business's default currency.
-             BusinessSettingsController::installCurrencySource();
+             BusinessSettingsValues::install();
              co_await SessionManager::initSharedPrefrence();
          }},
         {QStringLiteral("back-end platform client"),

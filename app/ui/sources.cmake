@@ -6,8 +6,6 @@ list(APPEND TRADVALE_SOURCES
     ui/BusinessContext.h
     ui/ControlGeometry.cpp
     ui/ControlGeometry.h
-    ui/BusinessSettingsSource.cpp
-    ui/BusinessSettingsSource.h
     ui/UnsentChangesDialog.cpp
     ui/UnsentChangesDialog.h
     ui/MarketplaceHeader.h

@@ -1,9 +1,12 @@
 #include "BusinessFixture.h"
 
+#include "business/BusinessProfileController.h"
 #include "business/BusinessSettingsController.h"
 #include "business/BusinessSettingsValues.h"
-#include "platform/PrinterSettingsService.h"
+#include "business/IdentityCheckController.h"
+#include "business/ReceiptPrinterChoice.h"
 #include "net/AppConfig.h"
+#include "platform/PrinterSettingsService.h"
 #include "sync/Payload.h"
 
 #include <QSignalSpy>
@@ -46,7 +49,7 @@ class TestBusinessSettings : public QObject
     std::unique_ptr<BusinessFixture> f;
     std::vector<std::unique_ptr<BusinessSettingsController>> made;
 
-    BusinessSettingsController *open()
+    BusinessSettingsController *openTab()
     {
         made.push_back(std::make_unique<BusinessSettingsController>());
         BusinessSettingsController *c = made.back().get();
@@ -55,13 +58,16 @@ class TestBusinessSettings : public QObject
     }
 
     // Opened, with the settings load finished.
-    BusinessSettingsController *loaded()
+    BusinessSettingsController *loadedTab()
     {
-        BusinessSettingsController *c = open();
-        if (!QTest::qWaitFor([c] { return !c->isLoading(); }, 5000))
+        BusinessSettingsController *c = openTab();
+        if (!QTest::qWaitFor([c] { return !c->profile()->isLoading(); }, 5000))
             qWarning("The settings load did not finish");
         return c;
     }
+
+    BusinessProfileController *open() { return openTab()->profile(); }
+    BusinessProfileController *loaded() { return loadedTab()->profile(); }
 
     void storeLocalRow()
     {
@@ -105,7 +111,7 @@ private Q_SLOTS:
 
     void loadFillsTheFormAsReceived()
     {
-        BusinessSettingsController *c = loaded();
+        BusinessProfileController *c = loaded();
         QVERIFY(c->loadedFromBackend());
         QVERIFY(c->canSave());
         QCOMPARE(c->field("nameController"), QStringLiteral("Harbor Goods"));
@@ -141,14 +147,16 @@ private Q_SLOTS:
     void unsavedEditsOutliveTheTab()
     {
         QVERIFY(f->openHome());
-        BusinessSettingsController *first = loaded();
+        BusinessSettingsController *firstTab = loadedTab();
+        BusinessProfileController *first = firstTab->profile();
         QTRY_VERIFY(first->loadedFromBackend());
         first->setField("nameController", "Harbor Fresh");
         first->setProperty("feeBearer", "BUSINESS");
         first->setProperty("enableVouchers", false);
-        first->leave();
+        firstTab->leave();
 
-        BusinessSettingsController *second = loaded();
+        BusinessSettingsController *secondTab = loadedTab();
+        BusinessProfileController *second = secondTab->profile();
         QTRY_VERIFY(second->loadedFromBackend());
         QCOMPARE(second->field("nameController"), QStringLiteral("Harbor Fresh"));
         QCOMPARE(second->field("descriptionController"), QStringLiteral("Fresh fish daily"));
@@ -160,8 +168,8 @@ private Q_SLOTS:
         QVERIFY(syncAwait(second->saveSettings()));
         QCOMPARE(f->backend.requests("PUT", "/business/settings").first().json()["name"].toString(),
                  QStringLiteral("Harbor Fresh"));
-        second->leave();
-        BusinessSettingsController *third = loaded();
+        secondTab->leave();
+        BusinessProfileController *third = loaded();
         QTRY_VERIFY(third->loadedFromBackend());
         QCOMPARE(third->field("nameController"), QStringLiteral("Harbor Goods"));
         QCOMPARE(third->feeBearer(), QStringLiteral("CUSTOMER"));
@@ -183,7 +191,7 @@ private Q_SLOTS:
         data["default_currency"] = "XOF";
         f->backend.on("GET", "/business/settings", settingsReply(data));
         f->backend.on("PUT", "/business/settings", BusinessFixture::ok());
-        BusinessSettingsController *c = loaded();
+        BusinessProfileController *c = loaded();
         QTRY_COMPARE(c->currencyItems().size(), 4);
         QCOMPARE(c->currencyIndex(), 0);
         QVERIFY(syncAwait(c->saveSettings()));
@@ -209,7 +217,7 @@ private Q_SLOTS:
         storeLocalRow();
         f->backend.on("GET", "/business/settings", reply);
         f->backend.on("PUT", "/business/settings", BusinessFixture::ok());
-        BusinessSettingsController *c = loaded();
+        BusinessProfileController *c = loaded();
 
         QCOMPARE(c->field("nameController"), QStringLiteral("Harbor (stored)"));
         QCOMPARE(c->field("subdomainController"), QStringLiteral("harbor"));
@@ -228,7 +236,7 @@ private Q_SLOTS:
 
         // Opening again asks again.
         f->backend.on("GET", "/business/settings", settingsReply(kFullSettings));
-        BusinessSettingsController *again = loaded();
+        BusinessProfileController *again = loaded();
         QVERIFY(again->canSave());
         QCOMPARE(again->field("nameController"), QStringLiteral("Harbor Goods"));
     }
@@ -239,7 +247,7 @@ private Q_SLOTS:
         FakeReply slow = settingsReply(kFullSettings);
         slow.delayMs = 400;
         f->backend.on("GET", "/business/settings", slow);
-        BusinessSettingsController *c = open();
+        BusinessProfileController *c = open();
         QTRY_COMPARE(c->defaultCurrency(), QStringLiteral("USD"));
         QVERIFY(c->isLoading());
         QTRY_COMPARE(c->defaultCurrency(), QStringLiteral("GHS"));
@@ -283,7 +291,7 @@ private Q_SLOTS:
     {
         QFETCH(QVariantMap, fields);
         QFETCH(QString, message);
-        BusinessSettingsController *c = loaded();
+        BusinessProfileController *c = loaded();
         for (auto it = fields.begin(); it != fields.end(); ++it)
             c->setField(it.key(), it.value().toString());
         QCOMPARE(c->validationError(), message);
@@ -306,7 +314,7 @@ private Q_SLOTS:
     void theBodyHasItsKeysInOrder()
     {
         f->backend.on("PUT", "/business/settings", BusinessFixture::ok());
-        BusinessSettingsController *c = loaded();
+        BusinessProfileController *c = loaded();
         c->setField("subdomainController", "  My-Shop ");
         c->setField("voucherSpendController", "abc");
         c->setField("voucherRewardController", "12.5");
@@ -390,7 +398,7 @@ private Q_SLOTS:
         QFETCH(QString, notice);
         QFETCH(bool, rowWritten);
         QFETCH(int, queued);
-        BusinessSettingsController *c = loaded();
+        BusinessProfileController *c = loaded();
         f->backend.on("PUT", "/business/settings", reply);
         c->setField("vatController", "12");
         c->setField("descriptionController", "  New words ");
@@ -422,8 +430,9 @@ private Q_SLOTS:
     // follows the settings screen's controller.
     void readersFollowTheScreensValues()
     {
-        BusinessSettingsController::installCurrencySource();
-        BusinessSettingsController *c = loaded();
+        BusinessSettingsValues::install();
+        BusinessSettingsController *tab = loadedTab();
+        BusinessProfileController *c = tab->profile();
         BusinessSettingsSource *source = BusinessSettingsSource::obtain();
         QVERIFY(source);
         QCOMPARE(source->vatPercentage(), 7.5);
@@ -436,7 +445,7 @@ private Q_SLOTS:
         QVERIFY(syncAwait(c->saveSettings()));
         QCOMPARE(vat.count(), 1);
         QCOMPARE(source->vatPercentage(), 10.0);
-        c->leave();
+        tab->leave();
         QCOMPARE(source->vatPercentage(), 10.0); // kept after the screen closed
         AppConfig::setCurrencySource({});
         BusinessSettingsSource::installFactory({});
@@ -448,7 +457,7 @@ private Q_SLOTS:
         f->platform.printing.available = {PrinterInfo{"Front Desk", "ipp://one", false},
                                           PrinterInfo{"Front Desk", "ipp://two", false},
                                           PrinterInfo{"Back Office", "ipp://three", false}};
-        BusinessSettingsController *c = loaded();
+        ReceiptPrinterChoice *c = loadedTab()->receiptPrinter();
         QCOMPARE(c->printers().size(), 3);
         QCOMPARE(c->selectedPrinterIndex(), -1);
 
@@ -459,7 +468,8 @@ private Q_SLOTS:
         QVERIFY(f->notices.contains("Printer Saved / Default POS printer set to Front Desk"));
 
         // A new opening shows the stored choice.
-        QCOMPARE(loaded()->selectedPrinterName().value_or(QString()), QStringLiteral("Front Desk"));
+        QCOMPARE(loadedTab()->receiptPrinter()->selectedPrinterName().value_or(QString()),
+                 QStringLiteral("Front Desk"));
 
         c->clearPrinter();
         QVERIFY(!f->platform.preferences.contains("default_pos_printer_url"));
@@ -504,7 +514,7 @@ private Q_SLOTS:
         QFETCH(QString, label);
         QFETCH(QString, tone);
         f->backend.on("GET", "/kyc/status", reply);
-        BusinessSettingsController *c = loaded();
+        IdentityCheckController *c = loadedTab()->identity();
         QTRY_COMPARE(f->backend.count("GET", "/kyc/status") > 0, true);
         QTRY_COMPARE(c->kycLabel(), label);
         QCOMPARE(c->kycTone(), tone);
@@ -530,7 +540,7 @@ private Q_SLOTS:
         if (!url.isUndefined())
             data["url"] = url;
         f->backend.on("POST", "/kyc/verify", BusinessFixture::ok({{"data", data}}));
-        BusinessSettingsController *c = loaded();
+        IdentityCheckController *c = loadedTab()->identity();
         syncAwait(c->initiateKyc());
         QCOMPARE(f->backend.requests("POST", "/kyc/verify").value(0).query.queryItemValue("type"), QStringLiteral("user"));
         QCOMPARE(f->platform.urlLauncher.launched.size(), opened ? 1 : 0);
@@ -553,7 +563,7 @@ private Q_SLOTS:
         QFETCH(FakeReply, reply);
         QFETCH(QString, notice);
         f->backend.on("POST", "/kyc/verify", reply);
-        syncAwait(loaded()->initiateKyc());
+        syncAwait(loadedTab()->identity()->initiateKyc());
         QVERIFY(f->notices.contains(notice));
         QVERIFY(f->platform.urlLauncher.launched.isEmpty());
     }

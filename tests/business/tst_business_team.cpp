@@ -1,7 +1,11 @@
 #include "BusinessFixture.h"
 
+#include "business/BranchDirectoryController.h"
+#include "business/BusinessProfileController.h"
 #include "business/BusinessSettingsController.h"
 #include "business/LocationForm.h"
+#include "business/ManualSyncController.h"
+#include "business/StaffDirectoryController.h"
 #include "business/StaffForm.h"
 #include "core/Async.h"
 #include "core/JsonWriter.h"
@@ -55,7 +59,7 @@ class TestBusinessTeam : public QObject
 
     void settle()
     {
-        QTRY_VERIFY(!c->isLoading());
+        QTRY_VERIFY(!c->profile()->isLoading());
         QTest::qWait(50);
     }
 
@@ -121,8 +125,8 @@ private Q_SLOTS:
     void rolePresetsReplaceTheTicks()
     {
         c = std::make_unique<BusinessSettingsController>();
-        c->openStaffForm(QString());
-        StaffForm *form = c->staffForm();
+        c->staff()->openStaffForm(QString());
+        StaffForm *form = c->staff()->staffForm();
         QVERIFY(form);
         QCOMPARE(form->role(), QStringLiteral("CASHIER"));
         QCOMPARE(form->permissions(), QStringList({"pos", "quotes"}));
@@ -134,7 +138,7 @@ private Q_SLOTS:
         form->chooseRole(QString()); // an empty choice is ignored
         QCOMPARE(form->permissions(), QStringList({"pos", "quotes", "sales"}));
         form->chooseRoleAt(0);
-        QCOMPARE(form->permissions(), BusinessSettingsController::permissionKeys());
+        QCOMPARE(form->permissions(), StaffDirectoryController::permissionKeys());
         form->chooseRole("INVENTORY_MANAGER");
         QCOMPARE(form->permissions(), QStringList({"inventory", "suppliers"}));
         form->chooseRole("SALES_REP");
@@ -147,13 +151,13 @@ private Q_SLOTS:
         c = std::make_unique<BusinessSettingsController>();
         c->init();
         settle();
-        c->openStaffForm("s1");
-        StaffForm *form = c->staffForm();
+        c->staff()->openStaffForm("s1");
+        StaffForm *form = c->staff()->staffForm();
         QVERIFY(form && form->editing());
         QCOMPARE(form->role(), QString());
         QCOMPARE(form->roleIndex(), -1);
         QVERIFY(form->permissions().isEmpty()); // an unreadable text ticks nothing
-        QCOMPARE(c->staffModel()->at(0).value("permissionChips").toStringList(), QStringList());
+        QCOMPARE(c->staff()->staffModel()->at(0).value("permissionChips").toStringList(), QStringList());
         QCOMPARE(form->roleToSave(), QStringLiteral("OWNER"));
         form->chooseRole("ADMIN");
         QCOMPARE(form->roleToSave(), QStringLiteral("ADMIN"));
@@ -178,7 +182,7 @@ private Q_SLOTS:
         QFETCH(QString, invite);
         QFETCH(bool, active);
         LocalStaff row = staffRow("s1", "SALES_REP", invite, active, "[\"sales_rep\",\"pos\"]");
-        const QVariantMap card = BusinessSettingsController::staffCard(row);
+        const QVariantMap card = StaffDirectoryController::staffCard(row);
         QTEST(card.value("inviteLabel").toString(), "inviteLabel");
         QTEST(card.value("accountLabel").toString(), "account");
         QTEST(card.value("canResend").toBool(), "canResend");
@@ -187,7 +191,7 @@ private Q_SLOTS:
         QCOMPARE(card.value("roleLabel").toString(), QStringLiteral("Sales Rep"));
         QCOMPARE(card.value("permissionChips").toStringList(), QStringList({"SALES REP", "POS"}));
         row.userEmail.reset();
-        QCOMPARE(BusinessSettingsController::staffCard(row).value("email").toString(), QStringLiteral("No email"));
+        QCOMPARE(StaffDirectoryController::staffCard(row).value("email").toString(), QStringLiteral("No email"));
     }
 
     void invitationOutcomes_data()
@@ -219,7 +223,7 @@ private Q_SLOTS:
         f->backend.on("POST", "/staff", reply);
         const int pullsBefore = f->backend.count("GET", "/staff");
 
-        QCOMPARE(syncAwait(c->addStaffMember("new@harbor.test", {"pos", "quotes"}, "CASHIER")), result);
+        QCOMPARE(syncAwait(c->staff()->addStaffMember("new@harbor.test", {"pos", "quotes"}, "CASHIER")), result);
         const QJsonObject sent = f->backend.requests("POST", "/staff").value(0).json().toObject();
         QCOMPARE(sent.value("user_email").toString(), QStringLiteral("new@harbor.test"));
         QCOMPARE(sent.value("permissions").toArray(), QJsonArray({"pos", "quotes"}));
@@ -238,7 +242,7 @@ private Q_SLOTS:
             QCOMPARE(rows.first().permissions, QStringLiteral("[\"pos\",\"quotes\"]"));
             QCOMPARE(queue.first().targetTable, QStringLiteral("staff"));
             QCOMPARE(queue.first().action, QStringLiteral("INSERT"));
-            QCOMPARE(c->staffModel()->count(), 1);
+            QCOMPARE(c->staff()->staffModel()->count(), 1);
         }
     }
 
@@ -248,16 +252,16 @@ private Q_SLOTS:
         c->init();
         settle();
         f->backend.on("POST", "/staff", FakeReply::json(QJsonObject{{"status", "success"}}, 201));
-        c->openStaffForm(QString());
-        c->staffForm()->setEmail("not-an-address");
-        c->staffForm()->submit();
+        c->staff()->openStaffForm(QString());
+        c->staff()->staffForm()->setEmail("not-an-address");
+        c->staff()->staffForm()->submit();
         QTRY_VERIFY(f->notices.contains(" / Please enter a valid email address."));
         QCOMPARE(f->backend.count("POST", "/staff"), 0);
-        QVERIFY(c->staffForm());
+        QVERIFY(c->staff()->staffForm());
 
-        c->staffForm()->setEmail("  ada@harbor.test ");
-        c->staffForm()->submit();
-        QTRY_VERIFY(!c->staffForm());
+        c->staff()->staffForm()->setEmail("  ada@harbor.test ");
+        c->staff()->staffForm()->submit();
+        QTRY_VERIFY(!c->staff()->staffForm());
         QCOMPARE(f->backend.requests("POST", "/staff").value(0).json()["user_email"].toString(),
                  QStringLiteral("ada@harbor.test"));
         QVERIFY(f->notices.contains("Success / Staff member added successfully"));
@@ -271,17 +275,17 @@ private Q_SLOTS:
         c = std::make_unique<BusinessSettingsController>();
         c->init();
         settle();
-        QCOMPARE(c->staffModel()->count(), 1);
+        QCOMPARE(c->staff()->staffModel()->count(), 1);
 
-        QVERIFY(syncAwait(c->updateStaffMember("s1", false, {"inventory"}, "INVENTORY_MANAGER")));
+        QVERIFY(syncAwait(c->staff()->updateStaffMember("s1", false, {"inventory"}, "INVENTORY_MANAGER")));
         LocalStaff row = allStaff().first();
         QCOMPARE(row.role, QStringLiteral("INVENTORY_MANAGER"));
         QCOMPARE(row.isActive, false);
         QCOMPARE(row.permissions, QStringLiteral("[\"inventory\"]"));
 
-        QVERIFY(syncAwait(c->removeStaffMember("s1")));
+        QVERIFY(syncAwait(c->staff()->removeStaffMember("s1")));
         QVERIFY(allStaff().first().deletedAt.has_value());
-        QTRY_COMPARE(c->staffModel()->count(), 0);
+        QTRY_COMPARE(c->staff()->staffModel()->count(), 0);
 
         const QList<LocalSyncQueueItem> queue = f->queue();
         QCOMPARE(queue.size(), 2);
@@ -313,7 +317,7 @@ private Q_SLOTS:
         settle();
         f->backend.on("POST", "/staff/resend", reply);
         QSignalSpy pushes(f->engine.get(), &SyncEngineService::pushPassFinished);
-        syncAwait(c->resendInvite("ada@harbor.test"));
+        syncAwait(c->staff()->resendInvite("ada@harbor.test"));
         QVERIFY2(f->notices.contains(notice), qPrintable(f->notices.join(", ")));
         const QList<LocalSyncQueueItem> queue = f->queue();
         QCOMPARE(queue.size(), queued);
@@ -349,8 +353,8 @@ private Q_SLOTS:
         LocationExtras extras;
         if (withExtras)
             extras = LocationExtras{160, 25, 3, 6.5, 3.25, true};
-        const OrderedJson body = BusinessSettingsController::locationBody(
-                withBusiness ? std::optional<QString>("biz-1") : std::nullopt, "  Yaba ", " ", "", true, extras);
+        const OrderedJson body = BranchDirectoryController::locationBody(
+            withBusiness ? std::optional<QString>("biz-1") : std::nullopt, "  Yaba ", " ", "", true, extras);
         QCOMPARE(body.toJson(), json);
     }
 
@@ -363,10 +367,10 @@ private Q_SLOTS:
         c = std::make_unique<BusinessSettingsController>();
         c->init();
         settle();
-        QTRY_COMPARE(c->remoteLocations().size(), 2);
-        QTRY_COMPARE(c->locationModel()->count(), 3);
+        QTRY_COMPARE(c->branches()->remoteLocations().size(), 2);
+        QTRY_COMPARE(c->branches()->locationModel()->count(), 3);
         const auto card = [this](const QString &id) {
-            return c->locationModel()->at(c->locationModel()->indexOfKey(id));
+            return c->branches()->locationModel()->at(c->branches()->locationModel()->indexOfKey(id));
         };
         QCOMPARE(card("7").value("isMain").toBool(), true); // the later record of id 7 wins
         QCOMPARE(card("7").value("geography").toString(), QStringLiteral("Ikeja, Nigeria"));
@@ -377,11 +381,11 @@ private Q_SLOTS:
 
         // A reply that is not a full success leaves the records as they were.
         f->backend.on("GET", "/locations", FakeReply::json(QJsonObject{{"status", "success"}, {"data", "x"}}));
-        syncAwait(c->fetchLocations());
-        QCOMPARE(c->remoteLocations().size(), 2);
+        syncAwait(c->branches()->fetchLocations());
+        QCOMPARE(c->branches()->remoteLocations().size(), 2);
         f->backend.on("GET", "/locations", unavailable());
-        syncAwait(c->fetchLocations());
-        QCOMPARE(c->remoteLocations().size(), 2);
+        syncAwait(c->branches()->fetchLocations());
+        QCOMPARE(c->branches()->remoteLocations().size(), 2);
     }
 
     void addingABranch_data()
@@ -420,10 +424,11 @@ private Q_SLOTS:
         c->init();
         settle();
         const int before = allLocations().size();
-        const bool saved = editing ? syncAwait(c->updateLocationDetails("loc-a", "Yaba Main", "1 Herbert Macaulay", "",
-                                                                        true, 160, std::nullopt, std::nullopt, 6.5, 3.4))
-                                   : syncAwait(c->addLocationDetails("Yaba Main", "1 Herbert Macaulay", "", true, 160,
-                                                                     std::nullopt, std::nullopt, 6.5, 3.4));
+        const bool saved = editing
+            ? syncAwait(c->branches()->updateLocationDetails("loc-a", "Yaba Main", "1 Herbert Macaulay", "", true, 160,
+                                                             std::nullopt, std::nullopt, 6.5, 3.4))
+            : syncAwait(c->branches()->addLocationDetails("Yaba Main", "1 Herbert Macaulay", "", true, 160,
+                                                          std::nullopt, std::nullopt, 6.5, 3.4));
         QCOMPARE(saved, result);
         if (!notice.isEmpty())
             QVERIFY2(f->notices.contains(notice), qPrintable(f->notices.join(", ")));
@@ -467,7 +472,7 @@ private Q_SLOTS:
         c->init();
         settle();
         const int pullsBefore = f->backend.count("GET", "/staff");
-        QCOMPARE(syncAwait(c->removeLocationDetails("loc a/1")), result);
+        QCOMPARE(syncAwait(c->branches()->removeLocationDetails("loc a/1")), result);
         QCOMPARE(allLocations().first().deletedAt.has_value(), deleted);
         QCOMPARE(f->queue().size(), queued);
         if (QTest::currentDataTag() == QLatin1String("200"))
@@ -504,14 +509,15 @@ private Q_SLOTS:
         f->platform.connectivity.report({ConnectionKind::None});
         bool saved = false;
         if (change == "add")
-            saved = syncAwait(c->addLocationDetails("Yaba Main", "1 Herbert Macaulay", "", false, std::nullopt,
-                                                    std::nullopt, std::nullopt, std::nullopt, std::nullopt));
+            saved =
+                syncAwait(c->branches()->addLocationDetails("Yaba Main", "1 Herbert Macaulay", "", false, std::nullopt,
+                                                            std::nullopt, std::nullopt, std::nullopt, std::nullopt));
         else if (change == "edit")
-            saved = syncAwait(c->updateLocationDetails("loc-a", "Yaba Main", "1 Herbert Macaulay", "", false,
-                                                       std::nullopt, std::nullopt, std::nullopt, std::nullopt,
-                                                       std::nullopt));
+            saved = syncAwait(c->branches()->updateLocationDetails("loc-a", "Yaba Main", "1 Herbert Macaulay", "",
+                                                                   false, std::nullopt, std::nullopt, std::nullopt,
+                                                                   std::nullopt, std::nullopt));
         else
-            saved = syncAwait(c->removeLocationDetails("loc-a"));
+            saved = syncAwait(c->branches()->removeLocationDetails("loc-a"));
         QVERIFY2(saved, qPrintable(f->notices.join(", ")));
         QVERIFY(!f->notices.contains("Error / Branch refused"));
         const QList<LocalLocation> rows = allLocations();
@@ -519,7 +525,7 @@ private Q_SLOTS:
             QVERIFY(rows.first().deletedAt.has_value());
         } else {
             QVERIFY(std::any_of(rows.begin(), rows.end(), [](const LocalLocation &r) { return r.name == "Yaba Main"; }));
-            QVERIFY(std::any_of(c->locations().begin(), c->locations().end(),
+            QVERIFY(std::any_of(c->branches()->locations().begin(), c->branches()->locations().end(),
                                 [](const LocalLocation &r) { return r.name == "Yaba Main"; }));
         }
         const QList<LocalSyncQueueItem> queue = f->queue();
@@ -538,13 +544,14 @@ private Q_SLOTS:
         c = std::make_unique<BusinessSettingsController>();
         c->init();
         settle();
-        QVERIFY(syncAwait(c->addLocationDetails("Yaba", "1 Road", "", false, 160, std::nullopt, std::nullopt, 6.5, 3.4)));
+        QVERIFY(syncAwait(
+            c->branches()->addLocationDetails("Yaba", "1 Road", "", false, 160, std::nullopt, std::nullopt, 6.5, 3.4)));
         syncAwait(f->engine->processSyncQueue());
         QCOMPARE(f->queue().size(), 1);
         const QString id = f->queue().first().recordId;
 
-        QVERIFY(syncAwait(c->updateLocationDetails(id, "Yaba Mall", " 2 Road ", "0800", true, 160, 25, std::nullopt,
-                                                   std::nullopt, std::nullopt)));
+        QVERIFY(syncAwait(c->branches()->updateLocationDetails(id, "Yaba Mall", " 2 Road ", "0800", true, 160, 25,
+                                                               std::nullopt, std::nullopt, std::nullopt)));
         QCOMPARE(f->backend.count("PUT", "/locations/" + id), 0);
         QCOMPARE(f->queue().size(), 1);
         QCOMPARE(f->queue().first().action, QStringLiteral("INSERT"));
@@ -555,11 +562,11 @@ private Q_SLOTS:
         syncAwait(f->engine->processSyncQueue()); // the rewritten creation is offered again
         const int posts = f->backend.count("POST", "/locations");
 
-        QVERIFY(syncAwait(c->removeLocationDetails(id)));
+        QVERIFY(syncAwait(c->branches()->removeLocationDetails(id)));
         QCOMPARE(f->backend.count("DELETE", "/locations/" + id), 0);
         QVERIFY(f->queue().isEmpty());
         QVERIFY(allLocations().first().deletedAt.has_value());
-        QVERIFY(c->locations().isEmpty());
+        QVERIFY(c->branches()->locations().isEmpty());
 
         f->backend.on("POST", "/locations", BusinessFixture::ok());
         syncAwait(f->engine->processSyncQueue());
@@ -576,8 +583,8 @@ private Q_SLOTS:
         c = std::make_unique<BusinessSettingsController>();
         c->init();
         settle();
-        QVERIFY(syncAwait(c->addLocationDetails("Yaba", "", "", false, std::nullopt, std::nullopt, std::nullopt,
-                                                std::nullopt, std::nullopt)));
+        QVERIFY(syncAwait(c->branches()->addLocationDetails("Yaba", "", "", false, std::nullopt, std::nullopt,
+                                                            std::nullopt, std::nullopt, std::nullopt)));
         syncAwait(f->engine->processSyncQueue());
         const QString id = f->queue().first().recordId;
         const int posts = f->backend.count("POST", "/locations");
@@ -592,7 +599,7 @@ private Q_SLOTS:
         }(f->engine.get(), &pushed),
                     "push");
         QTRY_COMPARE(f->backend.count("POST", "/locations"), posts + 1);
-        QVERIFY(syncAwait(c->removeLocationDetails(id)));
+        QVERIFY(syncAwait(c->branches()->removeLocationDetails(id)));
         QCOMPARE(f->backend.count("DELETE", "/locations/" + id), 0);
         QTRY_VERIFY(pushed);
         QTRY_COMPARE(f->backend.count("DELETE", "/locations/" + id), 1);
@@ -627,10 +634,10 @@ private Q_SLOTS:
         }(f->engine.get(), &pulled),
                     "pull");
         QTRY_COMPARE(f->backend.count("GET", "/inventory/ledger"), 1);
-        QVERIFY(syncAwait(c->addStaffMember("new@harbor.test", {"pos"}, "CASHIER")));
+        QVERIFY(syncAwait(c->staff()->addStaffMember("new@harbor.test", {"pos"}, "CASHIER")));
         QVERIFY(pulled);
         QCOMPARE(allStaff().size(), 1);
-        QCOMPARE(c->staffModel()->count(), 1);
+        QCOMPARE(c->staff()->staffModel()->count(), 1);
     }
 
     // ---- branch form -----------------------------------------------------------
@@ -644,8 +651,8 @@ private Q_SLOTS:
         c = std::make_unique<BusinessSettingsController>();
         c->init();
         settle();
-        c->openLocationForm(QString());
-        LocationForm *form = c->locationForm();
+        c->branches()->openLocationForm(QString());
+        LocationForm *form = c->branches()->locationForm();
         QVERIFY(form->isPrimary());
         QTRY_COMPARE(form->countryName().value_or(QString()), QStringLiteral("Nigeria"));
         QTRY_COMPARE(form->states().size(), 1);
@@ -655,9 +662,9 @@ private Q_SLOTS:
         QCOMPARE(form->coordinatesLine(), QStringLiteral("Lat: None | Lng: None"));
 
         storeLocation("loc-a", "Yaba");
-        QTRY_COMPARE(c->locations().size(), 1);
-        c->openLocationForm(QString());
-        QVERIFY(!c->locationForm()->isPrimary());
+        QTRY_COMPARE(c->branches()->locations().size(), 1);
+        c->branches()->openLocationForm(QString());
+        QVERIFY(!c->branches()->locationForm()->isPrimary());
     }
 
     void editingLoadsTheRecordsGeography()
@@ -676,9 +683,9 @@ private Q_SLOTS:
         c = std::make_unique<BusinessSettingsController>();
         c->init();
         settle();
-        QTRY_COMPARE(c->remoteLocations().size(), 1);
-        c->openLocationForm("7");
-        LocationForm *form = c->locationForm();
+        QTRY_COMPARE(c->branches()->remoteLocations().size(), 1);
+        c->branches()->openLocationForm("7");
+        LocationForm *form = c->branches()->locationForm();
         QVERIFY(form->editing());
         QVERIFY(form->isPrimary());
         QCOMPARE(form->countryName().value_or(QString()), QStringLiteral("Nigeria")); // no default country in edit mode
@@ -724,8 +731,8 @@ private Q_SLOTS:
         c = std::make_unique<BusinessSettingsController>();
         c->init();
         settle();
-        c->openLocationForm(QString());
-        LocationForm *form = c->locationForm();
+        c->branches()->openLocationForm(QString());
+        LocationForm *form = c->branches()->locationForm();
         form->captureCurrentLocation();
         QTRY_VERIFY2(f->notices.contains(notice), qPrintable(f->notices.join(", ")));
         QVERIFY(!form->isLocating());
@@ -741,8 +748,8 @@ private Q_SLOTS:
         c = std::make_unique<BusinessSettingsController>();
         c->init();
         settle();
-        c->openLocationForm(QString());
-        LocationForm *form = c->locationForm();
+        c->branches()->openLocationForm(QString());
+        LocationForm *form = c->branches()->locationForm();
         form->setName("   ");
         form->submit();
         QTRY_VERIFY(f->notices.contains("Error / Location Name is required"));
@@ -751,8 +758,8 @@ private Q_SLOTS:
         form->submit();
         QVERIFY(form->isSaving());
         form->cancel(); // no way out while saving
-        QCOMPARE(c->locationForm(), form);
-        QTRY_VERIFY(!c->locationForm());
+        QCOMPARE(c->branches()->locationForm(), form);
+        QTRY_VERIFY(!c->branches()->locationForm());
         QVERIFY(f->notices.contains("Success / Location added successfully"));
         QCOMPARE(f->backend.requests("POST", "/locations").value(0).json()["name"].toString(), QStringLiteral("Yaba"));
     }
@@ -764,10 +771,10 @@ private Q_SLOTS:
         c = std::make_unique<BusinessSettingsController>();
         c->init();
         settle();
-        c->sync();
-        c->sync(); // a second press while it runs starts nothing
-        QVERIFY(c->isSaving());
-        QTRY_VERIFY(!c->isSaving());
+        c->manualSync()->sync();
+        c->manualSync()->sync(); // a second press while it runs starts nothing
+        QVERIFY(c->profile()->isSaving());
+        QTRY_VERIFY(!c->profile()->isSaving());
         QCOMPARE(f->notices.filter("Syncing / ").size(), 1);
         QVERIFY2(f->notices.contains("Success / Sync completed successfully."), qPrintable(f->notices.join(", ")));
     }
@@ -779,17 +786,17 @@ private Q_SLOTS:
         c->init();
         settle();
         f->backend.on("PUT", "/staff/s1", BusinessFixture::refused("Role change not allowed", 422));
-        QVERIFY(syncAwait(c->updateStaffMember("s1", true, {"pos"}, "ADMIN")));
+        QVERIFY(syncAwait(c->staff()->updateStaffMember("s1", true, {"pos"}, "ADMIN")));
         QTRY_VERIFY(f->engine->failures().size() == 1 || f->backend.count("PUT", "/staff/s1") > 0);
-        syncAwait(c->syncNow());
-        QCOMPARE(c->syncFailures().size(), 1);
-        const QVariantMap failure = c->syncFailures().first().toMap();
+        syncAwait(c->manualSync()->syncNow());
+        QCOMPARE(c->manualSync()->syncFailures().size(), 1);
+        const QVariantMap failure = c->manualSync()->syncFailures().first().toMap();
         QVERIFY(!failure.value("title").toString().isEmpty());
         QCOMPARE(failure.value("reason").toString(), QStringLiteral("Reason: Role change not allowed"));
         QVERIFY(f->backend.count("GET", "/staff") > 0); // the pull still ran
         QCOMPARE(f->queue().size(), 1);
-        c->dismissSyncFailures();
-        QVERIFY(!c->syncFailuresShown());
+        c->manualSync()->dismissSyncFailures();
+        QVERIFY(!c->manualSync()->syncFailuresShown());
     }
 
     // A pull that did not get everything says why, in its first failure's words.
@@ -801,7 +808,7 @@ private Q_SLOTS:
         f->backend.on("GET", "/staff", unavailable());
         f->backend.on("GET", "/suppliers",
                       FakeReply::json(QJsonObject{{"status", "error"}, {"message", "Suppliers are resting"}}, 503));
-        syncAwait(c->syncNow());
+        syncAwait(c->manualSync()->syncNow());
         QVERIFY2(f->notices.contains("Sync Failed / Failed to sync with server: Try later"),
                  qPrintable(f->notices.join(", ")));
         QVERIFY(!f->notices.contains("Success / Sync completed successfully."));
@@ -813,16 +820,16 @@ private Q_SLOTS:
         c->init();
         settle();
         QVERIFY(FakeBackend::useClosedPortAsAppBackend());
-        syncAwait(c->syncNow());
+        syncAwait(c->manualSync()->syncNow());
         QVERIFY2(f->notices.filter("Sync Failed / Failed to sync with server: ").size() == 1,
                  qPrintable(f->notices.join(", ")));
         QVERIFY(!f->notices.contains("Success / Sync completed successfully."));
 
         // With a change waiting, the change and its reason are listed.
         storeStaff(staffRow("s1", "CASHIER", "ACCEPTED", true));
-        syncAwait(c->updateStaffMember("s1", true, {"pos"}, "ADMIN"));
-        syncAwait(c->syncNow());
-        QCOMPARE(c->syncFailures().size(), 1);
+        syncAwait(c->staff()->updateStaffMember("s1", true, {"pos"}, "ADMIN"));
+        syncAwait(c->manualSync()->syncNow());
+        QCOMPARE(c->manualSync()->syncFailures().size(), 1);
         f->backend.useAsAppBackend();
     }
 };

@@ -2,8 +2,8 @@
 
 #include "../sync/SyncFixture.h"
 
+#include "business/BusinessSettingsSource.h"
 #include "pos/PosScannerController.h"
-#include "ui/BusinessSettingsSource.h"
 
 #include <QSignalSpy>
 

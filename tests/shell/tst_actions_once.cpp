@@ -4,10 +4,14 @@
 #include "account/ForgotPasswordController.h"
 #include "account/ProfileController.h"
 #include "account/SettingsController.h"
+#include "business/BranchDirectoryController.h"
+#include "business/BusinessProfileController.h"
 #include "business/BusinessRouteNames.h"
 #include "business/BusinessSettingsController.h"
 #include "business/CreateBusinessController.h"
+#include "business/IdentityCheckController.h"
 #include "business/LocationForm.h"
+#include "business/StaffDirectoryController.h"
 #include "business/StaffForm.h"
 #include "finance/AdCampaignsController.h"
 #include "finance/BusinessOrdersController.h"
@@ -107,7 +111,7 @@ BusinessSettingsController *settingsPage(InventoryFixture &f, bool load)
             FakeReply::json(success(QJsonArray{QJsonObject{{"id", "7"}, {"name", "Ikeja"}, {"is_primary", false}}})));
         f.backend.on("GET", "/business/currencies", FakeReply::json(success(QJsonArray{QJsonObject{{"code", "NGN"}}})));
         settings->init();
-        (void)QTest::qWaitFor([settings] { return !settings->isLoading(); }, 5000);
+        (void)QTest::qWaitFor([settings] { return !settings->profile()->isLoading(); }, 5000);
     }
     return settings;
 }
@@ -226,9 +230,9 @@ const QList<Action> &actions()
              f.backend.on("POST", "/kyc/verify", held(success(QJsonObject{{"url", "https://verify.test/s"}})));
              auto *settings = new BusinessSettingsController;
              Services::add<BusinessSettingsController>(settings);
-             return settings;
+             return settings->identity();
          },
-         [](Controller *c) { static_cast<BusinessSettingsController *>(c)->startVerification(); }, "startVerification",
+         [](Controller *c) { static_cast<IdentityCheckController *>(c)->startVerification(); }, "startVerification",
          requests("POST", "/kyc/verify")},
         {"Launch My Store (button or Enter)",
          [](InventoryFixture &f) -> Controller * {
@@ -359,9 +363,9 @@ const QList<Action> &actions()
              f.backend.on("POST", "/staff/resend", held(QJsonObject{{"status", "success"}}));
              auto *settings = new BusinessSettingsController;
              Services::add<BusinessSettingsController>(settings);
-             return settings;
+             return settings->staff();
          },
-         [](Controller *c) { static_cast<BusinessSettingsController *>(c)->resend(QStringLiteral("new@staff.test")); },
+         [](Controller *c) { static_cast<StaffDirectoryController *>(c)->resend(QStringLiteral("new@staff.test")); },
          "resendInvite", requests("POST", "/staff/resend")},
         {"Send reset link",
          [](InventoryFixture &f) -> Controller * {
@@ -377,69 +381,67 @@ const QList<Action> &actions()
         {"Save (business settings)",
          [](InventoryFixture &f) -> Controller * {
              f.backend.on("PUT", "/business/settings", busy());
-             return settingsPage(f, true);
+             return settingsPage(f, true)->profile();
          },
-         [](Controller *c) { static_cast<BusinessSettingsController *>(c)->save(); }, "saveSettings",
+         [](Controller *c) { static_cast<BusinessProfileController *>(c)->save(); }, "saveSettings",
          requests("PUT", "/business/settings")},
         {"Invite staff",
          [](InventoryFixture &f) -> Controller * {
              f.backend.on("POST", "/staff", busy());
-             BusinessSettingsController *settings = settingsPage(f, false);
+             StaffDirectoryController *settings = settingsPage(f, false)->staff();
              settings->openStaffForm(QString());
              settings->staffForm()->setEmail(QStringLiteral("ada@harbor.test"));
              return settings;
          },
-         [](Controller *c) { static_cast<BusinessSettingsController *>(c)->staffForm()->submit(); }, "saveStaff",
+         [](Controller *c) { static_cast<StaffDirectoryController *>(c)->staffForm()->submit(); }, "saveStaff",
          requests("POST", "/staff")},
         {"Change a staff member's role",
          [](InventoryFixture &f) -> Controller * {
              storeStaff(f, QStringLiteral("s1"));
-             BusinessSettingsController *settings = settingsPage(f, true);
+             StaffDirectoryController *settings = settingsPage(f, true)->staff();
              (void)QTest::qWaitFor([settings] { return settings->staffModel()->count() == 1; }, 5000);
              settings->openStaffForm(QStringLiteral("s1"));
              settings->staffForm()->chooseRole(QStringLiteral("ADMIN"));
              return settings;
          },
-         [](Controller *c) { static_cast<BusinessSettingsController *>(c)->staffForm()->submit(); }, "saveStaff",
+         [](Controller *c) { static_cast<StaffDirectoryController *>(c)->staffForm()->submit(); }, "saveStaff",
          queuedFor("staff")},
         {"Remove a staff member",
          [](InventoryFixture &f) -> Controller * {
              storeStaff(f, QStringLiteral("s1"));
-             return settingsPage(f, true);
+             return settingsPage(f, true)->staff();
          },
-         [](Controller *c) { static_cast<BusinessSettingsController *>(c)->confirmRemoveStaff(QStringLiteral("s1")); },
+         [](Controller *c) { static_cast<StaffDirectoryController *>(c)->confirmRemoveStaff(QStringLiteral("s1")); },
          "removeStaff", queuedFor("staff")},
         {"Add a branch",
          [](InventoryFixture &f) -> Controller * {
              f.backend.on("POST", "/locations", busy());
-             BusinessSettingsController *settings = settingsPage(f, true);
+             BranchDirectoryController *settings = settingsPage(f, true)->branches();
              settings->openLocationForm(QString());
              settings->locationForm()->setName(QStringLiteral("Yaba"));
              return settings;
          },
-         [](Controller *c) { static_cast<BusinessSettingsController *>(c)->locationForm()->submit(); }, "saveLocation",
+         [](Controller *c) { static_cast<BranchDirectoryController *>(c)->locationForm()->submit(); }, "saveLocation",
          requests("POST", "/locations")},
         {"Edit a branch",
          [](InventoryFixture &f) -> Controller * {
              storeBranch(f, QStringLiteral("7"), QStringLiteral("Ikeja"));
              f.backend.on("PUT", "/locations/7", busy());
-             BusinessSettingsController *settings = settingsPage(f, true);
+             BranchDirectoryController *settings = settingsPage(f, true)->branches();
              (void)QTest::qWaitFor([settings] { return settings->locations().size() == 1; }, 5000);
              settings->openLocationForm(QStringLiteral("7"));
              settings->locationForm()->setName(QStringLiteral("Ikeja Store"));
              return settings;
          },
-         [](Controller *c) { static_cast<BusinessSettingsController *>(c)->locationForm()->submit(); }, "saveLocation",
+         [](Controller *c) { static_cast<BranchDirectoryController *>(c)->locationForm()->submit(); }, "saveLocation",
          requests("PUT", "/locations/7")},
         {"Remove a branch",
          [](InventoryFixture &f) -> Controller * {
              f.backend.on("DELETE", "/locations/7", busy());
              storeBranch(f, QStringLiteral("7"), QStringLiteral("Ikeja"));
-             return settingsPage(f, true);
+             return settingsPage(f, true)->branches();
          },
-         [](Controller *c) {
-             static_cast<BusinessSettingsController *>(c)->confirmRemoveLocation(QStringLiteral("7"));
-         },
+         [](Controller *c) { static_cast<BranchDirectoryController *>(c)->confirmRemoveLocation(QStringLiteral("7")); },
          "removeLocation", requests("DELETE", "/locations/7")},
         {"Save profile",
          [](InventoryFixture &f) -> Controller * {

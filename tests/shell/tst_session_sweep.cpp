@@ -1,5 +1,6 @@
 #include "../inventory/InventoryFixture.h"
 
+#include "business/BusinessSettingsSource.h"
 #include "business/BusinessSettingsValues.h"
 #include "finance/AdCampaignsController.h"
 #include "finance/BusinessOrdersController.h"
@@ -11,7 +12,6 @@
 #include "orders/CustomerOrdersController.h"
 #include "orders/CustomerWalletController.h"
 #include "orders/MarketplaceCartController.h"
-#include "ui/BusinessSettingsSource.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

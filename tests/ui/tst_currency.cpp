@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
-#include "business/BusinessSettingsController.h"
+#include "business/BusinessProfileController.h"
+#include "business/BusinessSettingsValues.h"
 #include "core/Services.h"
 #include "net/AppConfig.h"
 #include "ui/CurrencyFormatter.h"
@@ -16,7 +17,7 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        delete Services::find<BusinessSettingsController>();
+        delete Services::find<BusinessProfileController>();
         Services::reset();
     }
 
@@ -104,15 +105,15 @@ private Q_SLOTS:
     void currencySymbolFollowsBusinessSettings()
     {
         QCOMPARE(AppConfig::currencySymbol(), QStringLiteral("₦")); // no source installed
-        BusinessSettingsController::installCurrencySource();
-        QVERIFY(!Services::isRegistered<BusinessSettingsController>());
+        BusinessSettingsValues::install();
+        QVERIFY(!Services::isRegistered<BusinessProfileController>());
         QCOMPARE(AppConfig::currencySymbol(), QStringLiteral("₦"));
 
-        auto *settings = Services::find<BusinessSettingsController>();
+        auto *settings = Services::find<BusinessProfileController>();
         QVERIFY(settings);
         settings->setDefaultCurrency(QStringLiteral("usd"));
         QCOMPARE(AppConfig::currencySymbol(), QStringLiteral("$"));
-        QCOMPARE(Services::find<BusinessSettingsController>(), settings);
+        QCOMPARE(Services::find<BusinessProfileController>(), settings);
         AppConfig::setCurrencySource({});
     }
 };

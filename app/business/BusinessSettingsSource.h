@@ -6,9 +6,10 @@
 #include <functional>
 
 // What other folders read of the open business's settings (the counter
-// sale's VAT rate, currency and voucher limit) without including the business
-// folder. The business folder installs the factory at start-up; the settings
-// it makes load themselves and keep their defaults when the load fails.
+// sale's VAT rate, currency and voucher limit): the business folder's face
+// for them. Start-up installs the factory (BusinessSettingsValues); the
+// settings it makes load themselves and keep their defaults when the load
+// fails.
 class BusinessSettingsSource : public QObject
 {
     Q_OBJECT

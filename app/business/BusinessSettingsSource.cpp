@@ -1,4 +1,4 @@
-#include "ui/BusinessSettingsSource.h"
+#include "business/BusinessSettingsSource.h"
 
 #include "core/Services.h"
 #include "net/SessionManager.h"
