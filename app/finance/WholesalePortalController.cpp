@@ -528,24 +528,17 @@ QCoro::Task<int> WholesalePortalController::writePriceList(QList<LocalListing> r
     QStringList photos;
     items.reserve(rows.size());
     photos.reserve(rows.size());
-    // Each row gives up what the list shows and is emptied at once, so the
-    // rest of a listing (its description, its other photos) is let go row by
-    // row rather than all at the end.
+    // Read without writing: the caller may still share the rows, and a
+    // write would copy them all.
     for (qsizetype at = 0; at < rows.size(); ++at) {
         // A long list gives the window its turns while it is taken apart.
         if (at > 0 && at % 500 == 0)
             co_await guarded(QCoro::sleepFor(std::chrono::milliseconds(0)));
-        LocalListing &row = rows[at];
-        items.append(WholesalePdfItem{std::move(row.name),
-                                      std::move(row.brand),
-                                      std::move(row.model),
-                                      std::move(row.barcode),
-                                      row.wholesalePrice.value_or(0),
-                                      {}});
+        const LocalListing &row = rows.at(at);
+        items.append(WholesalePdfItem{row.name, row.brand, row.model, row.barcode, row.wholesalePrice.value_or(0), {}});
         const QJsonDocument media = QJsonDocument::fromJson(row.mediaUrls.toUtf8());
         const QJsonArray list = media.array();
         photos.append(media.isArray() && !list.isEmpty() ? list.first().toVariant().toString() : QString());
-        row = LocalListing();
     }
     rows.clear();
     WholesalePdfPages pages(pdfRequest(std::move(items)), out);
