@@ -134,7 +134,10 @@ private:
     double lineHeight(const QFont &font) const { return metrics(font).height(); }
     double wrappedHeight(const QFont &font, const QString &text, double width) const
     {
-        const QFontMetricsF measure = metrics(font);
+        return wrappedHeight(metrics(font), text, width);
+    }
+    static double wrappedHeight(const QFontMetricsF &measure, const QString &text, double width)
+    {
         // Most rows are one short line: measured without laying the text out.
         if (!text.contains(u'\n') && measure.horizontalAdvance(text) <= width)
             return measure.height();
@@ -157,12 +160,25 @@ private:
     double termsHeight() const { return wrappedHeight(face(7.5, false), termsText(), m_width - 12) + 12; }
     double footerHeight() const { return 8 + std::max(kQr, lineHeight(face(7, true)) + lineHeight(face(6.5, false))); }
     double headingHeight() const { return lineHeight(face(8, true)) + 12; }
-    double rowHeight(const WholesalePdfItem &item) const
+    // The fonts of a row measured once for the whole list: a list of
+    // thousands of rows is measured before its first page is painted, and
+    // setting up a font's metrics costs more than measuring a short line.
+    struct RowMeasures
     {
-        double text = wrappedHeight(face(8.5, true), item.name, m_columns[2] - 12);
+        QFontMetricsF name;
+        double brandLine;
+        QFontMetricsF model;
+    };
+    RowMeasures rowMeasures() const
+    {
+        return {metrics(face(8.5, true)), lineHeight(face(7, false)), metrics(face(7.5, false))};
+    }
+    double rowHeight(const RowMeasures &measures, const WholesalePdfItem &item) const
+    {
+        double text = wrappedHeight(measures.name, item.name, m_columns[2] - 12);
         if (present(item.brand))
-            text += lineHeight(face(7, false));
-        const double model = wrappedHeight(face(7.5, false), modelText(item), m_columns[3] - 12);
+            text += measures.brandLine;
+        const double model = wrappedHeight(measures.model, modelText(item), m_columns[3] - 12);
         return std::max({kPhoto + 6, text + 8, model + 8});
     }
     static QString modelText(const WholesalePdfItem &item)
@@ -179,8 +195,10 @@ private:
     {
         const double body = m_height - headerHeight() - footerHeight();
         m_rowHeights.clear();
+        m_rowHeights.reserve(m_request.items.size());
+        const RowMeasures measures = rowMeasures();
         for (const WholesalePdfItem &item : m_request.items)
-            m_rowHeights.append(rowHeight(item));
+            m_rowHeights.append(rowHeight(measures, item));
         int index = 0;
         const int count = int(m_request.items.size());
         do {

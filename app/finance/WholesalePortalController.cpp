@@ -366,19 +366,17 @@ QCoro::Task<QList<LocalListing>> WholesalePortalController::priceListRows()
     if (!db)
         throw std::runtime_error("no local database");
     const auto &t = db->listings();
-    const QList<LocalListing> rows = co_await guarded(
-            db->get(t.select().where(t.businessId == SessionManager::getBusinessId() && t.deletedAt.isNull())));
-    QList<LocalListing> kept;
-    for (const LocalListing &row : rows) {
+    QList<LocalListing> rows = co_await guarded(
+        db->get(t.select().where(t.businessId == SessionManager::getBusinessId() && t.deletedAt.isNull())));
+    // Filtered in place: a catalogue of thousands is never held twice.
+    rows.removeIf([this](const LocalListing &row) {
         if (!isOfferedToBuyers(row) || !row.wholesalePrice || *row.wholesalePrice <= 0)
-            continue;
+            return true;
         if (!m_categoryId.isEmpty() && row.categoryId.value_or(QString()) != m_categoryId)
-            continue;
-        if (!m_subcategoryId.isEmpty() && row.subcategoryId.value_or(QString()) != m_subcategoryId)
-            continue;
-        kept.append(row);
-    }
-    co_return kept;
+            return true;
+        return !m_subcategoryId.isEmpty() && row.subcategoryId.value_or(QString()) != m_subcategoryId;
+    });
+    co_return rows;
 }
 
 namespace {
@@ -399,11 +397,11 @@ QCoro::Task<QImage> decodeAway(QByteArray encoded)
 
 } // namespace
 
-QCoro::Task<QImage> WholesalePortalController::fetchPhoto(QString address)
+QCoro::Task<QByteArray> WholesalePortalController::fetchPhoto(QString address)
 {
     const QUrl url(address);
     if (address.isEmpty() || !url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
-        co_return QImage();
+        co_return QByteArray();
     const QPointer<WholesalePortalController> alive(this);
     ++m_runningFetches;
     m_peakFetches = std::max(m_peakFetches, m_runningFetches);
@@ -420,11 +418,9 @@ QCoro::Task<QImage> WholesalePortalController::fetchPhoto(QString address)
         // No photo: the row shows its "No img" box.
     }
     if (!alive)
-        co_return QImage();
+        co_return QByteArray();
     --m_runningFetches;
-    if (encoded.isEmpty())
-        co_return QImage();
-    co_return co_await decodeAway(std::move(encoded));
+    co_return encoded;
 }
 
 namespace {
@@ -432,13 +428,14 @@ namespace {
 // The photos of a price list, fetched in row order a little ahead of the page
 // being painted: never more than a few requests at once, a slow or dead
 // address holding one of them (until its time-out) while the others go on,
-// and nothing fetched beyond the rows the painter allows. Shared with the
-// fetches it starts, so a fetch that ends after the painter has stopped still
-// finds it.
+// and nothing fetched beyond the rows the painter allows. A photo gives its
+// request's place to the next one as soon as it has arrived, and is decoded
+// while that one downloads. Shared with the fetches it starts, so a fetch
+// that ends after the painter has stopped still finds it.
 class PhotoStream : public std::enable_shared_from_this<PhotoStream>
 {
 public:
-    using Fetch = std::function<QCoro::Task<QImage>(QString)>;
+    using Fetch = std::function<QCoro::Task<QByteArray>(QString)>;
 
     PhotoStream(QStringList addresses, int atOnce, Fetch fetch)
         : m_addresses(std::move(addresses))
@@ -453,8 +450,9 @@ public:
         startMore();
     }
 
-    // The photos held now: arrived and not taken, or on their way.
-    int held() const { return int(m_ready.size()) + m_running; }
+    // The photos held now: arrived and not taken, being decoded, or on
+    // their way.
+    int held() const { return int(m_ready.size()) + m_running + m_decoding; }
 
     // Awaits the photo of a row the painter has allowed, and takes it.
     struct Take
@@ -482,7 +480,10 @@ private:
         if (m_starting)
             return;
         m_starting = true;
-        while (m_running < m_atOnce && m_next < m_allowed) {
+        // As many photos again may wait for their decoding, no more: a
+        // machine that decodes slower than the network brings them holds a
+        // few encoded photos, not a page of them.
+        while (m_running < m_atOnce && m_running + m_decoding < 2 * m_atOnce && m_next < m_allowed) {
             ++m_running;
             const qsizetype row = m_next++;
             run(shared_from_this(), row, m_addresses.at(row));
@@ -492,8 +493,12 @@ private:
 
     static QCoro::Task<> run(std::shared_ptr<PhotoStream> self, qsizetype row, QString address)
     {
-        QImage image = co_await self->m_fetch(std::move(address));
+        QByteArray encoded = co_await self->m_fetch(std::move(address));
         --self->m_running;
+        ++self->m_decoding;
+        self->startMore();
+        QImage image = encoded.isEmpty() ? QImage() : co_await decodeAway(std::move(encoded));
+        --self->m_decoding;
         self->m_ready.insert(row, image);
         self->startMore();
         if (self->m_waiting && self->m_wanted == row)
@@ -507,12 +512,13 @@ private:
     qsizetype m_next = 0;
     qsizetype m_allowed = 0;
     int m_running = 0;
+    int m_decoding = 0;
     bool m_starting = false;
     std::coroutine_handle<> m_waiting;
     qsizetype m_wanted = -1;
 };
 
-QCoro::Task<QImage> noPhoto() { co_return QImage(); }
+QCoro::Task<QByteArray> noPhoto() { co_return QByteArray(); }
 
 } // namespace
 
@@ -520,7 +526,15 @@ QCoro::Task<int> WholesalePortalController::writePriceList(QList<LocalListing> r
 {
     QList<WholesalePdfItem> items;
     QStringList photos;
-    for (const LocalListing &row : rows) {
+    items.reserve(rows.size());
+    photos.reserve(rows.size());
+    // Read without writing: the caller may still share the rows, and a
+    // write would copy them all.
+    for (qsizetype at = 0; at < rows.size(); ++at) {
+        // A long list gives the window its turns while it is taken apart.
+        if (at > 0 && at % 500 == 0)
+            co_await guarded(QCoro::sleepFor(std::chrono::milliseconds(0)));
+        const LocalListing &row = rows.at(at);
         items.append(WholesalePdfItem{row.name, row.brand, row.model, row.barcode, row.wholesalePrice.value_or(0), {}});
         const QJsonDocument media = QJsonDocument::fromJson(row.mediaUrls.toUtf8());
         const QJsonArray list = media.array();

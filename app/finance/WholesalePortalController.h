@@ -124,7 +124,8 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> loadScope();
-    QCoro::Task<QImage> fetchPhoto(QString address);
+    // The photo's bytes as served; empty when there is none.
+    QCoro::Task<QByteArray> fetchPhoto(QString address);
     void setFlag(bool &flag, bool on);
     void setLoadingFlag(bool on);
     void setSavingFlag(bool on);

@@ -79,11 +79,12 @@ Window {
 }
 )";
 
-// Every picture in the item tree, loaded or failed: none still loading.
+// Every photo in the item tree, loaded or failed: none still loading. A card
+// shows its picture only once it is ready, so hidden ones count too.
 bool settled(QQuickItem *item, int &loaded)
 {
     for (QQuickItem *child : item->childItems()) {
-        if (child->inherits("QQuickImage") && child->isVisible()) {
+        if (child->inherits("QQuickImage") && child->property("source").toUrl().scheme() == QLatin1String("http")) {
             const int status = child->property("status").toInt();
             if (status == 2 /* Loading */)
                 return false;
@@ -178,7 +179,12 @@ int main(int argc, char **argv)
     int last = 0;
     for (qreal y = 0; y < end; ++steps) {
         y = std::min(end, y + window->height() / 2.0);
-        feed->setProperty("contentY", y);
+        // Moved from inside an event, as a wheel or a drag moves it: cards
+        // that leave are deleted later, and Qt runs those deletions only for
+        // objects let go inside event handling. Moved straight from here,
+        // no card would ever be deleted and the bench would count them all.
+        QMetaObject::invokeMethod(
+            feed, [feed, y] { feed->setProperty("contentY", y); }, Qt::QueuedConnection);
         last = waitForPictures(content);
     }
     const qint64 after = bench::memoryKb("VmRSS");
