@@ -38,16 +38,6 @@ SyncEngineService::SyncEngineService(AppDatabase *database, PreferencesStore *pr
     connect(m_pull, &SyncPull::pullFinished, this, &SyncEngineService::pullFinished);
 }
 
-void SyncEngineService::startPush()
-{
-    runDetached(
-        [](QPointer<SyncEngineService> self) -> QCoro::Task<> {
-            if (self)
-                co_await self->processSyncQueue();
-        }(this),
-        QStringLiteral("Failed to process sync queue"));
-}
-
 void SyncEngineService::initializeConnectivityListener()
 {
     m_automaticPushes = true;
@@ -60,7 +50,7 @@ void SyncEngineService::initializeConnectivityListener()
         refreshQueueState();
         if (!SessionManager::isLoggedIn())
             return;
-        startPush();
+        m_push->start();
     }, Qt::QueuedConnection);
     connect(&SessionManager::notifier(), &SessionNotifier::sessionCleared, this, [this] {
         m_push->forgetSession();
@@ -74,7 +64,7 @@ void SyncEngineService::initializeConnectivityListener()
         if (!Connectivity::isOnline(kinds))
             return;
         qDebug() << "Network online detected. Triggering queue processing and remote sync...";
-        startPush();
+        m_push->start();
         runDetached([](QPointer<SyncEngineService> self) -> QCoro::Task<> {
             if (self)
                 co_await self->syncFromRemote();

@@ -120,7 +120,6 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> recountQueue();
-    void startPush();
 
     AppDatabase *m_database;
     PreferencesStore *m_preferences;

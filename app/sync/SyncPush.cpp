@@ -158,7 +158,7 @@ QCoro::Task<bool> SyncPush::run()
         runDetached(runPasses(), QStringLiteral("Failed to process sync queue"));
     QFuture<bool> outcome = pass->future;
     const bool result = co_await outcome;
-    co_return alive &&result;
+    co_return alive ? result : false;
 }
 
 QCoro::Task<> SyncPush::runPasses()
@@ -222,13 +222,18 @@ void SyncPush::afterPass(bool incomplete)
     connect(alarm, &ClockAlarm::rang, this, [this, alarm] {
         m_retryAlarm = nullptr;
         alarm->deleteLater();
-        runDetached(
-            [](QPointer<SyncPush> self) -> QCoro::Task<> {
-                if (self)
-                    co_await self->run();
-            }(this),
-            QStringLiteral("Failed to process sync queue"));
+        start();
     });
+}
+
+void SyncPush::start()
+{
+    runDetached(
+        [](QPointer<SyncPush> self) -> QCoro::Task<> {
+            if (self)
+                co_await self->run();
+        }(this),
+        QStringLiteral("Failed to process sync queue"));
 }
 
 Payload SyncPush::cleanForSend(const QString &targetTable, const QString &action, const Payload &stored)
@@ -320,7 +325,7 @@ QCoro::Task<bool> SyncPush::onePass()
     }
     if (failure)
         std::rethrow_exception(failure);
-    co_return alive &&result;
+    co_return alive ? result : false;
 }
 
 bool SyncPush::withdrawQueuedRows(const QList<qint64> &ids)
@@ -430,7 +435,7 @@ QCoro::Task<bool> SyncPush::waitsForHeldCreation(const LocalSyncQueueItem &row, 
     if (row.targetTable == QLatin1StringView("marketplace_checkout")) {
         // A sale names its branch, customer and products in its stored rows.
         const std::optional<OrderedJson> body = co_await checkoutBody(row.recordId);
-        co_return body &&held.namesHeldCreation(QJsonDocument::fromJson(body->toJson()).object());
+        co_return body ? held.namesHeldCreation(QJsonDocument::fromJson(body->toJson()).object()) : false;
     }
     co_return held.namesHeldCreation(QJsonDocument::fromJson(row.payload.toUtf8()).object());
 }

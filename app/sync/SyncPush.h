@@ -50,6 +50,8 @@ public:
     // True when nobody is signed in, or every row of the signed-in business
     // and user reached the backend; false when one was refused or failed.
     QCoro::Task<bool> run();
+    // The same, for a caller that does not wait.
+    void start();
     void setAutomaticRetries(bool on) { m_automaticRetries = on; }
     // The signed-in session ended: its pending retry and failed state go.
     void forgetSession();
