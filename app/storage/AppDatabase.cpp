@@ -1,5 +1,7 @@
 #include "storage/AppDatabase.h"
 
+#include "storage/SchemaMigrator.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
@@ -16,7 +18,7 @@ AppDatabase::AppDatabase(const QString &filePath, QObject *parent)
 
 AppDatabase::AppDatabase(const QString &filePath, bool privateFolder, QObject *parent)
     : QObject(parent)
-    , storage::SqlExecutor(*new storage::DatabaseWorker(filePath, privateFolder))
+    , storage::SqlExecutor(*new storage::DatabaseWorker(filePath, privateFolder, &storage::SchemaMigrator::migrate))
     , m_filePath(filePath)
     , m_worker(&worker())
 {

@@ -47,6 +47,8 @@ public:
     bool isPrimaryKey() const { return m_options.primaryKey || m_options.autoIncrement; }
     bool isAutoIncrement() const { return m_options.autoIncrement; }
     bool hasDefault() const { return m_options.defaultValue.isValid(); }
+    // The SQL default as declared; invalid when none.
+    const QVariant &defaultValue() const { return m_options.defaultValue; }
     QString defaultLiteral() const;
     QString extraConstraint() const;
     // Not nullable, no SQL default and not assigned by SQLite.

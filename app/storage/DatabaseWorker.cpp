@@ -1,7 +1,6 @@
 #include "storage/DatabaseWorker.h"
 
 #include "storage/Connection.h"
-#include "storage/SchemaMigrator.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -85,14 +84,15 @@ void keepAWriteAheadLog(Connection &connection)
     }
 }
 
-std::unique_ptr<Connection> openOnce(const QString &path, bool privateFolder, SchemaMigrator::Opened &opened)
+std::unique_ptr<Connection> openOnce(const QString &path, bool privateFolder, const MigrationStep &migrate,
+                                     OpenedFile &opened)
 {
     if (path.isEmpty())
         throw DatabaseError(QStringLiteral("No folder for the database file"));
     prepareFile(path, privateFolder);
     auto connection = Connection::open(path);
-    opened = SchemaMigrator::migrate(*connection);
-    if (opened == SchemaMigrator::Opened::Writable)
+    opened = migrate(*connection);
+    if (opened == OpenedFile::Writable)
         keepAWriteAheadLog(*connection);
     connection->discardChangedTables();
     return connection;
@@ -118,10 +118,11 @@ QString moveAside(const QString &path)
 
 } // namespace
 
-DatabaseWorker::DatabaseWorker(QString path, bool privateFolder, QObject *parent)
+DatabaseWorker::DatabaseWorker(QString path, bool privateFolder, MigrationStep migrate, QObject *parent)
     : QObject(parent)
     , m_path(std::move(path))
     , m_privateFolder(privateFolder)
+    , m_migrate(std::move(migrate))
     , m_context(new QObject)
 {
     m_thread.setObjectName(QStringLiteral("database"));
@@ -167,10 +168,10 @@ Connection &DatabaseWorker::connection()
 
 std::unique_ptr<Connection> DatabaseWorker::openAndMigrate()
 {
-    SchemaMigrator::Opened opened = SchemaMigrator::Opened::Writable;
+    OpenedFile opened = OpenedFile::Writable;
     std::unique_ptr<Connection> connection;
     try {
-        connection = openOnce(m_path, m_privateFolder, opened);
+        connection = openOnce(m_path, m_privateFolder, m_migrate, opened);
     } catch (const DatabaseError &error) {
         if (!isDamage(error.sqliteCode()) || !QFileInfo::exists(m_path))
             throw;
@@ -181,11 +182,11 @@ std::unique_ptr<Connection> DatabaseWorker::openAndMigrate()
                                                "was made")
                                         .arg(error.message(), aside);
         emit damagedFileKeptAside(aside);
-        connection = openOnce(m_path, m_privateFolder, opened);
+        connection = openOnce(m_path, m_privateFolder, m_migrate, opened);
     }
-    if (opened == SchemaMigrator::Opened::NewerSchema)
+    if (opened == OpenedFile::NewerSchema)
         tellChangesCannotBeSaved(kNewerSchema);
-    else if (opened == SchemaMigrator::Opened::ReadOnlyFile)
+    else if (opened == OpenedFile::ReadOnlyFile)
         tellChangesCannotBeSaved(kReadOnlyFile);
     return connection;
 }

@@ -19,12 +19,18 @@ namespace storage {
 
 class Connection;
 
+// Whether a file brought to its schema takes changes, and if not, why.
+enum class OpenedFile { Writable, ReadOnlyFile, NewerSchema };
+// Brings a file just opened to the schema its owner needs, before any job runs
+// on it. The worker knows no tables: the owner of the schema hands this in.
+using MigrationStep = std::function<OpenedFile(Connection &)>;
+
 // The one background thread that owns the SQLite connection. Jobs run there one
 // at a time, in the order they were submitted; each hands its result (or its
 // exception) back through a QFuture that the caller's coroutine awaits.
 //
 // The connection opens with the first job: the file is opened and brought to
-// the current schema before anything else runs. If that fails, that job fails
+// the current schema by the migration step before anything else runs. If that fails, that job fails
 // with the error and the next job tries again (the cause may have gone: a lock
 // released, disk space freed). A file that SQLite finds is not a database, or
 // is malformed, is moved aside under a time-stamped name (never deleted) and a
@@ -41,7 +47,7 @@ class DatabaseWorker : public QObject
     Q_OBJECT
 public:
     // privateFolder: the file's folder belongs to the application alone.
-    DatabaseWorker(QString path, bool privateFolder, QObject *parent = nullptr);
+    DatabaseWorker(QString path, bool privateFolder, MigrationStep migrate, QObject *parent = nullptr);
     // Lets the jobs already submitted finish, then closes the connection.
     ~DatabaseWorker() override;
 
@@ -109,6 +115,7 @@ private:
 
     QString m_path;
     bool m_privateFolder;
+    MigrationStep m_migrate;
     QThread m_thread;
     QObject *m_context;
     bool m_closed = false; // touched only on the caller's thread

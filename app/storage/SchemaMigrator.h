@@ -1,8 +1,8 @@
 #pragma once
 
-namespace storage {
+#include "storage/DatabaseWorker.h"
 
-class Connection;
+namespace storage {
 
 // Brings a database file to the current schema before any statement runs: a new
 // file gets every table; an older one climbs the upgrade ladder. The whole step
@@ -24,7 +24,7 @@ class SchemaMigrator
 {
 public:
     // Whether the opened file takes changes, and if not, why.
-    enum class Opened { Writable, ReadOnlyFile, NewerSchema };
+    using Opened = OpenedFile;
 
     static Opened migrate(Connection &connection);
     static void ensureLookupIndexes(Connection &connection);

@@ -129,6 +129,17 @@ public:
         return changesClassName() + u'(' + parts.join(QStringLiteral(", ")) + u')';
     }
 
+    // Sets one of this table's columns in a row record or a change set from a
+    // value of the column's own type (see FieldAccess::setRowValue).
+    void setValue(Row &row, const ColumnInfo *column, const QVariant &value) const
+    {
+        m_fields[column->index()]->setRowValue(row, value);
+    }
+    void setValue(Changes &changes, const ColumnInfo *column, const QVariant &value) const
+    {
+        m_fields[column->index()]->setSlotValue(changes, value);
+    }
+
     // The SQL value of one of this table's columns in a row record.
     QVariant valueOf(const Row &row, const ColumnInfo *column) const { return m_fields[column->index()]->rowSql(row); }
 

@@ -27,6 +27,11 @@ public:
     virtual size_t rowHash(const Row &row, size_t seed) const = 0;
     virtual bool slotsEqual(const Changes &a, const Changes &b) const = 0;
     virtual void overrideSlot(Changes &target, const Changes &source) const = 0;
+    // Sets the field, or fills the slot, from a value of the field's own type
+    // (a QDateTime, not its stored seconds); an invalid QVariant is null,
+    // which only a nullable field takes.
+    virtual void setRowValue(Row &row, const QVariant &value) const = 0;
+    virtual void setSlotValue(Changes &changes, const QVariant &value) const = 0;
 };
 
 template<class Row, class Changes>
@@ -82,8 +87,26 @@ public:
         if ((source.*m_slot).isPresent())
             target.*m_slot = source.*m_slot;
     }
+    void setRowValue(Row &row, const QVariant &value) const override { row.*m_field = fromValue(value); }
+    void setSlotValue(Changes &changes, const QVariant &value) const override { changes.*m_slot = fromValue(value); }
 
 private:
+    T fromValue(const QVariant &value) const
+    {
+        using Plain = typename F::Plain;
+        if (!value.isValid()) {
+            if constexpr (F::nullable)
+                return std::nullopt;
+            else
+                throw DatabaseError(QStringLiteral("No value for the column \"%1\" of %2, which cannot be null")
+                                        .arg(this->name(), this->actualTableName()));
+        }
+        if constexpr (NamedEnum<Plain>)
+            return F::Traits::fromSql(value);
+        else
+            return value.value<Plain>();
+    }
+
     T Row::*m_field;
     Value<T> Changes::*m_slot;
 };

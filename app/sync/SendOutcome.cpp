@@ -2,17 +2,13 @@
 
 #include "core/JsonWriter.h"
 #include "sync/SyncApi.h"
+#include "sync/SyncSupport.h"
 
 #include <QJsonDocument>
 
-namespace {
+using syncutil::jsonText;
 
-QString jsonText(const QJsonValue &value)
-{
-    if (value.isString())
-        return value.toString();
-    return QString::fromUtf8(OrderedJson::encode(value));
-}
+namespace {
 
 bool isTransientStatus(int status)
 {

@@ -1,44 +1,26 @@
 #pragma once
 
 #include "sync/Payload.h"
-#include "sync/SendOutcome.h"
+#include "sync/SyncPull.h"
+#include "sync/SyncPush.h"
 #include "sync/SyncQueueOwners.h"
 #include "sync/SyncStatusSource.h"
 
 #include <QDateTime>
-#include <QFuture>
-#include <QPromise>
 #include <QJsonArray>
-#include <QJsonObject>
 #include <QList>
-#include <QPointer>
-#include <QSet>
-#include <QVariantMap>
 
 #include <QCoroTask>
 
 #include <chrono>
-#include <memory>
 #include <optional>
 
 class AppDatabase;
 class PreferencesStore;
-struct LocalSyncQueueItem;
 
-// A change the backend refused in the last push, or whose sending failed.
-struct SyncFailureItem
-{
-    QString table;
-    QString action;
-    QString recordId;
-    QString error;
-    QVariantMap payload;
-
-    QString readableTitle() const;
-    QString toString() const { return readableTitle() + QStringLiteral(": ") + error; }
-};
-
-// The offline sync engine: pushes the change queue and pulls remote changes.
+// The offline sync engine: it starts the push of the change queue (SyncPush)
+// and the pull of remote changes (SyncPull) when they are due, and shows their
+// combined state: the pull's progress and the open session's queue counts.
 //
 // Pushes run one pass at a time; asking during a pass gives exactly one more
 // pass after it, and a caller that waits gets the result of a pass that began
@@ -53,8 +35,8 @@ public:
 
     AppDatabase *database() const { return m_database; }
     PreferencesStore *preferences() const { return m_preferences; }
-    QList<SyncFailureItem> failures() const { return m_failures; }
-    std::optional<QDateTime> lastSyncTime() const { return m_lastSyncTime; }
+    QList<SyncFailureItem> failures() const { return m_push->failures(); }
+    std::optional<QDateTime> lastSyncTime() const { return m_pull->lastSyncTime(); }
 
     // Pushes and pulls whenever connectivity comes back, and once for the
     // state at subscription (the monitor stays silent while nothing changes,
@@ -71,7 +53,7 @@ public:
     QCoro::Task<bool> syncFromRemote(bool force = false);
     // Why the last pull did not get everything, in the words of its first
     // failure; empty after a pull that did.
-    QString lastPullError() const { return m_pullError; }
+    QString lastPullError() const { return m_pull->lastPullError(); }
     // A forced pull that starts after this call, for a caller that has just
     // changed something at the backend and wants it stored here: one that
     // already runs is waited for first, since it may have read too early.
@@ -98,7 +80,10 @@ public:
 
     // The counter-sale request, rebuilt from the stored order rows; nothing
     // when the order is not on this device.
-    QCoro::Task<std::optional<OrderedJson>> checkoutBody(QString orderId, Payload details = {});
+    QCoro::Task<std::optional<OrderedJson>> checkoutBody(QString orderId, Payload details = {})
+    {
+        return m_push->checkoutBody(std::move(orderId), std::move(details));
+    }
 
     // The signed-in business's and user's queued rows: those still to go out,
     // and those set aside until a person settles them.
@@ -112,7 +97,7 @@ public:
     QueueCounts queueCounts() const { return m_queueCounts; }
     // True when the last pass left rows it could not send (not sent, timed
     // out, a server in trouble); a pass that sends everything clears it.
-    bool lastPushFailed() const { return m_lastPushFailed; }
+    bool lastPushFailed() const { return m_push->lastPushFailed(); }
     // Recounts the open session's rows (after a change the engine did not
     // make itself, such as a retry or a discard).
     void refreshQueueState();
@@ -134,87 +119,14 @@ Q_SIGNALS:
     void pullFinished();
 
 private:
-    // A pass or a pull that callers wait for through its future. (Waiting on
-    // a signal instead is unsafe in QCoro 0.8 when it fires twice quickly.)
-    struct Outcome_
-    {
-        Outcome_()
-        {
-            promise.start();
-            future = promise.future();
-        }
-        void finish(bool result)
-        {
-            done = true;
-            promise.addResult(result);
-            promise.finish();
-        }
-        QPromise<bool> promise;
-        QFuture<bool> future;
-        bool done = false;
-    };
-    struct PushPass : Outcome_
-    {
-    };
-    struct PullRun : Outcome_
-    {
-        QString businessId;
-    };
-    struct HeldRecords;
-
-    // Accepted rows whose removal from the queue is not yet committed: those
-    // not yet sent to the store, and the removal on its way there.
-    struct UnconfirmedRows
-    {
-        QList<qint64> ids;
-        qint64 sinceMs = 0;
-        std::optional<QCoro::Task<int>> removing;
-    };
-    enum class Confirm { Start, Wait };
-
-    QCoro::Task<> _runPushes();
-    QCoro::Task<bool> _pushPass();
-    QCoro::Task<bool> _pushRows(const QList<LocalSyncQueueItem> &rows,
-                                const QHash<qint64, SyncQueueOwners::Owner> &owners, UnconfirmedRows &unconfirmed);
-    QCoro::Task<> _confirmAccepted(UnconfirmedRows &rows, Confirm confirm);
-    QCoro::Task<SendOutcome> _send(const LocalSyncQueueItem &row, Payload &cleaned);
-    QCoro::Task<bool> _waitsForHeldCreation(const LocalSyncQueueItem &row, const HeldRecords &held);
-    void _afterPass(bool incomplete);
-    QCoro::Task<> _refreshQueueState();
-    QCoro::Task<> _uploadListingMedia(QString listingId, Payload &cleaned);
-    // Raises when the session that picked the row being sent is no longer
-    // the signed-in one; called right before each of the row's requests.
-    void _checkSession() const;
-    void addFailure(const SyncFailureItem &item);
-
-    QCoro::Task<bool> _pull(bool force, QString businessId);
-    QCoro::Task<bool> syncEntity(QString entityPath, QString businessId);
-    QCoro::Task<bool> _pullCustomers(QString businessId);
-    QCoro::Task<bool> _pullSales(QString businessId);
+    QCoro::Task<> recountQueue();
 
     AppDatabase *m_database;
     PreferencesStore *m_preferences;
-    QList<SyncFailureItem> m_failures;
-    std::optional<QDateTime> m_lastSyncTime;
-
-    bool m_pushRunning = false;
-    bool m_passIncomplete = false;
-    bool m_lastPushFailed = false;
+    SyncPush *m_push;
+    SyncPull *m_pull;
     bool m_automaticPushes = false;
-    int m_failedPasses = 0;
-    QPointer<QObject> m_retryAlarm;
     QueueCounts m_queueCounts;
     bool m_recountRunning = false;
     bool m_recountAgain = false;
-    // Rows the running pass has sent (or is sending), and rows taken out of
-    // it before it reached them.
-    QSet<qint64> m_sentRows;
-    QSet<qint64> m_withdrawnRows;
-    // The session the row being sent was picked under.
-    QString m_rowBusinessId;
-    QString m_rowUserId;
-    std::shared_ptr<PushPass> m_nextPass;
-    std::shared_ptr<PullRun> m_currentPull;
-    QString m_pullError;
-    void notePullError(const QString &error);
 };

@@ -1,5 +1,6 @@
 #include "sync/SyncSupport.h"
 
+#include "core/JsonWriter.h"
 #include "platform/Platform.h"
 #include "platform/StandardPaths.h"
 
@@ -13,6 +14,18 @@
 #include <cmath>
 
 namespace syncutil {
+
+QString jsonText(const QJsonValue &value)
+{
+    if (value.isString())
+        return value.toString();
+    return QString::fromUtf8(OrderedJson::encode(value));
+}
+
+QString replyText(const QJsonObject &reply)
+{
+    return QString::fromUtf8(QJsonDocument(reply).toJson(QJsonDocument::Compact));
+}
 
 QString wireTime(const QDateTime &time)
 {
@@ -109,12 +122,12 @@ std::optional<QDateTime> parseServerTime(const QString &text)
     return parsed;
 }
 
-namespace {
-
-[[noreturn]] void wrongKind(const QString &key, const char *expected)
+void wrongKind(const QString &key, const char *expected)
 {
     throw ReplyFormatError(QStringLiteral("\"%1\" is not %2").arg(key, QLatin1StringView(expected)));
 }
+
+namespace {
 
 bool isAbsent(const QJsonValue &value)
 {

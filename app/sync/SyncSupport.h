@@ -25,6 +25,10 @@ QString wireTime(const QDateTime &time);
 // UTC. Gives nothing when the text is not an ISO-8601 time.
 std::optional<QDateTime> parseServerTime(const QString &text);
 
+// Raises the reply decoder's error for a key whose value is not what it must
+// be ("a text", "an integer", ...).
+[[noreturn]] void wrongKind(const QString &key, const char *expected);
+
 // Strict readers of one key of a reply object. "Optional" readers take an
 // absent key and null as nothing; any other wrong kind raises.
 QString readText(const QJsonObject &object, const QString &key);
@@ -43,6 +47,12 @@ std::optional<QString> readJsonText(const QJsonObject &object, const QString &ke
 // A number written as a whole decimal number in its text form ("1500",
 // 1500); anything else (absent, null, "1500.5", 1500.5) gives 0.
 qint64 readWhole(const QJsonObject &object, const QString &key);
+
+// A reply's value as a log line or a person reads it: a text as it is, any
+// other value as its compact JSON.
+QString jsonText(const QJsonValue &value);
+// A whole reply object as one line of compact JSON.
+QString replyText(const QJsonObject &reply);
 
 // The folder where the listing editor keeps the pictures picked on this
 // device until they are uploaded.

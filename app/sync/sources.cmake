@@ -6,12 +6,16 @@ list(APPEND TRADVALE_SOURCES
     sync/MediaSyncService.h sync/MediaSyncService.cpp
     sync/NeedsAttentionController.h sync/NeedsAttentionController.cpp
     sync/Payload.h sync/Payload.cpp
+    sync/RowShape.h sync/RowShape.cpp
     sync/SendOutcome.h sync/SendOutcome.cpp
     sync/SyncApi.h sync/SyncApi.cpp
     sync/SyncEngineService.h sync/SyncEngineService.cpp
     sync/SyncManagerService.h sync/SyncManagerService.cpp
+    sync/SyncPull.h sync/SyncPull.cpp
+    sync/SyncPush.h sync/SyncPush.cpp
     sync/SyncQueueOwners.h sync/SyncQueueOwners.cpp
     sync/SyncRouteNames.h sync/SyncRoutes.cpp
+    sync/SyncRun.h
     sync/SyncStatusPresenter.h sync/SyncStatusPresenter.cpp
     sync/SyncStatusSource.h
     sync/SyncSupport.h sync/SyncSupport.cpp

@@ -1,6 +1,7 @@
 #include "SyncFixture.h"
 
 #include "core/Async.h"
+#include "sync/RowShape.h"
 
 #include <QSignalSpy>
 
@@ -63,6 +64,71 @@ private:
         const auto &t = f->db.categories();
         const auto row = syncAwait(f->db.getFirst(t.select().where(t.id == id)));
         return row ? row->name : QString();
+    }
+
+    // A pulled row carrying a value of its kind for every column the table
+    // declares, none of them what a default would give: what each column's
+    // field holds once stored (date-times in milliseconds, as toJson gives
+    // them), null for the columns the table leaves out.
+    template<class T>
+    static std::pair<QJsonObject, QJsonObject> rowWithEveryColumn(const T &table, const QStringList &leftOut)
+    {
+        QJsonObject sent;
+        QJsonObject stored;
+        int n = 0;
+        for (const storage::ColumnInfo *column : table.columns()) {
+            ++n;
+            const QString name = column->name();
+            QJsonValue value;
+            QJsonValue field;
+            switch (column->kind()) {
+            case storage::ValueKind::Text:
+            case storage::ValueKind::EnumByName:
+                value = name == "id"        ? QStringLiteral("row-1")
+                    : name == "business_id" ? QStringLiteral("biz-1")
+                                            : "v-" + name;
+                field = value;
+                break;
+            case storage::ValueKind::JsonText:
+                value = "[\"" + name + "\"]";
+                field = value;
+                break;
+            case storage::ValueKind::Integer:
+                value = 100 + n;
+                field = value;
+                break;
+            case storage::ValueKind::Real:
+                value = n + 0.25;
+                field = value;
+                break;
+            case storage::ValueKind::Boolean:
+                value = column->defaultValue() != QVariant(true);
+                field = value;
+                break;
+            case storage::ValueKind::DateTime: {
+                const QDateTime time = QDateTime(QDate(2024, 5, 1), QTime(10, 0, n), Qt::UTC);
+                value = time.toString(Qt::ISODate);
+                field = time.toMSecsSinceEpoch();
+                break;
+            }
+            }
+            if (name == "deleted_at") {
+                // A deletion time removes the row.
+                value = QJsonValue::Null;
+                field = QJsonValue::Null;
+            }
+            sent.insert(name, value);
+            stored.insert(column->fieldName(), leftOut.contains(name) ? QJsonValue(QJsonValue::Null) : field);
+        }
+        return {sent, stored};
+    }
+
+    template<class T>
+    void checkEveryColumnArrived(const T &table, const QJsonObject &stored)
+    {
+        const auto rows = syncAwait(f->db.get(table.select()));
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first().toJson(), stored);
     }
 
 private Q_SLOTS:
@@ -515,6 +581,64 @@ private Q_SLOTS:
         QCOMPARE(categoryName("c1"), QStringLiteral("Ours"));
         QCOMPARE(categoryName("c2"), QString());
         QCOMPARE(f->platform.preferences.values.value("last_synced_biz-1_categories").toString(), cursor);
+    }
+
+    // Each pulled table is read from its own column list: a column added to
+    // a table, or one whose key or kind the reading gets wrong, shows here.
+    void everyDeclaredColumnIsPulled()
+    {
+        const auto categories = rowWithEveryColumn(f->db.categories(), {});
+        const auto subcategories = rowWithEveryColumn(f->db.subcategories(), {});
+        const auto listings = rowWithEveryColumn(f->db.listings(), {});
+        const auto locations = rowWithEveryColumn(f->db.locations(), {});
+        const auto staff = rowWithEveryColumn(f->db.staff(), {});
+        const auto suppliers = rowWithEveryColumn(f->db.suppliers(), {});
+        const auto ledger = rowWithEveryColumn(f->db.inventoryLedger(), {"reason_code"});
+        const auto settings = rowWithEveryColumn(f->db.businessSettings(), {});
+        f->backend.on("GET", "/categories", delta({categories.first}));
+        f->backend.on("GET", "/subcategories", delta({subcategories.first}));
+        f->backend.on("GET", "/listings", delta({listings.first}));
+        f->backend.on("GET", "/locations", delta({locations.first}));
+        f->backend.on("GET", "/staff", delta({staff.first}));
+        f->backend.on("GET", "/suppliers", delta({suppliers.first}));
+        f->backend.on("GET", "/inventory/ledger", delta({ledger.first}));
+        f->backend.on("GET", "/business/settings/sync", delta({settings.first}));
+        QVERIFY(f->pull());
+        QVERIFY(f->engine->lastPullError().isEmpty());
+        checkEveryColumnArrived(f->db.categories(), categories.second);
+        checkEveryColumnArrived(f->db.subcategories(), subcategories.second);
+        checkEveryColumnArrived(f->db.listings(), listings.second);
+        checkEveryColumnArrived(f->db.locations(), locations.second);
+        checkEveryColumnArrived(f->db.staff(), staff.second);
+        checkEveryColumnArrived(f->db.suppliers(), suppliers.second);
+        checkEveryColumnArrived(f->db.inventoryLedger(), ledger.second);
+        checkEveryColumnArrived(f->db.businessSettings(), settings.second);
+    }
+
+    // A rule for a column the table does not declare (a misspelt name) would
+    // silently change nothing: it is refused when the reading is set up.
+    void aRuleForAnUndeclaredColumnIsRefused()
+    {
+        using Rule = RowShape::Rule;
+        QVERIFY_THROWS_EXCEPTION(std::logic_error,
+                                 RowShape(f->db.staff(), {Rule("permission").absentAs(QStringLiteral("[]"))}));
+        QVERIFY_THROWS_EXCEPTION(std::logic_error,
+                                 RowShape(f->db.staff(), {Rule("role").leftOut(), Rule("role").whole()}));
+        const RowShape shape(f->db.staff(), {Rule("role").leftOut(), Rule("user_phone").from("phone_number")});
+        QVERIFY(!shape.pulledColumns().contains("role"));
+        const auto row = shape.read<StaffCompanion>(f->db.staff(),
+                                                    {{"id", "s1"},
+                                                     {"user_id", "u1"},
+                                                     {"business_id", "biz-1"},
+                                                     {"role", "OWNER"},
+                                                     {"permissions", QJsonArray{"sell"}},
+                                                     {"phone_number", "+234"},
+                                                     {"user_phone", "+1"},
+                                                     {"created_at", "2024-01-01T00:00:00Z"},
+                                                     {"updated_at", "2024-01-01T00:00:00Z"}});
+        QVERIFY(!row.role.isPresent());
+        QCOMPARE(row.permissions.value(), QStringLiteral("[\"sell\"]"));
+        QCOMPARE(row.userPhone.value(), std::optional<QString>("+234"));
     }
 
     void customersAreStoredWithoutQueueing()
