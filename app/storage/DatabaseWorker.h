@@ -54,6 +54,15 @@ public:
     // As the destructor; jobs submitted afterwards fail at once.
     void close();
     bool isClosed() const { return m_closed; }
+    // Expires when this worker is destroyed: a caller that waited on a job
+    // across that moment checks it with throwIfGone before touching the
+    // store again.
+    std::weak_ptr<const void> openToken() const { return m_open; }
+    static void throwIfGone(const std::weak_ptr<const void> &token)
+    {
+        if (token.expired())
+            throw closedError();
+    }
     // How many commits have been announced so far; readable from any thread.
     // It counts a commit before the job that made it hands back its result,
     // so a caller whose write has completed sees it here even while the
@@ -119,6 +128,7 @@ private:
     QThread m_thread;
     QObject *m_context;
     bool m_closed = false; // touched only on the caller's thread
+    std::shared_ptr<const int> m_open = std::make_shared<const int>(0);
     std::atomic<quint64> m_announced{0}; // written on the worker thread only
     // Touched only on the worker thread:
     std::unique_ptr<Connection> m_connection;

@@ -164,22 +164,34 @@ protected:
 
     QCoro::Task<StatementResult> execute(Statement statement);
 
+    // A statement sent before the store closed still finishes, and its
+    // caller resumes after the store is gone: it gets the closed store's
+    // error then, rather than a result that would lead it to use the store.
     template<class R>
     QCoro::Task<R> run(std::function<R(Connection &)> job)
     {
         co_await admit();
+        const std::weak_ptr<const void> open = m_worker.openToken();
         QFuture<R> future = m_worker.submit<R>(std::move(job));
         if (m_span) {
             ++m_span->inFlight;
-            if constexpr (std::is_void_v<R>)
+            if constexpr (std::is_void_v<R>) {
                 co_await detail::SpanAwaiter<R>{future, m_span};
-            else
-                co_return co_await detail::SpanAwaiter<R>{future, m_span};
+                DatabaseWorker::throwIfGone(open);
+            } else {
+                R result = co_await detail::SpanAwaiter<R>{future, m_span};
+                DatabaseWorker::throwIfGone(open);
+                co_return result;
+            }
         } else {
-            if constexpr (std::is_void_v<R>)
+            if constexpr (std::is_void_v<R>) {
                 co_await future;
-            else
-                co_return co_await future;
+                DatabaseWorker::throwIfGone(open);
+            } else {
+                R result = co_await future;
+                DatabaseWorker::throwIfGone(open);
+                co_return result;
+            }
         }
     }
 

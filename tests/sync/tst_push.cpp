@@ -826,6 +826,19 @@ private Q_SLOTS:
         QTRY_VERIFY(f->queue().isEmpty());
         QTRY_VERIFY(!f->engine->isSyncing());
     }
+
+    // The store closes (a sign-out, the window closing) while a push waits
+    // on it: the statements already sent still finish, and the push stops
+    // there instead of sending more to a store that is gone.
+    void aStoreClosedDuringAPushIsNotTouchedAgain()
+    {
+        f->backend.on("POST", "/suppliers", SyncFixture::ok());
+        f->queueRaw("suppliers", "INSERT", "s1", R"({"name":"S"})");
+        auto push = [](SyncEngineService *engine) -> QCoro::Task<> { co_await engine->processSyncQueue(); };
+        QCoro::connect(push(f->engine), this, [] {});
+        f.reset();
+        QTest::qWait(200);
+    }
 };
 
 TRADVALE_TEST_MAIN(PushTest)
