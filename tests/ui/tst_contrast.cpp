@@ -125,10 +125,22 @@ class TestContrast : public QObject
     QQmlApplicationEngine *m_engine = nullptr;
     QQuickWindow *m_window = nullptr;
 
-    QQuickItem *currentPage() const
+    // What shows the current route: the sheet over the page stack when one
+    // is open, else the stack's page; and the item it draws in.
+    QObject *currentScreen() const
     {
+        if (auto *sheet = m_window->property("currentSheet").value<QObject *>())
+            return sheet;
         auto *stack = m_window->findChild<QQuickItem *>(QStringLiteral("pageStack"));
         return stack ? stack->property("currentItem").value<QQuickItem *>() : nullptr;
+    }
+    QQuickItem *currentPage() const
+    {
+        QObject *screen = currentScreen();
+        if (auto *item = qobject_cast<QQuickItem *>(screen))
+            return item;
+        auto *content = screen ? screen->property("contentItem").value<QQuickItem *>() : nullptr;
+        return content ? content->parentItem() : nullptr;
     }
 
     // The texts under `root` that read below their threshold.
@@ -289,7 +301,7 @@ private Q_SLOTS:
 
         QStringList failed = failures(m_window->contentItem(), route);
         // Each dialog and sheet of the page, opened on its own.
-        for (QObject *popup : popupsOf(currentPage())) {
+        for (QObject *popup : popupsOf(currentScreen())) {
             QMetaObject::invokeMethod(popup, "open");
             QTRY_VERIFY(popup->property("opened").toBool());
             auto *content = popup->property("contentItem").value<QQuickItem *>();
@@ -349,7 +361,7 @@ private Q_SLOTS:
             QVERIFY(showCounterCustomer(currentPage()));
             failed += failures(m_window->contentItem(), where + QStringLiteral(" customer card"));
         }
-        for (QObject *popup : popupsOf(currentPage())) {
+        for (QObject *popup : popupsOf(currentScreen())) {
             QMetaObject::invokeMethod(popup, "open");
             QTRY_VERIFY(popup->property("opened").toBool());
             // A notice of a load that found no backend may have come since.
@@ -388,7 +400,7 @@ private Q_SLOTS:
         QTRY_VERIFY(currentPage() && !stack->property("busy").toBool());
 
         QStringList unnamed = inaccessibleControls(currentPage(), route);
-        for (QObject *popup : popupsOf(currentPage())) {
+        for (QObject *popup : popupsOf(currentScreen())) {
             QMetaObject::invokeMethod(popup, "open");
             QTRY_VERIFY(popup->property("opened").toBool());
             auto *content = popup->property("contentItem").value<QQuickItem *>();

@@ -60,10 +60,22 @@ class TestKeyboardSweep : public QObject
         QCoreApplication::sendEvent(m_window, &release);
     }
 
-    QQuickItem *currentPage() const
+    // What shows the current route: the sheet over the page stack when one
+    // is open, else the stack's page; and the item it draws in.
+    QObject *currentScreen() const
     {
+        if (auto *sheet = m_window->property("currentSheet").value<QObject *>())
+            return sheet;
         auto *stack = m_window->findChild<QQuickItem *>(QStringLiteral("pageStack"));
         return stack ? stack->property("currentItem").value<QQuickItem *>() : nullptr;
+    }
+    QQuickItem *currentPage() const
+    {
+        QObject *screen = currentScreen();
+        if (auto *item = qobject_cast<QQuickItem *>(screen))
+            return item;
+        auto *content = screen ? screen->property("contentItem").value<QQuickItem *>() : nullptr;
+        return content ? content->parentItem() : nullptr;
     }
 
     bool open(const QString &route)
@@ -84,7 +96,10 @@ class TestKeyboardSweep : public QObject
     QSet<QQuickItem *> tabStops() const
     {
         QSet<QQuickItem *> stops;
-        QList<QQuickItem *> items{m_window->contentItem()};
+        // A sheet's round stays within the sheet.
+        QObject *screen = currentScreen();
+        const bool sheet = screen && !qobject_cast<QQuickItem *>(screen);
+        QList<QQuickItem *> items{sheet ? currentPage() : m_window->contentItem()};
         while (!items.isEmpty()) {
             QQuickItem *item = items.takeFirst();
             if (!item->isVisible() || !item->isEnabled() || item->inherits("QQuickOverlay"))
@@ -244,7 +259,7 @@ private Q_SLOTS:
         QFETCH(QString, route);
         m_window->resize(1200, 800);
         QVERIFY(open(route));
-        const auto children = currentPage()->findChildren<QObject *>();
+        const auto children = currentScreen()->findChildren<QObject *>();
         for (QObject *popup : children) {
             // A drawer that only opens on a narrow window is not a popup here.
             if (!popup->inherits("QQuickPopup")
