@@ -68,18 +68,15 @@ ApplicationWindow {
         window.sheets = window.sheets.concat([sheet])
     }
 
-    // The sheet goes once its exit has run; Escape and a press outside have
-    // closed it already.
+    // The sheet goes once its exit has run (Escape and a press outside have
+    // closed it already).
     function closeTopSheet() {
         const sheet = window.currentSheet
         window.sheets = window.sheets.slice(0, -1)
         window.sheetDepths = window.sheetDepths.slice(0, -1)
-        if (!sheet.visible) {
-            sheet.destroy()
-            return
-        }
-        sheet.closed.connect(() => sheet.destroy())
+        const closing = sheet.visible
         sheet.shown = false
+        sheet.destroy(closing ? 400 : 0)
     }
 
     function closeAllSheets() {

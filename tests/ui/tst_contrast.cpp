@@ -6,6 +6,7 @@
 #include "CounterCustomer.h"
 #include "FakeBackend.h"
 #include "FakePlatform.h"
+#include "QmlDriver.h"
 #include "TestSupport.h"
 #include "TestTokens.h"
 
@@ -125,23 +126,8 @@ class TestContrast : public QObject
     QQmlApplicationEngine *m_engine = nullptr;
     QQuickWindow *m_window = nullptr;
 
-    // What shows the current route: the sheet over the page stack when one
-    // is open, else the stack's page; and the item it draws in.
-    QObject *currentScreen() const
-    {
-        if (auto *sheet = m_window->property("currentSheet").value<QObject *>())
-            return sheet;
-        auto *stack = m_window->findChild<QQuickItem *>(QStringLiteral("pageStack"));
-        return stack ? stack->property("currentItem").value<QQuickItem *>() : nullptr;
-    }
-    QQuickItem *currentPage() const
-    {
-        QObject *screen = currentScreen();
-        if (auto *item = qobject_cast<QQuickItem *>(screen))
-            return item;
-        auto *content = screen ? screen->property("contentItem").value<QQuickItem *>() : nullptr;
-        return content ? content->parentItem() : nullptr;
-    }
+    QObject *currentScreen() const { return QmlDriver::currentScreen(m_window); }
+    QQuickItem *currentPage() const { return QmlDriver::currentPage(m_window); }
 
     // The texts under `root` that read below their threshold.
     QStringList failures(QQuickItem *root, const QString &where)

@@ -6,6 +6,7 @@
 #include "CounterCustomer.h"
 #include "FakeBackend.h"
 #include "FakePlatform.h"
+#include "QmlDriver.h"
 #include "TestSupport.h"
 #include "TestTokens.h"
 
@@ -60,23 +61,8 @@ class TestKeyboardSweep : public QObject
         QCoreApplication::sendEvent(m_window, &release);
     }
 
-    // What shows the current route: the sheet over the page stack when one
-    // is open, else the stack's page; and the item it draws in.
-    QObject *currentScreen() const
-    {
-        if (auto *sheet = m_window->property("currentSheet").value<QObject *>())
-            return sheet;
-        auto *stack = m_window->findChild<QQuickItem *>(QStringLiteral("pageStack"));
-        return stack ? stack->property("currentItem").value<QQuickItem *>() : nullptr;
-    }
-    QQuickItem *currentPage() const
-    {
-        QObject *screen = currentScreen();
-        if (auto *item = qobject_cast<QQuickItem *>(screen))
-            return item;
-        auto *content = screen ? screen->property("contentItem").value<QQuickItem *>() : nullptr;
-        return content ? content->parentItem() : nullptr;
-    }
+    QObject *currentScreen() const { return QmlDriver::currentScreen(m_window); }
+    QQuickItem *currentPage() const { return QmlDriver::currentPage(m_window); }
 
     bool open(const QString &route)
     {
