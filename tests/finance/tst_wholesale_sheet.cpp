@@ -8,7 +8,6 @@
 #include "shell/MyApp.h"
 
 #include <QJsonObject>
-#include <QKeyEvent>
 #include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -78,14 +77,6 @@ class TestWholesaleSheet : public QObject
         return find(frameOf(popup), [](QQuickItem *item) { return item->inherits("QQuickFlickable"); });
     }
 
-    void key(int code)
-    {
-        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier);
-        QCoreApplication::sendEvent(m_window, &press);
-        QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier);
-        QCoreApplication::sendEvent(m_window, &release);
-    }
-
 private Q_SLOTS:
     void initTestCase()
     {
@@ -149,7 +140,7 @@ private Q_SLOTS:
         QVERIFY(lock);
         lock->forceActiveFocus(Qt::TabFocusReason);
         QTRY_VERIFY(lock->hasActiveFocus());
-        key(Qt::Key_Return);
+        m_ui->key(Qt::Key_Return);
         QTRY_VERIFY(openHub());
         const QPointer<QObject> sheet = openHub();
         QCOMPARE(Navigator::instance().stack(), underneath + QStringList{QString::fromLatin1(FinanceRoutes::wholesalePortal)});
@@ -181,7 +172,7 @@ private Q_SLOTS:
         // as it takes the focus.
         QQuickItem *focused = nullptr;
         for (int step = 0; step < 30; ++step) {
-            key(Qt::Key_Tab);
+            m_ui->key(Qt::Key_Tab);
             focused = m_window->activeFocusItem();
             QVERIFY(focused);
             if (!flick->isAncestorOf(focused))
@@ -207,7 +198,7 @@ private Q_SLOTS:
             QCOMPARE(close->property("text").toString(), QStringLiteral("Close"));
             m_ui->click(close);
         } else if (leaveBy == "escape") {
-            key(Qt::Key_Escape);
+            m_ui->key(Qt::Key_Escape);
         } else {
             m_ui->click(QPointF(m_window->width() / 2.0, box.top() / 2));
         }

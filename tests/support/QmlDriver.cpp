@@ -101,6 +101,14 @@ void QmlDriver::click(QQuickItem *target) const
     click(target->mapToScene(QPointF(target->width() / 2, target->height() / 2)));
 }
 
+void QmlDriver::key(int code, Qt::KeyboardModifiers modifiers) const
+{
+    QKeyEvent press(QEvent::KeyPress, code, modifiers);
+    QCoreApplication::sendEvent(m_window, &press);
+    QKeyEvent release(QEvent::KeyRelease, code, modifiers);
+    QCoreApplication::sendEvent(m_window, &release);
+}
+
 void QmlDriver::type(const QString &text) const
 {
     for (const QChar letter : text) {

@@ -42,6 +42,8 @@ public:
     void mouse(QEvent::Type type, QPointF scenePos) const;
     static void mouse(QWindow *window, QEvent::Type type, QPointF scenePos);
 
+    // One key pressed and released at the window (Tab, Return, Escape).
+    void key(int code, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const;
     // Key presses of the text's characters to the focused item.
     void type(const QString &text) const;
     // Clicks the field, waits for its focus and types into it. False when
