@@ -9,8 +9,8 @@ namespace FinanceRoutes {
 
 void registerRoutes(RouteTable &table)
 {
-    table.add(screenRoute<WholesalePortalController>(wholesalePortal, QStringLiteral("finance/WholesalePortalView.qml"),
-                                                     Navigator::Transition::Slide));
+    table.add(screenRoute<WholesalePortalController>(
+        wholesalePortal, QStringLiteral("finance/WholesalePortalSheet.qml"), Navigator::Transition::Sheet));
     BusinessTabViews::add(QStringLiteral("campaigns"), modulePage(QStringLiteral("finance/AdCampaignsView.qml")));
     BusinessTabViews::add(QStringLiteral("billing"), modulePage(QStringLiteral("finance/BillingWalletView.qml")));
     table.add(screenRoute<BusinessSubOrderDetailController>(

@@ -33,5 +33,5 @@ list(APPEND TRADVALE_QML_FILES
     finance/BusinessOrdersView.qml
     finance/BusinessSubOrderDetailActivity.qml
     finance/QuotesView.qml
-    finance/WholesalePortalView.qml
+    finance/WholesalePortalSheet.qml
 )

@@ -34,9 +34,54 @@ ApplicationWindow {
     // Back where the page's own back button would go: Alt+Left (the
     // desktop's Back key) and the mouse's back button.
     function goBack() {
+        if (window.sheetOnTop()) {
+            Navigator.pop()
+            return
+        }
         const page = stack.currentItem as AppPage
         if (page && page.canGoBack)
             page.backRequested()
+    }
+
+    // Routes that rise as sheets over the page that opened them: that page
+    // stays in view, and as it was, beneath. Each sheet stands over the page
+    // stack at the depth it had when the sheet opened, so a pop takes the
+    // sheet away before any page.
+    property var sheets: []
+    property var sheetDepths: []
+    readonly property AppSheet currentSheet: window.sheets.length > 0 ? window.sheets[window.sheets.length - 1] as AppSheet : null
+
+    function sheetOnTop(): bool {
+        return window.sheets.length > 0 && window.sheetDepths[window.sheetDepths.length - 1] === stack.depth
+    }
+
+    function openSheet(qml: url, controller: QtObject) {
+        const component = Qt.createComponent(qml)
+        const sheet = component.status === Component.Ready
+            ? component.createObject(window.contentItem, { controller: controller }) as AppSheet : null
+        if (!sheet) {
+            console.warn("Could not open sheet", qml, component.errorString())
+            return
+        }
+        Navigator.adopt(controller, sheet)
+        window.sheetDepths = window.sheetDepths.concat([stack.depth])
+        window.sheets = window.sheets.concat([sheet])
+    }
+
+    // The sheet goes once its exit has run (Escape and a press outside have
+    // closed it already).
+    function closeTopSheet() {
+        const sheet = window.currentSheet
+        window.sheets = window.sheets.slice(0, -1)
+        window.sheetDepths = window.sheetDepths.slice(0, -1)
+        const closing = sheet.visible
+        sheet.shown = false
+        sheet.destroy(closing ? 400 : 0)
+    }
+
+    function closeAllSheets() {
+        while (window.sheets.length > 0)
+            window.closeTopSheet()
     }
 
     Shortcut {
@@ -125,11 +170,16 @@ ApplicationWindow {
     VerificationRequiredDialogView {}
     UnsentChangesDialogView {}
 
-    // Notices float above every page, sheet and dialog.
+    // Notices float above every page, sheet and dialog. Only drawn: the
+    // overlay hands a pointer event that lands on an item of its own outside
+    // the open modal popup to that popup, which swallows it, so a layer
+    // taking pointer events above the popups would keep the mouse wheel from
+    // ever scrolling a sheet or a dialog.
     Toast {
         parent: Overlay.overlay
         anchors.fill: parent
         z: 1000
+        enabled: false
     }
 
     // The one tooltip every control shares, in the palette's inverse colours.
@@ -143,26 +193,53 @@ ApplicationWindow {
     Binding { target: window.sharedToolTip.background; property: "opacity"; value: 1 }
     Binding { target: window.sharedToolTip.contentItem; property: "color"; value: AppColor.background }
 
-    // The keyboard focus ring of every control that draws none itself.
+    // The keyboard focus ring of every control that draws none itself; only
+    // drawn, like the notices.
     FocusIndicator {
         parent: Overlay.overlay
         anchors.fill: parent
         z: 1001
+        enabled: false
     }
 
     Connections {
         target: Navigator
         function onPushRequested(qml: url, controller: QtObject, transition: int) {
-            stack.show("push", qml, controller, transition)
+            if (transition === Navigator.Sheet)
+                window.openSheet(qml, controller)
+            else
+                stack.show("push", qml, controller, transition)
         }
+        // A sheet on top is what a replace takes away; the page beneath it
+        // stays.
         function onReplaceRequested(qml: url, controller: QtObject, transition: int) {
-            stack.show("replace", qml, controller, transition)
+            const overPage = window.sheetOnTop()
+            if (overPage)
+                window.closeTopSheet()
+            if (transition === Navigator.Sheet) {
+                if (!overPage && stack.depth > 1)
+                    stack.pop()
+                else if (!overPage)
+                    stack.clear()
+                window.openSheet(qml, controller)
+            } else {
+                stack.show(overPage ? "push" : "replace", qml, controller, transition)
+            }
         }
         function onReplaceAllRequested(qml: url, controller: QtObject, transition: int) {
-            stack.show("replaceAll", qml, controller, transition)
+            window.closeAllSheets()
+            if (transition === Navigator.Sheet) {
+                stack.clear()
+                window.openSheet(qml, controller)
+            } else {
+                stack.show("replaceAll", qml, controller, transition)
+            }
         }
         function onPopRequested() {
-            stack.pop()
+            if (window.sheetOnTop())
+                window.closeTopSheet()
+            else
+                stack.pop()
         }
     }
 }

@@ -16,6 +16,9 @@ Popup {
     property bool shown: false
     property string title
     property string subtitle
+    // An icon before the title, when the sheet has one.
+    property string iconName
+    property color iconColor: AppColor.link
     property string cancelText: "Cancel"
     property bool acceptsEnter: false
     property Item firstFocus: null
@@ -104,6 +107,12 @@ Popup {
             RowLayout {
                 Layout.fillWidth: true
                 spacing: 8
+                AppIcon {
+                    visible: sheet.iconName.length > 0
+                    name: sheet.iconName
+                    size: 24
+                    color: sheet.iconColor
+                }
                 Label {
                     Layout.fillWidth: true
                     text: sheet.title

@@ -28,7 +28,9 @@ class Navigator : public QObject
     Q_PROPERTY(QString currentRoute READ currentRoute NOTIFY stackChanged)
 
 public:
-    enum class Transition { Fade, Slide };
+    // Sheet: the page rises as a modal sheet over the page that opened it,
+    // which stays in view beneath; it leaves the stack like any other page.
+    enum class Transition { Fade, Slide, Sheet };
     Q_ENUM(Transition)
 
     // What a route opens: a QML page and the controller built for it.

@@ -1,8 +1,9 @@
 """The seller's money against the sandbox: a campaign launched for a
 published listing and ad credit funded with the e-mailed code and on the
-hosted payment page; the wholesale hub opened from the inventory, its terms
-saved and its price list saved as a PDF that lists the wholesale listings
-(one of their photos too slow to wait for); an NG payout bank added and
+hosted payment page; the wholesale hub opened as a sheet over the inventory,
+scrolled by the mouse wheel, its terms saved and its price list saved as a PDF
+that lists the wholesale listings (one of their photos too slow to wait for),
+then closed back to the inventory; an NG payout bank added and
 verified with its code, and a withdrawal that the sandbox debits with its
 fee, once however quickly "Submit Request" is pressed twice."""
 
@@ -17,18 +18,27 @@ MERCHANT = ("merchant@tradvale.test", "Merchant#2024")
 GREENLEAF = "biz-greenleaf-0001"
 
 
-def scroll_back_to(s, role, name, within):
-    """The mouse wheel turned up over `within` until the control shows."""
+def in_sheet(s, role, name, within, down=True, margin=24):
+    """The mouse wheel turned over `within` until the control lies wholly in
+    the sheet's scrolling part: below the sheet's subtitle and above its
+    bottom edge. A control scrolled under the sheet's title, or past its top
+    over the page beneath, still has its middle inside the window, where a
+    click would land on something else."""
+    top_label = s.wait_for("label", "Secret Wholesale Link & PDF Price List")
     x, y, width, height = s._extents(within)
     subprocess.run(["xdotool", "mousemove", "--sync", str(x + width // 2), str(y + height // 2)],
                    env=s.env, check=True, timeout=20)
 
-    def shown_or_scroll():
-        found = s.find_all(role, name)
-        if not found:
-            subprocess.run(["xdotool", "click", "4"], env=s.env, check=True, timeout=20)
-        return (found or [None])[0]
-    return wait_until(f'{role} "{name}" to scroll back into view', shown_or_scroll, interval=0.4)
+    def inside_or_scroll():
+        top = sum(s._extents(top_label)[1::2])
+        _, fy, _, fh = s._frame_extents(s._application())
+        for node in s.find_all(role, name):
+            _, ny, _, nh = s._extents(node)
+            if ny >= top and ny + nh <= fy + fh - margin:
+                return node
+        subprocess.run(["xdotool", "click", "5" if down else "4"], env=s.env, check=True, timeout=20)
+        return None
+    return wait_until(f'{role} "{name}" to scroll into the sheet', inside_or_scroll, interval=0.4)
 
 
 def rows(s, collection):
@@ -96,24 +106,32 @@ def wholesale_price_list():
         s.launch()
         s.wait_for_business_home()
         open_tab(s, "Inventory")
-        s.click(s.wait_for("push button", "Wholesale Price List & Link"))
+        opener = s.wait_for("push button", "Wholesale Price List & Link")
+        s.click(opener)
+        # A sheet over the inventory, which stays beneath it.
         s.wait_for("label", "UNIQUE WHOLESALE LINK")
+        s.wait_for("push button", "Close")
+        assert s.shows("push button", "Recalculate Stock"), s.dump_tree()
 
-        terms = s.scroll_to("text", "Wholesale Terms & Conditions", s.wait_for("push button", "Print"))
+        # The wheel scrolls the sheet's content.
+        print_button = s.wait_for("push button", "Print")
+        before = s._extents(print_button)[1]
+        terms = in_sheet(s, "text", "Wholesale Terms & Conditions", print_button)
+        assert s._extents(print_button)[1] < before, (before, s._extents(print_button))
         s.type_into(terms, "Cash on delivery.")
-        s.click(s.scroll_to("push button", "Save Settings", terms))
+        s.click(in_sheet(s, "push button", "Save Settings", terms))
         wait_until("the saved terms at the sandbox", lambda: any(
             r.get("id") == GREENLEAF and r.get("wholesale_terms") == "Cash on delivery."
             for r in rows(s, "business_settings")), timeout=30)
 
         # No print server runs here: "Print" says so and prints nothing.
-        s.click(scroll_back_to(s, "push button", "Print", terms))
+        s.click(in_sheet(s, "push button", "Print", terms, down=False))
         s.wait_for(None, "No printer is available to print the price list.", timeout=30)
 
         # No share sheet here: the list is offered to be saved, in the
         # documents folder.
         os.makedirs(os.path.join(s.home, "Documents"), exist_ok=True)
-        s.click(scroll_back_to(s, "push button", "Save PDF", terms))
+        s.click(in_sheet(s, "push button", "Save PDF", terms, down=False))
         # The save dialog takes the keyboard: the full path, then Enter.
         s.wait_for("push button", "Save", timeout=60)
         target = os.path.join(s.home, "Documents", "greenleaf_wholesale_pricelist.pdf")
@@ -139,6 +157,11 @@ def wholesale_price_list():
         photos = {e["path"] for e in s.sandbox.requests() if e.get("path", "").startswith("/media/photos/lst-gl-")}
         assert len(photos) == 4, photos
         assert text.count("No img") == 1, text.count("No img")
+
+        # Closed, the sheet leaves the inventory as it was.
+        s.click(s.wait_for("push button", "Close"))
+        s.wait_gone("label", "UNIQUE WHOLESALE LINK")
+        assert s.shows("push button", "Recalculate Stock"), s.dump_tree()
         assert s.quit_app() == 0
 
 

@@ -75,9 +75,15 @@ private Q_SLOTS:
         nav.replaceAll(route, QVariantMap{{"listing_id", "L1"}, {"conversation_id", "c1"}, {"title", "Chat"}});
         QCOMPARE(nav.currentRoute(), route);
         QObject *controller = nav.currentController();
-        QTRY_VERIFY(pageStack()->property("currentItem").value<QQuickItem *>());
-        auto *page = pageStack()->property("currentItem").value<QQuickItem *>();
-        QTRY_COMPARE(page->property("controller").value<QObject *>(), controller);
+        // A sheet rises over the page stack instead of joining it.
+        QObject *page = nullptr;
+        const auto shown = [&] {
+            page = m_engine->rootObjects().value(0)->property("currentSheet").value<QObject *>();
+            if (!page)
+                page = pageStack()->property("currentItem").value<QQuickItem *>();
+            return page && page->property("controller").value<QObject *>() == controller;
+        };
+        QTRY_VERIFY(shown());
         // The page's controller lives as long as the page item.
         QCOMPARE(controller->parent(), page);
     }

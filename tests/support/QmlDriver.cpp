@@ -56,6 +56,23 @@ QQuickItem *QmlDriver::item(const QString &objectName) const
     return findItem(m_window->contentItem(), objectName);
 }
 
+QObject *QmlDriver::currentScreen(QQuickWindow *window)
+{
+    if (auto *sheet = window->property("currentSheet").value<QObject *>())
+        return sheet;
+    auto *stack = window->findChild<QQuickItem *>(QStringLiteral("pageStack"));
+    return stack ? stack->property("currentItem").value<QQuickItem *>() : nullptr;
+}
+
+QQuickItem *QmlDriver::currentPage(QQuickWindow *window)
+{
+    QObject *screen = currentScreen(window);
+    if (auto *item = qobject_cast<QQuickItem *>(screen))
+        return item;
+    auto *content = screen ? screen->property("contentItem").value<QQuickItem *>() : nullptr;
+    return content ? content->parentItem() : nullptr;
+}
+
 QQuickItem *QmlDriver::visibleItemOfClass(const char *className) const
 {
     return findVisible(m_window->contentItem(), className);
@@ -82,6 +99,14 @@ void QmlDriver::click(QPointF scenePos) const
 void QmlDriver::click(QQuickItem *target) const
 {
     click(target->mapToScene(QPointF(target->width() / 2, target->height() / 2)));
+}
+
+void QmlDriver::key(int code, Qt::KeyboardModifiers modifiers) const
+{
+    QKeyEvent press(QEvent::KeyPress, code, modifiers);
+    QCoreApplication::sendEvent(m_window, &press);
+    QKeyEvent release(QEvent::KeyRelease, code, modifiers);
+    QCoreApplication::sendEvent(m_window, &release);
 }
 
 void QmlDriver::type(const QString &text) const

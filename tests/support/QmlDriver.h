@@ -29,6 +29,12 @@ public:
     // The first item of the C++ class, shown or not.
     QQuickItem *itemOfClass(const char *className) const;
 
+    // In the application's shell: what shows the current route (the sheet
+    // over the page stack when one is open, else the stack's page), and the
+    // item it draws in. Null when nothing does.
+    static QObject *currentScreen(QQuickWindow *window);
+    static QQuickItem *currentPage(QQuickWindow *window);
+
     // Press and release at the centre of an item, or at a point of the scene.
     void click(QQuickItem *target) const;
     void click(QPointF scenePos) const;
@@ -36,6 +42,8 @@ public:
     void mouse(QEvent::Type type, QPointF scenePos) const;
     static void mouse(QWindow *window, QEvent::Type type, QPointF scenePos);
 
+    // One key pressed and released at the window (Tab, Return, Escape).
+    void key(int code, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const;
     // Key presses of the text's characters to the focused item.
     void type(const QString &text) const;
     // Clicks the field, waits for its focus and types into it. False when

@@ -8,6 +8,7 @@
 //   TRADVALE_SCREENSHOT_STEPS    "objectName.property=value" or "objectName.method(arg)" steps, ";"-separated
 //   TRADVALE_SCREENSHOT_ARGS     a JSON object: the route's arguments
 //   TRADVALE_SCREENSHOT_CART     a JSON file with a list of listings put in the buyer's cart first
+//   TRADVALE_SCREENSHOT_OVER     a route opened over the page (a sheet over the screen that opens it)
 #include "FakeBackend.h"
 #include "FakePlatform.h"
 #include "TestSupport.h"
@@ -104,6 +105,8 @@ int main(int argc, char **argv)
         if (QObject *home = Navigator::instance().currentController())
             QMetaObject::invokeMethod(home, "navigateToTabKey", Q_ARG(QString, tab));
     }
+    if (const QString over = qEnvironmentVariable("TRADVALE_SCREENSHOT_OVER"); !over.isEmpty())
+        QTimer::singleShot(300, window, [over] { Navigator::instance().push(over); });
     if (const QString steps = qEnvironmentVariable("TRADVALE_SCREENSHOT_STEPS"); !steps.isEmpty()) {
         QTimer::singleShot(500, window, [window, steps] {
             for (const QString &step : steps.split(u';', Qt::SkipEmptyParts)) {

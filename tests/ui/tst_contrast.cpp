@@ -6,6 +6,7 @@
 #include "CounterCustomer.h"
 #include "FakeBackend.h"
 #include "FakePlatform.h"
+#include "QmlDriver.h"
 #include "TestSupport.h"
 #include "TestTokens.h"
 
@@ -125,11 +126,8 @@ class TestContrast : public QObject
     QQmlApplicationEngine *m_engine = nullptr;
     QQuickWindow *m_window = nullptr;
 
-    QQuickItem *currentPage() const
-    {
-        auto *stack = m_window->findChild<QQuickItem *>(QStringLiteral("pageStack"));
-        return stack ? stack->property("currentItem").value<QQuickItem *>() : nullptr;
-    }
+    QObject *currentScreen() const { return QmlDriver::currentScreen(m_window); }
+    QQuickItem *currentPage() const { return QmlDriver::currentPage(m_window); }
 
     // The texts under `root` that read below their threshold.
     QStringList failures(QQuickItem *root, const QString &where)
@@ -289,7 +287,7 @@ private Q_SLOTS:
 
         QStringList failed = failures(m_window->contentItem(), route);
         // Each dialog and sheet of the page, opened on its own.
-        for (QObject *popup : popupsOf(currentPage())) {
+        for (QObject *popup : popupsOf(currentScreen())) {
             QMetaObject::invokeMethod(popup, "open");
             QTRY_VERIFY(popup->property("opened").toBool());
             auto *content = popup->property("contentItem").value<QQuickItem *>();
@@ -349,7 +347,7 @@ private Q_SLOTS:
             QVERIFY(showCounterCustomer(currentPage()));
             failed += failures(m_window->contentItem(), where + QStringLiteral(" customer card"));
         }
-        for (QObject *popup : popupsOf(currentPage())) {
+        for (QObject *popup : popupsOf(currentScreen())) {
             QMetaObject::invokeMethod(popup, "open");
             QTRY_VERIFY(popup->property("opened").toBool());
             // A notice of a load that found no backend may have come since.
@@ -388,7 +386,7 @@ private Q_SLOTS:
         QTRY_VERIFY(currentPage() && !stack->property("busy").toBool());
 
         QStringList unnamed = inaccessibleControls(currentPage(), route);
-        for (QObject *popup : popupsOf(currentPage())) {
+        for (QObject *popup : popupsOf(currentScreen())) {
             QMetaObject::invokeMethod(popup, "open");
             QTRY_VERIFY(popup->property("opened").toBool());
             auto *content = popup->property("contentItem").value<QQuickItem *>();

@@ -6,6 +6,7 @@
 #include "CounterCustomer.h"
 #include "FakeBackend.h"
 #include "FakePlatform.h"
+#include "QmlDriver.h"
 #include "TestSupport.h"
 #include "TestTokens.h"
 
@@ -60,11 +61,8 @@ class TestKeyboardSweep : public QObject
         QCoreApplication::sendEvent(m_window, &release);
     }
 
-    QQuickItem *currentPage() const
-    {
-        auto *stack = m_window->findChild<QQuickItem *>(QStringLiteral("pageStack"));
-        return stack ? stack->property("currentItem").value<QQuickItem *>() : nullptr;
-    }
+    QObject *currentScreen() const { return QmlDriver::currentScreen(m_window); }
+    QQuickItem *currentPage() const { return QmlDriver::currentPage(m_window); }
 
     bool open(const QString &route)
     {
@@ -84,7 +82,10 @@ class TestKeyboardSweep : public QObject
     QSet<QQuickItem *> tabStops() const
     {
         QSet<QQuickItem *> stops;
-        QList<QQuickItem *> items{m_window->contentItem()};
+        // A sheet's round stays within the sheet.
+        QObject *screen = currentScreen();
+        const bool sheet = screen && !qobject_cast<QQuickItem *>(screen);
+        QList<QQuickItem *> items{sheet ? currentPage() : m_window->contentItem()};
         while (!items.isEmpty()) {
             QQuickItem *item = items.takeFirst();
             if (!item->isVisible() || !item->isEnabled() || item->inherits("QQuickOverlay"))
@@ -244,7 +245,7 @@ private Q_SLOTS:
         QFETCH(QString, route);
         m_window->resize(1200, 800);
         QVERIFY(open(route));
-        const auto children = currentPage()->findChildren<QObject *>();
+        const auto children = currentScreen()->findChildren<QObject *>();
         for (QObject *popup : children) {
             // A drawer that only opens on a narrow window is not a popup here.
             if (!popup->inherits("QQuickPopup")
