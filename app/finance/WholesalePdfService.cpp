@@ -675,3 +675,5 @@ QImage WholesalePdfService::decodePhoto(const QByteArray &encoded)
         reader.setScaledSize(size.scaled(maxPhotoPixels, maxPhotoPixels, Qt::KeepAspectRatio));
     return shrinkPhoto(reader.read());
 }
+
+void WholesalePdfService::loadFaces() { faces(); }

@@ -81,6 +81,12 @@ public:
     // 32 pt wide, so this is sharp in print and keeps a 1,000-row list small.
     static constexpr int maxPhotoPixels = 128;
 
+    // Registers the list's typefaces once. The start does it together with
+    // the app's own: a typeface added while screens show text makes Qt drop
+    // the fonts those texts hold, and the next text laid out on screen read
+    // a freed face (the program crashed at "Save PDF" over an open sheet).
+    static void loadFaces();
+
     static QByteArray generateWholesalePdfBytes(const WholesalePdfRequest &request);
     // Builds the list and offers it to the user to keep (a save dialog named
     // fileName(subdomain)). True when it was kept.

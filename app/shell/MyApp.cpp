@@ -1,15 +1,16 @@
 #include "shell/MyApp.h"
 
-#include "shell/AppRoutes.h"
-#include "ui/AccessiblePress.h"
-#include "ui/KeyboardConventions.h"
-#include "ui/Navigator.h"
+#include "finance/WholesalePdfService.h"
 #include "net/SessionManager.h"
-#include "ui/Theme.h"
 #include "platform/CrashReporter.h"
 #include "platform/Platform.h"
 #include "platform/SystemAppearance.h"
 #include "platform/WindowManager.h"
+#include "shell/AppRoutes.h"
+#include "ui/AccessiblePress.h"
+#include "ui/KeyboardConventions.h"
+#include "ui/Navigator.h"
+#include "ui/Theme.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -44,6 +45,8 @@ void addTextFaces()
 {
     for (const char *weight : {"300", "400", "500", "600", "700", "800"})
         addFont(QStringLiteral(":/assets/fonts/mulish-latin-%1-normal.woff").arg(QLatin1String(weight)));
+    // The price list's own faces, so that none is added once screens show text.
+    WholesalePdfService::loadFaces();
 }
 
 // The text faces load once per process, on a worker thread when the start
