@@ -163,8 +163,11 @@ QCoro::Task<> SyncEngineService::recountQueue()
             try {
                 counts = co_await countQueue(m_database, SessionManager::getBusinessId(), SessionManager::getUserId());
             } catch (...) {
-                if (alive)
-                    m_recountRunning = false;
+                // An engine gone meanwhile has no counts to show: its store
+                // closed with it, which is no failure to report.
+                if (!alive)
+                    co_return;
+                m_recountRunning = false;
                 throw;
             }
         }

@@ -722,14 +722,10 @@ class Session:
         subprocess.run(["xdotool", "mousemove", "--sync", str(x + width // 2), str(y + height // 2)],
                        env=self.env, check=True, timeout=QUICK)
 
-        # Two notches a look: each look walks the whole tree, which costs
-        # far more than the scrolling, and two notches stay well inside a
-        # window's height, so nothing is scrolled past unseen.
         def shown_or_scroll():
             found = self.find_all(role, name)
             if not found:
-                subprocess.run(["xdotool", "click", "--repeat", "2", "--delay", "50", "5"], env=self.env, check=True,
-                               timeout=QUICK)
+                subprocess.run(["xdotool", "click", "5"], env=self.env, check=True, timeout=QUICK)
             return (found or [None])[0]
 
         return wait_until(f'{role} "{name}" to scroll into view', shown_or_scroll, timeout, interval=0.4)

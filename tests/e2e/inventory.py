@@ -32,7 +32,10 @@ GREENLEAF = "biz-greenleaf-0001"
 def open_tab(s, label):
     entries = wait_until(f'the "{label}" navigation entry', lambda: [
         n for n in s.find_all(None, label) if n.getRoleName() in ("push button", "list item", "page tab", "menu item")])
-    s.click(entries[0])
+    # Pressed as a screen reader does: in a window a little shorter than
+    # the rail's entries, the last one lies partly under the rail's footer,
+    # and a click at its middle landed on "Back to Marketplace" there.
+    s.press(entries[0])
 
 
 def sandbox_rows(s, collection):
