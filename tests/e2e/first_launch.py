@@ -10,7 +10,9 @@ SKIP = ("push button", "label")
 
 
 def first_launch_through_onboarding_to_the_marketplace():
-    with Session("first-launch") as s:
+    # Drawn as on a desktop (OpenGL), which the other paths leave for the
+    # cheaper software rasteriser: the window's own renderer is seen once.
+    with Session("first-launch", renderer="default") as s:
         s.launch()
         s.wait_for("label", SLIDES[0])
         s.wait_for(SKIP, "Skip")

@@ -197,7 +197,11 @@ class Sandbox:
 class Session:
     """One run's world: sandbox, display, accessibility bus, keyring, HOME."""
 
-    def __init__(self, name, access_ttl=None):
+    def __init__(self, name, access_ttl=None, renderer="software"):
+        """`renderer` "software" draws the window with Qt Quick's own
+        rasteriser; "default" lets the program choose as on a desktop
+        (OpenGL, which on this display is Mesa's emulation on the processor,
+        a quarter dearer in processor time for the same path)."""
         if not APP or not os.access(APP, os.X_OK):
             raise E2EFailure(f"no tradvale program at {APP!r} (TRADVALE_APP)")
         if "DBUS_SESSION_BUS_ADDRESS" not in os.environ:
@@ -207,6 +211,7 @@ class Session:
         self.screenshot = os.path.join(self.root, "failure.png")
         self.sandbox = None
         self.access_ttl = access_ttl
+        self.renderer = renderer
         self.others = []
 
     def _own_folders(self, root):
@@ -380,7 +385,10 @@ class Session:
             "ASAN_OPTIONS": "detect_leaks=0:detect_stack_use_after_return=0:new_delete_type_mismatch=0",
             "UBSAN_OPTIONS": "print_stacktrace=1",
         })
-        env.pop("QT_QUICK_BACKEND", None)
+        if self.renderer == "software":
+            env["QT_QUICK_BACKEND"] = "software"
+        else:
+            env.pop("QT_QUICK_BACKEND", None)
         self.launches += 1
         log = open(self.app_log, "a")
         log.write(f"===== launch {self.launches}\n")
@@ -845,6 +853,7 @@ class OtherProgram(Session):
         self.screenshot = session.screenshot
         self.sandbox = session.sandbox
         self.access_ttl = session.access_ttl
+        self.renderer = session.renderer
         self.others = []
         self.display = session.display
         self.env["DISPLAY"] = session.display
