@@ -26,7 +26,12 @@ Button {
     readonly property bool filled: variant === "filled" || variant === "destructive" || variant === "info"
     readonly property color fillColor: variant === "destructive" ? AppColor.danger
                                      : variant === "info" ? AppColor.info : AppColor.accent
+    // Disabled and not busy: a neutral, quiet button in both schemes, so it
+    // never reads as one of the coloured actions beside it.
+    readonly property bool inactive: !enabled && !busy
     readonly property color contentColor: {
+        if (inactive)
+            return AppColor.hint
         if (filled)
             return variant === "destructive" ? AppColor.onDanger : variant === "info" ? AppColor.onInfo : AppColor.onAccent
         if (variant === "destructiveOutlined")
@@ -53,7 +58,6 @@ Button {
     contentItem: Item {
         implicitWidth: children[0].implicitWidth
         implicitHeight: Math.max(children[0].implicitHeight, 20)
-        opacity: control.enabled || control.busy ? 1 : 0.6
 
         RowLayout {
             anchors.centerIn: parent
@@ -93,11 +97,12 @@ Button {
         implicitWidth: 64
         implicitHeight: control.implicitHeight
         radius: 10
-        color: control.filled ? (control.enabled ? control.fillColor : AppColor.alpha(control.fillColor, 0.55))
+        color: control.inactive && control.filled ? AppColor.alpha(AppColor.label, 0.1)
+             : control.filled ? (control.enabled ? control.fillColor : AppColor.alpha(control.fillColor, 0.55))
                               : (control.down ? AppColor.alpha(control.contentColor, 0.16)
                                               : control.hovered ? AppColor.alpha(control.contentColor, 0.08) : "transparent")
         border.width: control.variant === "outlined" || control.variant === "destructiveOutlined" ? 1 : 0
-        border.color: control.variant === "destructiveOutlined" ? AppColor.danger : AppColor.border
+        border.color: control.variant === "destructiveOutlined" && !control.inactive ? AppColor.danger : AppColor.border
 
         // Pressed and hovered tints of the filled variants.
         Rectangle {
