@@ -25,6 +25,9 @@ SOUND = {
     "marketplace/CartBadge.cpp": '#include "orders/BuyerOrdersApi.h"\n',
     "api/MarketplaceApi.h": '#include "net/ApiClient.h"\n#include "storage/Db.h"\n#include "core/Services.h"\n',
     "storage/Db.h": "#pragma once\n",
+    "storage/DatabaseWorker.cpp": '#include "storage/DatabaseWorker.h"\n#include "storage/Connection.h"\n',
+    "storage/Schema.cpp": '#include "storage/DatabaseWorker.h"\n#include "storage/OrderTables.h"\n',
+    "storage/Connection.cpp": '#include "storage/Connection.h"\n#include "storage/Column.h"\n',
     "marketplace/FavoritesController.cpp": '#include "api/MarketplaceApi.h"\n',
     "sync/SyncEngine.cpp": '#include "api/MarketplaceApi.h"\n',
     "shell/AppRoutes.cpp": '#include "account/LoginController.h"\n#include "marketplace/FeedController.h"\n',
@@ -63,6 +66,10 @@ class CheckLayers(unittest.TestCase):
             "api reaches ui": ("api/Listing.h", '#include "ui/Navigator.h"\n', "from a higher layer"),
             "net reaches api": ("net/Http.cpp", '#include "api/MarketplaceApi.h"\n', "from a higher layer"),
             "storage reaches api": ("storage/Tables.cpp", '#include "api/MarketplaceApi.h"\n', "from a higher layer"),
+        })
+        cases.update({
+            "storage's engine reaches a table": ("storage/Connection.h", '#include "storage/OrderTables.h"\n',
+                                                 "knows no table"),
         })
         cases.update({
             "money divided by hand": ("pos/Sales.cpp", "double amount = minor / 100.0;\n", "scales by 100.0"),
