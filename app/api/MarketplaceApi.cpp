@@ -9,6 +9,8 @@
 #include <QLocale>
 #include <QUrl>
 
+#include <exception>
+
 namespace {
 
 const QString kInvalid = QStringLiteral("Invalid response format");
@@ -56,6 +58,29 @@ const ReplyPolicy &togglePolicy()
         .success = ReplyPolicy::Success::StatusText,
     };
     return policy;
+}
+
+// A browsing call's reply, or a failure with the error's text when it could
+// not be sent or read.
+template<class T, class Read>
+QCoro::Task<ApiResult<T>> readBrowsing(QCoro::Task<QVariantMap> call, Read read)
+{
+    QVariantMap reply;
+    try {
+        reply = co_await std::move(call);
+    } catch (const std::exception &error) {
+        co_return ApiResult<T>::failure(QString::fromUtf8(error.what()));
+    }
+    co_return read(reply);
+}
+
+// A list of objects under "data".
+ApiResult<QList<Listing>> listingList(const QVariantMap &reply)
+{
+    const ApiResult<QVariantList> list = ApiReplies::records(ApiReplies::read(reply, &browsingPolicy()));
+    if (!list.ok())
+        return ApiResult<QList<Listing>>::sameAs(list);
+    return ApiResult<QList<Listing>>::success(listingsOf(list.value()));
 }
 
 QString api(QLatin1String path)
@@ -191,4 +216,60 @@ QCoro::Task<ApiResult<bool>> MarketplaceApi::toggle(QString listingId)
     } catch (const ReplyFormatError &error) {
         co_return ApiResult<bool>::failure(QString::fromUtf8(error.what()));
     }
+}
+
+QCoro::Task<ApiResult<FeedPage>> MarketplaceApi::feed(FeedQuery query)
+{
+    return readBrowsing<FeedPage>(getGlobalFeed(std::move(query)), [](const QVariantMap &reply) {
+        return FeedPage::read(reply, FeedPage::Shape::List, &browsingPolicy());
+    });
+}
+
+QCoro::Task<ApiResult<FeedPage>> MarketplaceApi::categoryFeed(FeedQuery query)
+{
+    return readBrowsing<FeedPage>(getGlobalFeed(std::move(query)), [](const QVariantMap &reply) {
+        const ApiResult<FeedPage> page = FeedPage::read(reply, FeedPage::Shape::ListOrWrapped, &browsingPolicy());
+        return page.ok() ? page : ApiResult<FeedPage>::success(FeedPage{});
+    });
+}
+
+QCoro::Task<ApiResult<QList<Listing>>> MarketplaceApi::sponsored()
+{
+    return readBrowsing<QList<Listing>>(getSponsoredFeed(), listingList);
+}
+
+QCoro::Task<ApiResult<QList<Listing>>> MarketplaceApi::featuredAds()
+{
+    return readBrowsing<QList<Listing>>(getFeaturedAds(), listingList);
+}
+
+QCoro::Task<ApiResult<QVariantList>> MarketplaceApi::categories()
+{
+    return readBrowsing<QVariantList>(getGlobalCategories(), [](const QVariantMap &reply) {
+        const ApiResult<QVariant> data = ApiReplies::read(reply, &browsingPolicy());
+        if (data.ok() && (!data.value().isValid() || data.value().isNull()))
+            return ApiResult<QVariantList>::failure(kInvalid);
+        return ApiReplies::list(data);
+    });
+}
+
+QCoro::Task<ApiResult<QVariantList>> MarketplaceApi::stores(QString query)
+{
+    return readBrowsing<QVariantList>(searchBusinesses(std::move(query)), [](const QVariantMap &reply) {
+        return ApiReplies::records(ApiReplies::read(reply, &browsingPolicy()));
+    });
+}
+
+QCoro::Task<ApiResult<ListingDetail>> MarketplaceApi::listing(QString listingId)
+{
+    return readBrowsing<ListingDetail>(getListingDetails(std::move(listingId)), [](const QVariantMap &reply) {
+        return ListingDetail::read(reply, &browsingPolicy());
+    });
+}
+
+QCoro::Task<ApiResult<Storefront>> MarketplaceApi::storefront(QString slug, int page)
+{
+    return readBrowsing<Storefront>(getStorefrontDetails(std::move(slug), page), [](const QVariantMap &reply) {
+        return Storefront::read(reply, &browsingPolicy());
+    });
 }

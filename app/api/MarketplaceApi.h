@@ -2,6 +2,7 @@
 
 #include "api/ApiResult.h"
 #include "api/Listing.h"
+#include "api/MarketplaceRecords.h"
 
 #include <QString>
 #include <QVariantMap>
@@ -60,6 +61,23 @@ public:
     // Toggles the listing's place in the favourites; the value is whether it
     // is saved now (the reply's "is_favorite", which must be a boolean).
     static QCoro::Task<ApiResult<bool>> toggle(QString listingId);
+    // A page of the feed; "data" must be the list of the page's listings.
+    static QCoro::Task<ApiResult<FeedPage>> feed(FeedQuery query);
+    // A category's listings: "data" is their list, or an object whose
+    // "listings" is that list. An answer refused or unreadable is an empty
+    // page: only a request that was not sent (or was cut off) fails.
+    static QCoro::Task<ApiResult<FeedPage>> categoryFeed(FeedQuery query);
+    // The sponsored items (each names its listing by "listing_id").
+    static QCoro::Task<ApiResult<QList<Listing>>> sponsored();
+    // The featured ads: listing records with their campaign.
+    static QCoro::Task<ApiResult<QList<Listing>>> featuredAds();
+    // The global categories as sent; a "data" that is there but no list is
+    // an empty list.
+    static QCoro::Task<ApiResult<QVariantList>> categories();
+    // The stores matching a search text, as sent.
+    static QCoro::Task<ApiResult<QVariantList>> stores(QString query);
+    static QCoro::Task<ApiResult<ListingDetail>> listing(QString listingId);
+    static QCoro::Task<ApiResult<Storefront>> storefront(QString slug, int page);
 
     // Shortest text that reads back as the same number, whole numbers with
     // one decimal place ("50.0").

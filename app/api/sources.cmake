@@ -14,6 +14,8 @@ list(APPEND TRADVALE_SOURCES
     api/Listing.h
     api/MarketplaceApi.cpp
     api/MarketplaceApi.h
+    api/MarketplaceRecords.cpp
+    api/MarketplaceRecords.h
     api/PaymentsApi.cpp
     api/PaymentsApi.h
     api/QuotesApi.cpp

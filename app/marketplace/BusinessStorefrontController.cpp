@@ -76,36 +76,34 @@ QCoro::Task<> BusinessStorefrontController::fetchStorefrontDetails()
         Q_EMIT categoriesChanged();
     }
     auto busy = holdBusy(&BusinessStorefrontController::setLoading);
-    try {
-        const QVariantMap reply = co_await guarded(MarketplaceApi::getStorefrontDetails(m_slug, 1));
-        if (reply.value(QStringLiteral("status")).toString() != QLatin1String("success")
-            || reply.value(QStringLiteral("business")).typeId() != QMetaType::QVariantMap)
-            co_return;
-        m_business = reply.value(QStringLiteral("business")).toMap();
-        Q_EMIT businessChanged();
-        if (reply.contains(QStringLiteral("categories"))) {
-            m_categories = listOf(reply.value(QStringLiteral("categories")));
-            Q_EMIT categoriesChanged();
-        }
-        QVariantList candidates;
-        for (const QVariant &category : std::as_const(m_categories))
-            candidates += listOf(category.toMap().value(QStringLiteral("listings")));
-        if (reply.contains(QStringLiteral("listings")))
-            candidates = listOf(reply.value(QStringLiteral("listings")));
-        QVariantList kept;
-        for (const QVariant &entry : std::as_const(candidates)) {
-            const QVariantMap listing = entry.toMap();
-            if (!m_selectedCategoryId.isEmpty() && textOr(listing, QStringLiteral("category_id")) != m_selectedCategoryId)
-                continue;
-            if (!m_selectedSubcategoryId.isEmpty()
-                && textOr(listing, QStringLiteral("subcategory_id")) != m_selectedSubcategoryId)
-                continue;
-            kept.append(listing);
-        }
-        m_listings.appendPage(kept);
-    } catch (const std::exception &error) {
-        qDebug().noquote() << "Error fetching storefront details: " + QString::fromUtf8(error.what());
+    const ApiResult<Storefront> store = co_await guarded(MarketplaceApi::storefront(m_slug, 1));
+    if (!store.ok()) {
+        if (store.failed())
+            qDebug().noquote() << "Error fetching storefront details: " + store.message();
+        co_return;
     }
+    m_business = store.value().business;
+    Q_EMIT businessChanged();
+    if (store.value().categories) {
+        m_categories = *store.value().categories;
+        Q_EMIT categoriesChanged();
+    }
+    QList<Listing> candidates;
+    for (const QVariant &category : std::as_const(m_categories))
+        candidates += listingsOf(category.toMap().value(QStringLiteral("listings")));
+    if (store.value().listings)
+        candidates = *store.value().listings;
+    QVariantList kept;
+    for (const Listing &candidate : std::as_const(candidates)) {
+        const QVariantMap &listing = candidate.record();
+        if (!m_selectedCategoryId.isEmpty() && textOr(listing, QStringLiteral("category_id")) != m_selectedCategoryId)
+            continue;
+        if (!m_selectedSubcategoryId.isEmpty()
+            && textOr(listing, QStringLiteral("subcategory_id")) != m_selectedSubcategoryId)
+            continue;
+        kept.append(listing);
+    }
+    m_listings.appendPage(kept);
 }
 
 void BusinessStorefrontController::selectCategory(const QString &id)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "marketplace/FavoritesSyncManager.h"
-#include "marketplace/MarketplaceHomeController.h"
+#include "marketplace/ListingListModel.h"
 #include "ui/Controller.h"
 
 #include <QString>

@@ -2,7 +2,7 @@
 
 #include "api/MarketplaceApi.h"
 #include "marketplace/FavoritesSyncManager.h"
-#include "marketplace/MarketplaceHomeController.h"
+#include "marketplace/ListingListModel.h"
 #include "marketplace/MarketplaceNotices.h"
 #include "net/SessionManager.h"
 

@@ -17,20 +17,20 @@ Item {
     FeaturedCarouselState {
         id: show
         controller: band.controller
-        running: band.visible && band.controller !== null && !band.controller.isLoadingFeaturedAds
+        running: band.visible && band.controller !== null && !band.controller.featured.isLoading
         onCurrentIndexChanged: if (view.currentIndex !== show.currentIndex) view.currentIndex = show.currentIndex
     }
 
     AppBusyIndicator {
         anchors.centerIn: parent
-        visible: band.controller !== null && band.controller.isLoadingFeaturedAds
+        visible: band.controller !== null && band.controller.featured.isLoading
         running: visible
     }
 
     ListView {
         id: view
         anchors.fill: parent
-        visible: band.controller !== null && !band.controller.isLoadingFeaturedAds
+        visible: band.controller !== null && !band.controller.featured.isLoading
         orientation: ListView.Horizontal
         snapMode: ListView.SnapOneItem
         highlightRangeMode: ListView.StrictlyEnforceRange

@@ -36,12 +36,13 @@ void FeaturedCarouselState::setController(MarketplaceHomeController *controller)
 {
     if (m_controller == controller)
         return;
-    if (m_controller)
+    if (m_controller) {
         disconnect(m_controller, nullptr, this, nullptr);
+        disconnect(m_controller->featured(), nullptr, this, nullptr);
+    }
     m_controller = controller;
     if (m_controller) {
-        connect(m_controller, &MarketplaceHomeController::featuredAdsChanged, this,
-                &FeaturedCarouselState::slidesChanged);
+        connect(m_controller->featured(), &FeaturedAds::adsChanged, this, &FeaturedCarouselState::slidesChanged);
         connect(m_controller, &MarketplaceHomeController::membershipsChanged, this,
                 &FeaturedCarouselState::slidesChanged);
     }
@@ -73,7 +74,7 @@ QVariantMap FeaturedCarouselState::adSlide(const QVariantMap &ad)
 QVariantList FeaturedCarouselState::slides() const
 {
     QVariantList slides;
-    const QVariantList ads = m_controller ? m_controller->featuredAds() : QVariantList{};
+    const QVariantList ads = m_controller ? m_controller->featured()->ads() : QVariantList{};
     for (const QVariant &ad : ads)
         slides.append(adSlide(ad.toMap()));
     if (ads.isEmpty()) {

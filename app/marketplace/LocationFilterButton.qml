@@ -8,31 +8,31 @@ import Tradvale
 AbstractButton {
     id: button
 
-    property MarketplaceHomeController controller
+    property HomeLocation filter
 
     implicitHeight: 40
     implicitWidth: button.contentItem.implicitWidth + 24
     Accessible.role: Accessible.Button
-    Accessible.name: "Location filter: " + (button.controller ? button.controller.locationButtonText : "")
+    Accessible.name: "Location filter: " + (button.filter ? button.filter.buttonText : "")
     activeFocusOnTab: true
 
     background: Rectangle {
         radius: 10
         color: AppColor.surface
         border.width: 1
-        border.color: button.controller && button.controller.hasActiveFilter ? AppColor.link : AppColor.border
+        border.color: button.filter && button.filter.hasActiveFilter ? AppColor.link : AppColor.border
     }
     contentItem: RowLayout {
         spacing: 6
         AppIcon { name: "place"; size: 18; color: AppColor.link }
         Label {
             Layout.fillWidth: true
-            text: button.controller ? button.controller.locationButtonText : ""
+            text: button.filter ? button.filter.buttonText : ""
             elide: Text.ElideRight
             color: AppColor.label
         }
         Rectangle {
-            visible: button.controller !== null && button.controller.hasActiveFilter
+            visible: button.filter !== null && button.filter.hasActiveFilter
             radius: 6
             color: AppColor.alpha(AppColor.primary, 0.15)
             implicitWidth: 62

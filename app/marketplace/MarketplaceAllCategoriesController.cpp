@@ -31,8 +31,10 @@ QString tileName(const QVariantMap &category)
 void MarketplaceAllCategoriesController::init()
 {
     if (auto *home = Services::find<MarketplaceHomeController>()) {
-        connect(home, &MarketplaceHomeController::categoriesChanged, this, &MarketplaceAllCategoriesController::changed);
-        connect(home, &MarketplaceHomeController::isLoadingChanged, this, &MarketplaceAllCategoriesController::changed);
+        connect(home->categoryStrip(), &HomeCategories::categoriesChanged, this,
+                &MarketplaceAllCategoriesController::changed);
+        connect(home->feed()->pager(), &FeedPager::isLoadingChanged, this,
+                &MarketplaceAllCategoriesController::changed);
     }
 }
 
@@ -71,13 +73,13 @@ void MarketplaceAllCategoriesController::setSearchQuery(const QString &query)
 QVariantList MarketplaceAllCategoriesController::categories() const
 {
     auto *home = Services::find<MarketplaceHomeController>();
-    return home ? home->categories() : QVariantList{};
+    return home ? home->categoryStrip()->categories() : QVariantList{};
 }
 
 bool MarketplaceAllCategoriesController::homeIsLoading() const
 {
     auto *home = Services::find<MarketplaceHomeController>();
-    return home && home->isLoading();
+    return home && home->feed()->pager()->isLoading();
 }
 
 QString MarketplaceAllCategoriesController::headerText() const

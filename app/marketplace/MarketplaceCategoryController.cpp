@@ -5,6 +5,7 @@
 #include "core/Services.h"
 #include "marketplace/AdMixer.h"
 #include "marketplace/FavoriteToggle.h"
+#include "marketplace/MarketplaceHomeController.h"
 #include "orders/OrdersRouteNames.h"
 #include "ui/Navigator.h"
 #include "ui/ShoppingCart.h"
@@ -12,14 +13,7 @@
 #include <QDebug>
 #include <QTimer>
 
-#include <exception>
-
 namespace {
-
-bool isSuccess(const QVariantMap &reply)
-{
-    return reply.value(QStringLiteral("status")).toString() == QLatin1String("success");
-}
 
 QVariantList listOf(const QVariant &value)
 {
@@ -45,7 +39,7 @@ void MarketplaceCategoryController::init()
     m_categoryId = id.isValid() && !id.isNull() ? id.toString() : QString();
     m_categoryName = name.isValid() && !name.isNull() ? name.toString() : QStringLiteral("Category");
     if (auto *home = Services::find<MarketplaceHomeController>()) {
-        for (const QVariant &entry : home->categories()) {
+        for (const QVariant &entry : home->categoryStrip()->categories()) {
             const QVariantMap category = entry.toMap();
             if (category.value(QStringLiteral("id")).toString() == m_categoryId) {
                 m_subcategories = listOf(category.value(QStringLiteral("subcategories")));
@@ -126,33 +120,20 @@ QCoro::Task<> MarketplaceCategoryController::fetchCategoryItems()
         co_return;
     const quint64 generation = ++m_generation;
     setLoading(true);
+    const ApiResult<FeedPage> page = co_await guarded(MarketplaceApi::categoryFeed(feedQuery()));
+    if (generation != m_generation)
+        co_return;
     QVariantList mixed;
-    try {
-        const QVariantMap reply = co_await guarded(MarketplaceApi::getGlobalFeed(feedQuery()));
+    if (!page.ok()) {
+        qDebug().noquote() << "Error fetching category items: " + page.message();
+    } else {
+        const ApiResult<QList<Listing>> sponsored = co_await guarded(MarketplaceApi::sponsored());
+        if (sponsored.failed())
+            qDebug().noquote() << "Error fetching sponsored listings: " + sponsored.message();
         if (generation != m_generation)
             co_return;
-        QVariantList organic;
-        const QVariant data = reply.value(QStringLiteral("data"));
-        if (isSuccess(reply) && data.typeId() == QMetaType::QVariantMap)
-            organic = listOf(data.toMap().value(QStringLiteral("listings")));
-        else if (isSuccess(reply))
-            organic = listOf(data);
-
-        QVariantList sponsored;
-        try {
-            const QVariantMap ads = co_await guarded(MarketplaceApi::getSponsoredFeed());
-            if (isSuccess(ads))
-                sponsored = listOf(ads.value(QStringLiteral("data")));
-        } catch (const std::exception &error) {
-            qDebug().noquote() << "Error fetching sponsored listings: " + QString::fromUtf8(error.what());
-        }
-        if (generation != m_generation)
-            co_return;
-        mixed = AdMixer::mixSponsoredIntoFeed(organic, sponsored);
-    } catch (const std::exception &error) {
-        if (generation != m_generation)
-            co_return;
-        qDebug().noquote() << "Error fetching category items: " + QString::fromUtf8(error.what());
+        mixed = AdMixer::mixSponsoredIntoFeed(recordsOf(page.value().listings),
+                                              sponsored.ok() ? recordsOf(sponsored.value()) : QVariantList{});
     }
     m_listings.replacePage(mixed);
     setLoading(false);

@@ -2,7 +2,8 @@
 
 #include "api/MarketplaceApi.h"
 #include "marketplace/FavoritesSyncManager.h"
-#include "marketplace/MarketplaceHomeController.h"
+#include "marketplace/HomeSearch.h"
+#include "marketplace/ListingListModel.h"
 #include "ui/Controller.h"
 
 #include <QString>
@@ -72,10 +73,10 @@ public:
     QString searchQuery() const { return m_searchQuery; }
     QString selectedItemType() const { return m_selectedItemType; }
     QString sortBy() const { return m_sortBy; }
-    QString sortLabel() const { return MarketplaceHomeController::sortLabelOf(m_sortBy); }
+    QString sortLabel() const { return HomeSearch::sortLabelOf(m_sortBy); }
     QString viewMode() const { return m_viewMode; }
     int cartCount() const;
-    static QVariantList sortChoices() { return MarketplaceHomeController::sortChoices(); }
+    static QVariantList sortChoices() { return HomeSearch::sortChoices(); }
 
     Step favoriteStep() const override { return Step::Category; }
     void applyFavoriteStatus(const QString &listingId, bool isFavorite) override;

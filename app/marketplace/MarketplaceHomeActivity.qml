@@ -26,12 +26,12 @@ AppPage {
     // Both search fields show the controller's query: the results' clear
     // button empties them too, and a resize keeps what was typed.
     Connections {
-        target: page.c
-        function onSearchQueryChanged() {
-            if (wideSearch.text !== page.c.searchQuery)
-                wideSearch.text = page.c.searchQuery
-            if (narrowSearch.text !== page.c.searchQuery)
-                narrowSearch.text = page.c.searchQuery
+        target: page.c.searchPanel
+        function onQueryChanged() {
+            if (wideSearch.text !== page.c.searchPanel.query)
+                wideSearch.text = page.c.searchPanel.query
+            if (narrowSearch.text !== page.c.searchPanel.query)
+                narrowSearch.text = page.c.searchPanel.query
         }
     }
 
@@ -82,7 +82,7 @@ AppPage {
                         leadingIcon: "search"
                         onTextEdited: page.c.search(wideSearch.text)
                     }
-                    LocationFilterButton { controller: page.c; Layout.maximumWidth: 220; onClicked: locationSheet.shown = true }
+                    LocationFilterButton { filter: page.c.location; Layout.maximumWidth: 220; onClicked: locationSheet.shown = true }
                 }
             }
             AppIconButton {
@@ -169,7 +169,7 @@ AppPage {
                     MenuSeparator {}
                     MenuItem { Accessible.role: Accessible.MenuItem; Accessible.name: text; text: "Switch Business  ›"; onTriggered: switchTimer.restart() }
                     MenuItem { Accessible.role: Accessible.MenuItem; Accessible.name: text; text: page.c.appearanceText; onTriggered: page.c.toggleAppearance() }
-                    MenuItem { Accessible.role: Accessible.MenuItem; Accessible.name: text; text: page.c.locationMenuText; onTriggered: locationSheet.shown = true }
+                    MenuItem { Accessible.role: Accessible.MenuItem; Accessible.name: text; text: page.c.location.menuText; onTriggered: locationSheet.shown = true }
                     MenuSeparator {}
                     MenuItem { Accessible.role: Accessible.MenuItem; Accessible.name: text; text: "Profile"; onTriggered: page.c.openProfile() }
                     MenuItem { Accessible.role: Accessible.MenuItem; Accessible.name: text; text: "Settings"; onTriggered: page.c.openSettings() }
@@ -425,7 +425,7 @@ AppPage {
                     leadingIcon: "search"
                     onTextEdited: page.c.search(narrowSearch.text)
                 }
-                LocationFilterButton { controller: page.c; Layout.fillWidth: true; onClicked: locationSheet.shown = true }
+                LocationFilterButton { filter: page.c.location; Layout.fillWidth: true; onClicked: locationSheet.shown = true }
             }
 
             Flickable {
@@ -448,28 +448,28 @@ AppPage {
 
                     // -- Home content
                     FeaturedCarousel {
-                        visible: !page.c.isSearchMode
+                        visible: !page.c.searchPanel.isSearchMode
                         Layout.fillWidth: true
                         controller: page.c
                     }
                     RowLayout {
-                        visible: !page.c.isSearchMode
+                        visible: !page.c.searchPanel.isSearchMode
                         Layout.fillWidth: true
                         Label { text: "Categories"; Layout.fillWidth: true; font.bold: true; font.pixelSize: 17; color: AppColor.label; Accessible.role: Accessible.Heading }
                         AppButton {
-                            visible: page.c.seeAllText.length > 0
+                            visible: page.c.categoryStrip.seeAllText.length > 0
                             variant: "text"
-                            text: page.c.seeAllText
-                            onClicked: page.c.openAllCategories()
+                            text: page.c.categoryStrip.seeAllText
+                            onClicked: page.c.categoryStrip.openAllCategories()
                         }
                     }
                     Label {
-                        visible: !page.c.isSearchMode && page.c.categories.length === 0
+                        visible: !page.c.searchPanel.isSearchMode && page.c.categoryStrip.categories.length === 0
                         text: "No categories available"
                         color: AppColor.textSecondary
                     }
                     Flickable {
-                        visible: !page.c.isSearchMode && page.c.categories.length > 0
+                        visible: !page.c.searchPanel.isSearchMode && page.c.categoryStrip.categories.length > 0
                         Layout.fillWidth: true
                         Layout.preferredHeight: 104
                         contentWidth: categoryRow.implicitWidth
@@ -479,7 +479,7 @@ AppPage {
                             id: categoryRow
                             spacing: 8
                             Repeater {
-                                model: page.c.shownCategories
+                                model: page.c.categoryStrip.shownCategories
                                 delegate: AbstractButton {
                                     id: tile
                                     required property var modelData
@@ -510,69 +510,69 @@ AppPage {
                                     }
                                 }
                                 onItemAdded: (index, item) => (item as AbstractButton).clicked.connect(
-                                    () => page.c.openCategory(page.c.shownCategories[index]))
+                                    () => page.c.categoryStrip.openShown(index))
                             }
                         }
                     }
                     RowLayout {
-                        visible: !page.c.isSearchMode
+                        visible: !page.c.searchPanel.isSearchMode
                         Layout.fillWidth: true
                         Label { text: "Listings"; Layout.fillWidth: true; font.bold: true; font.pixelSize: 17; color: AppColor.label; Accessible.role: Accessible.Heading }
                         ViewModeToggleWidget { currentMode: page.c.viewMode; onModePicked: mode => page.c.setViewMode(mode) }
-                        AppButton { variant: "text"; text: "Refresh"; onClicked: page.c.refresh() }
+                        AppButton { variant: "text"; text: "Refresh"; onClicked: page.c.feed.refresh() }
                     }
                     AppBusyIndicator {
-                        visible: !page.c.isSearchMode && page.c.isLoading
+                        visible: !page.c.searchPanel.isSearchMode && page.c.feed.pager.isLoading
                         running: visible
                         Layout.alignment: Qt.AlignHCenter
                     }
                     Label {
-                        visible: !page.c.isSearchMode && !page.c.isLoading && page.c.publicListings.count === 0
+                        visible: !page.c.searchPanel.isSearchMode && !page.c.feed.pager.isLoading && page.c.feed.pager.rows.count === 0
                         text: "No public listings found."
                         color: AppColor.textSecondary
                     }
                     ListingGrid {
                         id: feedGrid
                         objectName: "feedGrid"
-                        visible: !page.c.isSearchMode
+                        visible: !page.c.searchPanel.isSearchMode
                         controller: page.c
-                        model: page.c.publicListings
+                        model: page.c.feed.pager.rows
                         mode: page.c.viewMode
                         gridColumns: page.columns
                         viewTop: body.contentY - feedGrid.y - bodyColumn.y
                         viewHeight: body.height
                     }
                     AppBusyIndicator {
-                        visible: !page.c.isSearchMode && page.c.isLoadingMore
+                        visible: !page.c.searchPanel.isSearchMode && page.c.feed.pager.isLoadingMore
                         running: visible
                         Layout.alignment: Qt.AlignHCenter
                     }
 
                     // -- Search results
                     SearchResultsView {
-                        visible: page.c.isSearchMode
+                        visible: page.c.searchPanel.isSearchMode
                         Layout.fillWidth: true
                         controller: page.c
                     }
                     ListingGrid {
                         id: resultsGrid
                         objectName: "resultsGrid"
-                        visible: page.c.isSearchMode && page.c.selectedItemType !== "STORE" && !page.c.isSearching
+                        visible: page.c.searchPanel.isSearchMode && page.c.searchPanel.selectedItemType !== "STORE" && !page.c.searchPanel.results.isLoading
                         controller: page.c
-                        model: page.c.listingResults
+                        model: page.c.searchPanel.results.rows
                         mode: page.c.viewMode
                         gridColumns: page.columns
                         viewTop: body.contentY - resultsGrid.y - bodyColumn.y
                         viewHeight: body.height
                     }
                     RowLayout {
-                        visible: page.c.isSearchMode && page.c.isLoadingMoreSearch
+                        visible: page.c.searchPanel.isSearchMode && page.c.searchPanel.results.isLoadingMore
                         Layout.alignment: Qt.AlignHCenter
                         AppBusyIndicator { running: parent.visible; implicitWidth: 24; implicitHeight: 24 }
                         Label { text: "Loading more results..."; color: AppColor.textSecondary }
                     }
                     Label {
-                        visible: page.c.isSearchMode && !page.c.isLoadingMoreSearch && page.c.showsEndOfResults && page.c.selectedItemType !== "STORE"
+                        visible: page.c.searchPanel.isSearchMode && !page.c.searchPanel.results.isLoadingMore && page.c.searchPanel.showsEndOfResults && page.c.searchPanel.selectedItemType !== "STORE"
                         Layout.alignment: Qt.AlignHCenter
                         text: "— You've reached the end of the results —"
                         font.italic: true

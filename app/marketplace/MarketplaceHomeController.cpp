@@ -8,8 +8,6 @@
 #include "core/Async.h"
 #include "core/Observable.h"
 #include "core/Services.h"
-#include "marketplace/AdMixer.h"
-#include "marketplace/ListingCard.h"
 #include "marketplace/MarketplaceRouteNames.h"
 #include "net/AppConfig.h"
 #include "net/SessionManager.h"
@@ -25,125 +23,6 @@
 #include <QDebug>
 #include <QTimer>
 #include <QUrl>
-
-#include <cmath>
-#include <exception>
-
-namespace {
-
-const QString kStatus = QStringLiteral("status");
-const QString kData = QStringLiteral("data");
-
-bool isSuccess(const QVariantMap &reply)
-{
-    return reply.value(kStatus).toString() == QLatin1String("success");
-}
-
-bool hasData(const QVariantMap &reply)
-{
-    const QVariant data = reply.value(kData);
-    return data.isValid() && !data.isNull();
-}
-
-QVariantList listOf(const QVariant &value)
-{
-    return value.typeId() == QMetaType::QVariantList ? value.toList() : QVariantList{};
-}
-
-std::optional<int> intOf(const QVariantMap &reply, const QString &key)
-{
-    const QVariant value = reply.value(key);
-    bool ok = false;
-    const int number = value.toInt(&ok);
-    if (!value.isValid() || value.isNull() || !ok)
-        return std::nullopt;
-    return number;
-}
-
-void log(const char *what, const std::exception &error)
-{
-    qDebug().noquote() << QString::fromLatin1(what) + QString::fromUtf8(error.what());
-}
-
-const QList<std::pair<QString, QString>> &sortTable()
-{
-    static const QList<std::pair<QString, QString>> table{
-        {QStringLiteral("distance_asc"), QStringLiteral("Nearest to Me")},
-        {QStringLiteral("newest"), QStringLiteral("Newest")},
-        {QStringLiteral("price_asc"), QStringLiteral("Price: Low to High")},
-        {QStringLiteral("price_desc"), QStringLiteral("Price: High to Low")},
-        {QStringLiteral("popular"), QStringLiteral("Popular")},
-    };
-    return table;
-}
-
-} // namespace
-
-// ---- ListingListModel
-
-ListingListModel::ListingListModel(QObject *parent)
-    : KeyedListModel(rowKey,
-                     {QStringLiteral("id"), QStringLiteral("is_favorite"), QStringLiteral("name"), staggeredHeightKey},
-                     parent)
-{
-}
-
-namespace {
-
-QVariantMap rowOf(const QVariant &record, quint64 row)
-{
-    QVariantMap map = record.toMap();
-    map.insert(ListingListModel::rowKey, QString::number(row));
-    // Known before drawing, so the grid places the card without measuring it.
-    QString cardId = Listing::idOf(map);
-    if (cardId.isEmpty())
-        cardId = map.value(QStringLiteral("name")).toString();
-    map.insert(ListingListModel::staggeredHeightKey, ListingCard::staggeredHeight(cardId));
-    return map;
-}
-
-} // namespace
-
-void ListingListModel::appendPage(const QVariantList &records)
-{
-    QList<QVariantMap> rows;
-    rows.reserve(records.size());
-    for (const QVariant &record : records)
-        rows.append(rowOf(record, m_nextRow++));
-    append(rows);
-}
-
-void ListingListModel::replacePage(const QVariantList &records)
-{
-    QList<QVariantMap> rows;
-    rows.reserve(records.size());
-    for (const QVariant &record : records)
-        rows.append(rowOf(record, m_nextRow++));
-    replaceAll(rows);
-}
-
-QVariantList ListingListModel::records() const
-{
-    QVariantList all;
-    all.reserve(count());
-    for (int row = 0; row < count(); ++row) {
-        QVariantMap record = at(row);
-        record.remove(rowKey);
-        record.remove(staggeredHeightKey);
-        all.append(record);
-    }
-    return all;
-}
-
-std::optional<QVariantMap> ListingListModel::firstWithId(const QString &listingId) const
-{
-    for (int row = 0; row < count(); ++row) {
-        const QVariantMap &record = at(row);
-        if (Listing::isListing(record, listingId))
-            return record;
-    }
-    return std::nullopt;
-}
 
 // ---- MarketplaceHomeHeader
 
@@ -162,15 +41,17 @@ void MarketplaceHomeHeader::setUserAvatarUrl(const QString &url)
 // ---- MarketplaceHomeController
 
 MarketplaceHomeController::MarketplaceHomeController(QObject *parent)
-    : Controller(parent), m_header(this), m_publicListings(this), m_listingResults(this)
+    : Controller(parent)
+    , m_header(this)
+    , m_feed(new HomeFeed([this] { return feedQuery(); }, this))
+    , m_search(new HomeSearch([this] { return placeQuery(); }, this))
+    , m_featured(new FeaturedAds(this))
+    , m_categories(new HomeCategories(this))
+    , m_locationButton(new HomeLocation(this))
 {
-    connect(&m_listingResults, &KeyedListModel::countChanged, this, &MarketplaceHomeController::searchHeadingChanged);
-    connect(this, &MarketplaceHomeController::searchTotalChanged, this,
-            &MarketplaceHomeController::searchHeadingChanged);
-    connect(this, &MarketplaceHomeController::searchQueryChanged, this,
-            &MarketplaceHomeController::searchHeadingChanged);
-    connect(this, &MarketplaceHomeController::hasMoreSearchChanged, this,
-            &MarketplaceHomeController::searchHeadingChanged);
+    connect(m_search, &HomeSearch::reloadWanted, this, &MarketplaceHomeController::scheduleReload);
+    connect(m_locationButton, &HomeLocation::reloadWanted, this, &MarketplaceHomeController::scheduleReload);
+    connect(m_locationButton, &HomeLocation::sortPicked, m_search, &HomeSearch::takeSort);
 }
 
 MarketplaceHomeController::~MarketplaceHomeController()
@@ -182,6 +63,7 @@ MarketplaceHomeController::~MarketplaceHomeController()
 void MarketplaceHomeController::init()
 {
     m_location = UserLocationService::ensureRegistered();
+    m_search->setLocation(m_location);
     FavoritesSyncManager::join(this);
     Services::add<MarketplaceHeader>(&m_header);
 
@@ -200,54 +82,28 @@ void MarketplaceHomeController::init()
         setUserAvatarUrl(SessionManager::getUserAvatarUrl());
     }
 
-    launch(fetchFeaturedAds(), QStringLiteral("Error fetching featured ads"));
-    launch(fetchPublicListings(), QStringLiteral("Error fetching public listings"));
-    launch(fetchCategories(), QStringLiteral("Error fetching categories"));
+    m_featured->launch(m_featured->fetchFeaturedAds(), QStringLiteral("Error fetching featured ads"));
+    m_feed->launch(m_feed->fetchPublicListings(), QStringLiteral("Error fetching public listings"));
+    m_categories->launch(m_categories->fetchCategories(), QStringLiteral("Error fetching categories"));
 
     // Every change of place, radius or sort reloads what is shown; several
     // changes of one Apply end in one request.
-    const auto watch = [this](auto signal) {
-        m_watches << connect(m_location, signal, this, [this] {
-            Q_EMIT locationChanged();
-            scheduleReload();
-        });
-    };
-    watch(&UserLocationService::latitudeChanged);
-    watch(&UserLocationService::longitudeChanged);
-    watch(&UserLocationService::selectedCountryChanged);
-    watch(&UserLocationService::selectedStateChanged);
-    watch(&UserLocationService::selectedCityChanged);
-    watch(&UserLocationService::maxDistanceKmChanged);
-    m_watches << connect(m_location, &UserLocationService::sortByChanged, this, [this] {
-        if (!m_location->sortBy().isEmpty())
-            assignAndNotify(this, m_sortBy, m_location->sortBy(), &MarketplaceHomeController::sortByChanged);
-        Q_EMIT locationChanged();
-        scheduleReload();
-    });
-    m_watches << connect(m_location, &UserLocationService::locationLabelChanged, this,
-                         &MarketplaceHomeController::locationChanged);
+    m_locationButton->watch(m_location);
 }
 
 void MarketplaceHomeController::close()
 {
-    for (const auto &connection : std::as_const(m_watches))
-        disconnect(connection);
-    m_watches.clear();
+    m_locationButton->stop();
+    for (Controller *part : std::initializer_list<Controller *>{m_feed, m_search, m_featured, m_categories})
+        part->shutDown();
     FavoritesSyncManager::leave(this);
     Services::remove<MarketplaceHeader>({}, &m_header);
 }
 
-FeedQuery MarketplaceHomeController::feedQuery(bool forSearch) const
+FeedQuery MarketplaceHomeController::placeQuery() const
 {
     FeedQuery query;
-    if (!m_searchQuery.isEmpty())
-        query.search = m_searchQuery;
-    if (!m_selectedItemType.isEmpty())
-        query.itemType = m_selectedItemType;
-    query.sortBy = m_sortBy;
     if (m_location) {
-        if (!forSearch && !m_location->sortBy().isEmpty())
-            query.sortBy = m_location->sortBy();
         query.latitude = m_location->latitude();
         query.longitude = m_location->longitude();
         query.country = m_location->selectedCountry();
@@ -256,6 +112,17 @@ FeedQuery MarketplaceHomeController::feedQuery(bool forSearch) const
         query.maxDistanceKm = m_location->maxDistanceKm();
     }
     query.limit = pageSize;
+    return query;
+}
+
+FeedQuery MarketplaceHomeController::feedQuery() const
+{
+    FeedQuery query = placeQuery();
+    if (!m_search->query().isEmpty())
+        query.search = m_search->query();
+    if (!m_search->selectedItemType().isEmpty())
+        query.itemType = m_search->selectedItemType();
+    query.sortBy = m_location && !m_location->sortBy().isEmpty() ? m_location->sortBy() : m_search->sortBy();
     return query;
 }
 
@@ -273,241 +140,14 @@ void MarketplaceHomeController::runReload()
     if (isClosed())
         return;
     if (isSearchMode())
-        launch(performSearch(m_searchQuery), QStringLiteral("Error searching listings"));
+        m_search->rerun();
     else
-        launch(fetchPublicListings(), QStringLiteral("Error fetching public listings"));
+        m_feed->refresh();
 }
 
 void MarketplaceHomeController::reloadAfterFilter()
 {
     scheduleReload();
-}
-
-QCoro::Task<QVariantList> MarketplaceHomeController::fetchSponsoredForPage()
-{
-    try {
-        const QVariantMap reply = co_await guarded(MarketplaceApi::getSponsoredFeed());
-        if (isSuccess(reply) && hasData(reply))
-            co_return listOf(reply.value(kData));
-    } catch (const std::exception &) {
-        // A page is shown without sponsored items rather than not at all.
-    }
-    co_return QVariantList{};
-}
-
-QCoro::Task<> MarketplaceHomeController::fetchPublicListings()
-{
-    m_feedStarted = true;
-    const quint64 generation = ++m_feedGeneration;
-    // A superseded run leaves the flag to the newer one: clearing it would
-    // let a load-more append to the old feed before the new first page.
-    BusyScope busy([setLoading = busySetter(&MarketplaceHomeController::setLoading),
-                    self = QPointer<MarketplaceHomeController>(this), generation](bool on) {
-        if (on || (self && generation == self->m_feedGeneration))
-            setLoading(on);
-    });
-    setCurrentPage(1);
-    setHasMore(true);
-    setLoadingMore(false); // a load-more still in flight belongs to the old feed and is dropped
-
-    QVariantList page;
-    std::optional<int> pages;
-    bool pageOk = false;
-    try {
-        FeedQuery query = feedQuery(false);
-        query.page = 1;
-        const QVariantMap reply = co_await guarded(MarketplaceApi::getGlobalFeed(query));
-        if (generation != m_feedGeneration)
-            co_return;
-        if (isSuccess(reply) && hasData(reply)) {
-            page = listOf(reply.value(kData));
-            pages = intOf(reply, QStringLiteral("pages"));
-            pageOk = true;
-        }
-    } catch (const std::exception &error) {
-        log("Error fetching public listings: ", error);
-    }
-    if (generation != m_feedGeneration)
-        co_return;
-
-    QVariantList sponsored;
-    try {
-        const QVariantMap reply = co_await guarded(MarketplaceApi::getSponsoredFeed());
-        if (generation != m_feedGeneration)
-            co_return;
-        if (isSuccess(reply) && hasData(reply)) {
-            if (reply.value(kData).typeId() != QMetaType::QVariantList)
-                throw std::runtime_error("sponsored \"data\" is not a list");
-            sponsored = reply.value(kData).toList();
-        }
-    } catch (const std::exception &error) {
-        log("Error fetching sponsored listings: ", error);
-        sponsored.clear();
-    }
-    if (generation != m_feedGeneration)
-        co_return;
-
-    if (pageOk) {
-        setTotalPages(pages.value_or(1));
-        setHasMore(m_currentPage < m_totalPages && !page.isEmpty());
-    }
-    setSponsoredListings(sponsored);
-    busy.release();
-    m_publicListings.replacePage(AdMixer::mixSponsoredIntoFeed(page, sponsored));
-}
-
-QCoro::Task<> MarketplaceHomeController::loadMorePublicListings()
-{
-    if (m_isLoadingMore || !m_hasMore || m_isLoading)
-        co_return;
-    const quint64 generation = m_feedGeneration;
-    setLoadingMore(true);
-    const int nextPage = m_currentPage + 1;
-    try {
-        FeedQuery query = feedQuery(false);
-        query.page = nextPage;
-        const QVariantMap reply = co_await guarded(MarketplaceApi::getGlobalFeed(query));
-        const QVariantList sponsored = co_await fetchSponsoredForPage();
-        if (generation != m_feedGeneration)
-            co_return; // a newer first page has replaced the feed: never append to it
-        if (!isSuccess(reply) || !hasData(reply)) {
-            setHasMore(false);
-        } else {
-            const QVariantList page = listOf(reply.value(kData));
-            if (const auto pages = intOf(reply, QStringLiteral("pages")))
-                setTotalPages(*pages);
-            if (nextPage >= m_totalPages || page.isEmpty())
-                setHasMore(false);
-            if (!page.isEmpty()) {
-                m_publicListings.appendPage(AdMixer::mixSponsoredIntoFeed(page, sponsored));
-                setCurrentPage(nextPage);
-            }
-        }
-    } catch (const std::exception &error) {
-        if (generation == m_feedGeneration) {
-            log("Error loading more public listings: ", error);
-            setHasMore(false);
-        }
-    }
-    if (generation == m_feedGeneration)
-        setLoadingMore(false);
-}
-
-QCoro::Task<> MarketplaceHomeController::performSearch(QString query, bool isLoadMore)
-{
-    setSearchQuery(query);
-    if (query.trimmed().isEmpty()) {
-        ++m_searchGeneration; // whatever is still on its way belongs to an older text
-        setStoreResults({});
-        m_listingResults.clear();
-        setSearchTotal(0);
-        setSearchPage(1);
-        m_searchTotalPages = 1;
-        setHasMoreSearch(true);
-        setSearching(false);
-        setLoadingMoreSearch(false);
-        co_return;
-    }
-
-    quint64 generation = m_searchGeneration;
-    if (isLoadMore) {
-        if (m_isLoadingMoreSearch || !m_hasMoreSearch)
-            co_return;
-        setLoadingMoreSearch(true);
-        setSearchPage(m_searchPage + 1);
-    } else {
-        generation = ++m_searchGeneration;
-        setLoadingMoreSearch(false);
-        setSearching(true);
-        setSearchPage(1);
-        setHasMoreSearch(true);
-        m_listingResults.clear();
-        try {
-            const QVariantMap reply = co_await guarded(MarketplaceApi::searchBusinesses(query));
-            if (generation != m_searchGeneration)
-                co_return;
-            setStoreResults(isSuccess(reply) && hasData(reply) ? listOf(reply.value(kData)) : QVariantList{});
-        } catch (const std::exception &error) {
-            if (generation != m_searchGeneration)
-                co_return;
-            log("Error searching businesses: ", error);
-            setStoreResults({});
-        }
-    }
-    const auto stillCurrent = [this, generation] { return generation == m_searchGeneration; };
-
-    try {
-        FeedQuery feed = feedQuery(true);
-        feed.search = query;
-        feed.page = m_searchPage;
-        const QVariantMap reply = co_await guarded(MarketplaceApi::getGlobalFeed(feed));
-        const QVariantList sponsored = co_await fetchSponsoredForPage();
-        if (!stillCurrent())
-            co_return;
-        if (!isSuccess(reply) || !hasData(reply)) {
-            if (!isLoadMore)
-                m_listingResults.clear();
-            setHasMoreSearch(false);
-        } else {
-            const QVariantList results = listOf(reply.value(kData));
-            setSearchTotal(intOf(reply, QStringLiteral("total")).value_or(int(results.size())));
-            m_searchTotalPages = intOf(reply, QStringLiteral("pages")).value_or(1);
-            if (m_searchPage >= m_searchTotalPages || results.isEmpty())
-                setHasMoreSearch(false);
-            const QVariantList mixed = AdMixer::mixSponsoredIntoFeed(results, sponsored);
-            if (isLoadMore)
-                m_listingResults.appendPage(mixed);
-            else
-                m_listingResults.replacePage(mixed);
-        }
-    } catch (const std::exception &error) {
-        if (!stillCurrent())
-            co_return;
-        log("Error searching listings: ", error);
-        if (!isLoadMore)
-            m_listingResults.clear();
-        setHasMoreSearch(false);
-    }
-    if (stillCurrent()) {
-        setSearching(false);
-        setLoadingMoreSearch(false);
-    }
-}
-
-QCoro::Task<> MarketplaceHomeController::loadMoreSearchResults()
-{
-    if (!m_searchQuery.trimmed().isEmpty())
-        co_await performSearch(m_searchQuery, true);
-}
-
-QCoro::Task<> MarketplaceHomeController::fetchFeaturedAds()
-{
-    auto busy = holdBusy(&MarketplaceHomeController::setLoadingFeaturedAds);
-    QVariantList ads;
-    try {
-        const QVariantMap reply = co_await guarded(MarketplaceApi::getFeaturedAds());
-        if (isSuccess(reply) && hasData(reply)) {
-            if (reply.value(kData).typeId() != QMetaType::QVariantList)
-                throw std::runtime_error("featured ads \"data\" is not a list");
-            ads = reply.value(kData).toList();
-        }
-    } catch (const std::exception &error) {
-        log("Error fetching featured ads: ", error);
-        ads.clear();
-    }
-    assignAndNotify(this, m_featuredAds, ads, &MarketplaceHomeController::featuredAdsChanged);
-}
-
-QCoro::Task<> MarketplaceHomeController::fetchCategories()
-{
-    try {
-        const QVariantMap reply = co_await guarded(MarketplaceApi::getGlobalCategories());
-        if (isSuccess(reply) && hasData(reply))
-            assignAndNotify(this, m_categories, listOf(reply.value(kData)),
-                            &MarketplaceHomeController::categoriesChanged);
-    } catch (const std::exception &error) {
-        log("Error fetching categories: ", error);
-    }
 }
 
 QCoro::Task<> MarketplaceHomeController::toggleFavorite(QString listingId)
@@ -518,10 +158,10 @@ QCoro::Task<> MarketplaceHomeController::toggleFavorite(QString listingId)
         co_return;
     }
     bool current = false;
-    if (const auto record = m_publicListings.firstWithId(listingId))
+    if (const auto record = m_feed->pager()->rows()->firstWithId(listingId))
         current = record->value(QStringLiteral("is_favorite")).toBool();
     else if (const auto sponsored = [&]() -> std::optional<QVariantMap> {
-                 for (const QVariant &item : std::as_const(m_sponsoredListings)) {
+                 for (const QVariant &item : m_feed->sponsoredListings()) {
                      const QVariantMap map = item.toMap();
                      if (Listing::isListing(map, listingId))
                          return map;
@@ -529,7 +169,7 @@ QCoro::Task<> MarketplaceHomeController::toggleFavorite(QString listingId)
                  return std::nullopt;
              }())
         current = sponsored->value(QStringLiteral("is_favorite")).toBool();
-    else if (const auto result = m_listingResults.firstWithId(listingId))
+    else if (const auto result = m_search->results()->rows()->firstWithId(listingId))
         current = result->value(QStringLiteral("is_favorite")).toBool();
 
     FavoritesSyncManager::updateFavoriteStatus(listingId, !current);
@@ -559,49 +199,18 @@ QCoro::Task<> MarketplaceHomeController::toggleFavorite(QString listingId)
 
 void MarketplaceHomeController::applyFavoriteStatus(const QString &listingId, bool isFavorite)
 {
-    FavoritesSyncManager::toggleInList(m_publicListings, listingId, isFavorite);
-    QVariantList sponsored = m_sponsoredListings;
+    FavoritesSyncManager::toggleInList(*m_feed->pager()->rows(), listingId, isFavorite);
+    QVariantList sponsored = m_feed->sponsoredListings();
     if (FavoritesSyncManager::toggleInList(sponsored, listingId, isFavorite))
-        setSponsoredListings(sponsored);
-    FavoritesSyncManager::toggleInList(m_listingResults, listingId, isFavorite);
+        m_feed->setSponsoredListings(sponsored);
+    FavoritesSyncManager::toggleInList(*m_search->results()->rows(), listingId, isFavorite);
 }
 
 // ---- Page actions
 
 void MarketplaceHomeController::search(const QString &text)
 {
-    launch(performSearch(text), QStringLiteral("Error searching listings"));
-}
-
-void MarketplaceHomeController::refresh()
-{
-    launch(fetchPublicListings(), QStringLiteral("Error fetching public listings"));
-}
-
-void MarketplaceHomeController::updateFilter(const QVariant &itemType, const QVariant &sortBy)
-{
-    if (itemType.isValid() && !itemType.isNull())
-        assignAndNotify(this, m_selectedItemType, itemType.toString(),
-                        &MarketplaceHomeController::selectedItemTypeChanged);
-    if (sortBy.isValid() && !sortBy.isNull()) {
-        assignAndNotify(this, m_sortBy, sortBy.toString(), &MarketplaceHomeController::sortByChanged);
-        if (m_location)
-            m_location->setSortBy(sortBy.toString()); // its watcher asks for the same merged reload
-    }
-    if (isSearchMode())
-        scheduleReload();
-}
-
-void MarketplaceHomeController::selectItemType(const QString &itemType)
-{
-    if (itemType == m_selectedItemType)
-        return; // the chip already chosen does nothing
-    updateFilter(itemType, QVariant());
-}
-
-void MarketplaceHomeController::selectSort(const QString &sortBy)
-{
-    updateFilter(QVariant(), sortBy);
+    m_search->launch(m_search->performSearch(text), QStringLiteral("Error searching listings"));
 }
 
 void MarketplaceHomeController::tapFavorite(const QString &listingId)
@@ -636,26 +245,16 @@ QUrl MarketplaceHomeController::currentTabView() const
 
 void MarketplaceHomeController::onScroll(double pixels, double maxScrollExtent)
 {
-    if (pixels < maxScrollExtent - loadMoreDistance || !m_feedStarted)
+    // The page is built before init() runs, and its first layout reports a
+    // scroll area with nothing to scroll: no next page before the first.
+    if (pixels < maxScrollExtent - loadMoreDistance || !m_feed->pager()->started())
         return;
     if (isSearchMode()) {
-        if (m_hasMoreSearch && !m_isLoadingMoreSearch && !m_isSearching)
-            launch(loadMoreSearchResults(), QStringLiteral("Error searching listings"));
-    } else if (m_hasMore && !m_isLoadingMore && !m_isLoading) {
-        launch(loadMorePublicListings(), QStringLiteral("Error loading more public listings"));
+        if (m_search->results()->canLoadMore())
+            m_search->loadMore();
+    } else if (m_feed->pager()->canLoadMore()) {
+        m_feed->loadMore();
     }
-}
-
-void MarketplaceHomeController::openCategory(const QVariantMap &category)
-{
-    Navigator::instance().push(QString::fromLatin1(MarketplaceRoutes::marketplaceCategory),
-                               QVariantMap{{QStringLiteral("id"), category.value(QStringLiteral("id"))},
-                                           {QStringLiteral("name"), category.value(QStringLiteral("name"))}});
-}
-
-void MarketplaceHomeController::openAllCategories()
-{
-    Navigator::instance().push(QString::fromLatin1(MarketplaceRoutes::marketplaceAllCategories));
 }
 
 void MarketplaceHomeController::openStore(const QVariantMap &store)
@@ -808,33 +407,7 @@ QVariantList MarketplaceHomeController::memberships() const
     return memberships && SessionManager::isLoggedIn() ? memberships->memberships() : QVariantList{};
 }
 
-QString MarketplaceHomeController::locationMenuText() const
-{
-    QString label = locationButtonText();
-    const int radius = label.indexOf(QStringLiteral(" • "));
-    if (radius >= 0)
-        label.truncate(radius);
-    return QStringLiteral("Location: ") + label;
-}
-
 // ---- Derived values
-
-QVariantList MarketplaceHomeController::sortChoices()
-{
-    QVariantList choices;
-    for (const auto &[key, label] : sortTable())
-        choices.append(QVariantMap{{QStringLiteral("key"), key}, {QStringLiteral("label"), label}});
-    return choices;
-}
-
-QString MarketplaceHomeController::sortLabelOf(const QString &key)
-{
-    for (const auto &[choice, label] : sortTable()) {
-        if (choice == key)
-            return label;
-    }
-    return sortTable().first().second;
-}
 
 QVariantMap MarketplaceHomeController::storefrontArguments(const QVariantMap &store)
 {
@@ -885,41 +458,6 @@ bool MarketplaceHomeController::isLoggedIn() const
     return SessionManager::isLoggedIn();
 }
 
-QString MarketplaceHomeController::seeAllText() const
-{
-    return m_categories.size() > 8 ? QStringLiteral("See All (%1)").arg(m_categories.size()) : QString();
-}
-
-QString MarketplaceHomeController::searchHeading() const
-{
-    const int shown = m_searchTotal >= 1 ? m_searchTotal : m_listingResults.count();
-    return QStringLiteral("Found %1 items matching \"%2\"").arg(shown).arg(m_searchQuery);
-}
-
-QString MarketplaceHomeController::locationButtonText() const
-{
-    QString label;
-    if (m_location) {
-        label = m_location->selectedCity().value_or(QString());
-        if (label.isEmpty())
-            label = m_location->selectedState().value_or(QString());
-        if (label.isEmpty())
-            label = m_location->selectedCountry().value_or(QString());
-        if (label.isEmpty())
-            label = m_location->locationLabel();
-    }
-    if (label.isEmpty() || label == UserLocationService::detectingLabel)
-        label = QStringLiteral("Current Location");
-    if (m_location && m_location->maxDistanceKm())
-        label += QStringLiteral(" • %1km").arg(qint64(std::trunc(*m_location->maxDistanceKm()))); // fraction dropped
-    return label;
-}
-
-bool MarketplaceHomeController::hasActiveFilter() const
-{
-    return m_location && m_location->hasActiveFilter();
-}
-
 // ---- Setters
 
 void MarketplaceHomeController::setUserName(const QString &name)
@@ -931,61 +469,4 @@ void MarketplaceHomeController::setUserName(const QString &name)
 void MarketplaceHomeController::setUserAvatarUrl(const QString &url)
 {
     assignAndNotify(this, m_userAvatarUrl, url, &MarketplaceHomeController::userAvatarUrlChanged);
-}
-
-void MarketplaceHomeController::setLoading(bool on)
-{
-    assignAndNotify(this, m_isLoading, on, &MarketplaceHomeController::isLoadingChanged);
-}
-void MarketplaceHomeController::setLoadingFeaturedAds(bool on)
-{
-    assignAndNotify(this, m_isLoadingFeaturedAds, on, &MarketplaceHomeController::isLoadingFeaturedAdsChanged);
-}
-void MarketplaceHomeController::setLoadingMore(bool on)
-{
-    assignAndNotify(this, m_isLoadingMore, on, &MarketplaceHomeController::isLoadingMoreChanged);
-}
-void MarketplaceHomeController::setHasMore(bool on)
-{
-    assignAndNotify(this, m_hasMore, on, &MarketplaceHomeController::hasMoreChanged);
-}
-void MarketplaceHomeController::setCurrentPage(int page)
-{
-    assignAndNotify(this, m_currentPage, page, &MarketplaceHomeController::currentPageChanged);
-}
-void MarketplaceHomeController::setTotalPages(int pages)
-{
-    assignAndNotify(this, m_totalPages, pages, &MarketplaceHomeController::totalPagesChanged);
-}
-void MarketplaceHomeController::setSearchQuery(const QString &query)
-{
-    assignAndNotify(this, m_searchQuery, query, &MarketplaceHomeController::searchQueryChanged);
-}
-void MarketplaceHomeController::setSearching(bool on)
-{
-    assignAndNotify(this, m_isSearching, on, &MarketplaceHomeController::isSearchingChanged);
-}
-void MarketplaceHomeController::setLoadingMoreSearch(bool on)
-{
-    assignAndNotify(this, m_isLoadingMoreSearch, on, &MarketplaceHomeController::isLoadingMoreSearchChanged);
-}
-void MarketplaceHomeController::setHasMoreSearch(bool on)
-{
-    assignAndNotify(this, m_hasMoreSearch, on, &MarketplaceHomeController::hasMoreSearchChanged);
-}
-void MarketplaceHomeController::setSearchTotal(int total)
-{
-    assignAndNotify(this, m_searchTotal, total, &MarketplaceHomeController::searchTotalChanged);
-}
-void MarketplaceHomeController::setSearchPage(int page)
-{
-    assignAndNotify(this, m_searchPage, page, &MarketplaceHomeController::searchPageChanged);
-}
-void MarketplaceHomeController::setStoreResults(const QVariantList &stores)
-{
-    assignAndNotify(this, m_storeResults, stores, &MarketplaceHomeController::storeResultsChanged);
-}
-void MarketplaceHomeController::setSponsoredListings(const QVariantList &items)
-{
-    assignAndNotify(this, m_sponsoredListings, items, &MarketplaceHomeController::sponsoredListingsChanged);
 }

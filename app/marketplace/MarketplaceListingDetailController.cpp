@@ -1,6 +1,5 @@
 #include "marketplace/MarketplaceListingDetailController.h"
 
-#include "api/ChatApi.h"
 #include "api/MarketplaceApi.h"
 #include "core/Money.h"
 #include "core/Services.h"
@@ -24,13 +23,7 @@
 #include <QLocale>
 #include <QUrl>
 
-#include <cmath>
-#include <exception>
-
 namespace {
-
-const QString kStatus = QStringLiteral("status");
-const QString kData = QStringLiteral("data");
 
 bool present(const QVariantMap &map, const QString &key)
 {
@@ -41,11 +34,6 @@ bool present(const QVariantMap &map, const QString &key)
 QString textOr(const QVariantMap &map, const QString &key, const QString &fallback = {})
 {
     return present(map, key) ? map.value(key).toString() : fallback;
-}
-
-bool isSuccess(const QVariantMap &reply)
-{
-    return reply.value(kStatus).toString() == QLatin1String("success");
 }
 
 QString dateText(const QVariant &value)
@@ -95,28 +83,15 @@ QString MarketplaceListingDetailController::state() const
 QCoro::Task<> MarketplaceListingDetailController::fetchListingDetails()
 {
     auto busy = holdBusy(&MarketplaceListingDetailController::setLoading);
-    QVariantMap reply;
-    try {
-        reply = co_await guarded(MarketplaceApi::getListingDetails(m_listingId));
-    } catch (const std::exception &error) {
-        // Not sent: the page ends in its failed state, never an endless spinner.
-        qDebug().noquote() << "Error fetching listing details: " + QString::fromUtf8(error.what());
+    const ApiResult<ListingDetail> detail = co_await guarded(MarketplaceApi::listing(m_listingId));
+    if (!detail.ok()) {
+        // The page ends in its failed state, never an endless spinner.
+        if (detail.failed())
+            qDebug().noquote() << "Error fetching listing details: " + detail.message();
         co_return;
     }
-    const QVariant data = reply.value(kData);
-    if (!isSuccess(reply) || !data.isValid() || data.isNull() || data.typeId() != QMetaType::QVariantMap)
-        co_return;
-    const QVariantMap record = data.toMap();
-
-    double price = record.value(QStringLiteral("base_price")).toDouble();
-    QString packageName;
-    const QVariantList packages = record.value(QStringLiteral("packages")).toList();
-    if (record.value(QStringLiteral("packages")).typeId() == QMetaType::QVariantList && !packages.isEmpty()) {
-        const QVariantMap first = packages.first().toMap();
-        packageName = textOr(first, QStringLiteral("name"));
-        if (present(first, QStringLiteral("price")))
-            price = first.value(QStringLiteral("price")).toDouble();
-    }
+    const QVariantMap record = detail.value().listing.record();
+    const auto [packageName, price] = detail.value().opening();
     setListing(record);
     setSelection(packageName, price);
 
@@ -126,16 +101,13 @@ QCoro::Task<> MarketplaceListingDetailController::fetchListingDetails()
         SessionManager::saveAffiliateAttribution(business, code, m_listingId);
 }
 
-void MarketplaceListingDetailController::selectPackage(const QVariantMap &package)
-{
-    setSelection(textOr(package, QStringLiteral("name")), package.value(QStringLiteral("price")).toDouble());
-}
-
 void MarketplaceListingDetailController::selectPackageAt(int index)
 {
-    const QVariantList list = packageList();
-    if (index >= 0 && index < list.size())
-        selectPackage(list.at(index).toMap());
+    const QList<ListingDetail::Package> packages = ListingDetail::of(listing()).packages;
+    if (index < 0 || index >= packages.size())
+        return;
+    const ListingDetail::Package &package = packages.at(index);
+    setSelection(package.name, package.price.value_or(Money(0, currency())));
 }
 
 void MarketplaceListingDetailController::addToCart()
@@ -146,8 +118,7 @@ void MarketplaceListingDetailController::addToCart()
     if (!cart)
         return;
     QVariantMap payload = *m_listing;
-    // Half a minor unit goes away from zero: 1250.5 is bought at 1251.
-    payload.insert(QStringLiteral("selling_price"), qint64(std::round(m_selectedPrice)));
+    payload.insert(QStringLiteral("selling_price"), m_selectedPrice.minor());
     payload.insert(QStringLiteral("selected_package_name"), m_selectedPackageName);
     cart->addToCart(payload);
     MarketplaceNotices::bottom(QStringLiteral("Added to Cart"),
@@ -161,15 +132,12 @@ QCoro::Task<> MarketplaceListingDetailController::toggleFavorite()
     co_await guarded(FavoriteToggle::run(m_listingId, m_listing->value(QStringLiteral("is_favorite")).toBool()));
 }
 
-QCoro::Task<std::optional<QVariantMap>> MarketplaceListingDetailController::initiateChat(QString businessId)
+QCoro::Task<ApiResult<QString>> MarketplaceListingDetailController::initiateChat(QString businessId)
 {
-    try {
-        QVariantMap reply = co_await guarded(SellerRequests::initiateConversation(businessId));
-        co_return std::optional<QVariantMap>(std::move(reply));
-    } catch (const std::exception &error) {
-        qDebug().noquote() << "Error starting chat: " + QString::fromUtf8(error.what());
-        co_return std::nullopt;
-    }
+    ApiResult<QString> conversation = co_await guarded(SellerRequests::initiateConversation(businessId));
+    if (conversation.failed())
+        qDebug().noquote() << "Error starting chat: " + conversation.message();
+    co_return conversation;
 }
 
 QCoro::Task<bool> MarketplaceListingDetailController::submitQuoteRequest(QString description)
@@ -184,20 +152,18 @@ QCoro::Task<bool> MarketplaceListingDetailController::submitQuoteRequest(QString
                                    QStringLiteral("Please enter a description of the service required."));
         co_return false;
     }
-    QVariantMap reply;
-    try {
-        reply = co_await guarded(SellerRequests::submitQuote(m_listingId, notes));
-    } catch (const std::exception &error) {
-        qDebug().noquote() << "Error submitting quote request: " + QString::fromUtf8(error.what());
-        MarketplaceNotices::bottom(QStringLiteral("Error"), QStringLiteral("Failed to submit quote request."));
-        co_return false;
-    }
-    if (isSuccess(reply)) {
+    const ApiResult<bool> sent = co_await guarded(SellerRequests::submitQuote(m_listingId, notes));
+    if (sent.ok()) {
         MarketplaceNotices::bottom(QStringLiteral("Quote Submitted"),
                                    QStringLiteral("Your quote request has been sent to the merchant."));
         co_return true;
     }
-    MarketplaceNotices::bottom(QStringLiteral("Error"), messageOr(reply, QStringLiteral("Failed to submit quote request.")));
+    if (sent.failed())
+        qDebug().noquote() << "Error submitting quote request: " + sent.message();
+    // Not sent: the fixed text; refused: the backend's words when it gave any.
+    MarketplaceNotices::bottom(QStringLiteral("Error"),
+                               sent.failed() ? QStringLiteral("Failed to submit quote request.")
+                                             : sent.messageOr(QStringLiteral("Failed to submit quote request.")));
     co_return false;
 }
 
@@ -304,15 +270,8 @@ void MarketplaceListingDetailController::message()
 
 QCoro::Task<> MarketplaceListingDetailController::messageFlow(QString businessId, QString title)
 {
-    const std::optional<QVariantMap> reply = co_await guarded(initiateChat(businessId));
-    QString conversationId;
-    if (reply && isSuccess(*reply)) {
-        try {
-            conversationId = ChatApi::conversationIdOf(*reply);
-        } catch (const std::exception &error) {
-            qDebug().noquote() << "Error starting chat: " + QString::fromUtf8(error.what());
-        }
-    }
+    const ApiResult<QString> conversation = co_await guarded(initiateChat(businessId));
+    const QString conversationId = conversation.ok() ? conversation.value() : QString();
     if (conversationId.isEmpty()) {
         MarketplaceNotices::top(QStringLiteral("Error"), QStringLiteral("Failed to start chat"));
         co_return;
@@ -382,10 +341,7 @@ QString MarketplaceListingDetailController::currency() const
     return textOr(listing(), QStringLiteral("business_currency"), QStringLiteral("NGN"));
 }
 
-QString MarketplaceListingDetailController::priceText() const
-{
-    return Money::fromStoredMinor(m_selectedPrice, currency()).grouped();
-}
+QString MarketplaceListingDetailController::priceText() const { return m_selectedPrice.in(currency()).grouped(); }
 
 QVariantMap MarketplaceListingDetailController::view() const
 {
@@ -417,22 +373,15 @@ QVariantMap MarketplaceListingDetailController::view() const
     };
 }
 
-QVariantList MarketplaceListingDetailController::packageList() const
-{
-    const QVariant value = listing().value(QStringLiteral("packages"));
-    return value.typeId() == QMetaType::QVariantList ? value.toList() : QVariantList{};
-}
-
 QVariantList MarketplaceListingDetailController::packages() const
 {
     QVariantList shown;
-    for (const QVariant &entry : packageList()) {
-        const QVariantMap package = entry.toMap();
+    const ListingDetail detail = ListingDetail::of(listing());
+    for (const ListingDetail::Package &package : detail.packages) {
         shown.append(QVariantMap{
-            {QStringLiteral("name"), textOr(package, QStringLiteral("name"))},
-            {QStringLiteral("description"), textOr(package, QStringLiteral("description"))},
-            {QStringLiteral("priceText"),
-             Money::fromMinorValue(package.value(QStringLiteral("price")), currency()).grouped()},
+            {QStringLiteral("name"), package.name},
+            {QStringLiteral("description"), package.description},
+            {QStringLiteral("priceText"), package.price.value_or(Money(0, detail.currency)).grouped()},
         });
     }
     return shown;
@@ -441,7 +390,7 @@ QVariantList MarketplaceListingDetailController::packages() const
 bool MarketplaceListingDetailController::showsPackages() const
 {
     return textOr(listing(), QStringLiteral("pricing_model"), QStringLiteral("FIXED")) == QLatin1String("PACKAGES_TIER")
-        && !packageList().isEmpty();
+        && !ListingDetail::of(listing()).packages.isEmpty();
 }
 
 QVariantList MarketplaceListingDetailController::actions() const
@@ -501,7 +450,7 @@ void MarketplaceListingDetailController::setQuoteBusy(bool on)
     Q_EMIT quoteSheetChanged();
 }
 
-void MarketplaceListingDetailController::setSelection(const QString &name, double price)
+void MarketplaceListingDetailController::setSelection(const QString &name, const Money &price)
 {
     if (m_selectedPackageName == name && m_selectedPrice == price)
         return;

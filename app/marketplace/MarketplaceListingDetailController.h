@@ -1,5 +1,7 @@
 #pragma once
 
+#include "api/ApiResult.h"
+#include "core/Money.h"
 #include "marketplace/FavoritesSyncManager.h"
 #include "ui/Controller.h"
 
@@ -27,7 +29,7 @@ class MarketplaceListingDetailController : public Controller, public FavoriteSta
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY stateChanged)
     Q_PROPERTY(QVariantMap listing READ listing NOTIFY listingChanged)
     Q_PROPERTY(QString selectedPackageName READ selectedPackageName NOTIFY selectionChanged)
-    Q_PROPERTY(double selectedPrice READ selectedPrice NOTIFY selectionChanged)
+    Q_PROPERTY(Money selectedPrice READ selectedPrice NOTIFY selectionChanged)
     Q_PROPERTY(QString priceText READ priceText NOTIFY selectionChanged)
     // The page's values, read from the record with its fall-backs.
     Q_PROPERTY(QVariantMap view READ view NOTIFY listingChanged)
@@ -54,10 +56,9 @@ public:
     // The flows.
     QCoro::Task<> fetchListingDetails();
     QCoro::Task<> toggleFavorite();
-    // The decoded reply, or nullopt when the request raised.
-    QCoro::Task<std::optional<QVariantMap>> initiateChat(QString businessId);
+    // The conversation the backend opened for the store.
+    QCoro::Task<ApiResult<QString>> initiateChat(QString businessId);
     QCoro::Task<bool> submitQuoteRequest(QString description);
-    void selectPackage(const QVariantMap &package);
     void addToCart();
 
     // What the page calls.
@@ -90,7 +91,7 @@ public:
     QVariantMap listing() const { return m_listing.value_or(QVariantMap{}); }
     bool hasListing() const { return m_listing.has_value(); }
     QString selectedPackageName() const { return m_selectedPackageName; }
-    double selectedPrice() const { return m_selectedPrice; }
+    Money selectedPrice() const { return m_selectedPrice; }
     QString priceText() const;
     QVariantMap view() const;
     QStringList galleryUrls() const { return galleryOf(listing()); }
@@ -115,12 +116,11 @@ Q_SIGNALS:
     void quoteSheetChanged();
 
 private:
-    QVariantList packageList() const;
     QString currency() const;
     void setLoading(bool on);
     void setQuoteBusy(bool on);
     void setPackageSheetOpen(bool on);
-    void setSelection(const QString &name, double price);
+    void setSelection(const QString &name, const Money &price);
     void setListing(std::optional<QVariantMap> listing);
     QCoro::Task<> messageFlow(QString businessId, QString title);
     QCoro::Task<> quoteFlow(QString description);
@@ -128,7 +128,7 @@ private:
     QString m_listingId;
     std::optional<QVariantMap> m_listing;
     QString m_selectedPackageName;
-    double m_selectedPrice = 0.0;
+    Money m_selectedPrice;
     bool m_isLoading = true;
     bool m_packageSheetOpen = false;
     bool m_quoteSheetOpen = false;

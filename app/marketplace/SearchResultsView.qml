@@ -10,9 +10,10 @@ ColumnLayout {
 
     property MarketplaceHomeController controller
     readonly property MarketplaceHomeController c: controller
-    readonly property string type: c ? c.selectedItemType : ""
-    readonly property int storeCount: c ? c.storeResults.length : 0
-    readonly property int listingCount: c ? c.listingResults.count : 0
+    readonly property HomeSearch s: controller ? controller.searchPanel : null
+    readonly property string type: s ? s.selectedItemType : ""
+    readonly property int storeCount: s ? s.stores.count : 0
+    readonly property int listingCount: s ? s.results.rows.count : 0
 
     spacing: 10
 
@@ -22,7 +23,7 @@ ColumnLayout {
             Layout.fillWidth: true
             spacing: 2
             Label { text: "Search & Filter Results"; font.bold: true; font.pixelSize: 17; color: AppColor.label }
-            Label { Layout.fillWidth: true; text: results.c ? results.c.searchHeading : ""; elide: Text.ElideRight; font.pixelSize: 12; color: AppColor.textSecondary }
+            Label { Layout.fillWidth: true; text: results.s ? results.s.heading : ""; elide: Text.ElideRight; font.pixelSize: 12; color: AppColor.textSecondary }
         }
         AppIconButton { iconName: "close"; accessibleName: "Clear search"; onClicked: results.c.search("") }
     }
@@ -45,7 +46,7 @@ ColumnLayout {
                 Accessible.name: chip_all.text
                 onClicked: {
                     chip_all.checked = Qt.binding(() => results.type === "")
-                    results.c.selectItemType("")
+                    results.s.selectItemType("")
                 }
             }
             AppChip {
@@ -57,7 +58,7 @@ ColumnLayout {
                 Accessible.name: chip_store.text
                 onClicked: {
                     chip_store.checked = Qt.binding(() => results.type === "STORE")
-                    results.c.selectItemType("STORE")
+                    results.s.selectItemType("STORE")
                 }
             }
             AppChip {
@@ -69,7 +70,7 @@ ColumnLayout {
                 Accessible.name: chip_product.text
                 onClicked: {
                     chip_product.checked = Qt.binding(() => results.type === "PRODUCT")
-                    results.c.selectItemType("PRODUCT")
+                    results.s.selectItemType("PRODUCT")
                 }
             }
             AppChip {
@@ -81,17 +82,17 @@ ColumnLayout {
                 Accessible.name: chip_service.text
                 onClicked: {
                     chip_service.checked = Qt.binding(() => results.type === "SERVICE")
-                    results.c.selectItemType("SERVICE")
+                    results.s.selectItemType("SERVICE")
                 }
             }
             ComboBox {
                 id: sortBox
                 implicitWidth: 190
-                model: results.c ? results.c.sortChoices() : []
+                model: results.s ? results.s.sortChoices() : []
                 textRole: "label"
-                displayText: results.c ? results.c.sortLabel : ""
+                displayText: results.s ? results.s.sortLabel : ""
                 Accessible.name: "Sort: " + displayText
-                onActivated: index => results.c.selectSort(sortBox.model[index].key)
+                onActivated: index => results.s.selectSort(sortBox.model[index].key)
             }
             ViewModeToggleWidget { currentMode: results.c ? results.c.viewMode : "grid"; onModePicked: mode => results.c.setViewMode(mode) }
         }
@@ -105,25 +106,25 @@ ColumnLayout {
         color: AppColor.label
     }
     Repeater {
-        model: results.c && results.type === "STORE" ? results.c.storeResults : []
+        model: results.s && results.type === "STORE" ? results.s.stores : null
         delegate: SectionCard {
             id: storeCard
-            required property var modelData
+            required property var record
             readonly property SearchResultsView owner: storeCard.parent as SearchResultsView
             RowLayout {
                 Layout.fillWidth: true
-                StoreAvatar { store: storeCard.modelData }
+                StoreAvatar { store: storeCard.record }
                 ColumnLayout {
                     Layout.fillWidth: true
                     spacing: 2
                     RowLayout {
                         Layout.fillWidth: true
                         spacing: 6
-                        Label { Layout.fillWidth: true; text: storeCard.modelData.name || "Store"; font.bold: true; elide: Text.ElideRight; color: AppColor.label }
+                        Label { Layout.fillWidth: true; text: storeCard.record.name || "Store"; font.bold: true; elide: Text.ElideRight; color: AppColor.label }
                         // The store's business code, when it has one.
                         Label {
                             visible: text.length > 0
-                            text: storeCard.modelData.business_code || ""
+                            text: storeCard.record.business_code || ""
                             font.pixelSize: 11
                             font.bold: true
                             leftPadding: 6
@@ -135,13 +136,13 @@ ColumnLayout {
                             Accessible.name: "Business code " + text
                         }
                     }
-                    Label { visible: (storeCard.modelData.subdomain || "").length > 0; text: "@" + (storeCard.modelData.subdomain || ""); font.pixelSize: 12; color: AppColor.textSecondary }
-                    Label { Layout.fillWidth: true; visible: (storeCard.modelData.description || "").length > 0; text: storeCard.modelData.description || ""; wrapMode: Text.Wrap; maximumLineCount: 2; elide: Text.ElideRight; font.pixelSize: 12; color: AppColor.textSecondary }
+                    Label { visible: (storeCard.record.subdomain || "").length > 0; text: "@" + (storeCard.record.subdomain || ""); font.pixelSize: 12; color: AppColor.textSecondary }
+                    Label { Layout.fillWidth: true; visible: (storeCard.record.description || "").length > 0; text: storeCard.record.description || ""; wrapMode: Text.Wrap; maximumLineCount: 2; elide: Text.ElideRight; font.pixelSize: 12; color: AppColor.textSecondary }
                 }
-                AppIconButton { iconName: "arrow_forward"; accessibleName: "Open " + (storeCard.modelData.name || "Store"); onClicked: storeCard.owner.controller.openStore(storeCard.modelData) }
+                AppIconButton { iconName: "arrow_forward"; accessibleName: "Open " + (storeCard.record.name || "Store"); onClicked: storeCard.owner.controller.openStore(storeCard.record) }
             }
             // The whole card opens the store, not only its arrow.
-            TapHandler { onTapped: storeCard.owner.controller.openStore(storeCard.modelData) }
+            TapHandler { onTapped: storeCard.owner.controller.openStore(storeCard.record) }
         }
     }
 
@@ -160,7 +161,7 @@ ColumnLayout {
                 Layout.fillWidth: true
                 AppIcon { name: "storefront"; color: AppColor.link }
                 Label { Layout.fillWidth: true; text: "MATCHING STORES (" + results.storeCount + ")"; font.bold: true; font.pixelSize: 12; color: AppColor.label }
-                AppButton { variant: "text"; text: "View All Stores →"; onClicked: results.c.selectItemType("STORE") }
+                AppButton { variant: "text"; text: "View All Stores →"; onClicked: results.s.selectItemType("STORE") }
             }
             ListView {
                 Layout.fillWidth: true
@@ -168,21 +169,21 @@ ColumnLayout {
                 orientation: ListView.Horizontal
                 spacing: 10
                 clip: true
-                model: results.c ? results.c.storeResults : []
+                model: results.s ? results.s.stores : null
                 delegate: AbstractButton {
                     id: chip
-                    required property var modelData
+                    required property var record
                     width: 200
                     height: 48
                     Accessible.role: Accessible.Button
-                    Accessible.name: chip.modelData.name || "Store"
-                    onClicked: (chip.ListView.view.parent.parent.parent as SearchResultsView).controller.openStore(chip.modelData)
+                    Accessible.name: chip.record.name || "Store"
+                    onClicked: (chip.ListView.view.parent.parent.parent as SearchResultsView).controller.openStore(chip.record)
                     contentItem: RowLayout {
-                        StoreAvatar { store: chip.modelData; size: 32 }
+                        StoreAvatar { store: chip.record; size: 32 }
                         ColumnLayout {
                             spacing: 0
-                            Label { text: chip.modelData.name || "Store"; font.pixelSize: 13; color: AppColor.label }
-                            Label { visible: (chip.modelData.subdomain || "").length > 0; text: "@" + (chip.modelData.subdomain || ""); font.pixelSize: 11; color: AppColor.textSecondary }
+                            Label { text: chip.record.name || "Store"; font.pixelSize: 13; color: AppColor.label }
+                            Label { visible: (chip.record.subdomain || "").length > 0; text: "@" + (chip.record.subdomain || ""); font.pixelSize: 11; color: AppColor.textSecondary }
                         }
                     }
                 }
@@ -191,27 +192,27 @@ ColumnLayout {
     }
 
     ColumnLayout {
-        visible: results.c !== null && results.c.isSearching
+        visible: results.s !== null && results.s.results.isLoading
         Layout.alignment: Qt.AlignHCenter
         AppBusyIndicator { running: parent.visible; Layout.alignment: Qt.AlignHCenter }
         Label { text: "Searching marketplace..."; color: AppColor.textSecondary }
     }
     StateView {
-        visible: results.c !== null && !results.c.isSearching && results.type === "STORE" && results.storeCount === 0
+        visible: results.s !== null && !results.s.results.isLoading && results.type === "STORE" && results.storeCount === 0
         Layout.fillWidth: true
         Layout.preferredHeight: 200
         state: "empty"
         iconName: "store"
         title: "No stores found"
-        message: "No stores matching \"" + (results.c ? results.c.searchQuery : "") + "\" were found."
+        message: "No stores matching \"" + (results.s ? results.s.query : "") + "\" were found."
     }
     StateView {
-        visible: results.c !== null && !results.c.isSearching && results.type !== "STORE" && results.storeCount === 0 && results.listingCount === 0
+        visible: results.s !== null && !results.s.results.isLoading && results.type !== "STORE" && results.storeCount === 0 && results.listingCount === 0
         Layout.fillWidth: true
         Layout.preferredHeight: 200
         state: "empty"
         iconName: "search_off"
         title: "No listings found"
-        message: "Try adjusting your search terms or filter constraints for \"" + (results.c ? results.c.searchQuery : "") + "\"."
+        message: "Try adjusting your search terms or filter constraints for \"" + (results.s ? results.s.query : "") + "\"."
     }
 }

@@ -1,20 +1,22 @@
 #pragma once
 
+#include "api/ApiResult.h"
+
 #include <QString>
-#include <QVariantMap>
 
 #include <QCoroTask>
 
-// What the listing page asks of the seller through the buyer's order and
-// messaging wrappers: a conversation with the store and a quote request.
+// What the listing page asks of the seller through the buyer's messaging and
+// quote families: a conversation with the store and a quote request.
 namespace SellerRequests {
 
-// The decoded reply of POST /chat/initiate {"business_id"}; raises when the
-// request cannot be sent or the body is not JSON.
-QCoro::Task<QVariantMap> initiateConversation(QString businessId);
+// POST /chat/initiate {"business_id"}: the id of the conversation the
+// backend opened (a reply that names none is a failure).
+QCoro::Task<ApiResult<QString>> initiateConversation(QString businessId);
 
-// The reply map of POST /quotes {"listing_id", "customer_notes"}; raises when
-// the request cannot be sent.
-QCoro::Task<QVariantMap> submitQuote(QString listingId, QString notes);
+// POST /quotes {"listing_id", "customer_notes"}: accepted, or refused with
+// the backend's message (an unreadable reply is refused with the family's
+// own text), or not sent.
+QCoro::Task<ApiResult<bool>> submitQuote(QString listingId, QString notes);
 
 } // namespace SellerRequests

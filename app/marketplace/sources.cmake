@@ -13,6 +13,20 @@ list(APPEND TRADVALE_SOURCES
     marketplace/LocationFilterSheetState.h
     marketplace/ListingCard.cpp
     marketplace/ListingCard.h
+    marketplace/FeaturedAds.cpp
+    marketplace/FeaturedAds.h
+    marketplace/FeedPager.cpp
+    marketplace/FeedPager.h
+    marketplace/HomeCategories.cpp
+    marketplace/HomeCategories.h
+    marketplace/HomeFeed.cpp
+    marketplace/HomeFeed.h
+    marketplace/HomeLocation.cpp
+    marketplace/HomeLocation.h
+    marketplace/HomeSearch.cpp
+    marketplace/HomeSearch.h
+    marketplace/ListingListModel.cpp
+    marketplace/ListingListModel.h
     marketplace/MarketplaceHomeController.cpp
     marketplace/MarketplaceHomeController.h
     marketplace/MarketplaceNotices.h

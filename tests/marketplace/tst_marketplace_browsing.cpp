@@ -126,7 +126,7 @@ private Q_SLOTS:
         auto *detail = openDetail(listing("L1", extra));
         QCOMPARE(detail->state(), QStringLiteral("loaded"));
         QCOMPARE(detail->selectedPackageName(), package);
-        QCOMPARE(detail->selectedPrice(), price);
+        QCOMPARE(detail->selectedPrice().minor(), qint64(price));
         QCOMPARE(detail->priceText(), QStringLiteral("₦%1").arg(QLocale(QLocale::English).toString(price / 100, 'f', 2)));
     }
 

@@ -133,24 +133,24 @@ private Q_SLOTS:
             return FakeReply::json(feedPage(listings(QStringLiteral("p%1-").arg(page), 12))); // no "pages"
         });
         MarketplaceHomeController *home = openHome();
-        QTRY_COMPARE(home->publicListings()->count(), 12);
-        QCOMPARE(home->totalPages(), 3);
-        QVERIFY(home->hasMore());
+        QTRY_COMPARE(home->feed()->pager()->rows()->count(), 12);
+        QCOMPARE(home->feed()->pager()->totalPages(), 3);
+        QVERIFY(home->feed()->pager()->hasMore());
 
         home->onScroll(100, 1000); // far from the end: nothing
         QTest::qWait(50);
         QCOMPARE(feedRequests(), 1);
         home->onScroll(701, 1000);
-        QTRY_COMPARE(home->currentPage(), 2);
+        QTRY_COMPARE(home->feed()->pager()->page(), 2);
         const RecordedRequest second = env->backend.requests("GET", "/marketplace/feed").last();
         QCOMPARE(second.query.queryItemValue("page"), QStringLiteral("2"));
         QCOMPARE(second.query.queryItemValue("limit"), QStringLiteral("12"));
-        QCOMPARE(home->totalPages(), 3); // kept: page 2 carried no count
-        QVERIFY(home->hasMore());
+        QCOMPARE(home->feed()->pager()->totalPages(), 3); // kept: page 2 carried no count
+        QVERIFY(home->feed()->pager()->hasMore());
         home->onScroll(1000, 1000);
-        QTRY_COMPARE(home->currentPage(), 3);
-        QVERIFY(!home->hasMore());
-        QCOMPARE(home->publicListings()->count(), 36);
+        QTRY_COMPARE(home->feed()->pager()->page(), 3);
+        QVERIFY(!home->feed()->pager()->hasMore());
+        QCOMPARE(home->feed()->pager()->rows()->count(), 36);
     }
 
     void feedPagingEnds_data()
@@ -182,14 +182,14 @@ private Q_SLOTS:
             return r.query.queryItemValue("page") == QLatin1String("1") ? first : second;
         });
         MarketplaceHomeController *home = openHome();
-        QTRY_VERIFY(feedRequests() == 1 && !home->isLoading());
-        QCOMPARE(home->hasMore(), moreAfterFirst);
+        QTRY_VERIFY(feedRequests() == 1 && !home->feed()->pager()->isLoading());
+        QCOMPARE(home->feed()->pager()->hasMore(), moreAfterFirst);
         if (!moreAfterFirst)
             return;
         home->onScroll(1000, 1000);
-        QTRY_VERIFY(feedRequests() >= 2 && !home->isLoadingMore());
-        QCOMPARE(home->hasMore(), moreAfterSecond);
-        QCOMPARE(home->currentPage(), pageAfterSecond);
+        QTRY_VERIFY(feedRequests() >= 2 && !home->feed()->pager()->isLoadingMore());
+        QCOMPARE(home->feed()->pager()->hasMore(), moreAfterSecond);
+        QCOMPARE(home->feed()->pager()->page(), pageAfterSecond);
     }
 
     // An Apply changes five values of the location service and asks for its
@@ -199,7 +199,7 @@ private Q_SLOTS:
         env->backend.on("GET", "/marketplace/feed", FakeReply::json(feedPage(listings("a", 3), 1)));
         MarketplaceHomeController *home = openHome();
         QTRY_COMPARE(feedRequests(), 1);
-        QTRY_VERIFY(!home->isLoading());
+        QTRY_VERIFY(!home->feed()->pager()->isLoading());
 
         LocationFilterSheetState sheet;
         sheet.load();
@@ -218,8 +218,8 @@ private Q_SLOTS:
         QCOMPARE(sent.query.queryItemValue("city"), QStringLiteral("Ikeja"));
         QCOMPARE(sent.query.queryItemValue("max_distance_km"), QStringLiteral("25.0"));
         QCOMPARE(sent.query.queryItemValue("sort_by"), QStringLiteral("newest"));
-        QCOMPARE(home->locationButtonText(), QStringLiteral("Ikeja • 25km"));
-        QVERIFY(home->hasActiveFilter());
+        QCOMPARE(home->location()->buttonText(), QStringLiteral("Ikeja • 25km"));
+        QVERIFY(home->location()->hasActiveFilter());
     }
 
     // What the location button shows: the place, the radius and the
@@ -229,23 +229,23 @@ private Q_SLOTS:
         env->backend.on("GET", "/marketplace/feed", FakeReply::json(feedPage({}, 1)));
         MarketplaceHomeController *home = openHome();
         auto *location = UserLocationService::ensureRegistered();
-        QSignalSpy changed(home, &MarketplaceHomeController::locationChanged);
-        QVERIFY(!home->hasActiveFilter());
-        QCOMPARE(home->locationMenuText().left(10), QStringLiteral("Location: "));
+        QSignalSpy changed(home->location(), &HomeLocation::changed);
+        QVERIFY(!home->location()->hasActiveFilter());
+        QCOMPARE(home->location()->menuText().left(10), QStringLiteral("Location: "));
         location->setSelectedCountry(QStringLiteral("Ghana"));
-        QCOMPARE(home->locationButtonText(), QStringLiteral("Ghana"));
+        QCOMPARE(home->location()->buttonText(), QStringLiteral("Ghana"));
         location->setSelectedState(QStringLiteral("Ashanti"));
         location->setMaxDistanceKm(12.7);
-        QCOMPARE(home->locationButtonText(), QStringLiteral("Ashanti • 12km"));
-        QCOMPARE(home->locationMenuText(), QStringLiteral("Location: Ashanti"));
-        QVERIFY(home->hasActiveFilter());
+        QCOMPARE(home->location()->buttonText(), QStringLiteral("Ashanti • 12km"));
+        QCOMPARE(home->location()->menuText(), QStringLiteral("Location: Ashanti"));
+        QVERIFY(home->location()->hasActiveFilter());
         QVERIFY(changed.size() >= 3);
         location->setSelectedCountry(std::nullopt);
         location->setSelectedState(std::nullopt);
         location->setMaxDistanceKm(std::nullopt);
-        QVERIFY(!home->hasActiveFilter());
+        QVERIFY(!home->location()->hasActiveFilter());
         location->setSortBy(QStringLiteral("newest"));
-        QVERIFY(home->hasActiveFilter());
+        QVERIFY(home->location()->hasActiveFilter());
     }
 
     void sheetResetAndSlider()
@@ -327,11 +327,11 @@ private Q_SLOTS:
     {
         env->backend.on("GET", "/marketplace/feed", FakeReply::json(feedPage(listings("a", 3), 1)));
         MarketplaceHomeController *home = openHome();
-        QTRY_VERIFY(!home->isLoading());
+        QTRY_VERIFY(!home->feed()->pager()->isLoading());
         home->search("shoes");
         QTRY_COMPARE(feedRequests("shoes"), 1);
-        QTRY_VERIFY(!home->isSearching());
-        home->selectSort("price_desc");
+        QTRY_VERIFY(!home->searchPanel()->results()->isLoading());
+        home->searchPanel()->selectSort("price_desc");
         QTRY_COMPARE(feedRequests("shoes"), 2);
         QTest::qWait(100);
         QCOMPARE(feedRequests("shoes"), 2);
@@ -339,7 +339,7 @@ private Q_SLOTS:
         QCOMPARE(env->backend.requests("GET", "/marketplace/feed").last().query.queryItemValue("sort_by"),
                  QStringLiteral("price_desc"));
         // The chip already chosen does nothing.
-        home->selectItemType("");
+        home->searchPanel()->selectItemType("");
         QTest::qWait(50);
         QCOMPARE(feedRequests("shoes"), 2);
     }
@@ -356,23 +356,23 @@ private Q_SLOTS:
             return reply;
         });
         MarketplaceHomeController *home = openHome();
-        QTRY_COMPARE(home->publicListings()->count(), 2);
+        QTRY_COMPARE(home->feed()->pager()->rows()->count(), 2);
 
         home->search("sh");
         home->search("shoes");
-        QTRY_COMPARE(home->listingResults()->count(), 2);
+        QTRY_COMPARE(home->searchPanel()->results()->rows()->count(), 2);
         QTest::qWait(450);
-        QCOMPARE(shownIds(*home->listingResults()), (QStringList{"shoes1", "shoes2"}));
-        QVERIFY(!home->isSearching());
+        QCOMPARE(shownIds(*home->searchPanel()->results()->rows()), (QStringList{"shoes1", "shoes2"}));
+        QVERIFY(!home->searchPanel()->results()->isLoading());
 
         home->search("");
-        QCOMPARE(home->listingResults()->count(), 0);
+        QCOMPARE(home->searchPanel()->results()->rows()->count(), 0);
         home->onScroll(1000, 1000); // page 2 on its way
-        QTRY_VERIFY(home->isLoadingMore());
-        home->refresh();
+        QTRY_VERIFY(home->feed()->pager()->isLoadingMore());
+        home->feed()->refresh();
         QTest::qWait(450);
-        QCOMPARE(shownIds(*home->publicListings()), (QStringList{"f1", "f2"}));
-        QVERIFY(!home->isLoadingMore());
+        QCOMPARE(shownIds(*home->feed()->pager()->rows()), (QStringList{"f1", "f2"}));
+        QVERIFY(!home->feed()->pager()->isLoadingMore());
     }
 
     // Two first pages in flight, the older answering first: the feed stays
@@ -393,18 +393,18 @@ private Q_SLOTS:
             return reply;
         });
         MarketplaceHomeController *home = openHome();
-        QTRY_COMPARE(home->publicListings()->count(), 12);
-        home->refresh();
-        home->refresh();
+        QTRY_COMPARE(home->feed()->pager()->rows()->count(), 12);
+        home->feed()->refresh();
+        home->feed()->refresh();
         QTRY_COMPARE(firstPages, 3);
         QTest::qWait(150); // the older page has answered by now
-        QVERIFY(home->isLoading());
+        QVERIFY(home->feed()->pager()->isLoading());
         home->onScroll(1000, 1000);
         QTest::qWait(50);
         QCOMPARE(feedRequests(), 3);
-        QTRY_VERIFY(!home->isLoading());
-        QCOMPARE(shownIds(*home->publicListings()).first(), QStringLiteral("new1"));
-        QVERIFY(!shownIds(*home->publicListings()).join(u',').contains("old"));
+        QTRY_VERIFY(!home->feed()->pager()->isLoading());
+        QCOMPARE(shownIds(*home->feed()->pager()->rows()).first(), QStringLiteral("new1"));
+        QVERIFY(!shownIds(*home->feed()->pager()->rows()).join(u',').contains("old"));
     }
 
     // The page reports its empty scroll area before the controller starts:
@@ -459,12 +459,12 @@ private Q_SLOTS:
         env->backend.on("GET", "/marketplace/feed", FakeReply::json(feedPage(listings("a", 3), 1)));
         env->backend.on("POST", "/marketplace/favorites", reply);
         MarketplaceHomeController *home = openHome();
-        QTRY_COMPARE(home->publicListings()->count(), 3);
+        QTRY_COMPARE(home->feed()->pager()->rows()->count(), 3);
         home->tapFavorite("a2");
         if (signedIn)
-            QVERIFY(home->publicListings()->at(1).value("is_favorite").toBool()); // shown at once
+            QVERIFY(home->feed()->pager()->rows()->at(1).value("is_favorite").toBool()); // shown at once
         QTRY_COMPARE(env->notices.value(env->notices.size() - 1), notice);
-        QCOMPARE(home->publicListings()->at(1).value("is_favorite").toBool(), finalState);
+        QCOMPARE(home->feed()->pager()->rows()->at(1).value("is_favorite").toBool(), finalState);
         QCOMPARE(env->backend.count("POST", "/marketplace/favorites") > 0, signedIn);
         if (signedIn && !reply.drop)
             QCOMPARE(env->backend.requests("POST", "/marketplace/favorites").first().json().toObject(),
@@ -484,12 +484,12 @@ private Q_SLOTS:
         env->backend.on("POST", "/marketplace/favorites",
                         FakeReply::json(QJsonObject{{"status", "success"}, {"data", QJsonObject{{"is_favorite", true}}}}));
         MarketplaceHomeController *home = openHome();
-        QTRY_VERIFY(shownIds(*home->publicListings()).contains("S1"));
-        const int row = int(shownIds(*home->publicListings()).indexOf("S1"));
+        QTRY_VERIFY(shownIds(*home->feed()->pager()->rows()).contains("S1"));
+        const int row = int(shownIds(*home->feed()->pager()->rows()).indexOf("S1"));
         home->tapFavorite("S1");
-        QVERIFY(home->publicListings()->at(row).value("is_favorite").toBool()); // shown at once
+        QVERIFY(home->feed()->pager()->rows()->at(row).value("is_favorite").toBool()); // shown at once
         QTRY_COMPARE(env->notices.value(env->notices.size() - 1), QStringLiteral("Added to Favorites / Item saved to your wishlist."));
-        QVERIFY(home->publicListings()->at(row).value("is_favorite").toBool());
+        QVERIFY(home->feed()->pager()->rows()->at(row).value("is_favorite").toBool());
         QCOMPARE(env->backend.requests("POST", "/marketplace/favorites").first().json().toObject(), (QJsonObject{{"listing_id", "S1"}}));
     }
 
@@ -665,7 +665,7 @@ private Q_SLOTS:
     {
         env->backend.on("GET", "/marketplace/feed", FakeReply::json(feedPage({}, 1)));
         MarketplaceHomeController *home = openHome();
-        QTRY_VERIFY(!home->isLoadingFeaturedAds());
+        QTRY_VERIFY(!home->featured()->isLoading());
         FeaturedCarouselState show;
         show.setController(home);
         QCOMPARE(show.slides().size(), 2);
@@ -732,7 +732,7 @@ private Q_SLOTS:
         env->backend.on("GET", "/marketplace/featured-ads", FakeReply::json(QJsonObject{{"status", "success"}, {"data", QJsonArray::fromVariantList(ads)}}));
         env->backend.on("POST", "/ad-campaigns/c1/click", FakeReply::json(QJsonObject{{"status", "success"}}));
         MarketplaceHomeController *home = openHome();
-        QTRY_COMPARE(home->featuredAds().size(), ads.size());
+        QTRY_COMPARE(home->featured()->ads().size(), ads.size());
         FeaturedCarouselState show;
         show.setController(home);
         if (ads.isEmpty())
@@ -770,6 +770,46 @@ private Q_SLOTS:
         }
         QCOMPARE(fixed, (QStringList{"GROW YOUR BUSINESS / Place Your Advert Here / Reach thousands of customers on Tradvale. / campaign",
                                      "KNOWLEDGE BASE / Turn Inventory to Cash / Learn how to buy and sell safely on Tradvale. / school"}));
+    }
+
+    // Entries of a page that are no listing (a number, a text, null) are
+    // left out instead of showing as blank cards.
+    void entriesThatAreNoListingAreLeftOut()
+    {
+        QJsonArray page = listings("a", 2);
+        page.insert(1, 7);
+        page.insert(2, "x");
+        page.append(QJsonValue::Null);
+        env->backend.on("GET", "/marketplace/feed", FakeReply::json(feedPage(page, 1)));
+        MarketplaceHomeController *home = openHome();
+        QTRY_VERIFY(feedRequests() == 1 && !home->feed()->pager()->isLoading());
+        QCOMPARE(shownIds(*home->feed()->pager()->rows()), (QStringList{"a1", "a2"}));
+    }
+
+    // An empty next page of a search ends it and appends nothing: its
+    // sponsored items are not added again as if they were results.
+    void anEmptyNextSearchPageAppendsNothing()
+    {
+        env->backend.on(
+            "GET", "/marketplace/feed/sponsored",
+            FakeReply::json(QJsonObject{{"status", "success"},
+                                        {"data", QJsonArray{QJsonObject{{"listing_id", "S1"}, {"name", "Ad"}}}}}));
+        env->backend.on("GET", "/marketplace/feed", [](const RecordedRequest &r) {
+            if (r.query.queryItemValue("page") == QLatin1String("1"))
+                return FakeReply::json(feedPage(listings("shoe", 12), 3));
+            return FakeReply::json(feedPage({}, 3));
+        });
+        MarketplaceHomeController *home = openHome();
+        QTRY_VERIFY(!home->feed()->pager()->isLoading());
+        home->search("shoes");
+        QTRY_COMPARE(home->searchPanel()->results()->rows()->count(), 13);
+        QVERIFY(home->searchPanel()->results()->hasMore());
+        home->onScroll(1000, 1000);
+        QTRY_COMPARE(feedRequests("shoes"), 2);
+        QTRY_VERIFY(!home->searchPanel()->results()->isLoadingMore());
+        QVERIFY(!home->searchPanel()->results()->hasMore());
+        QCOMPARE(home->searchPanel()->results()->rows()->count(), 13);
+        QCOMPARE(shownIds(*home->searchPanel()->results()->rows()).count("S1"), 1);
     }
 
     // A mixed page appended to a feed of 5,000 cards: one insertion of that

@@ -174,7 +174,7 @@ private Q_SLOTS:
         QCOMPARE(MarketplaceHomeController::columnsForWidth(601), 3);
         QCOMPARE(MarketplaceHomeController::columnsForWidth(900), 3);
         QCOMPARE(MarketplaceHomeController::columnsForWidth(901), 4);
-        QCOMPARE(MarketplaceHomeController::sortLabelOf(""), QStringLiteral("Nearest to Me"));
+        QCOMPARE(HomeSearch::sortLabelOf(""), QStringLiteral("Nearest to Me"));
     }
 
     // Shortest column first; appended rows never move placed ones.

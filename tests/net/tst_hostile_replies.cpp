@@ -114,6 +114,13 @@ Verdict itemsOf(const ApiResult<QVariant> &result)
 
 QCoro::Task<Verdict> toggleFavourite() { co_return verdictOf(co_await MarketplaceApi::toggle(QStringLiteral("L1"))); }
 
+QCoro::Task<Verdict> listingPage() { co_return verdictOf(co_await MarketplaceApi::listing(QStringLiteral("L1"))); }
+
+QCoro::Task<Verdict> storefront()
+{
+    co_return verdictOf(co_await MarketplaceApi::storefront(QStringLiteral("shop"), 1));
+}
+
 QCoro::Task<Verdict> buyerSubOrders()
 {
     co_return itemsOf(co_await ApiReplies::settle(BuyerOrdersApi::getMySubOrders(1, QStringLiteral("ALL"))));
@@ -191,6 +198,15 @@ QHash<QString, Family> families()
           QJsonObject{{"status", "success"}, {"data", QJsonObject{{"is_favorite", true}}}},
           QJsonObject{{"status", "success"}, {"data", QJsonObject{{"is_favorite", "yes"}}}},
           QJsonObject{{"status", "success"}}, true}},
+        {"marketplace listing",
+         {"/marketplace/listing/L1", listingPage,
+          QJsonObject{{"status", "success"}, {"data", QJsonObject{{"id", "L1"}, {"base_price", 500}}}},
+          QJsonObject{{"status", "success"}, {"data", QJsonArray{QJsonObject{{"id", "L1"}}}}},
+          QJsonObject{{"status", "success"}}, true}},
+        {"marketplace storefront",
+         {"/marketplace/business/shop", storefront,
+          QJsonObject{{"status", "success"}, {"business", QJsonObject{{"name", "Shop"}}}, {"listings", QJsonArray{}}},
+          QJsonObject{{"status", "success"}, {"business", "Shop"}}, QJsonObject{{"status", "success"}}, true}},
         {"buyer orders",
          {"/marketplace/my-sub-orders", buyerSubOrders,
           QJsonObject{{"status", "success"}, {"data", QJsonObject{{"items", QJsonArray{QJsonObject{{"id", "so-1"}}}}}}},
@@ -260,8 +276,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("family");
         QTest::addColumn<QString>("reply");
         for (const QString &family :
-             {"sign-in", "identity check", "chat", "marketplace", "buyer orders", "business orders", "disputes",
-              "quotes", "payments", "geography", "version document"}) {
+             {"sign-in", "identity check", "chat", "marketplace", "marketplace listing", "marketplace storefront",
+              "buyer orders", "business orders", "disputes", "quotes", "payments", "geography", "version document"}) {
             for (const char *reply : {"well-formed", "HTML with 200", "array for an object", "wrong value types",
                                       "missing keys", "500 with an empty body", "reset mid-body"})
                 QTest::addRow("%s: %s", qPrintable(family), reply) << family << QString::fromLatin1(reply);
