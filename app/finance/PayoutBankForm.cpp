@@ -3,13 +3,10 @@
 #include "api/PaymentsApi.h"
 #include "core/Async.h"
 #include "core/Clock.h"
-#include "finance/PaymentsController.h"
+#include "finance/PayoutBanksController.h"
 #include "finance/RevenueRules.h"
 #include "net/SessionManager.h"
 #include "ui/ToastHelper.h"
-
-#include <QJsonDocument>
-#include <QJsonObject>
 
 #include <chrono>
 
@@ -23,7 +20,10 @@ QString textOf(const QVariantMap &map, const char *key)
 
 } // namespace
 
-PayoutBankForm::PayoutBankForm(PaymentsController *payments) : QObject(payments), m_payments(payments) {}
+PayoutBankForm::PayoutBankForm(PayoutBanksController *banks)
+    : QObject(banks)
+    , m_payments(banks)
+{}
 
 QString PayoutBankForm::routingLabel() const
 {
@@ -76,22 +76,17 @@ void PayoutBankForm::dismiss()
 
 QCoro::Task<> PayoutBankForm::loadCountries(quint64 opening)
 {
-    QVariant reply;
-    try {
-        reply = co_await m_payments->guarded(PaymentsApi::getSupportedTransferCountries(m_currency));
-    } catch (const std::exception &) {
-    }
+    const ApiResult<QVariantList> reply = co_await m_payments->guarded(PaymentsApi::transferCountries(m_currency));
     if (opening != m_opening)
         co_return;
     m_loadingCountries = false;
-    const QVariant data = reply.toMap().value(QStringLiteral("data"));
-    if (data.typeId() != QMetaType::QVariantList) {
+    if (!reply.ok()) {
         Q_EMIT changed();
         co_return;
     }
     m_countries.clear();
     bool found = false;
-    for (const QVariant &entry : data.toList()) {
+    for (const QVariant &entry : reply.value()) {
         QVariantMap country = entry.toMap();
         country.insert(QStringLiteral("label"), textOf(country, "name") + QStringLiteral(" (")
                                                         + textOf(country, "currency") + u')');
@@ -106,15 +101,10 @@ QCoro::Task<> PayoutBankForm::loadCountries(quint64 opening)
     co_await loadBanks(m_country, opening);
 }
 
-QVariantList PayoutBankForm::normalisedBanks(const QVariant &reply)
+QVariantList PayoutBankForm::normalisedBanks(const QVariantList &list)
 {
-    QVariant list = reply;
-    if (reply.typeId() == QMetaType::QVariantMap)
-        list = reply.toMap().value(QStringLiteral("data"));
     QVariantList banks;
-    if (list.typeId() != QMetaType::QVariantList)
-        return banks;
-    for (const QVariant &entry : list.toList()) {
+    for (const QVariant &entry : list) {
         const QVariantMap bank = entry.toMap();
         QString code = textOf(bank, "code");
         if (code.isEmpty())
@@ -126,20 +116,11 @@ QVariantList PayoutBankForm::normalisedBanks(const QVariant &reply)
 
 QCoro::Task<> PayoutBankForm::loadBanks(QString country, quint64 opening)
 {
-    QVariant reply;
-    try {
-        reply = co_await m_payments->guarded(PaymentsApi::getSupportedBanks(country));
-    } catch (const std::exception &) {
-        // The form stays usable: the bank name is typed by hand.
-        if (opening == m_opening && country == m_country) {
-            m_loadingBanks = false;
-            Q_EMIT changed();
-        }
-        co_return;
-    }
+    // Without a list the form stays usable: the bank name is typed by hand.
+    const ApiResult<QVariantList> reply = co_await m_payments->guarded(PaymentsApi::countryBanks(country));
     if (opening != m_opening || country != m_country)
         co_return;
-    m_countryBanks = normalisedBanks(reply);
+    m_countryBanks = normalisedBanks(reply.ok() ? reply.value() : QVariantList());
     m_loadingBanks = false;
     Q_EMIT changed();
 }
@@ -183,16 +164,11 @@ void PayoutBankForm::setAccountNumber(const QString &text)
 
 QCoro::Task<> PayoutBankForm::resolve(QString number, QString bankCode, quint64 opening)
 {
-    QString name;
-    try {
-        const QVariantMap reply = co_await m_payments->guarded(PaymentsApi::resolveBank(number, bankCode));
-        name = textOf(reply.value(QStringLiteral("data")).toMap(), "account_name");
-    } catch (const std::exception &) {
-    }
+    const ApiResult<QString> name = co_await m_payments->guarded(PaymentsApi::accountName(number, bankCode));
     if (opening != m_opening)
         co_return;
-    if (!name.isEmpty())
-        m_accountName = name;
+    if (name.ok() && !name.value().isEmpty())
+        m_accountName = name.value();
     m_resolving = false;
     Q_EMIT changed();
 }
@@ -217,15 +193,14 @@ QCoro::Task<> PayoutBankForm::submitFlow()
     const OrderedJson body = RevenueRules::bankBody(form);
     m_submitting = true;
     Q_EMIT changed();
-    const auto reply = co_await m_payments->addBank(body, isModify());
+    const auto saved = co_await m_payments->addBank(body, isModify(), textOf(m_existing, "id"));
     m_submitting = false;
     Q_EMIT changed();
-    if (!reply || opening != m_opening || !m_shown)
+    if (!saved || opening != m_opening || !m_shown)
         co_return;
-    const QString existingId = textOf(m_existing, "id");
     dismiss();
     co_await m_payments->fetchBanks();
-    const QString id = RevenueRules::bankAccountId(*reply, existingId);
+    const QString id = *saved;
     if (!id.isEmpty())
         m_payments->launch(openVerificationLater(id), QStringLiteral("Bank verification"));
 }
