@@ -28,6 +28,16 @@ QVariantMap mapOf(const QVariant &record)
     return record.typeId() == QMetaType::QVariantMap ? record.toMap() : QVariantMap();
 }
 
+template<class Record>
+QList<Record> listOf(const QVariantList &records, WalletKind kind)
+{
+    QList<Record> list;
+    list.reserve(records.size());
+    for (const QVariant &record : records)
+        list.append(Record::from(record, kind));
+    return list;
+}
+
 } // namespace
 
 Wallet Wallet::from(const QVariant &record, WalletKind kind)
@@ -42,14 +52,7 @@ Wallet Wallet::from(const QVariant &record, WalletKind kind)
     return wallet;
 }
 
-QList<Wallet> Wallet::listFrom(const QVariantList &records, WalletKind kind)
-{
-    QList<Wallet> wallets;
-    wallets.reserve(records.size());
-    for (const QVariant &record : records)
-        wallets.append(from(record, kind));
-    return wallets;
-}
+QList<Wallet> Wallet::listFrom(const QVariantList &records, WalletKind kind) { return listOf<Wallet>(records, kind); }
 
 WalletTransaction WalletTransaction::from(const QVariant &record, WalletKind kind)
 {
@@ -71,9 +74,5 @@ WalletTransaction WalletTransaction::from(const QVariant &record, WalletKind kin
 
 QList<WalletTransaction> WalletTransaction::listFrom(const QVariantList &records, WalletKind kind)
 {
-    QList<WalletTransaction> list;
-    list.reserve(records.size());
-    for (const QVariant &record : records)
-        list.append(from(record, kind));
-    return list;
+    return listOf<WalletTransaction>(records, kind);
 }

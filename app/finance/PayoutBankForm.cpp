@@ -10,15 +10,7 @@
 
 #include <chrono>
 
-namespace {
-
-QString textOf(const QVariantMap &map, const char *key)
-{
-    const QVariant value = map.value(QString::fromLatin1(key));
-    return value.isNull() ? QString() : value.toString();
-}
-
-} // namespace
+using RevenueRules::fieldText;
 
 PayoutBankForm::PayoutBankForm(PayoutBanksController *banks)
     : QObject(banks)
@@ -39,22 +31,22 @@ void PayoutBankForm::open(const QVariantMap &existing)
 {
     const quint64 opening = ++m_opening;
     m_existing = existing;
-    const QString currency = textOf(existing, "currency");
+    const QString currency = fieldText(existing, "currency");
     m_currency = !currency.isEmpty() ? currency : m_payments->walletCurrency();
     if (m_currency.isEmpty())
         m_currency = QStringLiteral("NGN");
     m_country = QStringLiteral("NG");
-    m_bankCode = textOf(existing, "routing_code");
+    m_bankCode = fieldText(existing, "routing_code");
     if (m_bankCode.isEmpty())
-        m_bankCode = textOf(existing, "bank_code");
-    m_bankName = textOf(existing, "bank_name");
-    m_accountNumber = textOf(existing, "account_number");
-    m_accountName = textOf(existing, "account_name");
+        m_bankCode = fieldText(existing, "bank_code");
+    m_bankName = fieldText(existing, "bank_name");
+    m_accountNumber = fieldText(existing, "account_number");
+    m_accountName = fieldText(existing, "account_name");
     if (m_accountName.isEmpty())
-        m_accountName = textOf(existing, "account_holder_name");
-    m_routingCode = textOf(existing, "routing_code");
-    m_swiftCode = textOf(existing, "swift_code");
-    m_beneficiaryAddress = textOf(existing, "beneficiary_address");
+        m_accountName = fieldText(existing, "account_holder_name");
+    m_routingCode = fieldText(existing, "routing_code");
+    m_swiftCode = fieldText(existing, "swift_code");
+    m_beneficiaryAddress = fieldText(existing, "beneficiary_address");
     m_countries.clear();
     m_countryBanks.clear();
     m_loadingCountries = true;
@@ -88,13 +80,13 @@ QCoro::Task<> PayoutBankForm::loadCountries(quint64 opening)
     bool found = false;
     for (const QVariant &entry : reply.value()) {
         QVariantMap country = entry.toMap();
-        country.insert(QStringLiteral("label"), textOf(country, "name") + QStringLiteral(" (")
-                                                        + textOf(country, "currency") + u')');
-        found = found || textOf(country, "code") == m_country;
+        country.insert(QStringLiteral("label"),
+                       fieldText(country, "name") + QStringLiteral(" (") + fieldText(country, "currency") + u')');
+        found = found || fieldText(country, "code") == m_country;
         m_countries.append(country);
     }
     if (!m_countries.isEmpty() && !found) {
-        const QString first = textOf(m_countries.first().toMap(), "code");
+        const QString first = fieldText(m_countries.first().toMap(), "code");
         m_country = first.isEmpty() ? QStringLiteral("NG") : first;
     }
     Q_EMIT changed();
@@ -106,10 +98,10 @@ QVariantList PayoutBankForm::normalisedBanks(const QVariantList &list)
     QVariantList banks;
     for (const QVariant &entry : list) {
         const QVariantMap bank = entry.toMap();
-        QString code = textOf(bank, "code");
+        QString code = fieldText(bank, "code");
         if (code.isEmpty())
-            code = textOf(bank, "id");
-        banks.append(QVariantMap{{QStringLiteral("code"), code}, {QStringLiteral("name"), textOf(bank, "name")}});
+            code = fieldText(bank, "id");
+        banks.append(QVariantMap{{QStringLiteral("code"), code}, {QStringLiteral("name"), fieldText(bank, "name")}});
     }
     return banks;
 }
@@ -144,8 +136,8 @@ void PayoutBankForm::selectBank(const QString &code)
         return;
     m_bankCode = code;
     for (const QVariant &bank : m_countryBanks)
-        if (textOf(bank.toMap(), "code") == code)
-            m_bankName = textOf(bank.toMap(), "name");
+        if (fieldText(bank.toMap(), "code") == code)
+            m_bankName = fieldText(bank.toMap(), "name");
     Q_EMIT changed();
 }
 
@@ -187,13 +179,21 @@ QCoro::Task<> PayoutBankForm::submitFlow()
         co_return;
     }
     const quint64 opening = m_opening;
-    const RevenueRules::BankForm form{SessionManager::getBusinessId(), m_country, m_currency, m_accountName,
-                                      m_accountNumber, m_bankName, m_bankCode, m_routingCode, m_swiftCode,
-                                      m_beneficiaryAddress, textOf(m_existing, "id")};
+    const RevenueRules::BankForm form{SessionManager::getBusinessId(),
+                                      m_country,
+                                      m_currency,
+                                      m_accountName,
+                                      m_accountNumber,
+                                      m_bankName,
+                                      m_bankCode,
+                                      m_routingCode,
+                                      m_swiftCode,
+                                      m_beneficiaryAddress,
+                                      fieldText(m_existing, "id")};
     const OrderedJson body = RevenueRules::bankBody(form);
     m_submitting = true;
     Q_EMIT changed();
-    const auto saved = co_await m_payments->addBank(body, isModify(), textOf(m_existing, "id"));
+    const auto saved = co_await m_payments->addBank(body, isModify(), fieldText(m_existing, "id"));
     m_submitting = false;
     Q_EMIT changed();
     if (!saved || opening != m_opening || !m_shown)

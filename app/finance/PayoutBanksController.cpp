@@ -8,15 +8,7 @@
 #include "net/SessionManager.h"
 #include "ui/ToastHelper.h"
 
-namespace {
-
-QString textOf(const QVariantMap &map, const char *key)
-{
-    const QVariant value = map.value(QString::fromLatin1(key));
-    return value.isNull() ? QString() : value.toString();
-}
-
-} // namespace
+using RevenueRules::fieldText;
 
 PayoutBanksController::PayoutBanksController(PaymentsController *tab)
     : Controller(tab)
@@ -45,9 +37,9 @@ QString PayoutBanksController::shownBankState() const
 QString PayoutBanksController::shownBankLine() const
 {
     const QVariantMap bank = shownBank();
-    const QString bankName = textOf(bank, "bank_name");
-    const QString currency = textOf(bank, "currency");
-    return (bankName.isEmpty() ? QString() : bankName + QStringLiteral(" • ")) + textOf(bank, "account_number")
+    const QString bankName = fieldText(bank, "bank_name");
+    const QString currency = fieldText(bank, "currency");
+    return (bankName.isEmpty() ? QString() : bankName + QStringLiteral(" • ")) + fieldText(bank, "account_number")
         + QStringLiteral(" (") + (currency.isEmpty() ? walletCurrency() : currency) + u')';
 }
 
@@ -55,14 +47,14 @@ QString PayoutBanksController::shownBankName() const
 {
     const QVariantMap bank = shownBank();
     for (const char *key : {"account_name", "account_holder_name"})
-        if (const QString name = textOf(bank, key); !name.isEmpty())
+        if (const QString name = fieldText(bank, key); !name.isEmpty())
             return name;
     return QStringLiteral("Bank Account");
 }
 
 QString PayoutBanksController::shownBankRouting() const
 {
-    const QString routing = textOf(shownBank(), "routing_code");
+    const QString routing = fieldText(shownBank(), "routing_code");
     return routing.isEmpty() ? QString() : QStringLiteral("Routing / Sort Code: ") + routing;
 }
 
@@ -71,10 +63,10 @@ QVariantList PayoutBanksController::payoutBanks() const
     QVariantList entries;
     for (const QVariant &bank : RevenueRules::payoutBanks(m_banks, walletCurrency())) {
         const QVariantMap map = bank.toMap();
-        entries.append(
-            QVariantMap{{QStringLiteral("id"), textOf(map, "id")},
-                        {QStringLiteral("name"),
-                         textOf(map, "bank_name") + QStringLiteral(" (") + textOf(map, "account_number") + u')'}});
+        entries.append(QVariantMap{
+            {QStringLiteral("id"), fieldText(map, "id")},
+            {QStringLiteral("name"),
+             fieldText(map, "bank_name") + QStringLiteral(" (") + fieldText(map, "account_number") + u')'}});
     }
     return entries;
 }

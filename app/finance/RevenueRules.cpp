@@ -7,15 +7,11 @@
 
 namespace RevenueRules {
 
-namespace {
-
-QString text(const QVariantMap &map, const char *key)
+QString fieldText(const QVariantMap &record, const char *key)
 {
-    const QVariant value = map.value(QString::fromLatin1(key));
+    const QVariant value = record.value(QString::fromLatin1(key));
     return value.isNull() ? QString() : value.toString();
 }
-
-} // namespace
 
 int chooseWallet(const QList<Wallet> &wallets, const QString &targetCurrency)
 {
@@ -45,7 +41,7 @@ QVariantMap transactionRow(const WalletTransaction &transaction, const QString &
 
 bool isVerified(const QVariantMap &bank)
 {
-    return bank.value(QStringLiteral("is_verified")).toBool() || text(bank, "status") == QLatin1String("VERIFIED");
+    return bank.value(QStringLiteral("is_verified")).toBool() || fieldText(bank, "status") == QLatin1String("VERIFIED");
 }
 
 QVariantMap shownBank(const QVariantList &banks)
@@ -70,7 +66,7 @@ QVariantList payoutBanks(const QVariantList &banks, const QString &currency)
 {
     QVariantList usable;
     for (const QVariant &bank : banks)
-        if (isVerified(bank.toMap()) && text(bank.toMap(), "currency") == currency)
+        if (isVerified(bank.toMap()) && fieldText(bank.toMap(), "currency") == currency)
             usable.append(bank);
     return usable;
 }

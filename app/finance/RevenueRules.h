@@ -15,6 +15,9 @@
 // screens stay bindings and the rules are tested without a backend.
 namespace RevenueRules {
 
+// A field of a bank or country record as text; absent or null: empty.
+QString fieldText(const QVariantMap &record, const char *key);
+
 // The wallet to show: the first in the target currency, else the first.
 // -1 for an empty list.
 int chooseWallet(const QList<Wallet> &wallets, const QString &targetCurrency);
