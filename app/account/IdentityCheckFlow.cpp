@@ -1,7 +1,7 @@
 #include "account/IdentityCheckFlow.h"
 
-#include "account/KycApi.h"
 #include "account/ProfileNotices.h"
+#include "api/KycApi.h"
 #include "core/Money.h"
 #include "core/Observable.h"
 #include "platform/Platform.h"
@@ -10,55 +10,9 @@
 
 #include <QUrl>
 
-#include <stdexcept>
+#include <exception>
 
 namespace {
-
-bool isAbsent(const QVariant &value)
-{
-    return !value.isValid() || value.isNull();
-}
-
-// Typed reads of the status document: an absent or null key gives the
-// default, a value of another type raises (and abandons the reading).
-QString textOf(const QVariantMap &map, const QString &key)
-{
-    const QVariant value = map.value(key);
-    if (isAbsent(value))
-        return {};
-    if (value.typeId() != QMetaType::QString)
-        throw std::runtime_error(QStringLiteral("\"%1\" is not a text").arg(key).toStdString());
-    return value.toString();
-}
-
-bool flagOf(const QVariantMap &map, const QString &key)
-{
-    const QVariant value = map.value(key);
-    if (isAbsent(value))
-        return false;
-    if (value.typeId() != QMetaType::Bool)
-        throw std::runtime_error(QStringLiteral("\"%1\" is not a boolean").arg(key).toStdString());
-    return value.toBool();
-}
-
-qint64 wholeNumberOf(const QVariantMap &map, const QString &key, qint64 fallback)
-{
-    const QVariant value = map.value(key);
-    if (isAbsent(value))
-        return fallback;
-    bool ok = false;
-    const double number = value.toDouble(&ok);
-    const bool numeric = value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong
-        || value.typeId() == QMetaType::Double;
-    if (!numeric || !ok || number != double(qint64(number)))
-        throw std::runtime_error(QStringLiteral("\"%1\" is not a whole number").arg(key).toStdString());
-    return qint64(number);
-}
-
-bool isSuccessStatus(const QVariantMap &reply)
-{
-    return reply.value(QStringLiteral("status")).toString() == QLatin1String("success");
-}
 
 // Only web addresses from the backend are handed to the system's opener: any
 // other scheme could start a local program or read a local file.
@@ -109,22 +63,12 @@ QCoro::Task<> IdentityCheckFlow::run()
         if (page && !page->isClosed())
             setKycLoading(on);
     });
-    bool hasWallet = false;
-    bool canVerify = false;
-    QString fee = feeText({}, 0);
-    try {
-        const QVariantMap status = co_await m_page->guarded(KycApi::getKycStatus());
-        const QVariant data = status.value(QStringLiteral("data"));
-        if (data.typeId() == QMetaType::QVariantMap && isSuccessStatus(status)) {
-            const QVariantMap document = data.toMap();
-            hasWallet = flagOf(document, QStringLiteral("user_has_wallet"));
-            canVerify = flagOf(document, QStringLiteral("user_can_verify"));
-            const qint64 cents = wholeNumberOf(document, QStringLiteral("user_verification_fee_cents"), 150);
-            fee = feeText(textOf(document, QStringLiteral("user_currency")), cents);
-        }
-    } catch (const std::exception &) {
-        // A status that cannot be read ends as "no wallet" below.
-    }
+    // A status that cannot be had reads as the empty document: "no wallet" below.
+    const ApiResult<KycStatus> result = co_await m_page->guarded(KycApi::status());
+    const KycStatus status = result.ok() ? result.value() : KycStatus();
+    const bool hasWallet = status.userHasWallet;
+    const bool canVerify = status.userCanVerify;
+    const QString fee = feeText(status.userCurrency, status.userVerificationFee.minor());
 
     if (!hasWallet) {
         ProfileNotices::failure(QStringLiteral("Wallet Required"),
@@ -146,28 +90,34 @@ QCoro::Task<> IdentityCheckFlow::run()
 
 QCoro::Task<> IdentityCheckFlow::executeUserKyc()
 {
+    const QString errorText = QStringLiteral("An error occurred initiating verification: ");
+    const ApiResult<QString> session = co_await m_page->guarded(KycApi::start());
+    if (session.failed()) {
+        ProfileNotices::failure(QStringLiteral("Error"), errorText + session.message());
+        co_return;
+    }
+    if (session.refused()) {
+        ProfileNotices::failure(QStringLiteral("Verification Request Failed"),
+                                session.messageOr(QStringLiteral("Failed to initiate verification session.")));
+        co_return;
+    }
+    const QString address = session.value();
+    if (address.isEmpty())
+        co_return;
     try {
-        const QVariantMap reply = co_await m_page->guarded(KycApi::initiateVerification());
-        const QVariant data = reply.value(QStringLiteral("data"));
-        if (!isSuccessStatus(reply) || data.typeId() != QMetaType::QVariantMap) {
+        const QUrl url(address);
+        auto *launcher = Platform::find<UrlLauncher>();
+        if (!isWebAddress(url)) {
             ProfileNotices::failure(QStringLiteral("Verification Request Failed"),
-                                    Controller::messageOr(reply, QStringLiteral("Failed to initiate verification session.")));
-        } else if (const QString address = data.toMap().value(QStringLiteral("url")).toString(); !address.isEmpty()) {
-            const QUrl url(address);
-            auto *launcher = Platform::find<UrlLauncher>();
-            if (!isWebAddress(url)) {
-                ProfileNotices::failure(QStringLiteral("Verification Request Failed"),
-                                        QStringLiteral("Failed to initiate verification session."));
-            } else if (launcher && co_await m_page->guarded(launcher->canLaunch(url))) {
-                co_await m_page->guarded(launcher->launch(url));
-            } else {
-                ProfileNotices::plain(QStringLiteral("Verification Link"),
-                                      QStringLiteral("Open URL to complete verification: ") + address);
-            }
+                                    QStringLiteral("Failed to initiate verification session."));
+        } else if (launcher && co_await m_page->guarded(launcher->canLaunch(url))) {
+            co_await m_page->guarded(launcher->launch(url));
+        } else {
+            ProfileNotices::plain(QStringLiteral("Verification Link"),
+                                  QStringLiteral("Open URL to complete verification: ") + address);
         }
     } catch (const std::exception &error) {
-        ProfileNotices::failure(QStringLiteral("Error"), QStringLiteral("An error occurred initiating verification: ")
-                                                             + QString::fromUtf8(error.what()));
+        ProfileNotices::failure(QStringLiteral("Error"), errorText + QString::fromUtf8(error.what()));
     }
 }
 

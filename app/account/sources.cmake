@@ -13,8 +13,6 @@ list(APPEND TRADVALE_SOURCES
     account/GeoApi.h
     account/IdentityCheckFlow.cpp
     account/IdentityCheckFlow.h
-    account/KycApi.cpp
-    account/KycApi.h
     account/LoginController.cpp
     account/LoginController.h
     account/LoginNotices.cpp

@@ -21,7 +21,9 @@ ApiResult<QVariant> read(const QVariantMap &reply, const ReplyPolicy *policy)
     const QString text = message.typeId() == QMetaType::QString ? message.toString() : QString();
     if (policy && ReplyDecoder::isErrorMap(*policy, reply))
         return ApiResult<QVariant>::failure(text);
-    return ApiResult<QVariant>::refusal(reply.value(QStringLiteral("statusCode")).toInt(), text);
+    const QVariant code = reply.value(QStringLiteral("code"));
+    return ApiResult<QVariant>::refusal(reply.value(QStringLiteral("statusCode")).toInt(), text,
+                                        code.typeId() == QMetaType::QString ? code.toString() : QString());
 }
 
 ApiResult<QVariant> readValue(const QVariant &reply, const ReplyPolicy *policy)

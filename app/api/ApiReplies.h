@@ -22,8 +22,8 @@ namespace ApiReplies {
 // A decoded reply map. "status" == "success" gives its "data" (invalid when
 // absent); the family's own error map for a body it could not decode is a
 // failure with that text; anything else is a refusal with the map's
-// "statusCode" (0 when the family adds none) and its "message" when that is a
-// non-empty text.
+// "statusCode" (0 when the family adds none), its "message" when that is a
+// non-empty text and its "code" when that is a text.
 ApiResult<QVariant> read(const QVariantMap &reply, const ReplyPolicy *policy = nullptr);
 // A reply a family hands on as any JSON value: a map is read as above, any
 // other value is a failure ("Invalid response format").

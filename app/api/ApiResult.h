@@ -24,11 +24,12 @@ public:
         result.m_value = std::move(value);
         return result;
     }
-    static ApiResult refusal(int status, QString message)
+    static ApiResult refusal(int status, QString message, QString code = {})
     {
         ApiResult result(Kind::Refusal);
         result.m_status = status;
         result.m_message = std::move(message);
+        result.m_code = std::move(code);
         return result;
     }
     static ApiResult failure(QString text)
@@ -44,6 +45,7 @@ public:
         ApiResult result(other.kind() == ApiResult<U>::Kind::Refusal ? Kind::Refusal : Kind::Failure);
         result.m_status = other.status();
         result.m_message = other.message();
+        result.m_code = other.code();
         return result;
     }
 
@@ -60,6 +62,9 @@ public:
     int status() const { return m_status; }
     // The refusal's message or the failure's text (empty for a value).
     const QString &message() const { return m_message; }
+    // The refusal's own reason in the backend's words ("code", as
+    // "EMAIL_NOT_VERIFIED"); empty when it gave none.
+    const QString &code() const { return m_code; }
     // The message, or the fallback when it is empty.
     QString messageOr(const QString &fallback) const { return m_message.isEmpty() ? fallback : m_message; }
 
@@ -72,4 +77,5 @@ private:
     T m_value{};
     int m_status = 0;
     QString m_message;
+    QString m_code;
 };

@@ -1,5 +1,6 @@
 #include "api/PaymentsApi.h"
 
+#include "api/ApiReplies.h"
 #include "core/JsonWriter.h"
 #include "net/ApiClient.h"
 #include "net/AppConfig.h"
@@ -45,6 +46,16 @@ QString optionalQuery(const QList<std::pair<QString, QString>> &items)
         if (!value.isEmpty())
             parts.append(key + u'=' + component(value));
     return parts.isEmpty() ? QString() : u'?' + parts.join(u'&');
+}
+
+QString typeOf(WalletKind kind)
+{
+    return kind == WalletKind::Revenue ? QStringLiteral("business") : QStringLiteral("user");
+}
+
+QCoro::Task<ApiResult<QVariantList>> objectsOf(QCoro::Task<QVariant> call)
+{
+    co_return ApiReplies::objects(co_await ApiReplies::settle(std::move(call), &policy()));
 }
 
 QCoro::Task<QVariant> getValue(QString url)
@@ -174,4 +185,125 @@ QCoro::Task<QVariant> PaymentsApi::payExistingOrder(QVariant orderId)
     const ApiResponse response = co_await ApiClient::post(
         url, true, JsonBody(QVariantMap{{QStringLiteral("payment_gateway"), QStringLiteral("flutterwave")}}));
     co_return processResponse(response);
+}
+
+QCoro::Task<ApiResult<QList<Wallet>>> PaymentsApi::wallets(WalletKind kind, std::optional<QString> businessId)
+{
+    const ApiResult<QVariantList> list = co_await objectsOf(getWalletList(typeOf(kind), std::move(businessId)));
+    if (!list.ok())
+        co_return ApiResult<QList<Wallet>>::sameAs(list);
+    co_return ApiResult<QList<Wallet>>::success(Wallet::listFrom(list.value(), kind));
+}
+
+QCoro::Task<ApiResult<QList<WalletTransaction>>> PaymentsApi::transactions(QString currency, WalletKind kind,
+                                                                           std::optional<QString> businessId)
+{
+    const ApiResult<QVariantList> list =
+        co_await objectsOf(getWalletTransactions(std::move(currency), typeOf(kind), std::move(businessId)));
+    if (!list.ok())
+        co_return ApiResult<QList<WalletTransaction>>::sameAs(list);
+    co_return ApiResult<QList<WalletTransaction>>::success(WalletTransaction::listFrom(list.value(), kind));
+}
+
+QCoro::Task<ApiResult<QVariantList>> PaymentsApi::withdrawals(QString businessId, QString currency)
+{
+    return objectsOf(getWithdrawals(std::move(businessId), std::move(currency)));
+}
+
+QCoro::Task<ApiResult<QVariantList>> PaymentsApi::banks(QString businessId, std::optional<QString> currency)
+{
+    return objectsOf(getBanks(std::move(businessId), std::move(currency)));
+}
+
+QCoro::Task<ApiResult<Money>> PaymentsApi::withdrawalFee(qint64 amountCents, QString currency)
+{
+    const ApiResult<QVariantMap> document =
+        ApiReplies::object(co_await ApiReplies::settle(getWithdrawalFee(amountCents, currency), &policy()));
+    if (!document.ok())
+        co_return ApiResult<Money>::sameAs(document);
+    co_return ApiResult<Money>::success(
+        Money::fromMinorValue(document.value().value(QStringLiteral("transfer_fee_cents")), currency));
+}
+
+QCoro::Task<ApiResult<QVariant>> PaymentsApi::withdraw(QString bankAccountId, Money amount)
+{
+    // A body it cannot read is refused with the parser's verdict as message,
+    // as the bank actions' are.
+    return ApiReplies::settle(requestWithdrawal(std::move(bankAccountId), amount.minor()));
+}
+
+BankSaved BankSaved::from(const QVariantMap &reply)
+{
+    BankSaved saved;
+    const QVariant message = reply.value(QStringLiteral("message"));
+    if (message.typeId() == QMetaType::QString)
+        saved.message = message.toString();
+    const QVariant data = reply.value(QStringLiteral("data"));
+    QList<QVariantMap> sources;
+    if (data.typeId() == QMetaType::QVariantMap)
+        sources << data.toMap();
+    sources << reply;
+    for (const QVariantMap &source : std::as_const(sources)) {
+        for (const char *key : {"bank_account_id", "id"}) {
+            const QVariant value = source.value(QString::fromLatin1(key));
+            const QString text = value.isNull() ? QString() : value.toString();
+            if (saved.accountId.isEmpty() && !text.isEmpty())
+                saved.accountId = text;
+        }
+    }
+    return saved;
+}
+
+QCoro::Task<ApiResult<BankSaved>> PaymentsApi::saveBank(OrderedJson body, bool modify)
+{
+    QVariantMap reply;
+    try {
+        reply = co_await (modify ? modifyBank(std::move(body)) : addBank(std::move(body)));
+    } catch (const std::exception &error) {
+        co_return ApiResult<BankSaved>::failure(QString::fromUtf8(error.what()));
+    }
+    const ApiResult<QVariant> read = ApiReplies::read(reply);
+    if (!read.ok())
+        co_return ApiResult<BankSaved>::sameAs(read);
+    co_return ApiResult<BankSaved>::success(BankSaved::from(reply));
+}
+
+QCoro::Task<ApiResult<QVariant>> PaymentsApi::confirmBank(QVariant bankAccountId, QString otp)
+{
+    return ApiReplies::settle(verifyBank(std::move(bankAccountId), std::move(otp)));
+}
+
+QCoro::Task<ApiResult<QString>> PaymentsApi::accountName(QString accountNumber, QString bankCode)
+{
+    const ApiResult<QVariantMap> data =
+        ApiReplies::object(co_await ApiReplies::settle(resolveBank(std::move(accountNumber), std::move(bankCode))));
+    if (!data.ok())
+        co_return ApiResult<QString>::sameAs(data);
+    const QVariant name = data.value().value(QStringLiteral("account_name"));
+    co_return ApiResult<QString>::success(name.isNull() ? QString() : name.toString());
+}
+
+QCoro::Task<ApiResult<QVariantList>> PaymentsApi::transferCountries(QString currency)
+{
+    co_return ApiReplies::records(
+        co_await ApiReplies::settle(getSupportedTransferCountries(std::move(currency)), &policy()));
+}
+
+QCoro::Task<ApiResult<QVariantList>> PaymentsApi::countryBanks(QString country)
+{
+    QVariant reply;
+    try {
+        reply = co_await getSupportedBanks(std::move(country));
+    } catch (const std::exception &error) {
+        co_return ApiResult<QVariantList>::failure(QString::fromUtf8(error.what()));
+    }
+    // Some backends answer with the bare list.
+    if (reply.typeId() == QMetaType::QVariantList)
+        co_return ApiResult<QVariantList>::success(reply.toList());
+    const ApiResult<QVariant> read = ApiReplies::readValue(reply, &policy());
+    if (!read.ok())
+        co_return ApiResult<QVariantList>::sameAs(read);
+    if (read.value().typeId() != QMetaType::QVariantList)
+        co_return ApiResult<QVariantList>::failure(QStringLiteral("Invalid response format"));
+    co_return ApiResult<QVariantList>::success(read.value().toList());
 }

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "api/ApiResult.h"
+#include "api/Wallet.h"
 #include "core/JsonWriter.h"
+#include "core/Money.h"
 
 #include "net/Http.h"
 
+#include <QList>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
@@ -11,6 +15,18 @@
 #include <QCoroTask>
 
 #include <optional>
+
+// A payout bank registration or change the backend accepted.
+struct BankSaved
+{
+    QString message; // the reply's, when it gave one
+    QString accountId; // the account it names, empty when none
+
+    // The account named by the reply's "data" ("bank_account_id", else
+    // "id"), else by the reply itself (the same two keys).
+    static BankSaved from(const QVariantMap &reply);
+    QString accountIdOr(const QString &existing) const { return accountId.isEmpty() ? existing : accountId; }
+};
 
 // The backend's payments area: currency wallets and their history, payout
 // banks, withdrawals and their fee, and paying an order that is still unpaid.
@@ -38,6 +54,31 @@ public:
     static QCoro::Task<QVariant> getSupportedBanks(QString country);
     // Always sends both "amount_cents" and "currency".
     static QCoro::Task<QVariant> getWithdrawalFee(qint64 amountCents, QString currency);
+
+    // The same reads as their callers take them (see ApiResult): a list
+    // whose every entry is an object, else a failure.
+    static QCoro::Task<ApiResult<QList<Wallet>>> wallets(WalletKind kind,
+                                                         std::optional<QString> businessId = std::nullopt);
+    static QCoro::Task<ApiResult<QList<WalletTransaction>>>
+    transactions(QString currency, WalletKind kind, std::optional<QString> businessId = std::nullopt);
+    static QCoro::Task<ApiResult<QVariantList>> withdrawals(QString businessId, QString currency);
+    static QCoro::Task<ApiResult<QVariantList>> banks(QString businessId, std::optional<QString> currency);
+    // The fee of a withdrawal of this amount, in its currency ("transfer_fee_cents";
+    // zero when the document names none).
+    static QCoro::Task<ApiResult<Money>> withdrawalFee(qint64 amountCents, QString currency);
+    // The payout bank sheets. A body that cannot be read is refused with the
+    // parser's verdict as message; JSON that is not an object fails.
+    static QCoro::Task<ApiResult<BankSaved>> saveBank(OrderedJson body, bool modify);
+    static QCoro::Task<ApiResult<QVariant>> confirmBank(QVariant bankAccountId, QString otp);
+    // The holder's name the bank gives for the number; empty when none.
+    static QCoro::Task<ApiResult<QString>> accountName(QString accountNumber, QString bankCode);
+    // The countries a payout in this currency can go to: the entries that are objects.
+    static QCoro::Task<ApiResult<QVariantList>> transferCountries(QString currency);
+    // A country's banks, "data" of the reply or the reply itself when it is
+    // a list: the entries as sent.
+    static QCoro::Task<ApiResult<QVariantList>> countryBanks(QString country);
+    // A withdrawal to a payout bank; a refusal keeps the backend's "code".
+    static QCoro::Task<ApiResult<QVariant>> withdraw(QString bankAccountId, Money amount);
 
     static QCoro::Task<QVariantMap> addBank(QVariantMap body);
     static QCoro::Task<QVariantMap> modifyBank(QVariantMap body);

@@ -1,4 +1,6 @@
 list(APPEND TRADVALE_SOURCES
+    api/AdCampaignsApi.cpp
+    api/AdCampaignsApi.h
     api/ApiReplies.cpp
     api/ApiReplies.h
     api/ApiResult.h
@@ -10,14 +12,22 @@ list(APPEND TRADVALE_SOURCES
     api/ChatApi.h
     api/DisputesApi.cpp
     api/DisputesApi.h
+    api/KycApi.cpp
+    api/KycApi.h
+    api/KycStatus.cpp
+    api/KycStatus.h
     api/Listing.cpp
     api/Listing.h
     api/MarketplaceApi.cpp
     api/MarketplaceApi.h
     api/MarketplaceRecords.cpp
     api/MarketplaceRecords.h
+    api/Membership.cpp
+    api/Membership.h
     api/PaymentsApi.cpp
     api/PaymentsApi.h
     api/QuotesApi.cpp
     api/QuotesApi.h
+    api/Wallet.cpp
+    api/Wallet.h
 )

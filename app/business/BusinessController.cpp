@@ -2,6 +2,7 @@
 
 #include "account/AccountRouteNames.h"
 #include "account/VerificationRequiredDialog.h"
+#include "api/Membership.h"
 #include "business/BusinessNotices.h"
 #include "business/BusinessRouteNames.h"
 #include "business/ChangeQueueFlush.h"
@@ -195,18 +196,12 @@ QCoro::Task<> BusinessController::fetchMembershipsAsync()
             co_return;
         qCDebug(lcPayload).noquote() << "Memberships:"
                                      << QJsonDocument::fromVariant(reply.toVariant()).toJson(QJsonDocument::Compact);
-        if (reply.isArray()) {
-            setMemberships(reply.toArray().toVariantList());
-        } else if (reply.isObject() && isSuccess(reply.toObject())
-                   && !reply.toObject().value(QLatin1String("data")).isNull()
-                   && !reply.toObject().value(QLatin1String("data")).isUndefined()) {
-            const QJsonValue data = reply.toObject().value(QLatin1String("data"));
-            if (!data.isArray())
-                throw std::runtime_error("\"data\" is not a list");
-            setMemberships(data.toArray().toVariantList());
-        } else {
-            setErrorMessage(QStringLiteral("Failed to fetch memberships"));
-        }
+        const ApiResult<QVariantList> memberships = Membership::listOf(reply);
+        if (memberships.ok())
+            setMemberships(memberships.value());
+        else
+            setErrorMessage(memberships.failed() ? memberships.message()
+                                                 : QStringLiteral("Failed to fetch memberships"));
     } catch (const std::exception &e) {
         if (alive)
             setErrorMessage(QString::fromUtf8(e.what()));

@@ -1,5 +1,6 @@
 #include "business/BusinessHomeController.h"
 
+#include "api/Membership.h"
 #include "core/Money.h"
 #include "net/ReplyDecoder.h"
 
@@ -351,13 +352,11 @@ QString BusinessHomeController::bannerText(double progress)
 
 QVariantMap BusinessHomeController::membershipEntry(const QVariantMap &membership)
 {
-    const QVariant name = membership.value(QStringLiteral("name"));
-    const QVariant active = membership.value(QStringLiteral("is_active"));
-    return {{QStringLiteral("value"), QStringLiteral("biz_") + membership.value(QStringLiteral("business_id")).toString()},
-            {QStringLiteral("title"), name.isValid() && !name.isNull() ? name.toString() : QStringLiteral("Unknown")},
-            {QStringLiteral("roleLabel"), RoleLabel::of(membership.value(QStringLiteral("role")).toString())},
-            // Only an explicit false reads as inactive.
-            {QStringLiteral("active"), !(active.typeId() == QMetaType::Bool && !active.toBool())}};
+    const Membership record = Membership::from(membership);
+    return {{QStringLiteral("value"), QStringLiteral("biz_") + record.businessId},
+            {QStringLiteral("title"), record.name.value_or(QStringLiteral("Unknown"))},
+            {QStringLiteral("roleLabel"), RoleLabel::of(record.role)},
+            {QStringLiteral("active"), record.active}};
 }
 
 QVariantList BusinessHomeController::membershipEntries() const

@@ -1,13 +1,12 @@
 #include "business/IdentityCheckController.h"
 
-#include "account/KycApi.h"
+#include "api/KycApi.h"
 #include "business/BusinessNotices.h"
 #include "core/Observable.h"
 #include "platform/Platform.h"
 #include "platform/UrlLauncher.h"
 
 #include <QUrl>
-#include <QVariantMap>
 
 void IdentityCheckController::init() { launch(fetchKycStatus(), QStringLiteral("Loading the verification status")); }
 
@@ -36,15 +35,11 @@ QString IdentityCheckController::kycTone() const
 
 QCoro::Task<> IdentityCheckController::fetchKycStatus()
 {
-    try {
-        const QVariantMap reply = co_await guarded(KycApi::getKycStatus());
-        if (reply.value(QStringLiteral("status")).toString() != QLatin1String("success"))
-            co_return;
-        const QVariant status = reply.value(QStringLiteral("data")).toMap().value(QStringLiteral("kyc_status"));
-        setKycStatus(status.isValid() && !status.isNull() ? status.toString() : QStringLiteral("UNVERIFIED"));
-    } catch (const std::exception &error) {
-        qCDebug(lcBusinessSettings).noquote() << "Error fetching kyc status:" << error.what();
-    }
+    const ApiResult<KycStatus> result = co_await guarded(KycApi::status());
+    if (result.ok())
+        setKycStatus(result.value().kycStatus);
+    else if (result.failed())
+        qCDebug(lcBusinessSettings).noquote() << "Error fetching kyc status:" << result.message();
 }
 
 void IdentityCheckController::startVerification()
@@ -55,17 +50,17 @@ void IdentityCheckController::startVerification()
 
 QCoro::Task<> IdentityCheckController::initiateKyc()
 {
+    const QString failed = QStringLiteral("An error occurred while initiating KYC");
+    const ApiResult<QString> session = co_await guarded(KycApi::start());
+    if (!session.ok()) {
+        showBusinessNotice(ToastHelper::Kind::Error, QStringLiteral("Error"),
+                           session.refused() ? session.messageOr(QStringLiteral("Failed to initiate KYC")) : failed);
+        co_return;
+    }
+    if (session.value().isEmpty())
+        co_return;
     try {
-        const QVariantMap reply = co_await guarded(KycApi::initiateVerification());
-        if (reply.value(QStringLiteral("status")).toString() != QLatin1String("success")) {
-            showBusinessNotice(ToastHelper::Kind::Error, QStringLiteral("Error"),
-                               messageOr(reply, QStringLiteral("Failed to initiate KYC")));
-            co_return;
-        }
-        const QVariant address = reply.value(QStringLiteral("data")).toMap().value(QStringLiteral("url"));
-        if (!address.isValid() || address.isNull())
-            co_return;
-        const QUrl url(address.toString());
+        const QUrl url(session.value());
         // Only a web page is handed on: a file or script address from the
         // backend must not reach the system's handlers.
         const QString scheme = url.scheme().toLower();
@@ -78,7 +73,6 @@ QCoro::Task<> IdentityCheckController::initiateKyc()
         if (launcher && co_await guarded(launcher->canLaunch(url)))
             co_await guarded(launcher->launch(url));
     } catch (const std::exception &) {
-        showBusinessNotice(ToastHelper::Kind::Error, QStringLiteral("Error"),
-                           QStringLiteral("An error occurred while initiating KYC"));
+        showBusinessNotice(ToastHelper::Kind::Error, QStringLiteral("Error"), failed);
     }
 }

@@ -1,10 +1,10 @@
 #include "finance/AdCampaignsController.h"
 
+#include "api/AdCampaignsApi.h"
 #include "business/BusinessSettingsSource.h"
 #include "core/Money.h"
 #include "core/Observable.h"
 #include "core/Services.h"
-#include "finance/AdCampaignsApi.h"
 #include "net/SessionManager.h"
 #include "orders/OrdersRouteNames.h"
 #include "storage/AppDatabase.h"
@@ -17,11 +17,6 @@
 #include <QLoggingCategory>
 
 namespace {
-
-bool isSuccess(const QVariantMap &reply)
-{
-    return reply.value(QStringLiteral("status")).toString() == QLatin1String("success");
-}
 
 qint64 wholeNumber(const QVariant &value, qint64 fallback = 0)
 {
@@ -152,26 +147,19 @@ QCoro::Task<> AdCampaignsController::fetchAll()
 
 QCoro::Task<> AdCampaignsController::fetchAdCreditBalance()
 {
-    try {
-        const QVariantMap reply = co_await guarded(AdCampaignsApi::getAdCreditBalance());
-        if (!isSuccess(reply))
-            co_return;
-        const qint64 balance = wholeNumber(reply.value(QStringLiteral("data")).toMap().value(QStringLiteral("balance_cents")));
-        assignAndNotify(this, m_balanceCents, balance, &AdCampaignsController::balanceChanged);
-    } catch (const std::exception &) {
-    }
+    // Anything but a balance leaves the one shown, silently.
+    const ApiResult<Money> reply = co_await guarded(AdCampaignsApi::creditBalance());
+    if (reply.ok())
+        assignAndNotify(this, m_balanceCents, reply.value().minor(), &AdCampaignsController::balanceChanged);
 }
 
 QCoro::Task<> AdCampaignsController::fetchCampaigns()
 {
-    try {
-        const QVariantMap reply = co_await guarded(AdCampaignsApi::getCampaigns());
-        if (!isSuccess(reply) || reply.value(QStringLiteral("data")).typeId() != QMetaType::QVariantList)
-            co_return;
-        m_campaigns = reply.value(QStringLiteral("data")).toList();
-        Q_EMIT campaignsChanged();
-    } catch (const std::exception &) {
-    }
+    const ApiResult<QVariantList> reply = co_await guarded(AdCampaignsApi::campaigns());
+    if (!reply.ok())
+        co_return;
+    m_campaigns = reply.value();
+    Q_EMIT campaignsChanged();
 }
 
 QCoro::Task<> AdCampaignsController::fetchPublishedListings()
@@ -194,12 +182,13 @@ QCoro::Task<> AdCampaignsController::fetchPublishedListings()
     }
 }
 
-RequestFlow AdCampaignsController::flow(QString fallback, QString raisedText) const
+std::optional<AdActionReply> AdCampaignsController::settled(const ApiResult<AdActionReply> &reply,
+                                                            const QString &fallback, const QString &raisedText)
 {
-    return RequestFlow{.succeeded = isSuccess,
-                       .fallback = std::move(fallback),
-                       .raisedText = std::move(raisedText),
-                       .notify = [](const QString &, const QString &message) { ToastHelper::showError(message); }};
+    if (reply.ok())
+        return reply.value();
+    ToastHelper::showError(reply.refused() ? reply.messageOr(fallback) : raisedText);
+    return std::nullopt;
 }
 
 QCoro::Task<bool> AdCampaignsController::launchCampaign(QString listingId, qint64 dailyBudget, qint64 bidAmount,
@@ -207,8 +196,8 @@ QCoro::Task<bool> AdCampaignsController::launchCampaign(QString listingId, qint6
 {
     const BusyScope busy = holdBusy(&AdCampaignsController::setSubmitting);
     // A launch that could not be sent says so, rather than failing silently.
-    const auto reply = co_await request(AdCampaignsApi::launchCampaign(listingId, dailyBudget, bidAmount, featured),
-                                        flow(QStringLiteral("Failed to launch"), QStringLiteral("An error occurred")));
+    const auto reply = settled(co_await guarded(AdCampaignsApi::launch(listingId, dailyBudget, bidAmount, featured)),
+                               QStringLiteral("Failed to launch"), QStringLiteral("An error occurred"));
     if (!reply)
         co_return false;
     ToastHelper::showSuccess(QStringLiteral("Campaign launched"));
@@ -243,19 +232,19 @@ QCoro::Task<> AdCampaignsController::launchFlow(QString listingId, QString budge
 QCoro::Task<bool> AdCampaignsController::requestFundingOtp(qint64 amountCents)
 {
     const BusyScope busy = holdBusy(&AdCampaignsController::setSubmitting);
-    const auto reply = co_await request(AdCampaignsApi::requestFundingOtp(amountCents),
-                                        flow(QStringLiteral("Failed to send OTP"), QStringLiteral("An error occurred")));
+    const auto reply = settled(co_await guarded(AdCampaignsApi::askFundingCode(Money(amountCents))),
+                               QStringLiteral("Failed to send OTP"), QStringLiteral("An error occurred"));
     if (!reply)
         co_return false;
-    ToastHelper::showSuccess(messageOr(*reply, QStringLiteral("OTP sent to your email")));
+    ToastHelper::showSuccess(reply->message.isEmpty() ? QStringLiteral("OTP sent to your email") : reply->message);
     co_return true;
 }
 
 QCoro::Task<bool> AdCampaignsController::verifyFundingOtp(QString code)
 {
     const BusyScope busy = holdBusy(&AdCampaignsController::setSubmitting);
-    const auto reply = co_await request(AdCampaignsApi::verifyFundingOtp(code),
-                                        flow(QStringLiteral("Failed to verify OTP"), QStringLiteral("An error occurred")));
+    const auto reply = settled(co_await guarded(AdCampaignsApi::confirmFundingCode(code)),
+                               QStringLiteral("Failed to verify OTP"), QStringLiteral("An error occurred"));
     if (!reply)
         co_return false;
     ToastHelper::showSuccess(QStringLiteral("Ad Credits funded successfully!"));
@@ -266,12 +255,11 @@ QCoro::Task<bool> AdCampaignsController::verifyFundingOtp(QString code)
 QCoro::Task<std::optional<QString>> AdCampaignsController::fundViaGateway(qint64 amountCents)
 {
     const BusyScope busy = holdBusy(&AdCampaignsController::setSubmitting);
-    const auto reply = co_await request(
-            AdCampaignsApi::initializeGatewayFunding(amountCents),
-            flow(QStringLiteral("Failed to initialize payment"), QStringLiteral("An error occurred")));
+    const auto reply = settled(co_await guarded(AdCampaignsApi::startGatewayFunding(Money(amountCents))),
+                               QStringLiteral("Failed to initialize payment"), QStringLiteral("An error occurred"));
     if (!reply)
         co_return std::nullopt;
-    const QString link = reply->value(QStringLiteral("data")).toMap().value(QStringLiteral("payment_link")).toString();
+    const QString link = reply->data.value(QStringLiteral("payment_link")).toString();
     if (link.isEmpty())
         co_return std::nullopt;
     co_return link;
@@ -280,12 +268,13 @@ QCoro::Task<std::optional<QString>> AdCampaignsController::fundViaGateway(qint64
 QCoro::Task<bool> AdCampaignsController::verifyGatewayPayment(QString transactionId)
 {
     const BusyScope busy = holdBusy(&AdCampaignsController::setSubmitting);
-    const auto reply = co_await request(
-            AdCampaignsApi::verifyGatewayFunding(transactionId),
-            flow(QStringLiteral("Payment verification failed"), QStringLiteral("An error occurred during verification")));
+    const auto reply =
+        settled(co_await guarded(AdCampaignsApi::confirmGatewayFunding(transactionId)),
+                QStringLiteral("Payment verification failed"), QStringLiteral("An error occurred during verification"));
     if (!reply)
         co_return false;
-    ToastHelper::showSuccess(messageOr(*reply, QStringLiteral("Ad Credits funded successfully!")));
+    ToastHelper::showSuccess(reply->message.isEmpty() ? QStringLiteral("Ad Credits funded successfully!")
+                                                      : reply->message);
     co_await guarded(fetchAdCreditBalance());
     co_return true;
 }

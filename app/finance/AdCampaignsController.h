@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api/AdCampaignsApi.h"
 #include "ui/Controller.h"
 
 #include <QPointer>
@@ -99,7 +100,11 @@ private:
     QCoro::Task<> launchFlow(QString listingId, QString budgetText, QString bidText, bool featured);
     QCoro::Task<> fundingFlow(QString method, QString amountText);
     QCoro::Task<> otpFlow(QString code);
-    RequestFlow flow(QString fallback, QString raisedText) const;
+    // The accepted reply, or none after the notice that says why not: the
+    // backend's message (else the fallback), or `raisedText` when the
+    // request raised.
+    static std::optional<AdActionReply> settled(const ApiResult<AdActionReply> &reply, const QString &fallback,
+                                                const QString &raisedText);
 
     QPointer<BusinessSettingsSource> m_settings;
     bool m_loading = false;

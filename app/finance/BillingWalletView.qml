@@ -10,11 +10,15 @@ import Tradvale
 Item {
     id: root
     readonly property PaymentsController payments: FinanceTabs.payments()
-    readonly property PayoutBankForm form: root.payments.bankForm
+    readonly property WithdrawalController withdrawal: root.payments.withdrawal
+    readonly property PayoutBanksController banks: root.payments.banks
+    readonly property RevenueHistoryController history: root.payments.history
+    readonly property PayoutPermitController permit: root.payments.permit
+    readonly property PayoutBankForm form: root.banks.bankForm
     property bool withdrawOpen: false
 
     Connections {
-        target: root.payments
+        target: root.withdrawal
         function onWithdrawalSheetRequested() { root.withdrawOpen = true }
         function onWithdrawalDone() { root.withdrawOpen = false }
     }
@@ -49,12 +53,12 @@ Item {
         spacing: 6
         Heading { text: "Wallet Activity History" }
         Label {
-            visible: root.payments.transactions.length === 0
+            visible: root.history.transactions.length === 0
             text: "No recent wallet transactions."
             color: AppColor.textSecondary
         }
         Repeater {
-            model: root.payments.transactions
+            model: root.history.transactions
             delegate: RowLayout {
                 id: row
                 required property var modelData
@@ -131,7 +135,7 @@ Item {
                         Label { text: "Sales Rep Wallet"; color: AppColor.link; font.weight: Font.Bold }
                     }
                     Label {
-                        text: root.payments.commissionText
+                        text: root.permit.commissionText
                         font.pixelSize: 26
                         font.weight: Font.Bold
                         color: AppColor.label
@@ -145,8 +149,8 @@ Item {
                         text: "Commissions earned from completed referral sales ready to be paid out by your Business Admin."
                     }
                     Label {
-                        visible: root.payments.affiliateCode.length > 0
-                        text: "Referral Code: " + root.payments.affiliateCode
+                        visible: root.permit.affiliateCode.length > 0
+                        text: "Referral Code: " + root.permit.affiliateCode
                         color: AppColor.label
                     }
                 }
@@ -162,11 +166,11 @@ Item {
                     }
                     ColumnLayout {
                         Layout.fillWidth: true
-                        visible: root.payments.permitPin.length > 0
+                        visible: root.permit.permitPin.length > 0
                         Label { text: "YOUR SINGLE-USE PERMIT PIN"; color: AppColor.textSecondary; font.pixelSize: 12 }
                         RowLayout {
                             Label {
-                                text: root.payments.permitPin
+                                text: root.permit.permitPin
                                 font.pixelSize: 30
                                 font.letterSpacing: 8
                                 font.weight: Font.Bold
@@ -177,18 +181,18 @@ Item {
                             AppIconButton {
                                 iconName: "content_copy"
                                 accessibleName: "Copy PIN"
-                                onClicked: root.payments.copyPin()
+                                onClicked: root.permit.copyPin()
                             }
                         }
-                        Label { text: root.payments.permitExpiry; color: AppColor.warning }
+                        Label { text: root.permit.permitExpiry; color: AppColor.warning }
                     }
                     AppButton {
                         Layout.fillWidth: true
-                        visible: root.payments.permitPin.length === 0
+                        visible: root.permit.permitPin.length === 0
                         text: "Generate Payout Permit PIN"
-                        busy: root.payments.isGeneratingPin
+                        busy: root.permit.isGeneratingPin
                         busyText: "Generating PIN..."
-                        onClicked: root.payments.generatePin()
+                        onClicked: root.permit.generatePin()
                     }
                 }
 
@@ -219,7 +223,7 @@ Item {
                         Layout.fillWidth: false
                         iconName: "account_balance_wallet"
                         text: "Withdraw"
-                        onClicked: root.payments.openWithdrawal()
+                        onClicked: root.withdrawal.openWithdrawal()
                     }
                 }
 
@@ -241,62 +245,62 @@ Item {
                         AppButton {
                             Layout.fillWidth: false
                             variant: "text"
-                            text: root.payments.shownBankState === "" ? "Add Bank" : "Modify Account"
-                            onClicked: root.form.open(root.payments.shownBank)
+                            text: root.banks.shownBankState === "" ? "Add Bank" : "Modify Account"
+                            onClicked: root.form.open(root.banks.shownBank)
                         }
                     }
                     Label {
-                        visible: root.payments.shownBankState === ""
+                        visible: root.banks.shownBankState === ""
                         text: "No payout bank account configured yet."
                         color: AppColor.textSecondary
                     }
                     AppButton {
-                        visible: root.payments.shownBankState === ""
+                        visible: root.banks.shownBankState === ""
                         variant: "outlined"
                         text: "+ Add Bank Account Now"
                         onClicked: root.form.open({})
                     }
                     ColumnLayout {
                         Layout.fillWidth: true
-                        visible: root.payments.shownBankState !== ""
+                        visible: root.banks.shownBankState !== ""
                         Label {
                             Layout.fillWidth: true
-                            text: root.payments.shownBankName
+                            text: root.banks.shownBankName
                             font.weight: Font.Bold
                             color: AppColor.label
                             elide: Text.ElideRight
                         }
                         Label {
-                            text: root.payments.shownBankState === "verified" ? "Verified Single Account"
-                                  : root.payments.shownBankState === "pendingModification" ? "Pending Modification Verification"
+                            text: root.banks.shownBankState === "verified" ? "Verified Single Account"
+                                  : root.banks.shownBankState === "pendingModification" ? "Pending Modification Verification"
                                   : "Pending Verification"
-                            color: root.payments.shownBankState === "verified" ? AppColor.success : AppColor.warning
+                            color: root.banks.shownBankState === "verified" ? AppColor.success : AppColor.warning
                             font.weight: Font.Bold
                         }
                         Label {
                             Layout.fillWidth: true
-                            text: root.payments.shownBankLine
+                            text: root.banks.shownBankLine
                             font.family: "monospace"
                             color: AppColor.label
                             elide: Text.ElideRight
                         }
                         Label {
                             visible: text.length > 0
-                            text: root.payments.shownBankRouting
+                            text: root.banks.shownBankRouting
                             color: AppColor.textSecondary
                         }
                         Flow {
                             Layout.fillWidth: true
                             spacing: 8
                             AppButton {
-                                visible: root.payments.shownBankState !== "verified"
-                                text: root.payments.shownBankState === "pendingModification" ? "Verify Modification OTP" : "Verify with OTP"
-                                onClicked: root.form.openVerification(root.payments.shownBankId)
+                                visible: root.banks.shownBankState !== "verified"
+                                text: root.banks.shownBankState === "pendingModification" ? "Verify Modification OTP" : "Verify with OTP"
+                                onClicked: root.form.openVerification(root.banks.shownBankId)
                             }
                             AppButton {
                                 variant: "outlined"
                                 text: "Modify Account Details"
-                                onClicked: root.form.open(root.payments.shownBank)
+                                onClicked: root.form.open(root.banks.shownBank)
                             }
                         }
                     }
@@ -312,18 +316,18 @@ Item {
         title: "Withdraw Funds"
         acceptsEnter: true
         onCancelled: root.withdrawOpen = false
-        onAccepted: root.payments.submitWithdrawal()
+        onAccepted: root.withdrawal.submitWithdrawal()
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 10
             Label { text: "Select Bank Account"; color: AppColor.textSecondary }
             ComboBox {
                 Layout.fillWidth: true
-                model: root.payments.payoutBanks
+                model: root.banks.payoutBanks
                 textRole: "name"
                 valueRole: "id"
-                currentIndex: Math.max(0, indexOfValue(root.payments.withdrawalBankId))
-                onActivated: root.payments.withdrawalBankId = currentValue
+                currentIndex: Math.max(0, indexOfValue(root.withdrawal.withdrawalBankId))
+                onActivated: root.withdrawal.withdrawalBankId = currentValue
                 Accessible.name: "Select Bank Account"
             }
             AppTextField {
@@ -331,25 +335,25 @@ Item {
                 label: "Amount (" + root.payments.walletCurrency + ")"
                 placeholderText: "e.g. 50.00"
                 inputMethodHints: Qt.ImhFormattedNumbersOnly
-                text: root.payments.withdrawalAmountText
-                onTextEdited: root.payments.withdrawalAmountText = text
+                text: root.withdrawal.withdrawalAmountText
+                onTextEdited: root.withdrawal.withdrawalAmountText = text
             }
             GridLayout {
                 Layout.fillWidth: true
-                visible: root.payments.showsWithdrawalSummary
+                visible: root.withdrawal.showsWithdrawalSummary
                 columns: 2
                 Label { Layout.fillWidth: true; text: "Withdrawal Amount:"; color: AppColor.textSecondary }
-                Label { text: root.payments.withdrawalAmountLine; color: AppColor.label }
+                Label { text: root.withdrawal.withdrawalAmountLine; color: AppColor.label }
                 Label { Layout.fillWidth: true; text: "Gateway Transfer Fee:"; color: AppColor.textSecondary }
-                Label { text: root.payments.withdrawalFeeLine; color: AppColor.label }
+                Label { text: root.withdrawal.withdrawalFeeLine; color: AppColor.label }
                 Label { Layout.fillWidth: true; text: "Total Wallet Debit:"; color: AppColor.label; font.weight: Font.Bold }
-                Label { text: root.payments.withdrawalTotalLine; color: AppColor.link; font.weight: Font.Bold }
+                Label { text: root.withdrawal.withdrawalTotalLine; color: AppColor.link; font.weight: Font.Bold }
             }
             AppButton {
                 Layout.fillWidth: true
                 text: "Submit Request"
-                busy: root.payments.runningActions.withdraw === true
-                onClicked: root.payments.submitWithdrawal()
+                busy: root.withdrawal.runningActions.withdraw === true
+                onClicked: root.withdrawal.submitWithdrawal()
             }
         }
     }
@@ -475,24 +479,24 @@ Item {
             AppButton {
                 Layout.fillWidth: true
                 text: "Verify Account"
-                busy: root.payments.isSubmitting
+                busy: root.banks.isSubmitting
                 onClicked: root.form.submitVerification(otpField.text)
             }
         }
     }
 
     AppDialog {
-        shown: root.payments.dialogTitle.length > 0
-        title: root.payments.dialogTitle
+        shown: root.withdrawal.dialogTitle.length > 0
+        title: root.withdrawal.dialogTitle
         iconName: "verified_user"
         acceptText: "Go to Profile"
-        onCancelled: root.payments.closeDialog(false)
-        onAccepted: root.payments.closeDialog(true)
+        onCancelled: root.withdrawal.closeDialog(false)
+        onAccepted: root.withdrawal.closeDialog(true)
         Label {
             Layout.fillWidth: true
             wrapMode: Text.Wrap
             color: AppColor.label
-            text: root.payments.dialogBody
+            text: root.withdrawal.dialogBody
         }
     }
 }

@@ -3,27 +3,19 @@
 #include "api/PaymentsApi.h"
 #include "core/Async.h"
 #include "core/Clock.h"
-#include "finance/PaymentsController.h"
+#include "finance/PayoutBanksController.h"
 #include "finance/RevenueRules.h"
 #include "net/SessionManager.h"
 #include "ui/ToastHelper.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
-
 #include <chrono>
 
-namespace {
+using RevenueRules::fieldText;
 
-QString textOf(const QVariantMap &map, const char *key)
-{
-    const QVariant value = map.value(QString::fromLatin1(key));
-    return value.isNull() ? QString() : value.toString();
-}
-
-} // namespace
-
-PayoutBankForm::PayoutBankForm(PaymentsController *payments) : QObject(payments), m_payments(payments) {}
+PayoutBankForm::PayoutBankForm(PayoutBanksController *banks)
+    : QObject(banks)
+    , m_payments(banks)
+{}
 
 QString PayoutBankForm::routingLabel() const
 {
@@ -39,22 +31,22 @@ void PayoutBankForm::open(const QVariantMap &existing)
 {
     const quint64 opening = ++m_opening;
     m_existing = existing;
-    const QString currency = textOf(existing, "currency");
+    const QString currency = fieldText(existing, "currency");
     m_currency = !currency.isEmpty() ? currency : m_payments->walletCurrency();
     if (m_currency.isEmpty())
         m_currency = QStringLiteral("NGN");
     m_country = QStringLiteral("NG");
-    m_bankCode = textOf(existing, "routing_code");
+    m_bankCode = fieldText(existing, "routing_code");
     if (m_bankCode.isEmpty())
-        m_bankCode = textOf(existing, "bank_code");
-    m_bankName = textOf(existing, "bank_name");
-    m_accountNumber = textOf(existing, "account_number");
-    m_accountName = textOf(existing, "account_name");
+        m_bankCode = fieldText(existing, "bank_code");
+    m_bankName = fieldText(existing, "bank_name");
+    m_accountNumber = fieldText(existing, "account_number");
+    m_accountName = fieldText(existing, "account_name");
     if (m_accountName.isEmpty())
-        m_accountName = textOf(existing, "account_holder_name");
-    m_routingCode = textOf(existing, "routing_code");
-    m_swiftCode = textOf(existing, "swift_code");
-    m_beneficiaryAddress = textOf(existing, "beneficiary_address");
+        m_accountName = fieldText(existing, "account_holder_name");
+    m_routingCode = fieldText(existing, "routing_code");
+    m_swiftCode = fieldText(existing, "swift_code");
+    m_beneficiaryAddress = fieldText(existing, "beneficiary_address");
     m_countries.clear();
     m_countryBanks.clear();
     m_loadingCountries = true;
@@ -76,70 +68,51 @@ void PayoutBankForm::dismiss()
 
 QCoro::Task<> PayoutBankForm::loadCountries(quint64 opening)
 {
-    QVariant reply;
-    try {
-        reply = co_await m_payments->guarded(PaymentsApi::getSupportedTransferCountries(m_currency));
-    } catch (const std::exception &) {
-    }
+    const ApiResult<QVariantList> reply = co_await m_payments->guarded(PaymentsApi::transferCountries(m_currency));
     if (opening != m_opening)
         co_return;
     m_loadingCountries = false;
-    const QVariant data = reply.toMap().value(QStringLiteral("data"));
-    if (data.typeId() != QMetaType::QVariantList) {
+    if (!reply.ok()) {
         Q_EMIT changed();
         co_return;
     }
     m_countries.clear();
     bool found = false;
-    for (const QVariant &entry : data.toList()) {
+    for (const QVariant &entry : reply.value()) {
         QVariantMap country = entry.toMap();
-        country.insert(QStringLiteral("label"), textOf(country, "name") + QStringLiteral(" (")
-                                                        + textOf(country, "currency") + u')');
-        found = found || textOf(country, "code") == m_country;
+        country.insert(QStringLiteral("label"),
+                       fieldText(country, "name") + QStringLiteral(" (") + fieldText(country, "currency") + u')');
+        found = found || fieldText(country, "code") == m_country;
         m_countries.append(country);
     }
     if (!m_countries.isEmpty() && !found) {
-        const QString first = textOf(m_countries.first().toMap(), "code");
+        const QString first = fieldText(m_countries.first().toMap(), "code");
         m_country = first.isEmpty() ? QStringLiteral("NG") : first;
     }
     Q_EMIT changed();
     co_await loadBanks(m_country, opening);
 }
 
-QVariantList PayoutBankForm::normalisedBanks(const QVariant &reply)
+QVariantList PayoutBankForm::normalisedBanks(const QVariantList &list)
 {
-    QVariant list = reply;
-    if (reply.typeId() == QMetaType::QVariantMap)
-        list = reply.toMap().value(QStringLiteral("data"));
     QVariantList banks;
-    if (list.typeId() != QMetaType::QVariantList)
-        return banks;
-    for (const QVariant &entry : list.toList()) {
+    for (const QVariant &entry : list) {
         const QVariantMap bank = entry.toMap();
-        QString code = textOf(bank, "code");
+        QString code = fieldText(bank, "code");
         if (code.isEmpty())
-            code = textOf(bank, "id");
-        banks.append(QVariantMap{{QStringLiteral("code"), code}, {QStringLiteral("name"), textOf(bank, "name")}});
+            code = fieldText(bank, "id");
+        banks.append(QVariantMap{{QStringLiteral("code"), code}, {QStringLiteral("name"), fieldText(bank, "name")}});
     }
     return banks;
 }
 
 QCoro::Task<> PayoutBankForm::loadBanks(QString country, quint64 opening)
 {
-    QVariant reply;
-    try {
-        reply = co_await m_payments->guarded(PaymentsApi::getSupportedBanks(country));
-    } catch (const std::exception &) {
-        // The form stays usable: the bank name is typed by hand.
-        if (opening == m_opening && country == m_country) {
-            m_loadingBanks = false;
-            Q_EMIT changed();
-        }
-        co_return;
-    }
+    // Without a list the form stays usable: the bank name is typed by hand.
+    const ApiResult<QVariantList> reply = co_await m_payments->guarded(PaymentsApi::countryBanks(country));
     if (opening != m_opening || country != m_country)
         co_return;
-    m_countryBanks = normalisedBanks(reply);
+    m_countryBanks = normalisedBanks(reply.ok() ? reply.value() : QVariantList());
     m_loadingBanks = false;
     Q_EMIT changed();
 }
@@ -163,8 +136,8 @@ void PayoutBankForm::selectBank(const QString &code)
         return;
     m_bankCode = code;
     for (const QVariant &bank : m_countryBanks)
-        if (textOf(bank.toMap(), "code") == code)
-            m_bankName = textOf(bank.toMap(), "name");
+        if (fieldText(bank.toMap(), "code") == code)
+            m_bankName = fieldText(bank.toMap(), "name");
     Q_EMIT changed();
 }
 
@@ -183,16 +156,11 @@ void PayoutBankForm::setAccountNumber(const QString &text)
 
 QCoro::Task<> PayoutBankForm::resolve(QString number, QString bankCode, quint64 opening)
 {
-    QString name;
-    try {
-        const QVariantMap reply = co_await m_payments->guarded(PaymentsApi::resolveBank(number, bankCode));
-        name = textOf(reply.value(QStringLiteral("data")).toMap(), "account_name");
-    } catch (const std::exception &) {
-    }
+    const ApiResult<QString> name = co_await m_payments->guarded(PaymentsApi::accountName(number, bankCode));
     if (opening != m_opening)
         co_return;
-    if (!name.isEmpty())
-        m_accountName = name;
+    if (name.ok() && !name.value().isEmpty())
+        m_accountName = name.value();
     m_resolving = false;
     Q_EMIT changed();
 }
@@ -211,21 +179,28 @@ QCoro::Task<> PayoutBankForm::submitFlow()
         co_return;
     }
     const quint64 opening = m_opening;
-    const RevenueRules::BankForm form{SessionManager::getBusinessId(), m_country, m_currency, m_accountName,
-                                      m_accountNumber, m_bankName, m_bankCode, m_routingCode, m_swiftCode,
-                                      m_beneficiaryAddress, textOf(m_existing, "id")};
+    const RevenueRules::BankForm form{SessionManager::getBusinessId(),
+                                      m_country,
+                                      m_currency,
+                                      m_accountName,
+                                      m_accountNumber,
+                                      m_bankName,
+                                      m_bankCode,
+                                      m_routingCode,
+                                      m_swiftCode,
+                                      m_beneficiaryAddress,
+                                      fieldText(m_existing, "id")};
     const OrderedJson body = RevenueRules::bankBody(form);
     m_submitting = true;
     Q_EMIT changed();
-    const auto reply = co_await m_payments->addBank(body, isModify());
+    const auto saved = co_await m_payments->addBank(body, isModify(), fieldText(m_existing, "id"));
     m_submitting = false;
     Q_EMIT changed();
-    if (!reply || opening != m_opening || !m_shown)
+    if (!saved || opening != m_opening || !m_shown)
         co_return;
-    const QString existingId = textOf(m_existing, "id");
     dismiss();
     co_await m_payments->fetchBanks();
-    const QString id = RevenueRules::bankAccountId(*reply, existingId);
+    const QString id = *saved;
     if (!id.isEmpty())
         m_payments->launch(openVerificationLater(id), QStringLiteral("Bank verification"));
 }

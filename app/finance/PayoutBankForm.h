@@ -9,7 +9,7 @@
 
 #include <QCoroTask>
 
-class PaymentsController;
+class PayoutBanksController;
 
 // The payout bank sheets of the revenue tab: the form that registers an
 // account or changes the shown one (confirmed by an e-mailed code), and the
@@ -18,7 +18,7 @@ class PayoutBankForm : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    QML_UNCREATABLE("Part of PaymentsController")
+    QML_UNCREATABLE("Part of PayoutBanksController")
     Q_PROPERTY(bool shown READ shown NOTIFY changed)
     Q_PROPERTY(bool isModify READ isModify NOTIFY changed)
     Q_PROPERTY(QString currency READ currency NOTIFY changed)
@@ -41,7 +41,7 @@ class PayoutBankForm : public QObject
     Q_PROPERTY(bool verifyShown READ verifyShown NOTIFY changed)
 
 public:
-    explicit PayoutBankForm(PaymentsController *payments);
+    explicit PayoutBankForm(PayoutBanksController *banks);
 
     bool shown() const { return m_shown; }
     bool isModify() const { return !m_existing.isEmpty(); }
@@ -83,9 +83,9 @@ private:
     QCoro::Task<> resolve(QString number, QString bankCode, quint64 opening);
     QCoro::Task<> verifyFlow(QString code);
     QCoro::Task<> openVerificationLater(QVariant accountId);
-    static QVariantList normalisedBanks(const QVariant &reply);
+    static QVariantList normalisedBanks(const QVariantList &list);
 
-    PaymentsController *m_payments;
+    PayoutBanksController *m_payments;
     quint64 m_opening = 0; // replies for an earlier opening are dropped
     bool m_shown = false;
     QVariantMap m_existing;

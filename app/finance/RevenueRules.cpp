@@ -7,59 +7,41 @@
 
 namespace RevenueRules {
 
-namespace {
-
-QString text(const QVariantMap &map, const char *key)
+QString fieldText(const QVariantMap &record, const char *key)
 {
-    const QVariant value = map.value(QString::fromLatin1(key));
+    const QVariant value = record.value(QString::fromLatin1(key));
     return value.isNull() ? QString() : value.toString();
 }
 
-} // namespace
-
-int chooseWallet(const QVariantList &wallets, const QString &targetCurrency)
+int chooseWallet(const QList<Wallet> &wallets, const QString &targetCurrency)
 {
     if (wallets.isEmpty())
         return -1;
     if (!targetCurrency.isEmpty())
         for (int i = 0; i < wallets.size(); ++i)
-            if (text(wallets.at(i).toMap(), "currency") == targetCurrency)
+            if (wallets.at(i).currency == targetCurrency)
                 return i;
     return 0;
 }
 
-qint64 walletBalance(const QVariantMap &wallet)
+QVariantMap transactionRow(const WalletTransaction &transaction, const QString &walletCurrency)
 {
-    for (const char *key : {"balance_cents", "balance"}) {
-        const QVariant value = wallet.value(QString::fromLatin1(key));
-        if (value.isValid() && !value.isNull())
-            return Money::fromMinorValue(value).minor();
-    }
-    return 0;
-}
-
-QVariantMap transactionRow(const QVariantMap &transaction, const QString &walletCurrency)
-{
-    const bool credit = transaction.value(QStringLiteral("is_credit")).toBool()
-                        || text(transaction, "type") == QLatin1String("CREDIT");
-    QVariant raw = transaction.value(QStringLiteral("amount_cents"));
-    if (!raw.isValid() || raw.isNull())
-        raw = transaction.value(QStringLiteral("amount"));
-    const Money amount = Money::fromMinorValue(raw, walletCurrency);
     QString when;
-    if (const auto at = syncutil::parseServerTime(text(transaction, "created_at")))
+    if (const auto at = syncutil::parseServerTime(transaction.createdAt))
         when = QLocale(QLocale::English, QLocale::UnitedStates)
                        .toString(at->toLocalTime(), QStringLiteral("MMM dd, yyyy • hh:mm AP"));
-    const QString description = text(transaction, "description");
-    return {{QStringLiteral("title"), description.isEmpty() ? QStringLiteral("Transaction") : description},
+    return {{QStringLiteral("title"),
+             transaction.description.isEmpty() ? QStringLiteral("Transaction") : transaction.description},
             {QStringLiteral("subtitle"), when},
-            {QStringLiteral("amount"), (credit ? QStringLiteral("+") : QStringLiteral("-")) + amount.coded()},
-            {QStringLiteral("credit"), credit}};
+            {QStringLiteral("amount"),
+             (transaction.credit ? QStringLiteral("+") : QStringLiteral("-"))
+                 + transaction.amount.in(walletCurrency).coded()},
+            {QStringLiteral("credit"), transaction.credit}};
 }
 
 bool isVerified(const QVariantMap &bank)
 {
-    return bank.value(QStringLiteral("is_verified")).toBool() || text(bank, "status") == QLatin1String("VERIFIED");
+    return bank.value(QStringLiteral("is_verified")).toBool() || fieldText(bank, "status") == QLatin1String("VERIFIED");
 }
 
 QVariantMap shownBank(const QVariantList &banks)
@@ -84,7 +66,7 @@ QVariantList payoutBanks(const QVariantList &banks, const QString &currency)
 {
     QVariantList usable;
     for (const QVariant &bank : banks)
-        if (isVerified(bank.toMap()) && text(bank.toMap(), "currency") == currency)
+        if (isVerified(bank.toMap()) && fieldText(bank.toMap(), "currency") == currency)
             usable.append(bank);
     return usable;
 }
@@ -133,19 +115,6 @@ OrderedJson bankBody(const BankForm &form)
     if (!form.existingId.isEmpty())
         body.add(QStringLiteral("bank_account_id"), form.existingId);
     return body;
-}
-
-QString bankAccountId(const QVariantMap &reply, const QString &existingId)
-{
-    const QVariant data = reply.value(QStringLiteral("data"));
-    QStringList candidates;
-    if (data.typeId() == QMetaType::QVariantMap)
-        candidates << text(data.toMap(), "bank_account_id") << text(data.toMap(), "id");
-    candidates << text(reply, "bank_account_id") << text(reply, "id") << existingId;
-    for (const QString &candidate : candidates)
-        if (!candidate.isEmpty())
-            return candidate;
-    return {};
 }
 
 QString countdownText(int secondsLeft)

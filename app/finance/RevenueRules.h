@@ -1,7 +1,9 @@
 #pragma once
 
+#include "api/Wallet.h"
 #include "core/JsonWriter.h"
 
+#include <QList>
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
@@ -13,15 +15,16 @@
 // screens stay bindings and the rules are tested without a backend.
 namespace RevenueRules {
 
+// A field of a bank or country record as text; absent or null: empty.
+QString fieldText(const QVariantMap &record, const char *key);
+
 // The wallet to show: the first in the target currency, else the first.
 // -1 for an empty list.
-int chooseWallet(const QVariantList &wallets, const QString &targetCurrency);
-// "balance_cents", else "balance", else 0; whole minor units.
-qint64 walletBalance(const QVariantMap &wallet);
+int chooseWallet(const QList<Wallet> &wallets, const QString &targetCurrency);
 
 // One history row: "title", "subtitle" (local time, "MMM dd, yyyy • hh:mm
-// AM"), "amount" ("+NGN 1250.00"), "credit" (bool).
-QVariantMap transactionRow(const QVariantMap &transaction, const QString &walletCurrency);
+// AM"), "amount" ("+NGN 1250.00", in the wallet's currency), "credit" (bool).
+QVariantMap transactionRow(const WalletTransaction &transaction, const QString &walletCurrency);
 
 bool isVerified(const QVariantMap &bank);
 // The account the section shows: the first verified, else the first; empty
@@ -56,9 +59,6 @@ struct BankForm
 // The body in the backend's key order; the optional keys only when their
 // field is not empty.
 OrderedJson bankBody(const BankForm &form);
-// The account id a registration or change reply names, else the existing one.
-QString bankAccountId(const QVariantMap &reply, const QString &existingId);
-
 // "MM:SS" of a countdown.
 QString countdownText(int secondsLeft);
 

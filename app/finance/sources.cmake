@@ -1,6 +1,4 @@
 list(APPEND TRADVALE_SOURCES
-    finance/AdCampaignsApi.cpp
-    finance/AdCampaignsApi.h
     finance/AdCampaignsController.cpp
     finance/AdCampaignsController.h
     finance/BusinessOrderText.cpp
@@ -18,14 +16,22 @@ list(APPEND TRADVALE_SOURCES
     finance/PaymentsController.h
     finance/PayoutBankForm.cpp
     finance/PayoutBankForm.h
+    finance/PayoutBanksController.cpp
+    finance/PayoutBanksController.h
+    finance/PayoutPermitController.cpp
+    finance/PayoutPermitController.h
     finance/QuotesController.cpp
     finance/QuotesController.h
+    finance/RevenueHistoryController.cpp
+    finance/RevenueHistoryController.h
     finance/RevenueRules.cpp
     finance/RevenueRules.h
     finance/WholesalePdfService.cpp
     finance/WholesalePdfService.h
     finance/WholesalePortalController.cpp
     finance/WholesalePortalController.h
+    finance/WithdrawalController.cpp
+    finance/WithdrawalController.h
 )
 list(APPEND TRADVALE_QML_FILES
     finance/AdCampaignsView.qml

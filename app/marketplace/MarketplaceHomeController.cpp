@@ -4,6 +4,7 @@
 #include "account/CustomWebviewController.h"
 #include "account/UserLocationService.h"
 #include "api/Listing.h"
+#include "api/Membership.h"
 #include "business/BusinessRouteNames.h"
 #include "core/Async.h"
 #include "core/Observable.h"
@@ -341,15 +342,11 @@ QVariantList MarketplaceHomeController::switcherEntries() const
     if (all.isEmpty())
         entries.append(entry("empty", QString(), QStringLiteral("You do not have any business yet")));
     for (const QVariant &item : all) {
-        const QVariantMap membership = item.toMap();
-        const QVariant name = membership.value(QStringLiteral("name"));
-        QVariantMap row = entry("business", QStringLiteral("business_") + membership.value(QStringLiteral("business_id")).toString(),
-                                name.isValid() && !name.isNull() ? name.toString() : QStringLiteral("Unknown Business"));
-        const QVariant role = membership.value(QStringLiteral("role"));
-        row.insert(QStringLiteral("role"), role.isValid() && !role.isNull() ? role.toString() : QString());
-        // Only an explicit false is inactive.
-        const QVariant flag = membership.value(QStringLiteral("is_active"));
-        const bool active = !(flag.typeId() == QMetaType::Bool && !flag.toBool());
+        const Membership membership = Membership::from(item);
+        QVariantMap row = entry("business", QStringLiteral("business_") + membership.businessId,
+                                membership.name.value_or(QStringLiteral("Unknown Business")));
+        row.insert(QStringLiteral("role"), membership.role);
+        const bool active = membership.active;
         row.insert(QStringLiteral("active"), active);
         row.insert(QStringLiteral("statusText"), active ? QStringLiteral("Active") : QStringLiteral("Inactive"));
         entries.append(row);

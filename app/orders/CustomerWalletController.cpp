@@ -12,19 +12,11 @@
 #include <QLocale>
 
 #include <algorithm>
-#include <exception>
 
 namespace {
 
-const QString kStatus = QStringLiteral("status");
-const QString kData = QStringLiteral("data");
-const QString kCurrency = QStringLiteral("currency");
-
-bool succeeded(const QVariantMap &reply)
-{
-    return reply.value(kStatus).toString() == QLatin1String("success") && reply.contains(kData)
-        && !reply.value(kData).isNull();
-}
+// A wallet or movement without a currency is shown in dollars.
+QString shownCurrency(const QString &currency) { return currency.isEmpty() ? QStringLiteral("USD") : currency; }
 
 std::pair<QString, QString> gradientOf(const QString &currency)
 {
@@ -65,28 +57,24 @@ void CustomerWalletController::setIsLoadingTransactions(bool loading)
     assignAndNotify(this, m_isLoadingTransactions, loading, &CustomerWalletController::isLoadingTransactionsChanged);
 }
 
-void CustomerWalletController::setSelectedWallet(const QVariantMap &wallet)
+void CustomerWalletController::setSelectedWallet(std::optional<Wallet> wallet)
 {
-    m_selectedWallet = wallet;
+    m_selectedWallet = std::move(wallet);
     Q_EMIT walletsChanged();
 }
 
 QVariantList CustomerWalletController::walletCards() const
 {
     QVariantList cards;
-    const QVariant selectedId = m_selectedWallet.value(QStringLiteral("id"));
     for (int i = 0; i < m_wallets.size(); ++i) {
-        const QVariantMap wallet = m_wallets.at(i).toMap();
-        const QString currency = wallet.value(kCurrency).toString().isEmpty() ? QStringLiteral("USD")
-                                                                               : wallet.value(kCurrency).toString();
+        const Wallet &wallet = m_wallets.at(i);
+        const QString currency = shownCurrency(wallet.currency);
         const auto [start, end] = gradientOf(currency);
         cards.append(QVariantMap{
             {QStringLiteral("index"), i},
             {QStringLiteral("title"), currency + QStringLiteral(" Wallet")},
-            {QStringLiteral("balanceText"),
-             Money::fromMinorValue(wallet.value(QStringLiteral("balance_cents")), currency).grouped()},
-            {QStringLiteral("selected"),
-             !m_selectedWallet.isEmpty() && wallet.value(QStringLiteral("id")) == selectedId},
+            {QStringLiteral("balanceText"), wallet.balance.in(currency).grouped()},
+            {QStringLiteral("selected"), m_selectedWallet && wallet.id == m_selectedWallet->id},
             {QStringLiteral("gradientStart"), start},
             {QStringLiteral("gradientEnd"), end},
         });
@@ -104,20 +92,15 @@ QString CustomerWalletController::formatTransactionTime(const QString &createdAt
 QVariantList CustomerWalletController::transactionRows() const
 {
     QVariantList rows;
-    for (const QVariant &entry : m_transactions) {
-        const QVariantMap tx = entry.toMap();
-        const bool credit = tx.value(QStringLiteral("is_credit")).toBool();
-        const QString currency = tx.value(kCurrency).toString().isEmpty() ? QStringLiteral("USD")
-                                                                           : tx.value(kCurrency).toString();
-        const QString description = tx.value(QStringLiteral("description")).toString();
+    for (const WalletTransaction &tx : m_transactions) {
         rows.append(QVariantMap{
-            {QStringLiteral("description"), description.isEmpty() ? QStringLiteral("Transaction") : description},
-            {QStringLiteral("timeText"), formatTransactionTime(tx.value(QStringLiteral("created_at")).toString())},
-            {QStringLiteral("reference"), tx.value(QStringLiteral("reference")).toString()},
+            {QStringLiteral("description"), tx.description.isEmpty() ? QStringLiteral("Transaction") : tx.description},
+            {QStringLiteral("timeText"), formatTransactionTime(tx.createdAt)},
+            {QStringLiteral("reference"), tx.reference},
             {QStringLiteral("amountText"),
-             (credit ? QStringLiteral("+") : QStringLiteral("-"))
-                 + Money::fromMinorValue(tx.value(QStringLiteral("amount")), currency).grouped()},
-            {QStringLiteral("isCredit"), credit},
+             (tx.credit ? QStringLiteral("+") : QStringLiteral("-"))
+                 + tx.amount.in(shownCurrency(tx.currency)).grouped()},
+            {QStringLiteral("isCredit"), tx.credit},
         });
     }
     return rows;
@@ -132,7 +115,7 @@ void CustomerWalletController::selectWalletAt(int index)
 {
     if (index < 0 || index >= m_wallets.size())
         return;
-    launch(selectWallet(m_wallets.at(index).toMap()), QStringLiteral("Loading wallet history"));
+    launch(selectWallet(m_wallets.at(index)), QStringLiteral("Loading wallet history"));
 }
 
 QCoro::Task<> CustomerWalletController::fetchWallets(bool isRefresh)
@@ -142,38 +125,38 @@ QCoro::Task<> CustomerWalletController::fetchWallets(bool isRefresh)
     BusyScope busy;
     if (!isRefresh)
         busy = holdBusy(&CustomerWalletController::setIsLoading);
-    try {
-        const QVariantMap reply = (co_await guarded(PaymentsApi::getWalletList(QStringLiteral("user")))).toMap();
-        if (!succeeded(reply))
-            co_return;
-        m_wallets = reply.value(kData).toList();
-        Q_EMIT walletsChanged();
-        if (m_wallets.isEmpty()) {
-            setSelectedWallet({});
-            co_await fetchTransactions(QString(), false);
-        } else if (m_selectedWallet.isEmpty()) {
-            co_await selectWallet(m_wallets.first().toMap());
-        } else {
-            const QString currency = m_selectedWallet.value(kCurrency).toString();
-            const auto same = std::find_if(m_wallets.cbegin(), m_wallets.cend(), [&](const QVariant &wallet) {
-                return wallet.toMap().value(kCurrency).toString() == currency;
-            });
-            if (same != m_wallets.cend()) {
-                setSelectedWallet(same->toMap());
-                co_await fetchTransactions(currency, false);
-            } else {
-                co_await selectWallet(m_wallets.first().toMap());
-            }
-        }
-    } catch (const std::exception &) {
+    const ApiResult<QList<Wallet>> reply = co_await guarded(PaymentsApi::wallets(WalletKind::Person));
+    if (reply.failed()) {
         ToastHelper::show(QStringLiteral("Error"), QStringLiteral("Failed to load wallets."));
+        co_return;
+    }
+    if (!reply.ok())
+        co_return;
+    m_wallets = reply.value();
+    Q_EMIT walletsChanged();
+    if (m_wallets.isEmpty()) {
+        setSelectedWallet(std::nullopt);
+        co_await fetchTransactions(QString(), false);
+    } else if (!m_selectedWallet) {
+        co_await selectWallet(m_wallets.first());
+    } else {
+        const QString currency = m_selectedWallet->currency;
+        const auto same = std::find_if(m_wallets.cbegin(), m_wallets.cend(),
+                                       [&](const Wallet &wallet) { return wallet.currency == currency; });
+        if (same != m_wallets.cend()) {
+            setSelectedWallet(*same);
+            co_await fetchTransactions(currency, false);
+        } else {
+            co_await selectWallet(m_wallets.first());
+        }
     }
 }
 
-QCoro::Task<> CustomerWalletController::selectWallet(QVariantMap wallet)
+QCoro::Task<> CustomerWalletController::selectWallet(Wallet wallet)
 {
-    setSelectedWallet(wallet);
-    co_await fetchTransactions(wallet.value(kCurrency).toString(), true);
+    const QString currency = wallet.currency;
+    setSelectedWallet(std::move(wallet));
+    co_await fetchTransactions(currency, true);
 }
 
 QCoro::Task<> CustomerWalletController::fetchTransactions(QString currency, bool showLoader)
@@ -181,19 +164,16 @@ QCoro::Task<> CustomerWalletController::fetchTransactions(QString currency, bool
     const quint64 request = ++m_historyRequest;
     if (showLoader)
         setIsLoadingTransactions(true);
-    try {
-        const QVariantMap reply
-            = (co_await guarded(PaymentsApi::getWalletTransactions(currency, QStringLiteral("user")))).toMap();
-        // A later choice has been made meanwhile: its own load fills the history.
-        if (request != m_historyRequest)
-            co_return;
-        if (succeeded(reply)) {
-            m_transactions = reply.value(kData).toList();
-            Q_EMIT transactionsChanged();
-        }
-    } catch (const std::exception &) {
-        if (request == m_historyRequest)
-            ToastHelper::show(QStringLiteral("Error"), QStringLiteral("Failed to load transaction history."));
+    const ApiResult<QList<WalletTransaction>> reply =
+        co_await guarded(PaymentsApi::transactions(currency, WalletKind::Person));
+    // A later choice has been made meanwhile: its own load fills the history.
+    if (request != m_historyRequest)
+        co_return;
+    if (reply.ok()) {
+        m_transactions = reply.value();
+        Q_EMIT transactionsChanged();
+    } else if (reply.failed()) {
+        ToastHelper::show(QStringLiteral("Error"), QStringLiteral("Failed to load transaction history."));
     }
     if (request == m_historyRequest)
         setIsLoadingTransactions(false);

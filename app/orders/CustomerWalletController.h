@@ -1,11 +1,14 @@
 #pragma once
 
+#include "api/Wallet.h"
 #include "ui/Controller.h"
 
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
+
 #include <QtQml/qqmlregistration.h>
+#include <optional>
 
 // The buyer's currency wallets and the history of the one selected: the
 // marketplace home's "wallets" tab. Read-only; pulling reloads.
@@ -32,9 +35,10 @@ public:
 
     bool isLoading() const { return m_isLoading; }
     bool isLoadingTransactions() const { return m_isLoadingTransactions; }
-    const QVariantList &wallets() const { return m_wallets; }
-    const QVariantMap &selectedWallet() const { return m_selectedWallet; }
-    const QVariantList &transactions() const { return m_transactions; }
+    const QList<Wallet> &wallets() const { return m_wallets; }
+    // The wallet shown; none before the first list or when there is none.
+    const std::optional<Wallet> &selectedWallet() const { return m_selectedWallet; }
+    const QList<WalletTransaction> &transactions() const { return m_transactions; }
     bool hasWallets() const { return !m_wallets.isEmpty(); }
 
     // Cards: "title", "balanceText", "selected", "gradientStart", "gradientEnd", "index".
@@ -47,7 +51,7 @@ public:
 
     QCoro::Task<> fetchWallets(bool isRefresh = false);
     QCoro::Task<> fetchTransactions(QString currency, bool showLoader = true);
-    QCoro::Task<> selectWallet(QVariantMap wallet);
+    QCoro::Task<> selectWallet(Wallet wallet);
 
     static QString formatTransactionTime(const QString &createdAt);
 
@@ -60,12 +64,12 @@ Q_SIGNALS:
 private:
     void setIsLoading(bool loading);
     void setIsLoadingTransactions(bool loading);
-    void setSelectedWallet(const QVariantMap &wallet);
+    void setSelectedWallet(std::optional<Wallet> wallet);
 
     bool m_isLoading = true;
     bool m_isLoadingTransactions = false;
-    QVariantList m_wallets;
-    QVariantMap m_selectedWallet;
-    QVariantList m_transactions;
+    QList<Wallet> m_wallets;
+    std::optional<Wallet> m_selectedWallet;
+    QList<WalletTransaction> m_transactions;
     quint64 m_historyRequest = 0;
 };

@@ -1,7 +1,7 @@
 #include "tst_profile_fixture.h"
 
-#include "account/KycApi.h"
 #include "account/ProfileController.h"
+#include "api/KycApi.h"
 
 #include <memory>
 

@@ -2,8 +2,18 @@
 
 #include "api/ApiReplies.h"
 #include "api/ApiResult.h"
-#include "net/ReplyDecoder.h"
+#include "api/KycStatus.h"
 #include "api/Listing.h"
+#include "api/Wallet.h"
+#include "net/ReplyDecoder.h"
+
+Q_DECLARE_METATYPE(WalletKind)
+
+namespace {
+
+const QVariant kNull = QVariant::fromValue(nullptr);
+
+} // namespace
 
 // The records of the api floor: what a caller reads from them, whatever
 // shape the backend's record came in.
@@ -130,6 +140,174 @@ private Q_SLOTS:
         const auto refused = ApiReplies::objects(ApiResult<QVariant>::refusal(403, "No"));
         QVERIFY(refused.refused());
         QCOMPARE(refused.status(), 403);
+    }
+    // The identity-check document: the start flow's fields read in order
+    // (the first of the wrong type ends that reading), the states each on
+    // its own, anything but a non-empty text reading "UNVERIFIED".
+    void identityStatusDecodesOnce_data()
+    {
+        QTest::addColumn<QVariant>("data");
+        QTest::addColumn<bool>("document");
+        QTest::addColumn<bool>("wallet");
+        QTest::addColumn<bool>("canVerify");
+        QTest::addColumn<qint64>("fee");
+        QTest::addColumn<QString>("currency");
+        QTest::addColumn<QStringList>("states"); // kyc, user, business
+        QTest::addColumn<bool>("faulted");
+        const QString u = QStringLiteral("UNVERIFIED");
+        const QStringList unverified{u, u, u};
+        QTest::newRow("every field") << QVariant(QVariantMap{{"user_has_wallet", true},
+                                                             {"user_can_verify", true},
+                                                             {"user_verification_fee_cents", 250000},
+                                                             {"user_currency", "NGN"},
+                                                             {"kyc_status", "PENDING"},
+                                                             {"user_kyc_status", "VERIFIED"},
+                                                             {"business_kyc_status", "FAILED"}})
+                                     << true << true << true << qint64(250000) << "NGN"
+                                     << QStringList{"PENDING", "VERIFIED", "FAILED"} << false;
+        QTest::newRow("no fields") << QVariant(QVariantMap{}) << true << false << false << qint64(150) << ""
+                                   << unverified << false;
+        QTest::newRow("null fields") << QVariant(QVariantMap{{"user_has_wallet", kNull},
+                                                             {"user_verification_fee_cents", kNull},
+                                                             {"kyc_status", kNull},
+                                                             {"user_kyc_status", kNull}})
+                                     << true << false << false << qint64(150) << "" << unverified << false;
+        QTest::newRow("no document") << QVariant() << false << false << false << qint64(150) << "" << unverified
+                                     << false;
+        QTest::newRow("null document") << kNull << false << false << false << qint64(150) << "" << unverified << false;
+        QTest::newRow("not an object") << QVariant("VERIFIED") << true << false << false << qint64(150) << ""
+                                       << unverified << false;
+        QTest::newRow("the user's state falls back to the check's")
+            << QVariant(QVariantMap{{"kyc_status", "VERIFIED"}}) << true << false << false << qint64(150) << ""
+            << QStringList{"VERIFIED", "VERIFIED", u} << false;
+        QTest::newRow("states of the wrong type or empty")
+            << QVariant(QVariantMap{{"kyc_status", ""}, {"user_kyc_status", 1}, {"business_kyc_status", true}}) << true
+            << false << false << qint64(150) << "" << unverified << false;
+        QTest::newRow("fee as a whole number in a double") << QVariant(
+            QVariantMap{{"user_has_wallet", true}, {"user_verification_fee_cents", 300.0}, {"user_currency", "USD"}})
+                                                           << true << true << false << qint64(300) << "USD"
+                                                           << unverified << false;
+        QTest::newRow("fee as text ends the reading")
+            << QVariant(QVariantMap{{"user_has_wallet", true},
+                                    {"user_can_verify", true},
+                                    {"user_verification_fee_cents", "250000"},
+                                    {"user_currency", "NGN"}})
+            << true << true << true << qint64(150) << "" << unverified << true;
+        QTest::newRow("a fraction of a cent ends the reading")
+            << QVariant(QVariantMap{{"user_has_wallet", true}, {"user_verification_fee_cents", 1.5}}) << true << true
+            << false << qint64(150) << "" << unverified << true;
+        QTest::newRow("wrong type keeps what came before it")
+            << QVariant(QVariantMap{{"user_has_wallet", true}, {"user_can_verify", "yes"}, {"kyc_status", "VERIFIED"}})
+            << true << true << false << qint64(150) << "" << QStringList{"VERIFIED", "VERIFIED", u} << true;
+        QTest::newRow("currency of the wrong type") << QVariant(QVariantMap{{"user_has_wallet", true},
+                                                                            {"user_can_verify", true},
+                                                                            {"user_verification_fee_cents", 999},
+                                                                            {"user_currency", 566}})
+                                                    << true << true << true << qint64(150) << "" << unverified << true;
+    }
+
+    void identityStatusDecodesOnce()
+    {
+        QFETCH(QVariant, data);
+        QFETCH(bool, document);
+        QFETCH(bool, wallet);
+        QFETCH(bool, canVerify);
+        QFETCH(qint64, fee);
+        QFETCH(QString, currency);
+        QFETCH(QStringList, states);
+        QFETCH(bool, faulted);
+        const KycStatus status = KycStatus::from(data);
+        QCOMPARE(status.hasDocument, document);
+        QCOMPARE(status.userHasWallet, wallet);
+        QCOMPARE(status.userCanVerify, canVerify);
+        QCOMPARE(status.userVerificationFee, Money(fee, currency));
+        QCOMPARE(status.userCurrency, currency);
+        QCOMPARE((QStringList{status.kycStatus, status.userKycStatus, status.businessKycStatus}), states);
+        QCOMPARE(status.isUserVerified(), states.at(1) == QLatin1String("VERIFIED"));
+        QCOMPARE(!status.fault.isEmpty(), faulted);
+    }
+
+    // A wallet's balance: minor units as a number or as text; a revenue
+    // wallet alone takes "balance" when "balance_cents" is absent.
+    void walletDecodesOnce_data()
+    {
+        QTest::addColumn<QVariant>("record");
+        QTest::addColumn<WalletKind>("kind");
+        QTest::addColumn<QString>("currency");
+        QTest::addColumn<qint64>("balance");
+        const auto wallet = [](QVariantMap fields) {
+            fields.insert("id", "w1");
+            fields.insert("currency", "NGN");
+            return QVariant(fields);
+        };
+        QTest::newRow("number") << wallet({{"balance_cents", 150000}}) << WalletKind::Person << "NGN" << qint64(150000);
+        QTest::newRow("text") << wallet({{"balance_cents", "2500"}}) << WalletKind::Person << "NGN" << qint64(2500);
+        QTest::newRow("a fraction rounds once")
+            << wallet({{"balance_cents", 12.5}}) << WalletKind::Person << "NGN" << qint64(13);
+        QTest::newRow("unreadable text") << wallet({{"balance_cents", "n/a"}}) << WalletKind::Revenue << "NGN"
+                                         << qint64(0);
+        QTest::newRow("wrong type") << wallet({{"balance_cents", true}}) << WalletKind::Revenue << "NGN" << qint64(0);
+        QTest::newRow("person: balance is not read")
+            << wallet({{"balance", 2500}}) << WalletKind::Person << "NGN" << qint64(0);
+        QTest::newRow("revenue: balance when no balance_cents")
+            << wallet({{"balance", 2500}}) << WalletKind::Revenue << "NGN" << qint64(2500);
+        QTest::newRow("revenue: null balance_cents")
+            << wallet({{"balance_cents", kNull}, {"balance", "7"}}) << WalletKind::Revenue << "NGN" << qint64(7);
+        QTest::newRow("revenue: balance_cents first")
+            << wallet({{"balance_cents", 1}, {"balance", 9}}) << WalletKind::Revenue << "NGN" << qint64(1);
+        QTest::newRow("no currency") << QVariant(QVariantMap{{"balance_cents", 5}}) << WalletKind::Person << ""
+                                     << qint64(5);
+        QTest::newRow("not an object") << QVariant("w1") << WalletKind::Revenue << "" << qint64(0);
+    }
+
+    void walletDecodesOnce()
+    {
+        QFETCH(QVariant, record);
+        QFETCH(WalletKind, kind);
+        QFETCH(QString, currency);
+        QFETCH(qint64, balance);
+        const Wallet wallet = Wallet::from(record, kind);
+        QCOMPARE(wallet.currency, currency);
+        QCOMPARE(wallet.balance, Money(balance, currency));
+        QCOMPARE(wallet.id, record.toMap().value("id"));
+    }
+
+    // A movement: money in and its amount, read the way its history reads them.
+    void walletTransactionDecodesOnce_data()
+    {
+        QTest::addColumn<QVariantMap>("record");
+        QTest::addColumn<WalletKind>("kind");
+        QTest::addColumn<bool>("credit");
+        QTest::addColumn<qint64>("amount");
+        QTest::newRow("credit flag") << QVariantMap{{"is_credit", true}, {"amount", 500}} << WalletKind::Person << true
+                                     << qint64(500);
+        QTest::newRow("no flag is money out")
+            << QVariantMap{{"amount", "500"}} << WalletKind::Person << false << qint64(500);
+        QTest::newRow("person: type CREDIT is not read")
+            << QVariantMap{{"type", "CREDIT"}, {"amount", 1}} << WalletKind::Person << false << qint64(1);
+        QTest::newRow("revenue: type CREDIT is money in")
+            << QVariantMap{{"type", "CREDIT"}, {"amount", 1}} << WalletKind::Revenue << true << qint64(1);
+        QTest::newRow("person: amount_cents is not read")
+            << QVariantMap{{"amount_cents", 900}, {"amount", 1}} << WalletKind::Person << false << qint64(1);
+        QTest::newRow("revenue: amount_cents first")
+            << QVariantMap{{"amount_cents", 900}, {"amount", 1}} << WalletKind::Revenue << false << qint64(900);
+        QTest::newRow("unreadable amount")
+            << QVariantMap{{"amount", QVariantMap{}}} << WalletKind::Revenue << false << qint64(0);
+        QTest::newRow("nothing") << QVariantMap{} << WalletKind::Person << false << qint64(0);
+    }
+
+    void walletTransactionDecodesOnce()
+    {
+        QFETCH(QVariantMap, record);
+        QFETCH(WalletKind, kind);
+        QFETCH(bool, credit);
+        QFETCH(qint64, amount);
+        record.insert("currency", "NGN");
+        record.insert("description", "Payout");
+        const WalletTransaction transaction = WalletTransaction::from(record, kind);
+        QCOMPARE(transaction.credit, credit);
+        QCOMPARE(transaction.amount, Money(amount, "NGN"));
+        QCOMPARE(transaction.description, QStringLiteral("Payout"));
     }
 };
 

@@ -556,6 +556,9 @@ private Q_SLOTS:
         QTest::newRow("400 with message") << BusinessFixture::refused("You are already verified", 400)
                                           << "Error / You are already verified";
         QTest::newRow("500") << BusinessFixture::refused("boom", 500) << "Error / An error occurred while initiating KYC";
+        // A success without its session was passed over in silence.
+        QTest::newRow("success without a session")
+            << BusinessFixture::ok({{"data", "pending"}}) << "Error / Failed to initiate KYC";
     }
 
     void aRefusedVerificationShowsWhy()

@@ -66,6 +66,31 @@ private Q_SLOTS:
         QCOMPARE(ads->balanceText(), QStringLiteral("₦1,234.56"));
     }
 
+    // A balance reply that holds no balance leaves the one shown; it used to
+    // read as no credit at all.
+    void aBrokenBalanceKeepsTheCredit_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("no document") << QByteArray(R"({"status":"success"})");
+        QTest::newRow("a list") << QByteArray(R"([{"balance_cents":5}])");
+        QTest::newRow("not a number") << QByteArray(R"({"status":"success","data":{"balance_cents":"lots"}})");
+    }
+    void aBrokenBalanceKeepsTheCredit()
+    {
+        QFETCH(QByteArray, body);
+        open();
+        QCOMPARE(ads->balanceCents(), 123456);
+        f->backend.on("GET", "/ad-campaigns/balance", FakeReply::raw(body, 200, "application/json"));
+        syncAwait(ads->fetchAdCreditBalance());
+        QCOMPARE(f->backend.count("GET", "/ad-campaigns/balance"), 2);
+        QCOMPARE(ads->balanceCents(), 123456);
+        // A balance given as text is read.
+        f->backend.on("GET", "/ad-campaigns/balance",
+                      FakeReply::json(success({{"data", QJsonObject{{"balance_cents", "2500"}}}})));
+        syncAwait(ads->fetchAdCreditBalance());
+        QCOMPARE(ads->balanceCents(), 2500);
+    }
+
     void launchChecksTypedAmounts_data()
     {
         QTest::addColumn<QString>("listing");

@@ -2,7 +2,7 @@
 #include "TestSupport.h"
 #include "TestTokens.h"
 
-#include "finance/AdCampaignsApi.h"
+#include "api/AdCampaignsApi.h"
 #include "net/SessionManager.h"
 
 #include <QJsonArray>

@@ -2,6 +2,9 @@
 
 #include "finance/PaymentsController.h"
 #include "finance/PayoutBankForm.h"
+#include "finance/PayoutBanksController.h"
+#include "finance/PayoutPermitController.h"
+#include "finance/WithdrawalController.h"
 #include "ui/BusinessContext.h"
 
 #include <QJsonArray>
@@ -125,8 +128,8 @@ private Q_SLOTS:
         QTRY_COMPARE(currenciesAsked("/payments/withdrawals"), (QStringList{"USD", "NGN"}));
         QCOMPARE(payments->balanceText(), QStringLiteral("₦5,000.00"));
         // Only the verified NGN account can receive an NGN withdrawal.
-        QTRY_COMPARE(payments->payoutBanks().size(), 1);
-        QCOMPARE(payments->payoutBanks().first().toMap().value("id").toString(), "b-ngn");
+        QTRY_COMPARE(payments->banks()->payoutBanks().size(), 1);
+        QCOMPARE(payments->banks()->payoutBanks().first().toMap().value("id").toString(), "b-ngn");
     }
 
     // The commission balance is written in the business's currency, also
@@ -137,7 +140,7 @@ private Q_SLOTS:
         open();
         QCOMPARE(payments->walletCurrency(), "USD");
         QCOMPARE(payments->balanceText(), QStringLiteral("$10.00"));
-        QCOMPARE(payments->commissionText(), QStringLiteral("€10.00"));
+        QCOMPARE(payments->permit()->commissionText(), QStringLiteral("€10.00"));
     }
 
     void identityAndEmailGates_data()
@@ -160,10 +163,10 @@ private Q_SLOTS:
         open();
         f->backend.on("GET", "/kyc/status", FakeReply::json(success(QJsonObject{{"user_kyc_status", kyc}})));
         f->backend.on("POST", "/payments/withdrawals", FakeReply::json(reply));
-        QVERIFY(!syncAwait(payments->requestWithdrawal("b-ngn", 100)));
-        QCOMPARE(payments->dialogTitle(), dialog);
+        QVERIFY(!syncAwait(payments->withdrawal()->requestWithdrawal("b-ngn", 100)));
+        QCOMPARE(payments->withdrawal()->dialogTitle(), dialog);
         QCOMPARE(f->backend.count("POST", "/payments/withdrawals"), sent);
-        payments->closeDialog(true);
+        payments->withdrawal()->closeDialog(true);
         QCOMPARE(Navigator::instance().currentRoute(), QStringLiteral("/profile"));
     }
 
@@ -190,10 +193,10 @@ private Q_SLOTS:
         context->currency = "NGN";
         open();
         f->backend.on("POST", "/payments/withdrawals", FakeReply::json(QJsonObject{{"status", "success"}}));
-        payments->openWithdrawal();
-        QCOMPARE(payments->property("withdrawalBankId").toString(), "b-ngn");
-        payments->setWithdrawalAmountText(typed);
-        syncAwait(payments->withdrawalFlow());
+        payments->withdrawal()->openWithdrawal();
+        QCOMPARE(payments->withdrawal()->property("withdrawalBankId").toString(), "b-ngn");
+        payments->withdrawal()->setWithdrawalAmountText(typed);
+        syncAwait(payments->withdrawal()->withdrawalFlow());
         QTRY_VERIFY2(f->notices.contains(notice), qPrintable(f->notices.join('\n')));
         const QList<RecordedRequest> sent = f->backend.requests("POST", "/payments/withdrawals");
         QCOMPARE(sent.size(), body.isEmpty() ? 0 : 1);
@@ -212,13 +215,13 @@ private Q_SLOTS:
             reply.delayMs = amount == 100 ? 400 : 0;
             return reply;
         });
-        payments->openWithdrawal();
-        payments->setWithdrawalAmountText("1");
-        payments->setWithdrawalAmountText("12");
-        QTRY_COMPARE(payments->withdrawalFeeLine(), QStringLiteral("NGN 0.10"));
+        payments->withdrawal()->openWithdrawal();
+        payments->withdrawal()->setWithdrawalAmountText("1");
+        payments->withdrawal()->setWithdrawalAmountText("12");
+        QTRY_COMPARE(payments->withdrawal()->withdrawalFeeLine(), QStringLiteral("NGN 0.10"));
         QTest::qWait(600);
-        QCOMPARE(payments->withdrawalFeeLine(), QStringLiteral("NGN 0.10"));
-        QCOMPARE(payments->withdrawalTotalLine(), QStringLiteral("NGN 12.10"));
+        QCOMPARE(payments->withdrawal()->withdrawalFeeLine(), QStringLiteral("NGN 0.10"));
+        QCOMPARE(payments->withdrawal()->withdrawalTotalLine(), QStringLiteral("NGN 12.10"));
     }
 
     // A refused or unsent fee request ends "Calculating..." with a failure
@@ -234,14 +237,14 @@ private Q_SLOTS:
         QFETCH(FakeReply, reply);
         context->currency = "NGN";
         open();
-        payments->openWithdrawal();
-        payments->setWithdrawalAmountText("100");
-        QTRY_COMPARE(payments->withdrawalFeeLine(), QStringLiteral("NGN 10.00"));
+        payments->withdrawal()->openWithdrawal();
+        payments->withdrawal()->setWithdrawalAmountText("100");
+        QTRY_COMPARE(payments->withdrawal()->withdrawalFeeLine(), QStringLiteral("NGN 10.00"));
         f->backend.on("GET", "/payments/withdrawals/fee", reply);
-        payments->setWithdrawalAmountText("200");
-        QTRY_COMPARE(payments->withdrawalFeeLine(), QStringLiteral("Could not be calculated"));
-        QCOMPARE(payments->withdrawalTotalLine(), QStringLiteral("-"));
-        QCOMPARE(payments->withdrawalAmountLine(), QStringLiteral("NGN 200.00"));
+        payments->withdrawal()->setWithdrawalAmountText("200");
+        QTRY_COMPARE(payments->withdrawal()->withdrawalFeeLine(), QStringLiteral("Could not be calculated"));
+        QCOMPARE(payments->withdrawal()->withdrawalTotalLine(), QStringLiteral("-"));
+        QCOMPARE(payments->withdrawal()->withdrawalAmountLine(), QStringLiteral("NGN 200.00"));
     }
 
     void withdrawOpensOnlyWithABankInTheWalletCurrency()
@@ -249,8 +252,8 @@ private Q_SLOTS:
         context->currency = "GBP";
         f->backend.on("GET", "/payments/wallet/list", FakeReply::json(success(QJsonArray{wallet("GBP", 100)})));
         open();
-        QSignalSpy opened(payments, &PaymentsController::withdrawalSheetRequested);
-        payments->openWithdrawal();
+        QSignalSpy opened(payments->withdrawal(), &WithdrawalController::withdrawalSheetRequested);
+        payments->withdrawal()->openWithdrawal();
         QVERIFY(f->notices.contains("Error / Add a verified bank account for GBP first"));
         QCOMPARE(opened.size(), 0);
     }
@@ -261,29 +264,29 @@ private Q_SLOTS:
         context->role = "SALES_REP";
         f->backend.on("POST", "/staff/stf-1/permit-code", FakeReply::json(QJsonObject{{"status", "success"}, {"code", "482913"}}));
         open();
-        syncAwait(payments->generatePermitCode());
+        syncAwait(payments->permit()->generatePermitCode());
         QVERIFY(f->notices.contains("Error / Staff record not found"));
         QCOMPARE(f->backend.count("POST", "/staff/stf-1/permit-code"), 0);
 
         context->staff = "stf-1";
-        syncAwait(payments->generatePermitCode());
-        QCOMPARE(payments->permitPin(), "482913");
-        QCOMPARE(payments->permitExpiry(), "Expires in 15:00");
+        syncAwait(payments->permit()->generatePermitCode());
+        QCOMPARE(payments->permit()->permitPin(), "482913");
+        QCOMPARE(payments->permit()->permitExpiry(), "Expires in 15:00");
         for (int tick = 0; tick < 65; ++tick)
             f->clock.advance(1000);
-        QCOMPARE(payments->permitExpiry(), "Expires in 13:55");
+        QCOMPARE(payments->permit()->permitExpiry(), "Expires in 13:55");
         for (int tick = 65; tick < 900; ++tick)
             f->clock.advance(1000);
-        QCOMPARE(payments->permitSecondsLeft(), 0);
-        QCOMPARE(payments->permitPin(), "482913");
+        QCOMPARE(payments->permit()->permitSecondsLeft(), 0);
+        QCOMPARE(payments->permit()->permitPin(), "482913");
         f->clock.advance(1000);
-        QCOMPARE(payments->permitPin(), QString());
+        QCOMPARE(payments->permit()->permitPin(), QString());
 
         // Closing stops the countdown.
-        syncAwait(payments->generatePermitCode());
+        syncAwait(payments->permit()->generatePermitCode());
         payments->shutDown();
         f->clock.advance(5000);
-        QCOMPARE(payments->permitSecondsLeft(), 900);
+        QCOMPARE(payments->permit()->permitSecondsLeft(), 900);
     }
 
     // No balance: nothing is asked.
@@ -293,7 +296,7 @@ private Q_SLOTS:
         context->staff = "stf-1";
         f->backend.on("GET", "/payments/wallet/list", FakeReply::json(success(QJsonArray{wallet("USD", 0)})));
         open();
-        payments->generatePin();
+        payments->permit()->generatePin();
         QVERIFY(f->notices.contains("Error / No unpaid commission balance to claim"));
         QCOMPARE(f->backend.count("POST", "/staff/stf-1/permit-code"), 0);
     }
@@ -307,7 +310,7 @@ private Q_SLOTS:
         serveNigerianBanks();
         f->backend.on("POST", "/payments/banks/resolve",
                       FakeReply::json(success(QJsonObject{{"account_name", "ADA OBI"}})));
-        PayoutBankForm *form = payments->bankForm();
+        PayoutBankForm *form = payments->banks()->bankForm();
         form->open({});
         QTRY_COMPARE(form->countryBanks().size(), 1);
         form->selectBank("058");
@@ -344,7 +347,7 @@ private Q_SLOTS:
         FakeReply slow = FakeReply::json(success(QJsonObject{{"account_name", "ADAEZE OKAFOR"}}));
         slow.delayMs = 300;
         f->backend.on("POST", "/payments/banks/resolve", slow);
-        PayoutBankForm *form = payments->bankForm();
+        PayoutBankForm *form = payments->banks()->bankForm();
         form->open({});
         QTRY_COMPARE(form->countryBanks().size(), 1);
         form->selectBank("058");

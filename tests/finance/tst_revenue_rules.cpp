@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include "api/PaymentsApi.h"
+#include "api/Wallet.h"
 #include "finance/RevenueRules.h"
 
 #include <QTest>
@@ -24,13 +26,17 @@ private Q_SLOTS:
     {
         QFETCH(QString, target);
         QFETCH(int, index);
-        const QVariantList wallets{QVariantMap{{"currency", "USD"}}, QVariantMap{{"currency", "NGN"}}};
+        const QList<Wallet> wallets = Wallet::listFrom(
+            QVariantList{QVariantMap{{"currency", "USD"}}, QVariantMap{{"currency", "NGN"}}}, WalletKind::Revenue);
         QCOMPARE(chooseWallet(wallets, target), index);
         QCOMPARE(chooseWallet({}, target), -1);
     }
 
     void balances()
     {
+        const auto walletBalance = [](const QVariantMap &wallet) {
+            return Wallet::from(wallet, WalletKind::Revenue).balance.minor();
+        };
         QCOMPARE(walletBalance({{"balance_cents", 150000}, {"balance", 9}}), 150000);
         QCOMPARE(walletBalance({{"balance", 2500}}), 2500);
         QCOMPARE(walletBalance({}), 0);
@@ -52,7 +58,7 @@ private Q_SLOTS:
         QFETCH(QVariantMap, transaction);
         QFETCH(QString, amount);
         QFETCH(bool, credit);
-        const QVariantMap row = transactionRow(transaction, "NGN");
+        const QVariantMap row = transactionRow(WalletTransaction::from(transaction, WalletKind::Revenue), "NGN");
         QCOMPARE(row.value("amount").toString(), amount);
         QCOMPARE(row.value("credit").toBool(), credit);
         QCOMPARE(row.value("title").toString(), "Transaction");
@@ -61,6 +67,9 @@ private Q_SLOTS:
     // A server time is UTC and shows in local time (the test runs at +9 h).
     void historyTimes()
     {
+        const auto transactionRow = [](const QVariantMap &transaction, const QString &currency) {
+            return RevenueRules::transactionRow(WalletTransaction::from(transaction, WalletKind::Revenue), currency);
+        };
         const QVariantMap row = transactionRow({{"created_at", "2025-03-05T14:07:00Z"}, {"description", "Payout"}}, "USD");
         QCOMPARE(row.value("subtitle").toString(), QStringLiteral("Mar 05, 2025 • 11:07 PM"));
         QCOMPARE(row.value("title").toString(), "Payout");
@@ -154,6 +163,9 @@ private Q_SLOTS:
 
     void accountIdOfReplies()
     {
+        const auto bankAccountId = [](const QVariantMap &reply, const QString &existing) {
+            return BankSaved::from(reply).accountIdOr(existing);
+        };
         QCOMPARE(bankAccountId({{"data", QVariantMap{{"bank_account_id", "a"}, {"id", "b"}}}}, "z"), "a");
         QCOMPARE(bankAccountId({{"data", QVariantMap{{"id", "b"}}}, {"id", "c"}}, "z"), "b");
         QCOMPARE(bankAccountId({{"data", "x"}, {"id", "c"}}, "z"), "c");

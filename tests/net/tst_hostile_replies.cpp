@@ -5,12 +5,13 @@
 
 #include "account/AuthApi.h"
 #include "account/GeoApi.h"
-#include "account/KycApi.h"
+#include "api/AdCampaignsApi.h"
 #include "api/ApiReplies.h"
 #include "api/BusinessOrdersApi.h"
 #include "api/BuyerOrdersApi.h"
 #include "api/ChatApi.h"
 #include "api/DisputesApi.h"
+#include "api/KycApi.h"
 #include "api/MarketplaceApi.h"
 #include "api/PaymentsApi.h"
 #include "api/QuotesApi.h"
@@ -59,19 +60,16 @@ QCoro::Task<Verdict> signIn()
     }
 }
 
+// The status document as its readers take it: a field of the wrong type or
+// no document at all is no success.
 QCoro::Task<Verdict> identityStatus()
 {
-    try {
-        const QVariantMap reply = co_await KycApi::getKycStatus();
-        const ReplyReader data = ReplyReader(reply).object(QStringLiteral("data"));
-        data.booleanOr(QStringLiteral("user_has_wallet"), false);
-        data.booleanOr(QStringLiteral("user_can_verify"), false);
-        data.integerOr(QStringLiteral("user_verification_fee_cents"), 150);
-        data.optionalText(QStringLiteral("user_currency"));
-        co_return Verdict{reply.value(QStringLiteral("status")) == QLatin1String("success"), {}};
-    } catch (const std::exception &e) {
-        co_return Verdict{false, textOf(e)};
-    }
+    const ApiResult<KycStatus> result = co_await KycApi::status();
+    if (!result.ok())
+        co_return Verdict{false, result.messageOr(QStringLiteral("Request failed"))};
+    if (!result.value().hasDocument)
+        co_return Verdict{false, QStringLiteral("no status document")};
+    co_return Verdict{result.value().fault.isEmpty(), result.value().fault};
 }
 
 // A chat is started for the conversation the reply names; every starter
@@ -139,11 +137,9 @@ QCoro::Task<Verdict> escalateDispute()
 
 QCoro::Task<Verdict> businessQuotes() { co_return verdictOf(co_await QuotesApi::businessQuotes()); }
 
-QCoro::Task<Verdict> wallets()
-{
-    co_return verdictOf(
-        ApiReplies::objects(co_await ApiReplies::settle(PaymentsApi::getWalletList(QStringLiteral("USER")))));
-}
+QCoro::Task<Verdict> wallets() { co_return verdictOf(co_await PaymentsApi::wallets(WalletKind::Person)); }
+
+QCoro::Task<Verdict> adCredit() { co_return verdictOf(co_await AdCampaignsApi::creditBalance()); }
 
 // Geography never raises and never logs: an empty list is its only failure.
 QCoro::Task<Verdict> countries()
@@ -228,6 +224,11 @@ QHash<QString, Family> families()
          {"/payments/wallet/list", wallets,
           QJsonObject{{"status", "success"}, {"data", QJsonArray{QJsonObject{{"currency", "NGN"}}}}},
           QJsonObject{{"status", "success"}, {"data", QJsonArray{"NGN"}}}, QJsonObject{{"status", "success"}}, true}},
+        {"ad campaigns",
+         {"/ad-campaigns/balance", adCredit,
+          QJsonObject{{"status", "success"}, {"data", QJsonObject{{"balance_cents", 750000}}}},
+          QJsonObject{{"status", "success"}, {"data", QJsonObject{{"balance_cents", "lots"}}}},
+          QJsonObject{{"status", "success"}}, true}},
         {"geography",
          {"/geo/countries", countries,
           QJsonObject{{"status", "success"}, {"data", QJsonArray{QJsonObject{{"id", 1}, {"name", "Ghana"}}}}},
@@ -277,7 +278,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("reply");
         for (const QString &family :
              {"sign-in", "identity check", "chat", "marketplace", "marketplace listing", "marketplace storefront",
-              "buyer orders", "business orders", "disputes", "quotes", "payments", "geography", "version document"}) {
+              "buyer orders", "business orders", "disputes", "quotes", "payments", "ad campaigns", "geography",
+              "version document"}) {
             for (const char *reply : {"well-formed", "HTML with 200", "array for an object", "wrong value types",
                                       "missing keys", "500 with an empty body", "reset mid-body"})
                 QTest::addRow("%s: %s", qPrintable(family), reply) << family << QString::fromLatin1(reply);

@@ -247,7 +247,7 @@ private Q_SLOTS:
         env->backend.on("GET", "/payments/wallet/list", FakeReply::json(ok(QJsonArray{
             QJsonObject{{"id", "w9"}, {"currency", "EUR"}}, QJsonObject{{"id", "w2b"}, {"currency", "USD"}}})));
         syncAwait(wallet.fetchWallets(true));
-        QCOMPARE(wallet.selectedWallet().value("id").toString(), QStringLiteral("w2b"));
+        QCOMPARE(wallet.selectedWallet()->id.toString(), QStringLiteral("w2b"));
     }
 
     void noWalletsShowsTheUserHistory()
@@ -268,6 +268,31 @@ private Q_SLOTS:
         QCOMPARE(env->notices.last(), QStringLiteral("Error / Failed to load wallets."));
         QCOMPARE(wallet.transactionRows().size(), 1);
         QVERIFY(!wallet.isLoading());
+    }
+
+    // A list reply of the wrong shape says so and keeps the wallets shown,
+    // where it used to read as "no wallets" and empty the tab.
+    void aBrokenWalletListKeepsTheWallets_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("an object for the list") << QByteArray(R"({"status":"success","data":{"wallets":[]}})");
+        QTest::newRow("an entry that is not a wallet") << QByteArray(R"({"status":"success","data":["NGN"]})");
+    }
+    void aBrokenWalletListKeepsTheWallets()
+    {
+        QFETCH(QByteArray, body);
+        env->backend.on(
+            "GET", "/payments/wallet/list",
+            FakeReply::json(ok(QJsonArray{QJsonObject{{"id", "w1"}, {"currency", "NGN"}, {"balance_cents", 500}}})));
+        env->backend.on("GET", "/payments/wallet/transactions", FakeReply::json(ok(QJsonArray{})));
+        CustomerWalletController wallet;
+        syncAwait(wallet.fetchWallets());
+        QCOMPARE(wallet.walletCards().size(), 1);
+        env->backend.on("GET", "/payments/wallet/list", FakeReply::raw(body, 200, "application/json"));
+        syncAwait(wallet.fetchWallets(true));
+        QCOMPARE(env->notices.value(env->notices.size() - 1), QStringLiteral("Error / Failed to load wallets."));
+        QCOMPARE(wallet.walletCards().size(), 1);
+        QCOMPARE(wallet.walletCards().at(0).toMap().value("balanceText").toString(), QStringLiteral("₦5.00"));
     }
 
     void voucherWallets_data()

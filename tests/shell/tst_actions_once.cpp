@@ -18,8 +18,10 @@
 #include "finance/FinanceRouteNames.h"
 #include "finance/PaymentsController.h"
 #include "finance/PayoutBankForm.h"
+#include "finance/PayoutBanksController.h"
 #include "finance/QuotesController.h"
 #include "finance/WholesalePortalController.h"
+#include "finance/WithdrawalController.h"
 #include "inventory/InventoryController.h"
 #include "inventory/InventoryRouteNames.h"
 #include "inventory/ListingFormController.h"
@@ -218,12 +220,12 @@ const QList<Action> &actions()
              f.backend.on("GET", "/payments/withdrawals/fee",
                           FakeReply::json(success(QJsonObject{{"transfer_fee_cents", 100}})));
              f.backend.on("POST", "/payments/withdrawals", held(QJsonObject{{"status", "success"}}));
-             PaymentsController *payments = paymentsPage(f);
-             payments->setProperty("withdrawalBankId", QStringLiteral("b-usd"));
-             payments->setWithdrawalAmountText(QStringLiteral("12.00"));
-             return payments;
+             WithdrawalController *withdrawal = paymentsPage(f)->withdrawal();
+             withdrawal->setProperty("withdrawalBankId", QStringLiteral("b-usd"));
+             withdrawal->setWithdrawalAmountText(QStringLiteral("12.00"));
+             return withdrawal;
          },
-         [](Controller *c) { static_cast<PaymentsController *>(c)->submitWithdrawal(); }, "withdraw",
+         [](Controller *c) { static_cast<WithdrawalController *>(c)->submitWithdrawal(); }, "withdraw",
          requests("POST", "/payments/withdrawals")},
         {"Start Verification",
          [](InventoryFixture &f) -> Controller * {
@@ -541,24 +543,24 @@ const QList<Action> &actions()
         {"Save bank account",
          [](InventoryFixture &f) -> Controller * {
              f.backend.on("POST", "/payments/banks/add", busy());
-             PaymentsController *payments = paymentsPage(f);
-             PayoutBankForm *form = payments->bankForm();
+             PayoutBanksController *banks = paymentsPage(f)->banks();
+             PayoutBankForm *form = banks->bankForm();
              form->open({});
              form->setAccountNumber(QStringLiteral("0123456789"));
              form->setProperty("accountName", QStringLiteral("ADA OBI"));
-             return payments;
+             return banks;
          },
-         [](Controller *c) { static_cast<PaymentsController *>(c)->bankForm()->submit(); }, "saveBank",
+         [](Controller *c) { static_cast<PayoutBanksController *>(c)->bankForm()->submit(); }, "saveBank",
          requests("POST", "/payments/banks/add")},
         {"Verify bank account",
          [](InventoryFixture &f) -> Controller * {
              f.backend.on("POST", "/payments/banks/verify", busy());
-             PaymentsController *payments = paymentsPage(f);
-             payments->bankForm()->openVerification(QStringLiteral("b-usd"));
-             return payments;
+             PayoutBanksController *banks = paymentsPage(f)->banks();
+             banks->bankForm()->openVerification(QStringLiteral("b-usd"));
+             return banks;
          },
          [](Controller *c) {
-             static_cast<PaymentsController *>(c)->bankForm()->submitVerification(QStringLiteral("123456"));
+             static_cast<PayoutBanksController *>(c)->bankForm()->submitVerification(QStringLiteral("123456"));
          },
          "verifyBank", requests("POST", "/payments/banks/verify")},
         {"Pay a sales representative",

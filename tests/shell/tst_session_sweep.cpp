@@ -49,13 +49,18 @@ const QList<Tab> &tabs()
     return table;
 }
 
-// Every readable property of the controller, as text.
+// Every readable property of the controller, as text, and those of the
+// parts it holds (a panel's controller, a form).
 QString shownText(QObject *object)
 {
     QStringList parts;
     const QMetaObject *meta = object->metaObject();
     for (int i = 0; i < meta->propertyCount(); ++i) {
         const QVariant value = meta->property(i).read(object);
+        if (auto *part = value.value<QObject *>(); part && part->parent() == object) {
+            parts << shownText(part);
+            continue;
+        }
         parts << QJsonValue::fromVariant(value).toVariant().toString();
         if (value.canConvert<QVariantList>() || value.canConvert<QVariantMap>())
             parts << QString::fromUtf8(QJsonDocument::fromVariant(value).toJson(QJsonDocument::Compact));

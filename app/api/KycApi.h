@@ -1,5 +1,8 @@
 #pragma once
 
+#include "api/ApiResult.h"
+#include "api/KycStatus.h"
+
 #include <QString>
 #include <QVariantMap>
 
@@ -31,4 +34,13 @@ public:
     // refusal with 400 is handed back like a 200 so that its "message" reaches
     // the user; any other status raises KycError.
     static QCoro::Task<QVariantMap> initiateVerification();
+
+    // The same two requests as their callers read them (see ApiResult).
+    // The status document; a refusal when the reply does not say success,
+    // a failure when it raised (its text, "Exception: ...").
+    static QCoro::Task<ApiResult<KycStatus>> status();
+    // The address of the hosted verification page (empty when the reply
+    // names none). A reply that does not say success, or says it without a
+    // session object, is a refusal with the reply's message.
+    static QCoro::Task<ApiResult<QString>> start();
 };

@@ -1,5 +1,6 @@
-#include "account/KycApi.h"
+#include "api/KycApi.h"
 
+#include "api/ApiReplies.h"
 #include "net/ApiClient.h"
 #include "net/AppConfig.h"
 #include "net/ReplyDecoder.h"
@@ -71,4 +72,31 @@ QCoro::Task<QVariantMap> KycApi::initiateVerification()
     const ApiResponse response
         = co_await ApiClient::post(url, true, JsonBody(QVariantMap{{QStringLiteral("type"), type}}));
     co_return ReplyDecoder::map(startPolicy(), response);
+}
+
+QCoro::Task<ApiResult<KycStatus>> KycApi::status()
+{
+    const ApiResult<QVariant> reply = co_await ApiReplies::settle(getKycStatus(), &statusPolicy());
+    if (!reply.ok())
+        co_return ApiResult<KycStatus>::sameAs(reply);
+    co_return ApiResult<KycStatus>::success(KycStatus::from(reply.value()));
+}
+
+QCoro::Task<ApiResult<QString>> KycApi::start()
+{
+    QVariantMap reply;
+    try {
+        reply = co_await initiateVerification();
+    } catch (const std::exception &error) {
+        co_return ApiResult<QString>::failure(QString::fromUtf8(error.what()));
+    }
+    const QVariant data = reply.value(QStringLiteral("data"));
+    if (reply.value(QStringLiteral("status")).toString() != QLatin1String("success")
+        || data.typeId() != QMetaType::QVariantMap) {
+        const QVariant message = reply.value(QStringLiteral("message"));
+        co_return ApiResult<QString>::refusal(0,
+                                              message.typeId() == QMetaType::QString ? message.toString() : QString());
+    }
+    const QVariant url = data.toMap().value(QStringLiteral("url"));
+    co_return ApiResult<QString>::success(url.isValid() && !url.isNull() ? url.toString() : QString());
 }
