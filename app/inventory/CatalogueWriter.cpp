@@ -7,113 +7,75 @@
 
 #include <QDebug>
 
-namespace {
-
-void debugLine(const char *what, const std::exception &error)
+QCoro::Task<bool> CatalogueWriter::written(std::function<QCoro::Task<>(LocalRepository &)> write,
+                                           QCoro::Task<> (InventoryController::*reread)(), const char *failure)
 {
-    qDebug().noquote() << QLatin1String(what) + QString::fromUtf8(error.what());
+    try {
+        co_await m_catalogue.guarded(write(m_catalogue.repository()));
+        co_await (m_catalogue.*reread)();
+        co_return true;
+    } catch (const std::exception &error) {
+        qDebug().noquote() << QLatin1String(failure) + QString::fromUtf8(error.what());
+        co_return false;
+    }
 }
-
-} // namespace
 
 QCoro::Task<bool> CatalogueWriter::addCategory(QString name)
 {
-    try {
-        CategoriesCompanion values;
-        values.id = QString();
-        values.businessId = SessionManager::getBusinessId();
-        values.name = name;
-        values.slug = CatalogueRules::slugOf(name);
-        co_await m_catalogue.guarded(m_catalogue.repository().createCategory(values));
-        co_await m_catalogue.fetchCategories();
-        co_return true;
-    } catch (const std::exception &error) {
-        debugLine("Error adding category: ", error);
-        co_return false;
-    }
+    CategoriesCompanion values;
+    values.id = QString();
+    values.businessId = SessionManager::getBusinessId();
+    values.name = name;
+    values.slug = CatalogueRules::slugOf(name);
+    return written([values](LocalRepository &repo) -> QCoro::Task<> { co_await repo.createCategory(values); },
+                   &InventoryController::fetchCategories, "Error adding category: ");
 }
 
 QCoro::Task<bool> CatalogueWriter::updateCategory(QString id, QString name)
 {
-    try {
-        CategoriesCompanion values;
-        values.name = name;
-        values.slug = CatalogueRules::slugOf(name);
-        co_await m_catalogue.guarded(m_catalogue.repository().updateCategory(id, values));
-        co_await m_catalogue.fetchCategories();
-        co_return true;
-    } catch (const std::exception &error) {
-        debugLine("Error updating category: ", error);
-        co_return false;
-    }
+    CategoriesCompanion values;
+    values.name = name;
+    values.slug = CatalogueRules::slugOf(name);
+    return written([id, values](LocalRepository &repo) { return repo.updateCategory(id, values); },
+                   &InventoryController::fetchCategories, "Error updating category: ");
 }
 
 QCoro::Task<bool> CatalogueWriter::deleteCategory(QString id)
 {
-    try {
-        co_await m_catalogue.guarded(m_catalogue.repository().deleteCategory(id));
-        co_await m_catalogue.fetchCategories();
-        co_return true;
-    } catch (const std::exception &error) {
-        debugLine("Error deleting category: ", error);
-        co_return false;
-    }
+    return written([id](LocalRepository &repo) { return repo.deleteCategory(id); },
+                   &InventoryController::fetchCategories, "Error deleting category: ");
 }
 
 QCoro::Task<bool> CatalogueWriter::addSubcategory(QString categoryId, QString name)
 {
-    try {
-        SubcategoriesCompanion values;
-        values.id = QString();
-        values.businessId = SessionManager::getBusinessId();
-        values.categoryId = categoryId;
-        values.name = name;
-        values.slug = CatalogueRules::slugOf(name);
-        co_await m_catalogue.guarded(m_catalogue.repository().createSubcategory(values));
-        co_await m_catalogue.fetchSubcategories();
-        co_return true;
-    } catch (const std::exception &error) {
-        debugLine("Error adding subcategory: ", error);
-        co_return false;
-    }
+    SubcategoriesCompanion values;
+    values.id = QString();
+    values.businessId = SessionManager::getBusinessId();
+    values.categoryId = categoryId;
+    values.name = name;
+    values.slug = CatalogueRules::slugOf(name);
+    return written([values](LocalRepository &repo) -> QCoro::Task<> { co_await repo.createSubcategory(values); },
+                   &InventoryController::fetchSubcategories, "Error adding subcategory: ");
 }
 
 QCoro::Task<bool> CatalogueWriter::updateSubcategory(QString id, QString categoryId, QString name)
 {
-    try {
-        SubcategoriesCompanion values;
-        values.categoryId = categoryId;
-        values.name = name;
-        values.slug = CatalogueRules::slugOf(name);
-        co_await m_catalogue.guarded(m_catalogue.repository().updateSubcategory(id, values));
-        co_await m_catalogue.fetchSubcategories();
-        co_return true;
-    } catch (const std::exception &error) {
-        debugLine("Error updating subcategory: ", error);
-        co_return false;
-    }
+    SubcategoriesCompanion values;
+    values.categoryId = categoryId;
+    values.name = name;
+    values.slug = CatalogueRules::slugOf(name);
+    return written([id, values](LocalRepository &repo) { return repo.updateSubcategory(id, values); },
+                   &InventoryController::fetchSubcategories, "Error updating subcategory: ");
 }
 
 QCoro::Task<bool> CatalogueWriter::deleteSubcategory(QString id)
 {
-    try {
-        co_await m_catalogue.guarded(m_catalogue.repository().deleteSubcategory(id));
-        co_await m_catalogue.fetchSubcategories();
-        co_return true;
-    } catch (const std::exception &error) {
-        debugLine("Error deleting subcategory: ", error);
-        co_return false;
-    }
+    return written([id](LocalRepository &repo) { return repo.deleteSubcategory(id); },
+                   &InventoryController::fetchSubcategories, "Error deleting subcategory: ");
 }
 
 QCoro::Task<bool> CatalogueWriter::deleteListing(QString id)
 {
-    try {
-        co_await m_catalogue.guarded(m_catalogue.repository().deleteListing(id));
-        co_await m_catalogue.fetchListings();
-        co_return true;
-    } catch (const std::exception &error) {
-        debugLine("Error deleting listing: ", error);
-        co_return false;
-    }
+    return written([id](LocalRepository &repo) { return repo.deleteListing(id); }, &InventoryController::fetchListings,
+                   "Error deleting listing: ");
 }

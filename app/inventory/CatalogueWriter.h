@@ -4,7 +4,10 @@
 
 #include <QCoroTask>
 
+#include <functional>
+
 class InventoryController;
+class LocalRepository;
 
 // The catalogue's writes that several panels share: categories and
 // subcategories (their tabs and dialogs) and the deletion of a listing (the
@@ -27,5 +30,10 @@ public:
     QCoro::Task<bool> deleteListing(QString id);
 
 private:
+    // Runs one write on the repository, then reads its table again; false
+    // (the failure logged after `failure`) when either raised.
+    QCoro::Task<bool> written(std::function<QCoro::Task<>(LocalRepository &)> write,
+                              QCoro::Task<> (InventoryController::*reread)(), const char *failure);
+
     InventoryController &m_catalogue;
 };
