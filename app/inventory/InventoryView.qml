@@ -55,7 +55,7 @@ Item {
     }
 
     Connections {
-        target: root.inventory
+        target: root.inventory.directory
         function onDialogDone(kind: string) {
             if (kind === "category")
                 root.categoryDialogOpen = false
@@ -147,8 +147,8 @@ Item {
                                     label: "Search listings"
                                     leadingIcon: "search"
                                     placeholderText: "Search listings by name, brand, or model..."
-                                    text: root.inventory.searchQuery
-                                    onTextEdited: root.inventory.searchQuery = text
+                                    text: root.inventory.cards.searchQuery
+                                    onTextEdited: root.inventory.cards.searchQuery = text
                                 }
                                 AppButton {
                                     Layout.fillWidth: false
@@ -176,7 +176,7 @@ Item {
                                 clip: true
                                 spacing: 10
                                 bottomMargin: 80
-                                model: root.inventory.filteredListings
+                                model: root.inventory.cards.filteredListings
                                 ScrollBar.vertical: ScrollBar {}
                                 delegate: Rectangle {
                                     id: card
@@ -236,7 +236,7 @@ Item {
                                                     y: menuButton.height
                                                     MenuItem {
                                                         text: "Edit"
-                                                        onTriggered: root.inventory.openEditor(card.model.record.id)
+                                                        onTriggered: root.inventory.cards.openEditor(card.model.record.id)
                                                     }
                                                     MenuItem {
                                                         text: "Delete"
@@ -299,7 +299,7 @@ Item {
                             anchors.margins: 16
                             iconName: "add"
                             text: "Add Listing"
-                            onClicked: root.inventory.openEditor("")
+                            onClicked: root.inventory.cards.openEditor("")
                         }
                     }
 
@@ -314,7 +314,7 @@ Item {
                         createText: "Create Category"
                         editTip: "Edit Category"
                         deleteTip: "Delete Category"
-                        entries: root.inventory.categories
+                        entries: root.inventory.directory.categories
                         onAdd: root.openCategoryDialog("", "")
                         onEdit: (id, parentId, name) => root.openCategoryDialog(id, name)
                         onRemove: (id, name) => root.openDeleteEntry("category", id, name)
@@ -332,9 +332,9 @@ Item {
                         editTip: "Edit Subcategory"
                         deleteTip: "Delete Subcategory"
                         subcategories: true
-                        entries: root.inventory.subcategories
+                        entries: root.inventory.directory.subcategories
                         onAdd: {
-                            const choices = root.inventory.categoryChoices
+                            const choices = root.inventory.directory.categoryChoices
                             root.openSubcategoryDialog("", choices.length > 0 ? choices[0].value : "", "")
                         }
                         onEdit: (id, parentId, name) => root.openSubcategoryDialog(id, parentId, name)
@@ -360,7 +360,7 @@ Item {
         onCancelled: root.deleteListingOpen = false
         onAccepted: {
             root.deleteListingOpen = false
-            root.inventory.requestDeleteListing(root.deleteListingId)
+            root.inventory.cards.requestDelete(root.deleteListingId)
         }
         Label {
             Layout.fillWidth: true
@@ -395,7 +395,7 @@ Item {
         firstFocus: categoryField.field
         onCancelled: root.categoryDialogOpen = false
         busy: root.inventory ? root.inventory.runningActions.saveCategory === true : false
-        onAccepted: root.inventory.submitCategory(root.categoryId, categoryField.text)
+        onAccepted: root.inventory.directory.submitCategory(root.categoryId, categoryField.text)
         onShownChanged: if (shown) categoryField.text = root.categoryName
         AppTextField {
             id: categoryField
@@ -412,13 +412,13 @@ Item {
         firstFocus: subcategoryField.field
         onCancelled: root.subcategoryDialogOpen = false
         busy: root.inventory ? root.inventory.runningActions.saveSubcategory === true : false
-        onAccepted: root.inventory.submitSubcategory(root.subcategoryId, root.subcategoryParent, subcategoryField.text)
+        onAccepted: root.inventory.directory.submitSubcategory(root.subcategoryId, root.subcategoryParent, subcategoryField.text)
         onShownChanged: if (shown) subcategoryField.text = root.subcategoryName
         SearchableDropdownField {
             Layout.fillWidth: true
             label: "Parent Category *"
             hint: "Choose a category"
-            items: root.inventory ? root.inventory.categoryChoices : []
+            items: root.inventory ? root.inventory.directory.categoryChoices : []
             value: root.subcategoryParent
             onChanged: (value) => root.subcategoryParent = value
         }
@@ -440,9 +440,9 @@ Item {
             // The dialog closes before the write.
             root.deleteEntryOpen = false
             if (root.deleteKind === "category")
-                root.inventory.confirmDeleteCategory(root.deleteId)
+                root.inventory.directory.confirmDeleteCategory(root.deleteId)
             else
-                root.inventory.confirmDeleteSubcategory(root.deleteId)
+                root.inventory.directory.confirmDeleteSubcategory(root.deleteId)
         }
         Label {
             Layout.fillWidth: true

@@ -65,7 +65,7 @@ AppPage {
                     variant: "info"
                     iconName: "edit"
                     text: "Adjust Stock"
-                    onClicked: page.controller.openAdjustDialog()
+                    onClicked: page.controller.adjustment.openAdjustDialog()
                 }
             }
 
@@ -289,13 +289,13 @@ AppPage {
 
             // Branches and their stock.
             AppBusyIndicator {
-                visible: page.product && page.controller.isLoadingLocations
+                visible: page.product && page.controller.branches.isLoadingLocations
                 running: visible
                 Layout.alignment: Qt.AlignHCenter
             }
             SectionCard {
                 Layout.fillWidth: true
-                visible: page.product && !page.controller.isLoadingLocations && page.controller.storeLocations.length > 0
+                visible: page.product && !page.controller.branches.isLoadingLocations && page.controller.branches.storeLocations.length > 0
                 title: "Store Locations & Stock *"
                 Label {
                     Layout.fillWidth: true
@@ -304,7 +304,7 @@ AppPage {
                     color: AppColor.textSecondary
                 }
                 Repeater {
-                    model: page.controller.storeLocations
+                    model: page.controller.branches.storeLocations
                     delegate: Rectangle {
                         id: branch
                         required property var modelData
@@ -323,7 +323,7 @@ AppPage {
                             CheckBox {
                                 checked: branch.modelData.selected
                                 Accessible.name: "Stock at " + branch.modelData.name
-                                onToggled: page.controller.toggleLocationSelection(branch.index)
+                                onToggled: page.controller.branches.toggleLocationSelection(branch.index)
                             }
                             ColumnLayout {
                                 Layout.fillWidth: true
@@ -361,7 +361,7 @@ AppPage {
                                 inputMethodHints: Qt.ImhDigitsOnly
                                 enabled: branch.modelData.selected
                                 text: branch.modelData.qty
-                                onTextEdited: page.controller.setLocationQuantity(branch.index, text)
+                                onTextEdited: page.controller.branches.setLocationQuantity(branch.index, text)
                             }
                         }
                     }
@@ -373,14 +373,14 @@ AppPage {
                 variant: "outlined"
                 iconName: "image"
                 text: "Add Media (Max 5 images, 1 video)"
-                onClicked: page.controller.pickMedia()
+                onClicked: page.controller.photos.pickMedia()
             }
             Flow {
                 Layout.fillWidth: true
-                visible: page.controller.mediaChips.length > 0
+                visible: page.controller.photos.mediaChips.length > 0
                 spacing: 6
                 Repeater {
-                    model: page.controller.mediaChips
+                    model: page.controller.photos.mediaChips
                     delegate: Rectangle {
                         id: mediaChip
                         required property string modelData
@@ -405,7 +405,7 @@ AppPage {
                                 iconName: "close"
                                 iconSize: 16
                                 accessibleName: "Remove " + mediaChip.modelData
-                                onClicked: page.controller.removeMedia(mediaChip.index)
+                                onClicked: page.controller.photos.removeMedia(mediaChip.index)
                             }
                         }
                     }
@@ -424,14 +424,14 @@ AppPage {
 
     AppDialog {
         id: adjustDialog
-        shown: page.controller.adjustOpen
+        shown: page.controller.adjustment.adjustOpen
         title: "Adjust Stock"
         acceptText: "Apply Adjustment"
         acceptVariant: "info"
-        busy: page.controller.isAdjusting
+        busy: page.controller.adjustment.isAdjusting
         firstFocus: quantityField.field
-        onCancelled: page.controller.closeAdjustDialog()
-        onAccepted: page.controller.applyAdjustment(quantityField.text, notesField.text)
+        onCancelled: page.controller.adjustment.closeAdjustDialog()
+        onAccepted: page.controller.adjustment.applyAdjustment(quantityField.text, notesField.text)
         onShownChanged: if (shown) { quantityField.text = ""; notesField.text = "" }
         Label {
             Layout.fillWidth: true
@@ -442,18 +442,18 @@ AppPage {
         SearchableDropdownField {
             Layout.fillWidth: true
             label: "Reason for Adjustment"
-            items: page.controller.adjustReasons
-            value: page.controller.adjustReasonKey
-            onChanged: (value) => page.controller.adjustReasonKey = value
+            items: page.controller.adjustment.adjustReasons
+            value: page.controller.adjustment.adjustReasonKey
+            onChanged: (value) => page.controller.adjustment.adjustReasonKey = value
         }
         SearchableDropdownField {
             Layout.fillWidth: true
-            visible: page.controller.adjustLocations.length > 0
+            visible: page.controller.adjustment.adjustLocations.length > 0
             label: "Store Branch"
             hint: "Choose a store branch"
-            items: page.controller.adjustLocations
-            value: page.controller.adjustLocationId
-            onChanged: (value) => page.controller.adjustLocationId = value
+            items: page.controller.adjustment.adjustLocations
+            value: page.controller.adjustment.adjustLocationId
+            onChanged: (value) => page.controller.adjustment.adjustLocationId = value
         }
         AppTextField {
             id: quantityField

@@ -19,8 +19,8 @@ Flickable {
     contentHeight: column.implicitHeight + 32
     ScrollBar.vertical: ScrollBar {}
     // The referral code is fixed each time the catalogue is shown.
-    Component.onCompleted: if (root.visible && root.inventory) root.inventory.fixReferralCode()
-    onVisibleChanged: if (root.visible && root.inventory) root.inventory.fixReferralCode()
+    Component.onCompleted: if (root.visible && root.inventory) root.inventory.salesRep.fixReferralCode()
+    onVisibleChanged: if (root.visible && root.inventory) root.inventory.salesRep.fixReferralCode()
 
     ColumnLayout {
         id: column
@@ -45,7 +45,7 @@ Flickable {
             title: "Your Referral Code"
             Label {
                 Layout.fillWidth: true
-                text: root.inventory.referralCode
+                text: root.inventory.salesRep.referralCode
                 font.pixelSize: 18
                 font.weight: Font.Bold
                 color: AppColor.link
@@ -62,13 +62,13 @@ Flickable {
                 AppButton {
                     text: "Copy Code"
                     iconName: "content_copy"
-                    onClicked: root.inventory.copyReferralCode()
+                    onClicked: root.inventory.salesRep.copyReferralCode()
                 }
                 AppButton {
                     variant: "outlined"
                     text: "Copy Store Link"
                     iconName: "store"
-                    onClicked: root.inventory.copyStoreLink()
+                    onClicked: root.inventory.salesRep.copyStoreLink()
                 }
             }
         }
@@ -78,8 +78,8 @@ Flickable {
             label: "Search affiliate products"
             leadingIcon: "search"
             placeholderText: "Search affiliate products by name, brand, or model..."
-            text: root.inventory.searchQuery
-            onTextEdited: root.inventory.searchQuery = text
+            text: root.inventory.cards.searchQuery
+            onTextEdited: root.inventory.cards.searchQuery = text
         }
 
         StateView {
@@ -93,7 +93,7 @@ Flickable {
 
         Repeater {
             id: cards
-            model: root.inventory.affiliateListings
+            model: root.inventory.salesRep.affiliateListings
             delegate: Rectangle {
                 id: card
                 required property var model
@@ -166,21 +166,21 @@ Flickable {
                             text: "Copy Link"
                             iconName: "content_copy"
                             Accessible.name: "Copy Link " + card.model.name
-                            onClicked: root.inventory.copyProductLink(card.model.record.id)
+                            onClicked: root.inventory.salesRep.copyProductLink(card.model.record.id)
                         }
                         AppButton {
                             variant: "text"
                             text: "Copy Ad Caption"
                             iconName: "campaign"
                             Accessible.name: "Copy Ad Caption " + card.model.name
-                            onClicked: root.inventory.copyShortCaption(card.model.record.id)
+                            onClicked: root.inventory.salesRep.copyShortCaption(card.model.record.id)
                         }
                         AppButton {
                             text: "Promote"
                             iconName: "open_in_new"
                             Accessible.name: "Promote " + card.model.name
                             onClicked: {
-                                root.detail = root.inventory.affiliateDetail(card.model.record.id)
+                                root.detail = root.inventory.salesRep.affiliateDetail(card.model.record.id)
                                 root.detailOpen = true
                             }
                         }
@@ -243,7 +243,7 @@ Flickable {
                     variant: "outlined"
                     iconName: "download"
                     text: "Download Listing Images & Media for Ads"
-                    onClicked: root.inventory.openFirstMedia(root.detail.id || "")
+                    onClicked: root.inventory.salesRep.openFirstMedia(root.detail.id || "")
                 }
                 RowLayout {
                     Layout.fillWidth: true
@@ -285,7 +285,7 @@ Flickable {
                     AppIconButton {
                         iconName: "content_copy"
                         accessibleName: "Copy ad caption"
-                        onClicked: root.inventory.copyLongCaption(root.detail.id || "")
+                        onClicked: root.inventory.salesRep.copyLongCaption(root.detail.id || "")
                     }
                 }
                 Rectangle {
@@ -311,7 +311,7 @@ Flickable {
                     AppIconButton {
                         iconName: "content_copy"
                         accessibleName: "Copy referral link"
-                        onClicked: root.inventory.copyLink(root.detail.link || "")
+                        onClicked: root.inventory.salesRep.copyLink(root.detail.link || "")
                     }
                 }
                 Flow {
@@ -320,7 +320,7 @@ Flickable {
                     AppButton {
                         text: "Share on WhatsApp"
                         iconName: "chat"
-                        onClicked: root.inventory.shareOnWhatsApp(root.detail.id || "")
+                        onClicked: root.inventory.salesRep.shareOnWhatsApp(root.detail.id || "")
                     }
                     AppButton {
                         variant: "outlined"
@@ -345,7 +345,7 @@ Flickable {
         cancelText: "Close"
         onCancelled: root.qrOpen = false
         onAccepted: {
-            root.inventory.copyLink(root.qrLink)
+            root.inventory.salesRep.copyLink(root.qrLink)
             root.qrOpen = false
         }
         Label {
@@ -362,7 +362,7 @@ Flickable {
                 id: qrImage
                 objectName: "qrImage"
                 anchors.fill: parent
-                source: root.qrOpen ? root.inventory.qrImageUrl(root.qrLink) : ""
+                source: root.qrOpen ? root.inventory.salesRep.qrImageUrl(root.qrLink) : ""
                 fillMode: Image.PreserveAspectFit
                 Accessible.role: Accessible.Graphic
                 Accessible.name: "QR code of the referral link"

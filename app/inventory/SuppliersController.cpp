@@ -190,10 +190,15 @@ bool SuppliersController::submitEdit(const QString &id, const QString &name, con
 
 void SuppliersController::confirmDelete(const QString &id)
 {
-    launch([](SuppliersController *self, QString i) -> QCoro::Task<> {
-        co_await self->guarded(self->deleteSupplier(i));
-        showInventoryNotice(ToastHelper::Kind::Error, QStringLiteral("Deleted"), QStringLiteral("Supplier has been deleted"));
-    }(this, id), QStringLiteral("Supplier delete"));
+    // Once per press: a second confirmation while the first delete runs
+    // would queue a second delete of the same supplier.
+    runOnce(QStringLiteral("deleteSupplier"), [&] {
+        return [](SuppliersController *self, QString i) -> QCoro::Task<> {
+            co_await self->guarded(self->deleteSupplier(i));
+            showInventoryNotice(ToastHelper::Kind::Error, QStringLiteral("Deleted"),
+                                QStringLiteral("Supplier has been deleted"));
+        }(this, id);
+    });
 }
 
 void SuppliersController::openRestock(const QString &supplierId)

@@ -1,6 +1,12 @@
 list(APPEND TRADVALE_SOURCES
+    inventory/BranchStock.cpp
+    inventory/BranchStock.h
     inventory/CatalogueRules.cpp
     inventory/CatalogueRules.h
+    inventory/CatalogueWriter.cpp
+    inventory/CatalogueWriter.h
+    inventory/CategoryDirectory.cpp
+    inventory/CategoryDirectory.h
     inventory/InventoryApi.cpp
     inventory/InventoryApi.h
     inventory/InventoryController.cpp
@@ -12,12 +18,26 @@ list(APPEND TRADVALE_SOURCES
     inventory/InventoryRouteNames.h
     inventory/ListingDetailController.cpp
     inventory/ListingDetailController.h
+    inventory/ListingCards.cpp
+    inventory/ListingCards.h
+    inventory/ListingFigures.cpp
+    inventory/ListingFigures.h
     inventory/ListingFormController.cpp
     inventory/ListingFormController.h
+    inventory/ListingMedia.cpp
+    inventory/ListingMedia.h
+    inventory/ListingPhotos.cpp
+    inventory/ListingPhotos.h
+    inventory/ListingPrices.cpp
+    inventory/ListingPrices.h
     inventory/RestockFormController.cpp
     inventory/RestockFormController.h
     inventory/RestockHistoryController.cpp
     inventory/RestockHistoryController.h
+    inventory/SalesRepCatalogue.cpp
+    inventory/SalesRepCatalogue.h
+    inventory/StockAdjustment.cpp
+    inventory/StockAdjustment.h
     inventory/SuppliersController.cpp
     inventory/SuppliersController.h
 )

@@ -1,6 +1,9 @@
 #include "TestSupport.h"
 
 #include "inventory/CatalogueRules.h"
+#include "inventory/ListingFigures.h"
+#include "inventory/ListingPrices.h"
+#include "storage/ListingsTable.h"
 
 #include <QTest>
 
@@ -164,6 +167,152 @@ private Q_SLOTS:
     {
         QCOMPARE(unitCostText(4500000), QStringLiteral("45000"));
         QCOMPARE(unitCostText(45050), QStringLiteral("450.50"));
+    }
+
+    // What a card and the sales representative's sheet show of a listing.
+    void listingFigures_data()
+    {
+        QTest::addColumn<QString>("itemType");
+        QTest::addColumn<double>("selling");
+        QTest::addColumn<QVariant>("affiliate");
+        QTest::addColumn<QString>("storeStocks");
+        QTest::addColumn<QString>("currency");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("commission");
+        QTest::addColumn<bool>("pays");
+        QTest::addColumn<QString>("earnedOnTwenty");
+        QTest::addColumn<QString>("stockChip");
+        const QVariant none;
+        QTest::newRow("commission below the selling price") << "PRODUCT" << 500000.0 << QVariant(450000.0) << ""
+                                                            << "USD"
+                                                            << "$5,000.00"
+                                                            << "$500.00" << true << "$10,000.00"
+                                                            << "Stock: 6";
+        QTest::newRow("affiliate price equal to selling pays nothing") << "PRODUCT" << 1000.0 << QVariant(1000.0) << ""
+                                                                       << "USD"
+                                                                       << "$10.00"
+                                                                       << "$0.00" << false << "$0.00"
+                                                                       << "Stock: 6";
+        QTest::newRow("no affiliate price") << "PRODUCT" << 1000.0 << none << ""
+                                            << "USD"
+                                            << "$10.00"
+                                            << "$0.00" << false << "$0.00"
+                                            << "Stock: 6";
+        QTest::newRow("zero affiliate price") << "PRODUCT" << 1000.0 << QVariant(0.0) << ""
+                                              << "USD"
+                                              << "$10.00"
+                                              << "$0.00" << false << "$0.00"
+                                              << "Stock: 6";
+        QTest::newRow("stock per branch over bought − sold")
+            << "PRODUCT" << 1000.0 << none << R"([{"location_id":"a","quantity":3},{"location_id":"b","quantity":"4"}])"
+            << "USD"
+            << "$10.00"
+            << "$0.00" << false << "$0.00"
+            << "Stock: 7";
+        QTest::newRow("a service shows no stock") << "SERVICE" << 1000.0 << QVariant(400.0) << ""
+                                                  << "NGN"
+                                                  << "₦10.00"
+                                                  << "₦6.00" << true << "₦120.00"
+                                                  << "";
+        QTest::newRow("a fraction of a minor unit rounds once") << "PRODUCT" << 1000.5 << QVariant(0.25) << ""
+                                                                << "USD"
+                                                                << "$10.01"
+                                                                << "$10.00" << true << "$200.00"
+                                                                << "Stock: 6";
+    }
+    void listingFigures()
+    {
+        QFETCH(QString, itemType);
+        QFETCH(double, selling);
+        QFETCH(QVariant, affiliate);
+        QFETCH(QString, storeStocks);
+        QFETCH(QString, currency);
+        LocalListing listing;
+        listing.itemType = itemType;
+        listing.sellingPrice = selling;
+        listing.affiliatePrice = affiliate.isValid() ? std::optional(affiliate.toDouble()) : std::nullopt;
+        listing.storeStocks = storeStocks.isEmpty() ? std::nullopt : std::optional(storeStocks);
+        listing.totalQuantityBought = 10;
+        listing.totalSoldSoFar = 4;
+        const ListingFigures figures = ListingFigures::of(listing, currency);
+        QTEST(figures.price.grouped(), "price");
+        QTEST(figures.commission.grouped(), "commission");
+        QTEST(figures.paysCommission(), "pays");
+        QTEST(figures.earnings(20).grouped(), "earnedOnTwenty");
+        QTEST(figures.stockChip, "stockChip");
+    }
+
+    // The editor's prices: what a save refuses, and what it stores (-1: none).
+    void listingPrices_data()
+    {
+        QTest::addColumn<QString>("itemType");
+        QTest::addColumn<QString>("pricing");
+        QTest::addColumn<QStringList>("texts"); // selling, cost, wholesale, affiliate
+        QTest::addColumn<QVariantList>("packages");
+        QTest::addColumn<QStringList>("refused");
+        QTest::addColumn<QString>("storedPricing");
+        QTest::addColumn<QList<qint64>>("stored"); // selling, cost, wholesale, affiliate
+        QTest::addColumn<bool>("storesPackages");
+        const auto package = [](const char *price, const char *affiliate) {
+            return QVariant(
+                QVariantMap{{"name", "Basic"}, {"description", ""}, {"price", price}, {"affiliate_price", affiliate}});
+        };
+        QTest::newRow("a product at fixed prices")
+            << "PRODUCT"
+            << "FIXED" << QStringList{"12.50", "10", "11", ""} << QVariantList{} << QStringList{} << "FIXED"
+            << QList<qint64>{1250, 1000, 1100, -1} << false;
+        QTest::newRow("each negative price is named")
+            << "PRODUCT"
+            << "FIXED" << QStringList{"-1", "-2", "-3", "-4"} << QVariantList{}
+            << QStringList{"affiliatePrice", "costPrice", "sellingPrice", "wholesalePrice"} << "FIXED"
+            << QList<qint64>{-100, -200, -300, -400} << false;
+        QTest::newRow("a service keeps no cost or wholesale price")
+            << "SERVICE"
+            << "FIXED" << QStringList{"5", "-2", "-3", ""} << QVariantList{} << QStringList{} << "FIXED"
+            << QList<qint64>{500, -1, -1, -1} << false;
+        QTest::newRow("a service is sold at a fixed price")
+            << "SERVICE"
+            << "QUOTE_BASED" << QStringList{"5", "", "", ""} << QVariantList{} << QStringList{} << "FIXED"
+            << QList<qint64>{500, -1, -1, -1} << false;
+        QTest::newRow("packages price the listing") << "PRODUCT"
+                                                    << "PACKAGES_TIER" << QStringList{"-9", "", "", ""}
+                                                    << QVariantList{package("7.00", "-1"), package("-2", "0")}
+                                                    << QStringList{"package.0.affiliate_price", "package.1.price"}
+                                                    << "PACKAGES_TIER" << QList<qint64>{700, -1, -1, -1} << true;
+        QTest::newRow("without packages the selling price is checked")
+            << "PRODUCT"
+            << "PACKAGES_TIER" << QStringList{"-1", "", "", ""} << QVariantList{} << QStringList{"sellingPrice"}
+            << "PACKAGES_TIER" << QList<qint64>{-100, -1, -1, -1} << true;
+        QTest::newRow("half a minor unit rounds away from zero")
+            << "PRODUCT"
+            << "FIXED" << QStringList{"1.005", "", "", "0.004"} << QVariantList{} << QStringList{} << "FIXED"
+            << QList<qint64>{101, -1, -1, 0} << false;
+    }
+    void listingPrices()
+    {
+        QFETCH(QString, itemType);
+        QFETCH(QString, pricing);
+        QFETCH(QStringList, texts);
+        QFETCH(QVariantList, packages);
+        QFETCH(QStringList, refused);
+        QFETCH(QList<qint64>, stored);
+        const ListingPrices prices{.itemType = itemType,
+                                   .pricingModel = pricing,
+                                   .selling = texts[0],
+                                   .cost = texts[1],
+                                   .wholesale = texts[2],
+                                   .affiliate = texts[3],
+                                   .packages = packages};
+        QCOMPARE(prices.errors().keys(), refused);
+        const ListingPrices::Stored out = prices.stored(QStringLiteral("NGN"));
+        QTEST(out.pricingModel, "storedPricing");
+        const auto minor = [](const std::optional<Money> &amount) { return amount ? amount->minor() : qint64(-1); };
+        QCOMPARE((QList<qint64>{minor(out.selling), minor(out.cost), minor(out.wholesale), minor(out.affiliate)}),
+                 stored);
+        QTEST(out.storesPackages, "storesPackages");
+        QCOMPARE(out.packages.size(), packages.size());
+        if (out.selling)
+            QCOMPARE(out.selling->currency(), QStringLiteral("NGN"));
     }
 };
 

@@ -1,6 +1,11 @@
 #include "InventoryFixture.h"
 
 #include "inventory/CatalogueRules.h"
+#include "inventory/CategoryDirectory.h"
+#include "inventory/ListingCards.h"
+#include "inventory/ListingMedia.h"
+#include "inventory/SalesRepCatalogue.h"
+#include "inventory/SuppliersController.h"
 #include "net/AppConfig.h"
 
 #include <QAbstractItemModelTester>
@@ -37,7 +42,11 @@ private:
 
 private Q_SLOTS:
     void init() { f = std::make_unique<InventoryFixture>(); }
-    void cleanup() { f.reset(); }
+    void cleanup()
+    {
+        delete Services::find<SuppliersController>();
+        f.reset();
+    }
 
     void cardsShowPriceStockBadgesAndCategoryPath()
     {
@@ -76,7 +85,7 @@ private Q_SLOTS:
             l.subcategoryId = "sub-1"; // its category is unknown
         });
         auto *inventory = f->inventory();
-        KeyedListModel *cards = inventory->filteredListingsModel();
+        KeyedListModel *cards = inventory->cards()->filteredModel();
         QTRY_COMPARE(cards->count(), 3);
 
         const QVariantMap product = row(cards, "p");
@@ -101,9 +110,9 @@ private Q_SLOTS:
         f->context.changed();
         QCOMPARE(row(cards, "p")["price_text"].toString(), QStringLiteral("2.50"));
 
-        inventory->setSearchQuery("  ACME ");
+        inventory->cards()->setSearchQuery("  ACME ");
         QCOMPARE(cards->count(), 1);
-        inventory->setSearchQuery("   ");
+        inventory->cards()->setSearchQuery("   ");
         QCOMPARE(cards->count(), 3);
     }
 
@@ -111,7 +120,7 @@ private Q_SLOTS:
     {
         storeItems(20);
         auto *inventory = f->inventory();
-        KeyedListModel *cards = inventory->filteredListingsModel();
+        KeyedListModel *cards = inventory->cards()->filteredModel();
         QTRY_COMPARE(cards->count(), 20);
         QCOMPARE(cards->at(0)["id"].toString(), QStringLiteral("19")); // newest first
         QAbstractItemModelTester tester(cards, QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -138,11 +147,11 @@ private Q_SLOTS:
     {
         storeItems(5);
         auto *inventory = f->inventory();
-        KeyedListModel *cards = inventory->filteredListingsModel();
-        KeyedListModel *paying = inventory->affiliateListingsModel();
+        KeyedListModel *cards = inventory->cards()->filteredModel();
+        KeyedListModel *paying = inventory->salesRep()->affiliateListingsModel();
         QTRY_COMPARE(cards->count(), 5);
         QCOMPARE(paying->count(), 0);
-        inventory->setSearchQuery("item");
+        inventory->cards()->setSearchQuery("item");
 
         ListingsCompanion edit;
         edit.name = QStringLiteral("Gadget");
@@ -189,11 +198,11 @@ private Q_SLOTS:
         QFETCH(QString, notice);
         auto *inventory = f->inventory();
         f->notices.clear();
-        QSignalSpy done(inventory, &InventoryController::dialogDone);
+        QSignalSpy done(inventory->directory(), &CategoryDirectory::dialogDone);
         if (kind == "category")
-            inventory->submitCategory({}, name);
+            inventory->directory()->submitCategory({}, name);
         else
-            inventory->submitSubcategory({}, parent, name);
+            inventory->directory()->submitSubcategory({}, parent, name);
         QCOMPARE(f->notices, QStringList{notice});
         QTest::qWait(50);
         QCOMPARE(done.size(), 0);
@@ -203,8 +212,8 @@ private Q_SLOTS:
     void namesAreTrimmedAndSluggedAndDeletesLeaveChildren()
     {
         auto *inventory = f->inventory();
-        QSignalSpy done(inventory, &InventoryController::dialogDone);
-        inventory->submitCategory({}, "  Phones! ");
+        QSignalSpy done(inventory->directory(), &CategoryDirectory::dialogDone);
+        inventory->directory()->submitCategory({}, "  Phones! ");
         QTRY_COMPARE(done.size(), 1);
         QCOMPARE(f->lastNotice(), QStringLiteral("Success / Category created successfully"));
         QCOMPARE(inventory->categories().size(), 1);
@@ -212,17 +221,77 @@ private Q_SLOTS:
         QCOMPARE(category.name, QStringLiteral("Phones!"));
         QCOMPARE(category.slug, QStringLiteral("phones-"));
 
-        inventory->submitSubcategory({}, category.id, "Smart Phones");
+        inventory->directory()->submitSubcategory({}, category.id, "Smart Phones");
         QTRY_COMPARE(done.size(), 2);
-        QCOMPARE(inventory->subcategoriesModel()->at(0)["parent_line"].toString(),
+        QCOMPARE(inventory->directory()->subcategoriesModel()->at(0)["parent_line"].toString(),
                  QStringLiteral("Category: Phones! • Slug: smart-phones"));
 
-        inventory->confirmDeleteCategory(category.id);
+        inventory->directory()->confirmDeleteCategory(category.id);
         QTRY_COMPARE(f->lastNotice(), QStringLiteral("Deleted / Category deleted successfully"));
         QTRY_COMPARE(inventory->categories().size(), 0);
         QCOMPARE(inventory->subcategories().size(), 1);
-        QCOMPARE(inventory->subcategoriesModel()->at(0)["parent_line"].toString(),
+        QCOMPARE(inventory->directory()->subcategoriesModel()->at(0)["parent_line"].toString(),
                  QStringLiteral("Category: General • Slug: smart-phones"));
+    }
+
+    // A delete confirmed twice before the first has finished writes one
+    // delete: the second press starts nothing while the first runs.
+    void aDeletePressedTwiceDeletesOnce_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::newRow("category") << QStringLiteral("categories");
+        QTest::newRow("subcategory") << QStringLiteral("subcategories");
+        QTest::newRow("supplier") << QStringLiteral("suppliers");
+        QTest::newRow("listing") << QStringLiteral("listings");
+    }
+    void aDeletePressedTwiceDeletesOnce()
+    {
+        QFETCH(QString, table);
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        std::function<void()> press;
+        if (table == QLatin1String("categories")) {
+            LocalCategory row;
+            row.id = "x";
+            row.businessId = "biz-1";
+            row.name = "Food";
+            row.slug = "food";
+            row.createdAt = row.updatedAt = now;
+            syncAwait(f->db.insertOrReplace(f->db.categories(), row));
+            press = [this] { f->inventory()->directory()->confirmDeleteCategory("x"); };
+        } else if (table == QLatin1String("subcategories")) {
+            LocalSubcategory row;
+            row.id = "x";
+            row.businessId = "biz-1";
+            row.categoryId = "cat-1";
+            row.name = "Rice";
+            row.slug = "rice";
+            row.createdAt = row.updatedAt = now;
+            syncAwait(f->db.insertOrReplace(f->db.subcategories(), row));
+            press = [this] { f->inventory()->directory()->confirmDeleteSubcategory("x"); };
+        } else if (table == QLatin1String("suppliers")) {
+            LocalSupplier row;
+            row.id = "x";
+            row.businessId = "biz-1";
+            row.name = "Cargo";
+            row.createdAt = row.updatedAt = now;
+            syncAwait(f->db.insertOrReplace(f->db.suppliers(), row));
+            press = [] { SuppliersController::obtain()->confirmDelete("x"); };
+        } else {
+            f->storeListing("x", "Rice");
+            press = [this] { f->inventory()->cards()->requestDelete("x"); };
+        }
+        f->inventory();
+        const auto deletes = [this, table] {
+            int rows = 0;
+            for (const LocalSyncQueueItem &row : f->queue())
+                rows += row.targetTable == table && row.action == QLatin1String("DELETE") ? 1 : 0;
+            return rows;
+        };
+        press();
+        press();
+        QTRY_COMPARE(deletes(), 1);
+        QTest::qWait(100);
+        QCOMPARE(deletes(), 1);
     }
 
     void globalCategoriesReplaceTheTreeOnlyOnSuccess_data()
@@ -325,19 +394,19 @@ private Q_SLOTS:
         file.write("jpeg bytes");
         file.close();
         f->platform.imagePicker.answer = picked;
-        const auto copy = syncAwait(inventory->pickMedia());
+        const auto copy = syncAwait(ListingMedia::pick(*inventory));
         QVERIFY(copy.has_value());
         QVERIFY(copy->startsWith(f->dir.path() + "/media/"));
         QVERIFY(copy->endsWith(".JPG"));
         QFile copied(*copy);
         QVERIFY(copied.open(QIODevice::ReadOnly));
         QCOMPARE(copied.readAll(), QByteArray("jpeg bytes"));
-        QVERIFY(!InventoryController::shownMediaUrl(*copy).isEmpty());
+        QVERIFY(!ListingMedia::shownUrl(*copy).isEmpty());
         // Anything outside our own folder is never shown from disk.
-        QVERIFY(InventoryController::shownMediaUrl(picked).isEmpty());
+        QVERIFY(ListingMedia::shownUrl(picked).isEmpty());
 
         f->platform.imagePicker.answer.clear();
-        QVERIFY(!syncAwait(inventory->pickMedia()).has_value());
+        QVERIFY(!syncAwait(ListingMedia::pick(*inventory)).has_value());
 
         // A real JPEG (here at quality 100) is stored at quality 80.
         QImage photo(400, 300, QImage::Format_RGB32);
@@ -347,7 +416,7 @@ private Q_SLOTS:
         const QString camera = f->dir.path() + "/camera.jpeg";
         QVERIFY(photo.save(camera, "JPEG", 100));
         f->platform.imagePicker.answer = camera;
-        const auto stored = syncAwait(inventory->pickMedia());
+        const auto stored = syncAwait(ListingMedia::pick(*inventory));
         QVERIFY(stored.has_value());
         QFile storedFile(*stored);
         QVERIFY(storedFile.open(QIODevice::ReadOnly));
@@ -360,7 +429,7 @@ private Q_SLOTS:
         QVERIFY(storedBytes.size() < QFileInfo(camera).size());
         QCOMPARE(QImage::fromData(storedBytes).size(), QSize(400, 300));
         // A PNG is kept as it came.
-        QCOMPARE(InventoryController::pickedCopy("png bytes", "png"), QByteArray("png bytes"));
+        QCOMPARE(ListingMedia::pickedCopy("png bytes", "png"), QByteArray("png bytes"));
     }
 
     void salesRepCatalogueShowsCommissionListingsAndSharesLinks()
@@ -393,22 +462,23 @@ private Q_SLOTS:
         f->storeListing("deleted", "Garri", paying("APPROVED", true, true));
         auto *inventory = f->inventory();
         QVERIFY(inventory->showsSalesRepCatalogue());
-        QTRY_COMPARE(inventory->affiliateListingsModel()->count(), 1);
-        QCOMPARE(row(inventory->affiliateListingsModel(), "a")["commission_text"].toString(), QStringLiteral("$500.00"));
+        QTRY_COMPARE(inventory->salesRep()->affiliateListingsModel()->count(), 1);
+        QCOMPARE(row(inventory->salesRep()->affiliateListingsModel(), "a")["commission_text"].toString(),
+                 QStringLiteral("$500.00"));
 
         // Without a code yet, REP-DEFAULT; fixed for the built catalogue.
-        inventory->fixReferralCode();
+        inventory->salesRep()->fixReferralCode();
         f->context.affiliate = "REP-LATE";
         f->context.changed();
-        QCOMPARE(inventory->referralCode(), QStringLiteral("REP-DEFAULT"));
+        QCOMPARE(inventory->salesRep()->referralCode(), QStringLiteral("REP-DEFAULT"));
 
         const QString domain = AppConfig::storefrontDomain();
         const QString link = "https://greenleaf." + domain + "/p/a?ref=REP-DEFAULT";
-        inventory->copyProductLink("a");
+        inventory->salesRep()->copyProductLink("a");
         QCOMPARE(f->platform.clipboard.contents, link);
         QCOMPARE(f->lastNotice(), QStringLiteral("Copied / Referral link copied to clipboard!"));
 
-        const QVariantMap detail = inventory->affiliateDetail("a");
+        const QVariantMap detail = inventory->salesRep()->affiliateDetail("a");
         QCOMPARE(detail["long_caption"].toString(),
                  "🔥 EXCLUSIVE DEAL: Rice!\n\n💰 Price: $5,000.00\n\nLong grain\n\n👉 Buy directly using my official "
                  "referral link:\n" + link);
@@ -416,17 +486,17 @@ private Q_SLOTS:
         for (const QVariant &e : detail["earnings"].toList())
             earnings << e.toMap()["amount"].toString();
         QCOMPARE(earnings, (QStringList{"$500.00", "$2,500.00", "$5,000.00", "$10,000.00"}));
-        QCOMPARE(inventory->qrImageUrl(link),
+        QCOMPARE(inventory->salesRep()->qrImageUrl(link),
                  AppConfig::qrServiceUrl().chopped(AppConfig::qrServiceUrl().endsWith('/') ? 1 : 0)
-                         + "/v1/create-qr-code/?size=300x300&data=" + QString::fromLatin1(QUrl::toPercentEncoding(link)));
+                     + "/v1/create-qr-code/?size=300x300&data=" + QString::fromLatin1(QUrl::toPercentEncoding(link)));
 
         // The messaging app opens when it can; otherwise the caption is copied.
-        inventory->shareOnWhatsApp("a");
+        inventory->salesRep()->shareOnWhatsApp("a");
         QTRY_COMPARE(f->platform.urlLauncher.launched.size(), 1);
         QVERIFY(f->platform.urlLauncher.launched[0].toString(QUrl::FullyEncoded).contains("/?text=%F0%9F%94%A5"));
         f->platform.urlLauncher.succeeds = false;
         f->platform.clipboard.contents.clear();
-        inventory->shareOnWhatsApp("a");
+        inventory->salesRep()->shareOnWhatsApp("a");
         QTRY_COMPARE(f->lastNotice(), QStringLiteral("Copied / Ad caption copied for WhatsApp!"));
         QCOMPARE(f->platform.clipboard.contents, detail["long_caption"].toString());
 

@@ -2,7 +2,9 @@
 
 #include "core/KeyedListModel.h"
 #include "inventory/InventoryRouteNames.h"
+#include "inventory/ListingCards.h"
 #include "inventory/ListingFormController.h"
+#include "inventory/ListingMedia.h"
 #include "ui/Navigator.h"
 
 #include <QSignalSpy>
@@ -37,14 +39,14 @@ private:
                                    listingId.isEmpty() ? QVariant() : QVariant(QVariantMap{{"listing_id", listingId}}));
         auto *form = qobject_cast<ListingFormController *>(Navigator::instance().currentController());
         if (form)
-            (void)QTest::qWaitFor([form] { return !form->isLoadingLocations(); }, 10000);
+            (void)QTest::qWaitFor([form] { return !form->branches()->isLoadingLocations(); }, 10000);
         return form;
     }
 
     static QStringList rows(ListingFormController *form)
     {
         QStringList shown;
-        for (const QVariant &r : form->storeLocations()) {
+        for (const QVariant &r : form->branches()->storeLocations()) {
             const QVariantMap row = r.toMap();
             shown << row["location_id"].toString() + (row["selected"].toBool() ? "+" : "-") + row["qty"].toString();
         }
@@ -209,10 +211,10 @@ private Q_SLOTS:
     {
         serveBranches({branch("L1", "Lekki", true), branch("L2", "Ikeja", false)});
         auto *form = open();
-        form->toggleLocationSelection(1);
+        form->branches()->toggleLocationSelection(1);
         QCOMPARE(rows(form), (QStringList{"L1+0", "L2+0"}));
-        form->toggleLocationSelection(0);
-        form->toggleLocationSelection(1);
+        form->branches()->toggleLocationSelection(0);
+        form->branches()->toggleLocationSelection(1);
         QCOMPARE(rows(form), (QStringList{"L1-0", "L2+0"}));
         QCOMPARE(f->lastNotice(), QStringLiteral("Location Required / All listings must have at least one assigned store location."));
         const auto notice = ToastHelper::instance().current();
@@ -342,9 +344,9 @@ private Q_SLOTS:
         fillValid(form);
         form->setProperty("sellingPrice", "1500");
         form->setProperty("brand", " Mama Gold ");
-        form->toggleLocationSelection(1);
-        form->setLocationQuantity(0, " 7 ");
-        form->setLocationQuantity(1, "many");
+        form->branches()->toggleLocationSelection(1);
+        form->branches()->setLocationQuantity(0, " 7 ");
+        form->branches()->setLocationQuantity(1, "many");
         syncAwait(form->save());
         QCOMPARE(f->lastNotice(), QStringLiteral("Success / Listing saved successfully."));
         QVERIFY(Navigator::instance().currentController() != form);
@@ -386,7 +388,7 @@ private Q_SLOTS:
         ListingsCompanion restocked;
         restocked.storeStocks = std::optional<QString>(R"([{"location_id":"L1","quantity":17,"is_available":true},{"location_id":"L2","quantity":3,"is_available":true}])");
         syncAwait(f->db.update(f->db.listings(), restocked, f->db.listings().id == QStringLiteral("p1")));
-        form->setLocationQuantity(0, "7"); // typed over with the same figure: no edit
+        form->branches()->setLocationQuantity(0, "7"); // typed over with the same figure: no edit
         form->setProperty("sellingPrice", "12");
         syncAwait(form->save());
         QVERIFY(!f->payloadOf(f->queue().last()).contains("store_stocks"));
@@ -394,9 +396,9 @@ private Q_SLOTS:
 
         form = open("p1");
         fillValid(form);
-        form->toggleLocationSelection(1);     // L2 unticked
-        form->setLocationQuantity(2, "4");    // L3 given a figure but not ticked
-        form->setLocationQuantity(0, " 20 ");
+        form->branches()->toggleLocationSelection(1); // L2 unticked
+        form->branches()->setLocationQuantity(2, "4"); // L3 given a figure but not ticked
+        form->branches()->setLocationQuantity(0, " 20 ");
         syncAwait(form->save());
         const QJsonArray sent = f->payloadOf(f->queue().last()).value("store_stocks").toArray();
         QCOMPARE(sent, (QJsonArray{QJsonObject{{"location_id", "L1"}, {"quantity", 20}, {"is_available", true}}}));
@@ -412,22 +414,22 @@ private Q_SLOTS:
         });
         auto *inventory = f->inventory();
         const auto chip = [inventory] {
-            KeyedListModel *cards = inventory->filteredListingsModel();
+            KeyedListModel *cards = inventory->cards()->filteredModel();
             const int at = cards->indexOfKey(QStringLiteral("p1"));
             return at < 0 ? QString() : cards->at(at).value(QStringLiteral("stock_text")).toString();
         };
         QTRY_COMPARE(chip(), QStringLiteral("Stock: 32"));
         auto *form = open("p1");
-        form->openAdjustDialog();
-        QCOMPARE(form->adjustLocationId(), QStringLiteral("L2"));
-        QCOMPARE(form->adjustLocations().size(), 2);
-        form->applyAdjustment("2", "");
-        QTRY_VERIFY(!form->adjustOpen());
-        form->openAdjustDialog();
-        form->setAdjustLocationId("L1");
-        form->setAdjustReasonKey("FOUND_ADD");
-        form->applyAdjustment("5", "");
-        QTRY_VERIFY(!form->adjustOpen());
+        form->adjustment()->openAdjustDialog();
+        QCOMPARE(form->adjustment()->adjustLocationId(), QStringLiteral("L2"));
+        QCOMPARE(form->adjustment()->adjustLocations().size(), 2);
+        form->adjustment()->applyAdjustment("2", "");
+        QTRY_VERIFY(!form->adjustment()->adjustOpen());
+        form->adjustment()->openAdjustDialog();
+        form->adjustment()->setAdjustLocationId("L1");
+        form->adjustment()->setAdjustReasonKey("FOUND_ADD");
+        form->adjustment()->applyAdjustment("5", "");
+        QTRY_VERIFY(!form->adjustment()->adjustOpen());
 
         QCOMPARE(rows(form), (QStringList{"L1+17", "L2+18"}));
         const QJsonArray stored = QJsonDocument::fromJson(f->listing("p1")->storeStocks->toUtf8()).array();
@@ -521,7 +523,7 @@ private Q_SLOTS:
         syncAwait(form->save());
         QStringList expected = stored;
         expected.replaceInStrings("LOCAL", local).replaceInStrings("OUT", outside);
-        QCOMPARE(InventoryController::mediaListOf(f->listing("p1")->mediaUrls), expected);
+        QCOMPARE(ListingMedia::listOf(f->listing("p1")->mediaUrls), expected);
         // Only our own copy goes up; Qt may resend a dropped request once.
         const int uploads = f->backend.count("POST", "/business/media/upload");
         if (state == "offline")
@@ -544,7 +546,7 @@ private Q_SLOTS:
         Navigator::instance().push(QLatin1String(InventoryRoutes::listingForm), QVariantMap{{"listing_id", "p1"}});
         auto *form = qobject_cast<ListingFormController *>(Navigator::instance().currentController());
         fillValid(form);
-        QVERIFY(form->isLoadingLocations());
+        QVERIFY(form->branches()->isLoadingLocations());
         QVERIFY(!form->canSave());
         form->requestSave();
         syncAwait(form->save());
@@ -552,7 +554,7 @@ private Q_SLOTS:
 
         // No branch anywhere: the stored list stays as it was.
         QTRY_VERIFY_WITH_TIMEOUT(form->canSave(), 5000);
-        QVERIFY(form->storeLocations().isEmpty());
+        QVERIFY(form->branches()->storeLocations().isEmpty());
         form->setProperty("sellingPrice", "20");
         syncAwait(form->save());
         QCOMPARE(f->listing("p1")->storeStocks.value_or(""), stocks);
@@ -580,18 +582,18 @@ private Q_SLOTS:
         auto *form = open("p1");
         QVERIFY(form->showsAdjustCard());
 
-        form->openAdjustDialog();
-        QCOMPARE(form->adjustReasonKey(), QStringLiteral("SPOILT_MINUS"));
-        form->applyAdjustment("0", "");
+        form->adjustment()->openAdjustDialog();
+        QCOMPARE(form->adjustment()->adjustReasonKey(), QStringLiteral("SPOILT_MINUS"));
+        form->adjustment()->applyAdjustment("0", "");
         QCOMPARE(f->lastNotice(), QStringLiteral("Error / Please enter a valid quantity greater than zero."));
-        form->applyAdjustment("-2", " wet ");
-        form->applyAdjustment("-2", " wet "); // a double press while it runs
-        QTRY_VERIFY(!form->adjustOpen());
+        form->adjustment()->applyAdjustment("-2", " wet ");
+        form->adjustment()->applyAdjustment("-2", " wet "); // a double press while it runs
+        QTRY_VERIFY(!form->adjustment()->adjustOpen());
         QCOMPARE(f->lastNotice(), QStringLiteral("Success / Stock adjusted successfully."));
-        form->openAdjustDialog();
-        form->setAdjustReasonKey("CORRECTION_MINUS");
-        form->applyAdjustment("+3", "");
-        QTRY_VERIFY(!form->adjustOpen());
+        form->adjustment()->openAdjustDialog();
+        form->adjustment()->setAdjustReasonKey("CORRECTION_MINUS");
+        form->adjustment()->applyAdjustment("+3", "");
+        QTRY_VERIFY(!form->adjustment()->adjustOpen());
         QCOMPARE(f->listing("p1")->totalQuantityBought, qint64(35));
         QCOMPARE(f->listing("p1")->updatedAt, stamp);
         const auto entries = syncAwait(f->db.get(f->db.inventoryLedger().select()));
@@ -606,10 +608,10 @@ private Q_SLOTS:
         QCOMPARE(f->payloadOf(queue[1])["reason_code"].toString(), QStringLiteral("CORRECTION"));
 
         // "Found Extra Stock (Add)" adds what was typed, as a correction.
-        form->openAdjustDialog();
-        form->setAdjustReasonKey("FOUND_ADD");
-        form->applyAdjustment("5", " back shelf ");
-        QTRY_VERIFY(!form->adjustOpen());
+        form->adjustment()->openAdjustDialog();
+        form->adjustment()->setAdjustReasonKey("FOUND_ADD");
+        form->adjustment()->applyAdjustment("5", " back shelf ");
+        QTRY_VERIFY(!form->adjustment()->adjustOpen());
         QCOMPARE(f->lastNotice(), QStringLiteral("Success / Stock adjusted successfully."));
         QCOMPARE(f->listing("p1")->totalQuantityBought, qint64(40));
         QCOMPARE(f->queue().size(), 3);
@@ -620,13 +622,13 @@ private Q_SLOTS:
         QCOMPARE(found["notes"].toString(), QStringLiteral("back shelf"));
 
         // A listing gone from the store leaves neither entry nor queue row.
-        form->openAdjustDialog();
-        form->setAdjustReasonKey("FOUND_ADD");
+        form->adjustment()->openAdjustDialog();
+        form->adjustment()->setAdjustReasonKey("FOUND_ADD");
         syncAwait(f->db.deleteWhere(f->db.listings(), f->db.listings().id == QStringLiteral("p1")));
         QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^Failed to adjust stock: "));
-        form->applyAdjustment("5", "");
-        QTRY_VERIFY(!form->isAdjusting());
-        QVERIFY(form->adjustOpen());
+        form->adjustment()->applyAdjustment("5", "");
+        QTRY_VERIFY(!form->adjustment()->isAdjusting());
+        QVERIFY(form->adjustment()->adjustOpen());
         QVERIFY(f->lastNotice().startsWith("Error / Failed to adjust stock: "));
         QCOMPARE(syncAwait(f->db.get(f->db.inventoryLedger().select())).size(), 3);
         QCOMPARE(f->queue().size(), 3);

@@ -22,6 +22,7 @@
 #include "finance/QuotesController.h"
 #include "finance/WholesalePortalController.h"
 #include "finance/WithdrawalController.h"
+#include "inventory/CategoryDirectory.h"
 #include "inventory/InventoryController.h"
 #include "inventory/InventoryRouteNames.h"
 #include "inventory/ListingFormController.h"
@@ -251,19 +252,21 @@ const QList<Action> &actions()
          [](Controller *c) { static_cast<CreateBusinessController *>(c)->create(); }, "create",
          requests("POST", "/business/")},
         {"Create category", [](InventoryFixture &f) -> Controller * { return f.inventory(); },
-         [](Controller *c) { static_cast<InventoryController *>(c)->submitCategory({}, QStringLiteral("Phones")); },
+         [](Controller *c) {
+             static_cast<InventoryController *>(c)->directory()->submitCategory({}, QStringLiteral("Phones"));
+         },
          "saveCategory", queued},
         {"Create subcategory",
          [](InventoryFixture &f) -> Controller * {
              InventoryController *inventory = f.inventory();
-             inventory->submitCategory({}, QStringLiteral("Computers"));
+             inventory->directory()->submitCategory({}, QStringLiteral("Computers"));
              (void)QTest::qWaitFor([inventory] { return inventory->categories().size() == 1; }, 5000);
              return inventory;
          },
          [](Controller *c) {
              auto *inventory = static_cast<InventoryController *>(c);
              const QString parent = inventory->categories().value(0).id;
-             inventory->submitSubcategory({}, parent, QStringLiteral("Laptops"));
+             inventory->directory()->submitSubcategory({}, parent, QStringLiteral("Laptops"));
          },
          "saveSubcategory", queued},
         {"Adjust Stock",
@@ -278,8 +281,8 @@ const QList<Action> &actions()
          },
          [](Controller *c) {
              auto *form = static_cast<ListingFormController *>(c);
-             form->openAdjustDialog();
-             form->applyAdjustment(QStringLiteral("2"), {});
+             form->adjustment()->openAdjustDialog();
+             form->adjustment()->applyAdjustment(QStringLiteral("2"), {});
          },
          "adjustStock", queued},
         {"Add Supplier", [](InventoryFixture &) -> Controller * { return SuppliersController::obtain(); },
