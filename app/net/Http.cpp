@@ -365,6 +365,24 @@ HttpReply takeReply(QNetworkReply &reply, Watch &watch, const HttpOptions &optio
     return HttpReply{status.toInt(), std::move(body), Http::parseHttpDate(reply.rawHeader("Date"))};
 }
 
+// The one coroutine of an exchange (the push sends a thousand of them): the
+// reply watched, awaited and taken.
+QCoro::Task<HttpReply> exchange(QNetworkReply *sent, QUrl origin, HttpOptions options, OnceBody *once)
+{
+    const std::unique_ptr<QNetworkReply, DeleteLater> reply(sent);
+    const Watched watch = watchReply(sent, origin, options, once);
+    if (sent->isRunning())
+        co_await sent;
+    co_return takeReply(*sent, *watch, options);
+}
+
+// A request that could not be sent fails where a sent one would: when awaited.
+QCoro::Task<HttpReply> unsent(NetworkError error)
+{
+    throw error;
+    co_return HttpReply{};
+}
+
 QNetworkRequest prepared(QNetworkRequest request)
 {
     // Redirects are judged one by one in watchReply().
@@ -420,33 +438,34 @@ bool Http::sameOrigin(const QUrl &a, const QUrl &b)
 QCoro::Task<HttpReply> Http::send(QNetworkRequest request, QByteArray verb, std::optional<QByteArray> body,
                                   HttpOptions options)
 {
-    checkUrl(request.url());
-    const QNetworkRequest ready = prepared(request);
-    OnceBody *once = nullptr;
-    QNetworkReply *sent = nullptr;
-    if (onlyReads(verb)) {
-        sent = body         ? network().sendCustomRequest(ready, verb, *body)
-            : verb == "GET" ? network().get(ready)
-                            : network().sendCustomRequest(ready, verb);
-    } else {
-        // A body even when there is none to send, so that Qt asks before
-        // sending the request again; it says "Content-Length: 0" as before.
-        once = new OnceBody({body.value_or(QByteArray())});
-        sent = network().sendCustomRequest(ready, verb, once);
-        once->setParent(sent);
+    try {
+        checkUrl(request.url());
+    } catch (const NetworkError &error) {
+        return unsent(error);
     }
-    // One frame for the whole exchange: the push sends a thousand of these.
-    const std::unique_ptr<QNetworkReply, DeleteLater> reply(sent);
-    const Watched watch = watchReply(sent, request.url(), options, once);
-    if (sent->isRunning())
-        co_await sent;
-    co_return takeReply(*sent, *watch, options);
+    const QNetworkRequest ready = prepared(request);
+    if (onlyReads(verb)) {
+        QNetworkReply *sent = body ? network().sendCustomRequest(ready, verb, *body)
+            : verb == "GET"        ? network().get(ready)
+                                   : network().sendCustomRequest(ready, verb);
+        return exchange(sent, request.url(), options, nullptr);
+    }
+    // A body even when there is none to send, so that Qt asks before sending
+    // the request again; it says "Content-Length: 0" as before.
+    auto *once = new OnceBody({body.value_or(QByteArray())});
+    QNetworkReply *sent = network().sendCustomRequest(ready, verb, once);
+    once->setParent(sent);
+    return exchange(sent, request.url(), options, once);
 }
 
 QCoro::Task<HttpReply> Http::sendFormPart(QNetworkRequest request, QByteArray partHeaders,
                                           std::unique_ptr<QIODevice> content, HttpOptions options)
 {
-    checkUrl(request.url());
+    try {
+        checkUrl(request.url());
+    } catch (const NetworkError &error) {
+        return unsent(error);
+    }
     QByteArray boundary = "tradvale-";
     for (int i = 0; i < 4; ++i)
         boundary += QByteArray::number(QRandomGenerator::system()->generate64(), 36);
@@ -456,11 +475,7 @@ QCoro::Task<HttpReply> Http::sendFormPart(QNetworkRequest request, QByteArray pa
     content.release()->setParent(once);
     QNetworkReply *sent = network().sendCustomRequest(prepared(request), "POST", once);
     once->setParent(sent);
-    const std::unique_ptr<QNetworkReply, DeleteLater> reply(sent);
-    const Watched watch = watchReply(sent, request.url(), options, once);
-    if (sent->isRunning())
-        co_await sent;
-    co_return takeReply(*sent, *watch, options);
+    return exchange(sent, request.url(), options, once);
 }
 
 QCoro::Task<HttpReply> Http::get(QUrl url, HttpOptions options)
