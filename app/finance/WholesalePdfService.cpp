@@ -361,7 +361,7 @@ private:
         painter.drawText(cell(3, y, height).adjusted(6, 4, -6, -4), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignVCenter,
                          modelText(item));
         text(painter, cell(4, y, height).adjusted(6, 4, -6, -4), face(9, true), kAccent,
-             WholesalePdfService::moneyText(m_request.currencySymbol, item.wholesalePrice), Qt::AlignRight);
+             item.wholesalePrice.in(m_request.currencySymbol).priceList(), Qt::AlignRight);
         edges(painter, y, height);
         return y + height;
     }
@@ -650,11 +650,6 @@ QString WholesalePdfService::wholesaleLink(const QString &subdomain, const QStri
     while (base.endsWith(u'/'))
         base.chop(1);
     return base + QStringLiteral("/store/") + subdomain + QStringLiteral("/wholesale?key=") + token;
-}
-
-QString WholesalePdfService::moneyText(const QString &symbol, double minorUnits)
-{
-    return Money::fromStoredMinor(minorUnits, symbol).priceList();
 }
 
 QImage WholesalePdfService::shrinkPhoto(const QImage &image)

@@ -7,6 +7,8 @@
 
 #include <QCoroTask>
 
+#include "core/Money.h"
+
 #include <memory>
 #include <optional>
 
@@ -20,7 +22,8 @@ struct WholesalePdfItem
     std::optional<QString> brand;
     std::optional<QString> model;
     std::optional<QString> barcode;
-    double wholesalePrice = 0; // minor units
+    // Printed with the list's currency sign, whatever currency it holds.
+    Money wholesalePrice;
     // The listing's first photo, already scaled down for a 32 pt cell; null
     // when there is none.
     QImage image;
@@ -96,8 +99,6 @@ public:
     static QString fileName(const QString &subdomain);
     // The storefront's wholesale page with the key.
     static QString wholesaleLink(const QString &subdomain, const QString &token);
-    // The symbol then the amount with "#,##0.00": "₦1,234.56".
-    static QString moneyText(const QString &symbol, double minorUnits);
     // A photo scaled to fit maxPhotoPixels (null stays null).
     static QImage shrinkPhoto(const QImage &image);
     // An encoded photo decoded straight at that size (JPEG decodes scaled,

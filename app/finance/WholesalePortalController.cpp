@@ -535,7 +535,8 @@ QCoro::Task<int> WholesalePortalController::writePriceList(QList<LocalListing> r
         if (at > 0 && at % 500 == 0)
             co_await guarded(QCoro::sleepFor(std::chrono::milliseconds(0)));
         const LocalListing &row = rows.at(at);
-        items.append(WholesalePdfItem{row.name, row.brand, row.model, row.barcode, row.wholesalePrice.value_or(0), {}});
+        items.append(WholesalePdfItem{
+            row.name, row.brand, row.model, row.barcode, Money::fromStoredMinor(row.wholesalePrice.value_or(0)), {}});
         const QJsonDocument media = QJsonDocument::fromJson(row.mediaUrls.toUtf8());
         const QJsonArray list = media.array();
         photos.append(media.isArray() && !list.isEmpty() ? list.first().toVariant().toString() : QString());

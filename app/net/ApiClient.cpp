@@ -6,10 +6,9 @@
 
 #include <QDebug>
 #include <QFile>
-#include <QPromise>
-#include <QHttpMultiPart>
 #include <QJsonDocument>
 #include <QNetworkRequest>
+#include <QPromise>
 #include <QStringList>
 #include <QUrl>
 
@@ -142,18 +141,12 @@ QCoro::Task<ApiResponse> ApiClient::multipartPost(QString url, QString filePath)
                 throw NetworkError(
                     QStringLiteral("Cannot read %1: %2").arg(filePath, file->errorString()).toStdString());
             }
-            auto *form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-            QHttpPart part;
-            part.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/octet-stream"));
-            part.setRawHeader("Content-Disposition",
-                              "form-data; name=\"file\"; filename=\"" + dispositionFileName(filePath) + '"');
-            // Streamed from disk: the form reads the file's size first and its
-            // bytes while sending.
-            part.setBodyDevice(file.get());
+            // Streamed from disk: its size is read first, its bytes while sending.
             const qint64 size = file->size();
-            file.release()->setParent(form);
-            form->append(part);
-            return Http::sendForm(std::move(request), form, uploadOptions(size));
+            const QByteArray headers = "Content-Type: application/octet-stream\r\n"
+                                       "Content-Disposition: form-data; name=\"file\"; filename=\""
+                + dispositionFileName(filePath) + "\"\r\n";
+            return Http::sendFormPart(std::move(request), headers, std::move(file), uploadOptions(size));
         });
 }
 
@@ -163,7 +156,8 @@ QCoro::Task<ApiResponse> ApiClient::_handleRequestWithRefresh(QString url, bool 
     const QUrl target = parseUrl(url);
     // The session that sends this request; a 401 answers for it alone.
     const quint64 session = SessionManager::sessionId();
-    if (requiresAuth && !co_await ensureValidToken())
+    // A valid token, the usual case, is known without waiting on anything.
+    if (requiresAuth && SessionManager::isAccessTokenExpired() && !co_await ensureValidToken())
         co_return sessionExpiredResponse();
 
     // Built only now, so that a token renewed just above is the one sent.

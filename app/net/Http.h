@@ -8,10 +8,11 @@
 #include <QCoroTask>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
-class QHttpMultiPart;
+class QIODevice;
 class QNetworkReply;
 
 // One complete HTTP reply: its status and the whole body as the server sent it.
@@ -62,12 +63,21 @@ namespace Http {
 inline constexpr qint64 jsonBodyLimit = 4 * 1024 * 1024;
 inline constexpr qint64 fileBodyLimit = 32 * 1024 * 1024;
 
-// verb "GET" without a body sends a plain GET; any other verb is sent as is,
-// with the body when one is given (nothing after the headers otherwise).
+// The verb is sent as is, with the body when one is given (nothing after
+// the headers otherwise).
+//
+// A request that changes something (any verb but GET, HEAD and OPTIONS) goes
+// out once. When its connection closes after it went out and before an
+// answer, it is not sent again: it fails with a NetworkError saying it may
+// have gone through, since the server may have acted on it. A read whose
+// connection closes that way is sent again on a fresh connection.
 QCoro::Task<HttpReply> send(QNetworkRequest request, QByteArray verb, std::optional<QByteArray> body,
                             HttpOptions options = {});
-// A multipart POST; the form is owned by the reply from here on.
-QCoro::Task<HttpReply> sendForm(QNetworkRequest request, QHttpMultiPart *form, HttpOptions options = {});
+// A multipart/form-data POST of one part: its header lines as given (each
+// ending in CRLF), then the content's bytes, read from its start while the
+// request is sent. Goes out once, as send() says.
+QCoro::Task<HttpReply> sendFormPart(QNetworkRequest request, QByteArray partHeaders, std::unique_ptr<QIODevice> content,
+                                    HttpOptions options = {});
 // A plain GET: no headers of ours, no token.
 QCoro::Task<HttpReply> get(QUrl url, HttpOptions options = {});
 

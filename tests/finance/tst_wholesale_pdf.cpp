@@ -31,7 +31,7 @@ WholesalePdfRequest priceList(int count)
         item.brand = i % 2 ? std::optional<QString>(QStringLiteral("Acme")) : std::nullopt;
         item.model = QStringLiteral("M-%1").arg(i);
         item.barcode = i % 3 ? std::nullopt : std::optional<QString>(QStringLiteral("6001234%1").arg(i));
-        item.wholesalePrice = i == 1 ? 123456 : 5 * i;
+        item.wholesalePrice = Money(i == 1 ? 123456 : 5 * i);
         if (i % 4 == 0) {
             QImage photo(400, 300, QImage::Format_RGB32);
             photo.fill(Qt::darkCyan);
@@ -349,9 +349,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("actual");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("five minor units") << WholesalePdfService::moneyText("₦", 5) << "₦0.05";
-        QTest::newRow("grouped") << WholesalePdfService::moneyText("₦", 123456789) << "₦1,234,567.89";
-        QTest::newRow("fraction of a unit") << WholesalePdfService::moneyText("$", 1999.6) << "$20.00";
+        QTest::newRow("five minor units") << Money(5, "₦").priceList() << "₦0.05";
+        QTest::newRow("grouped") << Money(123456789, "₦").priceList() << "₦1,234,567.89";
+        QTest::newRow("fraction of a unit") << Money::fromStoredMinor(1999.6, "$").priceList() << "$20.00";
         QTest::newRow("file name") << WholesalePdfService::fileName("Harbor") << "Harbor_wholesale_pricelist.pdf";
         QTest::newRow("separators") << WholesalePdfService::fileName("../a\\b/c") << "..abc_wholesale_pricelist.pdf";
     }

@@ -526,6 +526,71 @@ private Q_SLOTS:
         QVERIFY(peer.bodyBytesWritten() < 64 * 1024 * 1024);
     }
 
+    // A server may act on a request and close the connection before it
+    // answers. A request that changes something goes out once: it is not
+    // sent again behind the caller's back (a second order, payment or
+    // refusal), and the caller hears that it may have gone through. A read
+    // is still sent again, so a connection the server closed while idle
+    // costs nothing.
+    void aChangeCutOffBeforeItsAnswerIsSentOnce_data()
+    {
+        QTest::addColumn<QByteArray>("verb");
+        QTest::addColumn<bool>("withBody");
+        QTest::newRow("POST") << QByteArray("POST") << true;
+        QTest::newRow("POST without a body") << QByteArray("POST") << false;
+        QTest::newRow("PUT") << QByteArray("PUT") << true;
+        QTest::newRow("PATCH") << QByteArray("PATCH") << true;
+        QTest::newRow("DELETE") << QByteArray("DELETE") << false;
+    }
+    void aChangeCutOffBeforeItsAnswerIsSentOnce()
+    {
+        QFETCH(QByteArray, verb);
+        QFETCH(bool, withBody);
+        signIn(m_valid, m_refresh);
+        HostilePeer peer;
+        // Hangs up on the first request only: a second one would be answered.
+        peer.on("/quotes/q1/reject", HostilePeer::hangUp(1, 200, R"({"status":"success"})"));
+        const std::optional<JsonBody> body =
+            withBody ? std::optional<JsonBody>(QVariantMap{{"reason", "Too dear"}}) : std::nullopt;
+        Outcome &outcome =
+            start(ApiClient::send(verb, peer.url("/quotes/q1/reject"), true, body, ApiClient::jsonOptions()));
+        QTRY_VERIFY(outcome.done);
+        QVERIFY2(!outcome.response, outcome.response ? outcome.response->body.constData() : "");
+        QCOMPARE(outcome.error.value_or(QString()),
+                 QStringLiteral("the connection closed before an answer came; the request may have gone through"));
+        QTest::qWait(100);
+        QCOMPARE(peer.requests().size(), 1);
+        QCOMPARE(peer.requests().first().method, verb);
+    }
+
+    void anUploadCutOffBeforeItsAnswerIsSentOnce()
+    {
+        QTemporaryDir folder;
+        QFile file(folder.filePath("photo.jpg"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(64 * 1024, 'j'));
+        file.close();
+        signIn(m_valid, m_refresh);
+        HostilePeer peer;
+        peer.on("/business/media/upload", HostilePeer::hangUp(1, 200, "{\"url\":\"https://img/a.jpg\"}"));
+        Outcome &outcome = start(ApiClient::multipartPost(peer.url("/business/media/upload"), file.fileName()));
+        QTRY_VERIFY(outcome.done);
+        QVERIFY(!outcome.response);
+        QVERIFY(outcome.error);
+        QTest::qWait(100);
+        QCOMPARE(peer.requests().size(), 1);
+    }
+
+    void aReadCutOffBeforeItsAnswerIsSentAgain()
+    {
+        HostilePeer peer;
+        peer.on("/items", HostilePeer::hangUp(1, 200, R"({"status":"success","data":[]})"));
+        const ApiResponse response = syncAwait(ApiClient::get(peer.url("/items"), false));
+        QCOMPARE(response.statusCode, 200);
+        QCOMPARE(response.body, QByteArray(R"({"status":"success","data":[]})"));
+        QCOMPARE(peer.requests().size(), 2);
+    }
+
     void aFamilyMayPassItsOwnLimits()
     {
         HostilePeer peer;
@@ -673,6 +738,31 @@ private Q_SLOTS:
         signIn(m_valid, m_refresh);
         QVERIFY_THROWS_EXCEPTION(NetworkError, syncAwait(ApiClient::multipartPost(url("/upload"), "/no/such/file.jpg")));
         QVERIFY(m_app->backend.requests().isEmpty());
+    }
+
+    void httpDatesAreRead_data()
+    {
+        QTest::addColumn<QByteArray>("header");
+        QTest::addColumn<QDateTime>("expected");
+        QTest::newRow("as sent") << QByteArray("Sun, 06 Nov 1994 08:49:37 GMT")
+                                 << QDateTime(QDate(1994, 11, 6), QTime(8, 49, 37), Qt::UTC);
+        QTest::newRow("blanks around") << QByteArray(" Thu, 01 Jan 2026 00:00:00 GMT\r")
+                                       << QDateTime(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC);
+        QTest::newRow("last of a leap February")
+            << QByteArray("Thu, 29 Feb 2024 23:59:59 GMT") << QDateTime(QDate(2024, 2, 29), QTime(23, 59, 59), Qt::UTC);
+        QTest::newRow("not GMT") << QByteArray("Sun, 06 Nov 1994 08:49:37 CET") << QDateTime();
+        QTest::newRow("no such month") << QByteArray("Sun, 06 Nox 1994 08:49:37 GMT") << QDateTime();
+        QTest::newRow("no such day") << QByteArray("Fri, 30 Feb 2024 08:49:37 GMT") << QDateTime();
+        QTest::newRow("no such hour") << QByteArray("Sun, 06 Nov 1994 24:49:37 GMT") << QDateTime();
+        QTest::newRow("letters for digits") << QByteArray("Sun, 0x Nov 1994 08:49:37 GMT") << QDateTime();
+        QTest::newRow("another form") << QByteArray("Sunday, 06-Nov-94 08:49:37 GMT") << QDateTime();
+        QTest::newRow("empty") << QByteArray() << QDateTime();
+    }
+    void httpDatesAreRead()
+    {
+        QFETCH(QByteArray, header);
+        QFETCH(QDateTime, expected);
+        QCOMPARE(Http::parseHttpDate(header).value_or(QDateTime()), expected);
     }
 
     void pathSegmentsAreEncoded_data()

@@ -99,6 +99,14 @@ HostilePeer::Behaviour HostilePeer::oversized(qint64 totalBytes, bool announced)
     return b;
 }
 
+HostilePeer::Behaviour HostilePeer::hangUp(int times, int status, const QByteArray &body)
+{
+    Behaviour b = reply(status, body);
+    b.mode = Mode::HangUp;
+    b.hangUps = times;
+    return b;
+}
+
 HostilePeer::HostilePeer(QObject *parent) : QObject(parent)
 {
     m_server.listen(QHostAddress::LocalHost, 0);
@@ -174,6 +182,12 @@ void HostilePeer::serve(Connection *connection, const Request &request)
     QPointer<QTcpSocket> guarded(socket);
 
     switch (b.mode) {
+    case Mode::HangUp:
+        if (m_hungUp[path]++ < b.hangUps) {
+            socket->disconnectFromHost();
+            return;
+        }
+        [[fallthrough]];
     case Mode::Reply:
         socket->write(head(b.status, {{"Content-Type", type}, {"Content-Length", QByteArray::number(b.body.size())}}));
         socket->write(b.body);

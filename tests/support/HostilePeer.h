@@ -8,6 +8,8 @@
 #include <QTcpServer>
 #include <QUrl>
 
+#include <limits>
+
 // A raw HTTP server on 127.0.0.1 (free port) that misbehaves on purpose, for
 // tests of what the client does with hostile networks and servers: it drips,
 // stalls, resets or closes mid-body, redirects elsewhere and sends more than
@@ -17,7 +19,7 @@ class HostilePeer : public QObject
 {
     Q_OBJECT
 public:
-    enum class Mode { Reply, Drip, DripForever, Stall, ResetMidBody, EarlyClose, Redirect, Oversized };
+    enum class Mode { Reply, Drip, DripForever, Stall, ResetMidBody, EarlyClose, Redirect, Oversized, HangUp };
 
     struct Behaviour
     {
@@ -29,6 +31,7 @@ public:
         QUrl location;         // Redirect
         qint64 totalBytes = 0; // Oversized: how much to stream
         bool announced = true; // Oversized: with a Content-Length, or until close
+        int hangUps = 0; // HangUp: requests left unanswered before replying
     };
 
     // A well-formed reply.
@@ -48,6 +51,10 @@ public:
     static Behaviour redirect(const QUrl &location, int status = 302);
     // totalBytes of a JSON-looking body, streamed as fast as the client takes it.
     static Behaviour oversized(qint64 totalBytes, bool announced);
+    // The whole request read, then the connection closed without a byte of
+    // answer, as a server that dies while it works; the first `times`
+    // requests to the path, then a well-formed reply.
+    static Behaviour hangUp(int times = std::numeric_limits<int>::max(), int status = 200, const QByteArray &body = {});
 
     struct Request
     {
@@ -79,5 +86,6 @@ private:
     QTcpServer m_server;
     QHash<QByteArray, Behaviour> m_routes;
     QList<Request> m_requests;
+    QHash<QByteArray, int> m_hungUp; // requests closed unanswered, by path
     qint64 m_bodyBytesWritten = 0;
 };
