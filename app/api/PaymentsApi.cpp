@@ -1,5 +1,6 @@
 #include "api/PaymentsApi.h"
 
+#include "api/ApiReplies.h"
 #include "core/JsonWriter.h"
 #include "net/ApiClient.h"
 #include "net/AppConfig.h"
@@ -174,4 +175,21 @@ QCoro::Task<QVariant> PaymentsApi::payExistingOrder(QVariant orderId)
     const ApiResponse response = co_await ApiClient::post(
         url, true, JsonBody(QVariantMap{{QStringLiteral("payment_gateway"), QStringLiteral("flutterwave")}}));
     co_return processResponse(response);
+}
+
+QCoro::Task<ApiResult<OrderPayment>> PaymentsApi::payOrder(QVariant orderId)
+{
+    const QVariant reply = co_await payExistingOrder(std::move(orderId));
+    if (reply.typeId() != QMetaType::QVariantMap)
+        co_return ApiResult<OrderPayment>::failure({});
+    const ApiResult<QVariant> result = ApiReplies::read(reply.toMap(), &policy());
+    if (!result.ok())
+        co_return ApiResult<OrderPayment>::sameAs(result);
+    const QVariantMap data = result.value().toMap();
+    const QVariant link = data.value(QStringLiteral("payment_link"));
+    OrderPayment payment;
+    if (link.isValid() && !link.isNull())
+        payment.paymentLink = link.toString();
+    payment.completed = data.value(QStringLiteral("completed")).toBool();
+    co_return ApiResult<OrderPayment>::success(payment);
 }

@@ -18,4 +18,6 @@ list(APPEND TRADVALE_SOURCES
     api/PaymentsApi.h
     api/QuotesApi.cpp
     api/QuotesApi.h
+    api/SubOrder.cpp
+    api/SubOrder.h
 )
