@@ -77,4 +77,13 @@ ApiResult<QVariantMap> object(const ApiResult<QVariant> &result)
     return ApiResult<QVariantMap>::success(result.value().toMap());
 }
 
+ApiResult<QString> acknowledgement(const QVariantMap &reply, const ReplyPolicy *policy)
+{
+    const ApiResult<QVariant> result = read(reply, policy);
+    if (!result.ok())
+        return ApiResult<QString>::sameAs(result);
+    const QVariant message = reply.value(kMessage);
+    return ApiResult<QString>::success(message.typeId() == QMetaType::QString ? message.toString() : QString());
+}
+
 } // namespace ApiReplies

@@ -40,6 +40,10 @@ ApiResult<QVariantList> list(const ApiResult<QVariant> &result);
 // that is not a list is a failure.
 ApiResult<QVariantList> records(const ApiResult<QVariant> &result);
 
+// An action's answer: on success its value is the reply's "message" when
+// that is text (empty otherwise), for the screen's notice; else as read().
+ApiResult<QString> acknowledgement(const QVariantMap &reply, const ReplyPolicy *policy = nullptr);
+
 // Awaits a call of a family; what it raises (a request not sent, a reply of
 // the wrong shape) becomes a failure with the error's text.
 template<class Reply>

@@ -1,5 +1,6 @@
 #include "api/BusinessOrdersApi.h"
 
+#include "api/ApiReplies.h"
 #include "net/ApiClient.h"
 #include "net/AppConfig.h"
 #include "net/ReplyDecoder.h"
@@ -12,6 +13,29 @@ QString subOrderUrl(const QString &subOrderId, const char *tail = "")
 {
     return AppConfig::apiUrl() + QStringLiteral("/business-orders/") + ApiClient::pathSegment(subOrderId)
            + QLatin1String(tail);
+}
+
+// A "message" that is there but not text makes the whole reply unreadable.
+bool unreadable(const QVariantMap &reply)
+{
+    const QVariant message = reply.value(QStringLiteral("message"));
+    return message.isValid() && !message.isNull() && message.typeId() != QMetaType::QString;
+}
+
+QCoro::Task<ApiResult<QVariant>> decided(QCoro::Task<QVariantMap> call)
+{
+    const QVariantMap reply = co_await std::move(call);
+    if (unreadable(reply))
+        co_return ApiResult<QVariant>::failure({});
+    co_return ApiReplies::read(reply, &BusinessOrdersApi::policy());
+}
+
+QCoro::Task<ApiResult<QString>> acknowledged(QCoro::Task<QVariantMap> call)
+{
+    const QVariantMap reply = co_await std::move(call);
+    if (unreadable(reply))
+        co_return ApiResult<QString>::failure({});
+    co_return ApiReplies::acknowledgement(reply, &BusinessOrdersApi::policy());
 }
 
 } // namespace
@@ -85,4 +109,45 @@ QCoro::Task<QVariantMap> BusinessOrdersApi::respondToExtension(QString subOrderI
     const ApiResponse reply = co_await ApiClient::post(subOrderUrl(subOrderId, "/respond-extension"), true,
                                                        JsonBody(QVariantMap{{QStringLiteral("accept"), accept}}));
     co_return ReplyDecoder::map(policy(), reply);
+}
+
+QCoro::Task<ApiResult<BusinessOrderPage>> BusinessOrdersApi::orders(QString status)
+{
+    const ApiResult<QVariant> result = co_await decided(getOrders(std::move(status)));
+    if (!result.ok())
+        co_return ApiResult<BusinessOrderPage>::sameAs(result);
+    if (result.value().typeId() != QMetaType::QVariantMap)
+        co_return ApiResult<BusinessOrderPage>::failure(QStringLiteral("Invalid response format"));
+    const QVariant items = result.value().toMap().value(QStringLiteral("items"));
+    if (items.isValid() && !items.isNull() && items.typeId() != QMetaType::QVariantList)
+        co_return ApiResult<BusinessOrderPage>::failure(QStringLiteral("Invalid response format"));
+    BusinessOrderPage page;
+    for (const QVariant &item : items.toList()) {
+        if (item.typeId() == QMetaType::QVariantMap)
+            page.items.append(SubOrder::from(item, SubOrder::Side::Business));
+    }
+    co_return ApiResult<BusinessOrderPage>::success(page);
+}
+
+QCoro::Task<ApiResult<SubOrder>> BusinessOrdersApi::subOrder(QString subOrderId)
+{
+    const ApiResult<QVariant> result = co_await decided(getSubOrderDetail(std::move(subOrderId)));
+    if (!result.ok())
+        co_return ApiResult<SubOrder>::sameAs(result);
+    co_return ApiResult<SubOrder>::success(SubOrder::from(result.value(), SubOrder::Side::Business));
+}
+
+QCoro::Task<ApiResult<QString>> BusinessOrdersApi::markInTransit(QString subOrderId)
+{
+    return acknowledged(updateStatus(std::move(subOrderId)));
+}
+
+QCoro::Task<ApiResult<QString>> BusinessOrdersApi::verifyPin(QString subOrderId, QString pin)
+{
+    return acknowledged(verifyDeliveryPin(std::move(subOrderId), std::move(pin)));
+}
+
+QCoro::Task<ApiResult<QString>> BusinessOrdersApi::answerExtension(QString subOrderId, bool accept)
+{
+    return acknowledged(respondToExtension(std::move(subOrderId), accept));
 }

@@ -1,5 +1,6 @@
 #include "api/BuyerOrdersApi.h"
 
+#include "api/ApiReplies.h"
 #include "core/JsonWriter.h"
 #include "net/ApiClient.h"
 #include "net/AppConfig.h"
@@ -155,4 +156,115 @@ QCoro::Task<QVariantMap> BuyerOrdersApi::verifyCheckout(QString transactionId, Q
                               {QStringLiteral("message"), QStringLiteral("The payment could not be confirmed for this order.")}};
     }
     co_return reply;
+}
+
+namespace {
+
+// The strict family's map as a result (its own map for a body it could not
+// read is a failure); the request raises when not sent.
+QCoro::Task<ApiResult<QVariant>> decided(QCoro::Task<QVariantMap> call, const char *failureText)
+{
+    const QVariantMap reply = co_await std::move(call);
+    co_return ApiReplies::read(reply, &strictPolicy(QString::fromLatin1(failureText)));
+}
+
+QCoro::Task<ApiResult<QString>> acknowledged(QCoro::Task<QVariantMap> call, const char *failureText)
+{
+    const QVariantMap reply = co_await std::move(call);
+    co_return ApiReplies::acknowledgement(reply, &strictPolicy(QString::fromLatin1(failureText)));
+}
+
+} // namespace
+
+QCoro::Task<ApiResult<SubOrderPage>> BuyerOrdersApi::subOrders(int page, QString status)
+{
+    const ApiResult<QVariant> result =
+        co_await decided(getMySubOrders(page, std::move(status)), "Failed to load sub-orders");
+    if (!result.ok())
+        co_return ApiResult<SubOrderPage>::sameAs(result);
+    if (result.value().typeId() != QMetaType::QVariantMap)
+        co_return ApiResult<SubOrderPage>::failure({});
+    const QVariantMap body = result.value().toMap();
+    const QVariant items = body.value(QStringLiteral("items"));
+    if (items.isValid() && !items.isNull() && items.typeId() != QMetaType::QVariantList)
+        co_return ApiResult<SubOrderPage>::failure(QStringLiteral("Invalid response format"));
+    SubOrderPage out;
+    for (const QVariant &entry : items.toList()) {
+        if (entry.typeId() == QMetaType::QVariantMap)
+            out.items.append(SubOrder::from(entry));
+    }
+    const QVariant counts = body.value(QStringLiteral("status_counts"));
+    out.hasCounts = counts.typeId() == QMetaType::QVariantMap;
+    out.statusCounts = counts.toMap();
+    co_return ApiResult<SubOrderPage>::success(out);
+}
+
+QCoro::Task<ApiResult<Order>> BuyerOrdersApi::order(QString orderId)
+{
+    const ApiResult<QVariant> result =
+        co_await decided(getOrderDetail(std::move(orderId)), "Failed to load order detail");
+    if (!result.ok())
+        co_return ApiResult<Order>::sameAs(result);
+    if (result.value().typeId() != QMetaType::QVariantMap)
+        co_return ApiResult<Order>::failure({});
+    co_return ApiResult<Order>::success(Order::from(result.value()));
+}
+
+QCoro::Task<ApiResult<QString>> BuyerOrdersApi::confirmReceipt(QString subOrderId)
+{
+    return acknowledged(confirmSubOrderReceipt(std::move(subOrderId)), "Failed to confirm receipt");
+}
+
+QCoro::Task<ApiResult<QString>> BuyerOrdersApi::extendDelivery(QString subOrderId, int days)
+{
+    return acknowledged(requestDeliveryExtension(std::move(subOrderId), days), "Failed to request extension");
+}
+
+QCoro::Task<ApiResult<QString>> BuyerOrdersApi::review(QString subOrderId, QString listingId, int rating,
+                                                       QString comment)
+{
+    return acknowledged(submitListingReview(std::move(subOrderId), std::move(listingId), rating, std::move(comment)),
+                        "Failed to submit review");
+}
+
+QCoro::Task<ApiResult<QString>> BuyerOrdersApi::verifyPayment(QString transactionId, QString orderId)
+{
+    return acknowledged(verifyCheckout(std::move(transactionId), std::move(orderId)), "Verification failed");
+}
+
+QCoro::Task<ApiResult<QVariantMap>> BuyerOrdersApi::checkoutFees(QVariantMap body)
+{
+    const ApiResult<QVariant> result =
+        co_await decided(calculateCheckoutFees(std::move(body)), "Failed to calculate fees");
+    if (result.ok() && result.value().typeId() != QMetaType::QVariantMap)
+        co_return ApiResult<QVariantMap>::failure({});
+    co_return ApiReplies::object(result);
+}
+
+QCoro::Task<ApiResult<QVariantMap>> BuyerOrdersApi::placeOrder(QVariantMap body)
+{
+    const QVariantMap reply = co_await checkout(std::move(body));
+    const ApiResult<QVariant> result = ApiReplies::read(reply, &strictPolicy(QStringLiteral("Checkout failed")));
+    if (result.refused() && reply.value(QStringLiteral("code")).toString() == QLatin1String("EMAIL_NOT_VERIFIED"))
+        co_return ApiResult<QVariantMap>::refusal(403, result.message());
+    if (!result.ok())
+        co_return ApiResult<QVariantMap>::sameAs(result);
+    co_return ApiResult<QVariantMap>::success(result.value().toMap());
+}
+
+QString BuyerOrdersApi::placedOrderId(const QVariantMap &order)
+{
+    const auto firstText = [](const QVariantMap &map, std::initializer_list<const char *> keys) {
+        for (const char *name : keys) {
+            const QVariant value = map.value(QString::fromLatin1(name));
+            if (value.isValid() && !value.isNull() && !value.toString().isEmpty())
+                return value.toString();
+        }
+        return QString();
+    };
+    const QString id = firstText(order, {"order_id", "id"});
+    const QVariantList subOrders = order.value(QStringLiteral("sub_orders")).toList();
+    if (!id.isEmpty() || subOrders.isEmpty())
+        return id;
+    return firstText(subOrders.first().toMap(), {"order_id"});
 }

@@ -306,4 +306,19 @@ QCoro::Task<ApiResult<QVariantList>> PaymentsApi::countryBanks(QString country)
     if (read.value().typeId() != QMetaType::QVariantList)
         co_return ApiResult<QVariantList>::failure(QStringLiteral("Invalid response format"));
     co_return ApiResult<QVariantList>::success(read.value().toList());
+QCoro::Task<ApiResult<OrderPayment>> PaymentsApi::payOrder(QVariant orderId)
+{
+    const QVariant reply = co_await payExistingOrder(std::move(orderId));
+    if (reply.typeId() != QMetaType::QVariantMap)
+        co_return ApiResult<OrderPayment>::failure({});
+    const ApiResult<QVariant> result = ApiReplies::read(reply.toMap(), &policy());
+    if (!result.ok())
+        co_return ApiResult<OrderPayment>::sameAs(result);
+    const QVariantMap data = result.value().toMap();
+    const QVariant link = data.value(QStringLiteral("payment_link"));
+    OrderPayment payment;
+    if (link.isValid() && !link.isNull())
+        payment.paymentLink = link.toString();
+    payment.completed = data.value(QStringLiteral("completed")).toBool();
+    co_return ApiResult<OrderPayment>::success(payment);
 }

@@ -39,6 +39,14 @@ struct BankSaved
 // is not JSON becomes {"status": "error", "message": "Failed to parse
 // response: <the parser's verdict>"}. A request that cannot be sent raises
 // NetworkError.
+// How the backend took up paying an order: a page to pay on, or paid at once
+// from the wallet.
+struct OrderPayment
+{
+    QString paymentLink; // empty when there is no page to open
+    bool completed = false;
+};
+
 class PaymentsApi
 {
 public:
@@ -92,6 +100,11 @@ public:
 
     // {"payment_gateway": "flutterwave"}; the id's text form goes in the path.
     static QCoro::Task<QVariant> payExistingOrder(QVariant orderId);
+    // The same as its callers read it (see ApiResult): "data"'s non-null
+    // "payment_link" and "completed" (neither, when "data" is no object); a
+    // reply that is not an object is a failure without a text. A request
+    // that cannot be sent raises.
+    static QCoro::Task<ApiResult<OrderPayment>> payOrder(QVariant orderId);
 
     // The decoding shared with the quotes area: any JSON value, or the parse
     // error map. processMap raises ReplyFormatError for a non-object.

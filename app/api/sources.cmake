@@ -28,6 +28,8 @@ list(APPEND TRADVALE_SOURCES
     api/PaymentsApi.h
     api/QuotesApi.cpp
     api/QuotesApi.h
+    api/SubOrder.cpp
+    api/SubOrder.h
     api/Wallet.cpp
     api/Wallet.h
 )

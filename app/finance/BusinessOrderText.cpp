@@ -2,9 +2,9 @@
 
 #include "core/Money.h"
 #include "sync/SyncSupport.h"
+#include "ui/ToastHelper.h"
 
 #include <QLocale>
-#include <QtNumeric>
 
 namespace BusinessOrderText {
 
@@ -37,16 +37,9 @@ QString currencyOf(const QVariantMap &record)
     return currency.isEmpty() ? QStringLiteral("NGN") : currency;
 }
 
-double minorUnits(const QVariant &value)
+QString money(const SubOrder &subOrder, const Money &amount)
 {
-    bool ok = false;
-    const double number = value.toDouble(&ok);
-    return ok && qIsFinite(number) ? number : 0.0;
-}
-
-QString money(const QVariantMap &record, const QVariant &minor)
-{
-    return Money::fromStoredMinor(minorUnits(minor), currencyOf(record)).grouped();
+    return amount.in(currencyOf(subOrder.record())).grouped();
 }
 
 QString localDate(const QVariant &serverTime, bool withTime)
@@ -88,6 +81,21 @@ std::optional<DeadlineCard> deadlineCard(const QVariantMap &record)
             return DeadlineCard{QStringLiteral("Delivery Protection Deadline"), *target};
     }
     return std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> outcome(QCoro::Task<ApiResult<QString>> action, QString refused, QString raised)
+{
+    ApiResult<QString> result = ApiResult<QString>::failure({});
+    try {
+        result = co_await std::move(action);
+    } catch (const std::exception &) {
+        // Not sent: the failure below speaks with `raised`.
+        result = ApiResult<QString>::failure({});
+    }
+    if (result.ok())
+        co_return result.value();
+    ToastHelper::showError(result.messageOr(result.refused() ? refused : raised));
+    co_return std::nullopt;
 }
 
 } // namespace BusinessOrderText

@@ -1,8 +1,13 @@
 #pragma once
 
+#include "api/ApiResult.h"
+#include "api/SubOrder.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QVariantMap>
+
+#include <QCoroTask>
 
 #include <optional>
 
@@ -16,8 +21,8 @@ inline constexpr qint64 kReleaseDelaySeconds = 259200;
 // The record's "business_currency", "NGN" when absent or blank.
 QString currencyOf(const QVariantMap &record);
 
-// An amount in minor units of the record's currency, as text ("₦1.50").
-QString money(const QVariantMap &record, const QVariant &minorUnits);
+// An amount of the sub-order in its currency (currencyOf), as text ("₦1.50").
+QString money(const SubOrder &subOrder, const Money &amount);
 
 // A server time in local time: "MMM d, yyyy", with the time of day when
 // asked ("MMM d, yyyy h:mm AM"). Empty when absent or not a time.
@@ -37,7 +42,10 @@ struct DeadlineCard
 };
 std::optional<DeadlineCard> deadlineCard(const QVariantMap &record);
 
-// A number of the record as minor units; absent or not a number reads 0.
-double minorUnits(const QVariant &value);
+// Awaits one of the business's order actions and shows its failure notice:
+// a refusal in the backend's words or `refused`, anything else (not sent,
+// unreadable) in the reply's words or `raised`. On success, the backend's
+// words (empty when it gave none); nothing after a failure.
+QCoro::Task<std::optional<QString>> outcome(QCoro::Task<ApiResult<QString>> action, QString refused, QString raised);
 
 } // namespace BusinessOrderText

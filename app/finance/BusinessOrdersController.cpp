@@ -57,9 +57,10 @@ QVariantList BusinessOrdersController::tabs()
     return list;
 }
 
-QVariantMap BusinessOrdersController::cardOf(const QVariantMap &summary)
+QVariantMap BusinessOrdersController::cardOf(const SubOrder &sub)
 {
     using namespace BusinessOrderText;
+    const QVariantMap &summary = sub.record();
     const QString status = summary.value(QStringLiteral("status"), QStringLiteral("UNKNOWN")).toString();
     const QString customer = summary.value(QStringLiteral("customer_name")).toString();
     QVariantMap card = summary;
@@ -70,7 +71,7 @@ QVariantMap BusinessOrdersController::cardOf(const QVariantMap &summary)
     card[QStringLiteral("customer")] =
         QStringLiteral("Customer: ") + (customer.isEmpty() ? QStringLiteral("Unknown") : customer);
     card[QStringLiteral("date")] = QStringLiteral("Date: ") + localDate(summary.value(QStringLiteral("created_at")));
-    card[QStringLiteral("total")] = money(summary, summary.value(QStringLiteral("total_amount")));
+    card[QStringLiteral("total")] = money(sub, sub.total());
     QDateTime countdown;
     if (status == QLatin1String("DELIVERED"))
         countdown = fundReleaseTarget(summary).value_or(QDateTime());
@@ -92,9 +93,9 @@ QCoro::Task<> BusinessOrdersController::fetchOrders()
         if (page && seq == m_loadSeq)
             setIsLoading(false);
     };
-    QVariantMap reply;
+    ApiResult<BusinessOrderPage> page = ApiResult<BusinessOrderPage>::failure({});
     try {
-        reply = co_await guarded(BusinessOrdersApi::getOrders(m_currentStatus));
+        page = co_await guarded(BusinessOrdersApi::orders(m_currentStatus));
     } catch (const std::exception &) {
         // A list that cannot be loaded keeps what it showed, silently.
         settle();
@@ -103,55 +104,37 @@ QCoro::Task<> BusinessOrdersController::fetchOrders()
     settle();
     // A reply for a tab the user has since left, or overtaken by a newer load,
     // must not replace what is now shown.
-    if (seq != m_loadSeq || reply.value(QStringLiteral("status")) != QLatin1String("success"))
-        co_return;
-    const QVariant data = reply.value(QStringLiteral("data"));
-    if (data.typeId() != QMetaType::QVariantMap)
-        co_return;
-    const QVariant items = data.toMap().value(QStringLiteral("items"));
-    if (items.isValid() && !items.isNull() && items.typeId() != QMetaType::QVariantList)
+    if (seq != m_loadSeq || !page.ok())
         co_return;
     QList<QVariantMap> cards;
-    for (const QVariant &item : items.toList()) {
-        if (item.typeId() == QMetaType::QVariantMap)
-            cards << cardOf(item.toMap());
-    }
+    for (const SubOrder &sub : page.value().items)
+        cards << cardOf(sub);
     m_orders.replaceAll(cards);
 }
 
-QCoro::Task<bool> BusinessOrdersController::runAction(QCoro::Task<QVariantMap> call, QString success, QString failure,
-                                                      QString raised)
+QCoro::Task<bool> BusinessOrdersController::runAction(QCoro::Task<ApiResult<QString>> call, QString success,
+                                                      QString failure, QString raised)
 {
     auto busy = holdBusy(&BusinessOrdersController::setIsUpdating);
-    const std::optional<QVariantMap> reply = co_await request(
-        std::move(call),
-        RequestFlow{.succeeded = [](const QVariantMap &r) { return r.value(QStringLiteral("status")) == QLatin1String("success"); },
-                    // A "message" that is not text is a reply nobody can trust.
-                    .unreadable = [](const QVariantMap &r) {
-                        const QVariant message = r.value(QStringLiteral("message"));
-                        return message.isValid() && !message.isNull() && message.typeId() != QMetaType::QString;
-                    },
-                    .fallback = failure,
-                    .raisedText = raised,
-                    .notify = [](const QString &, const QString &text) { ToastHelper::showError(text); }});
-    if (!reply)
+    const std::optional<QString> said = co_await BusinessOrderText::outcome(guarded(std::move(call)), failure, raised);
+    if (!said)
         co_return false;
-    ToastHelper::showSuccess(messageOr(*reply, success));
+    ToastHelper::showSuccess(said->isEmpty() ? success : *said);
     co_await fetchOrders();
     co_return true;
 }
 
 QCoro::Task<bool> BusinessOrdersController::updateStatus(QString subOrderId)
 {
-    return runAction(BusinessOrdersApi::updateStatus(subOrderId), QStringLiteral("Status updated successfully"),
+    return runAction(BusinessOrdersApi::markInTransit(subOrderId), QStringLiteral("Status updated successfully"),
                      QStringLiteral("Failed to update status"), QStringLiteral("An error occurred"));
 }
 
 QCoro::Task<bool> BusinessOrdersController::verifyDeliveryPin(QString subOrderId, QString pin)
 {
-    return runAction(BusinessOrdersApi::verifyDeliveryPin(subOrderId, pin),
-                     QStringLiteral("Delivery PIN verified successfully"), QStringLiteral("Failed to verify delivery PIN"),
-                     QStringLiteral("An error occurred during PIN verification"));
+    return runAction(
+        BusinessOrdersApi::verifyPin(subOrderId, pin), QStringLiteral("Delivery PIN verified successfully"),
+        QStringLiteral("Failed to verify delivery PIN"), QStringLiteral("An error occurred during PIN verification"));
 }
 
 void BusinessOrdersController::refresh()

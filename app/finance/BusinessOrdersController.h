@@ -1,5 +1,7 @@
 #pragma once
 
+#include "api/ApiResult.h"
+#include "api/SubOrder.h"
 #include "core/KeyedListModel.h"
 #include "ui/Controller.h"
 
@@ -41,7 +43,11 @@ public:
     KeyedListModel *orders() { return &m_orders; }
 
     // The card of one sub-order summary, as the list shows it.
-    static QVariantMap cardOf(const QVariantMap &summary);
+    static QVariantMap cardOf(const SubOrder &summary);
+    static QVariantMap cardOf(const QVariantMap &summary)
+    {
+        return cardOf(SubOrder::from(summary, SubOrder::Side::Business));
+    }
 
     QCoro::Task<> fetchOrders();
     QCoro::Task<bool> updateStatus(QString subOrderId);
@@ -64,7 +70,7 @@ Q_SIGNALS:
 private:
     void setIsLoading(bool loading);
     void setIsUpdating(bool updating);
-    QCoro::Task<bool> runAction(QCoro::Task<QVariantMap> call, QString success, QString failure, QString raised);
+    QCoro::Task<bool> runAction(QCoro::Task<ApiResult<QString>> call, QString success, QString failure, QString raised);
 
     bool m_isLoading = false;
     bool m_isUpdating = false;

@@ -78,16 +78,19 @@ QCoro::Task<> BusinessSubOrderDetailController::fetchDetail()
     if (m_subOrderId.isEmpty())
         co_return;
     auto busy = holdBusy(&BusinessSubOrderDetailController::setIsLoading);
-    const std::optional<QVariantMap> reply =
-        co_await request(BusinessOrdersApi::getSubOrderDetail(m_subOrderId),
-                         RequestFlow{.succeeded = &isSuccess,
-                                     .unreadable = &hasOddMessage,
-                                     .fallback = QStringLiteral("Failed to load details"),
-                                     .raisedText = QStringLiteral("An error occurred"),
-                                     .notify = &showFailure});
-    if (!reply)
+    ApiResult<SubOrder> loaded = ApiResult<SubOrder>::failure({});
+    try {
+        loaded = co_await guarded(BusinessOrdersApi::subOrder(m_subOrderId));
+    } catch (const std::exception &) {
+        // Not sent: said below with the general text.
+        loaded = ApiResult<SubOrder>::failure({});
+    }
+    if (!loaded.ok()) {
+        ToastHelper::showError(loaded.messageOr(loaded.refused() ? QStringLiteral("Failed to load details")
+                                                                 : QStringLiteral("An error occurred")));
         co_return;
-    setSubOrder(reply->value(QStringLiteral("data")).toMap());
+    }
+    setSubOrder(loaded.value());
     co_await fetchTimeline();
 }
 
@@ -102,41 +105,37 @@ QCoro::Task<> BusinessSubOrderDetailController::fetchTimeline()
     }
 }
 
-QCoro::Task<> BusinessSubOrderDetailController::runConfirmation(QCoro::Task<QVariantMap> call, QString success,
+QCoro::Task<> BusinessSubOrderDetailController::runConfirmation(QCoro::Task<ApiResult<QString>> call, QString success,
                                                                 QString failure, QString raised)
 {
     auto busy = holdBusy(&BusinessSubOrderDetailController::setIsLoading);
-    const std::optional<QVariantMap> reply = co_await request(
-        std::move(call), RequestFlow{.succeeded = &isSuccess,
-                                     .unreadable = &hasOddMessage,
-                                     .fallback = failure,
-                                     .raisedText = raised,
-                                     .notify = &showFailure});
-    if (!reply)
+    const std::optional<QString> said = co_await BusinessOrderText::outcome(guarded(std::move(call)), failure, raised);
+    if (!said)
         co_return;
-    ToastHelper::showSuccess(messageOr(*reply, success));
+    ToastHelper::showSuccess(said->isEmpty() ? success : *said);
     co_await fetchDetail();
     co_await fetchTimeline();
 }
 
 QCoro::Task<> BusinessSubOrderDetailController::verifyDeliveryPin(QString pin)
 {
-    return runConfirmation(BusinessOrdersApi::verifyDeliveryPin(m_subOrderId, pin), QStringLiteral("Delivery PIN verified"),
-                           QStringLiteral("Failed to verify PIN"), QStringLiteral("An error occurred while verifying PIN"));
+    return runConfirmation(BusinessOrdersApi::verifyPin(m_subOrderId, pin), QStringLiteral("Delivery PIN verified"),
+                           QStringLiteral("Failed to verify PIN"),
+                           QStringLiteral("An error occurred while verifying PIN"));
 }
 
 QCoro::Task<> BusinessSubOrderDetailController::respondToExtension(bool accept)
 {
     if (m_subOrderId.isEmpty())
         return []() -> QCoro::Task<> { co_return; }();
-    return runConfirmation(BusinessOrdersApi::respondToExtension(m_subOrderId, accept),
-                           QStringLiteral("Extension response recorded"), QStringLiteral("Failed to respond to extension"),
-                           QStringLiteral("An error occurred while responding"));
+    return runConfirmation(
+        BusinessOrdersApi::answerExtension(m_subOrderId, accept), QStringLiteral("Extension response recorded"),
+        QStringLiteral("Failed to respond to extension"), QStringLiteral("An error occurred while responding"));
 }
 
 QCoro::Task<> BusinessSubOrderDetailController::escalateDispute()
 {
-    const QVariantMap dispute = m_subOrder.value(QStringLiteral("active_dispute")).toMap();
+    const QVariantMap dispute = m_subOrder.record().value(QStringLiteral("active_dispute")).toMap();
     const QString disputeId = dispute.value(QStringLiteral("id")).toString();
     if (disputeId.isEmpty())
         co_return;
@@ -213,7 +212,7 @@ void BusinessSubOrderDetailController::answerExtension(bool accept)
 void BusinessSubOrderDetailController::disputeAction(const QString &action)
 {
     const QString disputeId =
-        m_subOrder.value(QStringLiteral("active_dispute")).toMap().value(QStringLiteral("id")).toString();
+        m_subOrder.record().value(QStringLiteral("active_dispute")).toMap().value(QStringLiteral("id")).toString();
     if (action == QLatin1String("escalate"))
         runOnce(QStringLiteral("escalate"), [&] { return escalateDispute(); });
     else if (!disputeId.isEmpty())
@@ -222,10 +221,11 @@ void BusinessSubOrderDetailController::disputeAction(const QString &action)
 
 void BusinessSubOrderDetailController::messageCustomer()
 {
-    const QString userId = m_subOrder.value(QStringLiteral("user_id")).toString();
+    const QString userId = m_subOrder.record().value(QStringLiteral("user_id")).toString();
     if (userId.isEmpty())
         return;
-    launch(chatWithCustomer(userId, textOr(m_subOrder, QStringLiteral("customer_name"), QStringLiteral("Unknown"))),
+    launch(chatWithCustomer(userId,
+                            textOr(m_subOrder.record(), QStringLiteral("customer_name"), QStringLiteral("Unknown"))),
            QStringLiteral("Failed to start chat"));
 }
 
@@ -338,9 +338,10 @@ QVariantMap BusinessSubOrderDetailController::disputeBanner(const QVariantMap &d
             {QStringLiteral("action"), action}};
 }
 
-QVariantMap BusinessSubOrderDetailController::viewOf(const QVariantMap &subOrder)
+QVariantMap BusinessSubOrderDetailController::viewOf(const SubOrder &typed)
 {
     using namespace BusinessOrderText;
+    const QVariantMap &subOrder = typed.record();
     if (subOrder.isEmpty())
         return {};
     const QString status = subOrder.value(QStringLiteral("status"), QStringLiteral("UNKNOWN")).toString();
@@ -358,17 +359,17 @@ QVariantMap BusinessSubOrderDetailController::viewOf(const QVariantMap &subOrder
 
     // Item prices are minor units like every other amount of the record.
     QVariantList items;
-    for (const QVariant &entry : subOrder.value(QStringLiteral("items")).toList()) {
-        const QVariantMap item = entry.toMap();
+    for (const SubOrderLine &line : typed.lines()) {
+        const QVariantMap &item = line.record();
         const QVariantMap quote = item.value(QStringLiteral("quote_details")).toMap();
         const QVariant quantity = item.value(QStringLiteral("quantity"));
         items << QVariantMap{
             {QStringLiteral("name"), textOr(item, QStringLiteral("package_name"), QStringLiteral("Unknown Item"))},
-            {QStringLiteral("quantity"), QStringLiteral("Qty: ") + (present(item, QStringLiteral("quantity"))
-                                                                        ? quantity.toString()
-                                                                        : QStringLiteral("1"))},
-            {QStringLiteral("unit"), money(subOrder, item.value(QStringLiteral("unit_price"))) + QStringLiteral(" each")},
-            {QStringLiteral("total"), money(subOrder, item.value(QStringLiteral("total_price")))},
+            {QStringLiteral("quantity"),
+             QStringLiteral("Qty: ")
+                 + (present(item, QStringLiteral("quantity")) ? quantity.toString() : QStringLiteral("1"))},
+            {QStringLiteral("unit"), money(typed, line.unitPrice()) + QStringLiteral(" each")},
+            {QStringLiteral("total"), money(typed, line.lineTotal())},
             {QStringLiteral("media_url"), item.value(QStringLiteral("media_url")).toString()},
             {QStringLiteral("has_quote"), present(item, QStringLiteral("quote_details"))},
             {QStringLiteral("quote_requirement"), quote.value(QStringLiteral("customer_notes")).toString()},
@@ -378,19 +379,19 @@ QVariantMap BusinessSubOrderDetailController::viewOf(const QVariantMap &subOrder
     view[QStringLiteral("items")] = items;
 
     QVariantList totals{QVariantMap{{QStringLiteral("label"), QStringLiteral("Subtotal")},
-                                    {QStringLiteral("amount"), money(subOrder, subOrder.value(QStringLiteral("subtotal")))}}};
-    const std::pair<const char *, const char *> fees[] = {
-        {"Transaction Fee", "transaction_fee"}, {"Business VAT", "business_vat"}, {"Payment Fee", "payment_gateway_fee"},
-        {"Service Fee", "service_fee"},         {"Service VAT", "service_vat"},
+                                    {QStringLiteral("amount"), money(typed, typed.subtotal())}}};
+    const std::pair<const char *, Money> fees[] = {
+        {"Transaction Fee", typed.transactionFee()}, {"Business VAT", typed.businessVat()},
+        {"Payment Fee", typed.gatewayFee()},         {"Service Fee", typed.serviceFee()},
+        {"Service VAT", typed.serviceVat()},
     };
-    for (const auto &[label, key] : fees) {
-        const QVariant amount = subOrder.value(QString::fromLatin1(key));
-        if (minorUnits(amount) > 0)
+    for (const auto &[label, amount] : fees) {
+        if (amount.isPositive())
             totals << QVariantMap{{QStringLiteral("label"), QString::fromLatin1(label)},
-                                  {QStringLiteral("amount"), money(subOrder, amount)}};
+                                  {QStringLiteral("amount"), money(typed, amount)}};
     }
     view[QStringLiteral("totals")] = totals;
-    view[QStringLiteral("total")] = money(subOrder, subOrder.value(QStringLiteral("total_amount")));
+    view[QStringLiteral("total")] = money(typed, typed.total());
 
     view[QStringLiteral("can_verify_pin")] = status == QLatin1String("SHIPPED");
     view[QStringLiteral("can_message")] = present(subOrder, QStringLiteral("user_id"));
@@ -421,7 +422,7 @@ void BusinessSubOrderDetailController::setIsLoading(bool loading)
     assignAndNotify(this, m_isLoading, loading, &BusinessSubOrderDetailController::isLoadingChanged);
 }
 
-void BusinessSubOrderDetailController::setSubOrder(const QVariantMap &subOrder)
+void BusinessSubOrderDetailController::setSubOrder(const SubOrder &subOrder)
 {
     m_subOrder = subOrder;
     m_view = viewOf(subOrder);

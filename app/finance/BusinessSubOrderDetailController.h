@@ -1,5 +1,7 @@
 #pragma once
 
+#include "api/ApiResult.h"
+#include "api/SubOrder.h"
 #include "ui/Controller.h"
 
 #include <QVariantList>
@@ -31,12 +33,16 @@ public:
 
     QString subOrderId() const { return m_subOrderId; }
     bool isLoading() const { return m_isLoading; }
-    QVariantMap subOrder() const { return m_subOrder; }
+    QVariantMap subOrder() const { return m_subOrder.record(); }
     QVariantList timeline() const { return m_timeline; }
     QVariantMap view() const { return m_view; }
 
     // The page's sections of one sub-order record.
-    static QVariantMap viewOf(const QVariantMap &subOrder);
+    static QVariantMap viewOf(const SubOrder &subOrder);
+    static QVariantMap viewOf(const QVariantMap &subOrder)
+    {
+        return viewOf(SubOrder::from(subOrder, SubOrder::Side::Business));
+    }
     // The dispute banner of an "active_dispute" on a sub-order of `status`.
     static QVariantMap disputeBanner(const QVariantMap &dispute, const QString &status);
     // A reply map written out for a person: {status: error, message: x}.
@@ -68,12 +74,13 @@ Q_SIGNALS:
 
 private:
     void setIsLoading(bool loading);
-    void setSubOrder(const QVariantMap &subOrder);
-    QCoro::Task<> runConfirmation(QCoro::Task<QVariantMap> call, QString success, QString failure, QString raised);
+    void setSubOrder(const SubOrder &subOrder);
+    QCoro::Task<> runConfirmation(QCoro::Task<ApiResult<QString>> call, QString success, QString failure,
+                                  QString raised);
 
     QString m_subOrderId;
     bool m_isLoading = true;
-    QVariantMap m_subOrder;
+    SubOrder m_subOrder;
     QVariantMap m_view;
     QVariantList m_timeline;
 };

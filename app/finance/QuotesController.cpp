@@ -103,8 +103,9 @@ QVariantMap QuotesController::cardOf(const QVariantMap &quote)
     QString reply;
     if (status == QLatin1String("REPLIED") || status == QLatin1String("PRICE_QUOTED")
         || status == QLatin1String("ACCEPTED")) {
-        const double minor = BusinessOrderText::minorUnits(firstPresent(quote, {"quoted_price", "quoted_price_cents"}));
-        price = QStringLiteral("Quoted Price: ") + Money::fromStoredMinor(minor, currency).grouped();
+        const Money quoted =
+            Money::fromMinorValue(firstPresent(quote, {"quoted_price", "quoted_price_cents"}), currency);
+        price = QStringLiteral("Quoted Price: ") + quoted.grouped();
         const QString message = firstPresent(quote, {"seller_reply", "reply_message"}).toString();
         if (!message.isEmpty())
             reply = QStringLiteral("Your Reply: ") + message;

@@ -12,8 +12,6 @@
 
 namespace {
 
-using OrderFormat::minor;
-using OrderFormat::money;
 using OrderFormat::text;
 
 QString key(const char *name)
@@ -40,13 +38,13 @@ QCoro::Task<> CustomerOrderDetailController::fetchOrderDetail()
 {
     setLoading(true);
     try {
-        const QVariantMap reply = co_await guarded(BuyerOrdersApi::getOrderDetail(m_orderId));
-        const QVariant data = reply.value(key("data"));
-        if (reply.value(key("status")).toString() == QLatin1String("success") && data.typeId() == QMetaType::QVariantMap) {
-            m_order = data.toMap();
+        const ApiResult<Order> result = co_await guarded(BuyerOrdersApi::order(m_orderId));
+        if (result.ok()) {
+            m_order = result.value();
             Q_EMIT orderChanged();
         } else {
-            ToastHelper::show(QStringLiteral("Error"), messageOr(reply, QStringLiteral("Failed to load order details")));
+            ToastHelper::show(QStringLiteral("Error"),
+                              result.messageOr(QStringLiteral("Failed to load order details")));
         }
     } catch (const std::exception &error) {
         qDebug().noquote() << "Error fetching order detail: " << error.what();
@@ -55,54 +53,58 @@ QCoro::Task<> CustomerOrderDetailController::fetchOrderDetail()
     setLoading(false);
 }
 
-QVariantMap CustomerOrderDetailController::describe(const QVariantMap &order)
+QVariantMap CustomerOrderDetailController::describe(const Order &typed)
 {
-    const QString checkoutCurrency = text(order, key("checkout_currency"), key("USD"));
+    const QVariantMap &order = typed.record();
+    const QString checkoutCurrency = typed.checkoutCurrency().isNull() ? key("USD") : typed.checkoutCurrency();
     QVariantList subOrders;
-    for (const QVariant &entry : order.value(key("sub_orders")).toList()) {
-        const QVariantMap sub = entry.toMap();
-        const QString currency = text(sub, key("business_currency"), checkoutCurrency);
+    for (const SubOrder &typedSub : typed.subOrders()) {
+        const QVariantMap &sub = typedSub.record();
+        const QString currency = typedSub.currency().isNull() ? checkoutCurrency : typedSub.currency();
         QVariantList lines;
-        for (const QVariant &itemEntry : sub.value(key("items")).toList()) {
-            const QVariantMap item = itemEntry.toMap();
+        for (const SubOrderLine &item : typedSub.lines()) {
             lines.append(QVariantMap{
-                {key("name"), text(item, key("listing_name"), key("Unknown Item"))},
-                {key("unitText"), money(currency, minor(item, key("unit_price_at_sale"))) + QStringLiteral(" x ")
-                                      + text(item, key("quantity"), key("1"))},
-                {key("lineTotalText"), money(currency, minor(item, key("line_total")))},
-                {key("imageUrl"), text(item, key("media_url"))},
+                {key("name"), item.name().isNull() ? key("Unknown Item") : item.name()},
+                {key("unitText"),
+                 item.unitPrice().in(currency).grouped() + QStringLiteral(" x ")
+                     + text(item.record(), key("quantity"), key("1"))},
+                {key("lineTotalText"), item.lineTotal().in(currency).grouped()},
+                {key("imageUrl"), text(item.record(), key("media_url"))},
             });
         }
-        const QVariantList rows = OrderFormat::feeRows(sub, currency);
+        const QVariantList rows = OrderFormat::feeRows(typedSub, currency);
         subOrders.append(QVariantMap{
             {key("name"), text(sub, key("business_name"), key("Unknown Business"))},
             {key("status"), text(sub, key("status"), key("UNKNOWN"))},
-            {key("numberText"), sub.contains(key("order_num")) && !sub.value(key("order_num")).isNull()
-                                    ? QStringLiteral("Sub-order #") + sub.value(key("order_num")).toString()
-                                    : QString()},
+            {key("numberText"),
+             sub.contains(key("order_num")) && !sub.value(key("order_num")).isNull()
+                 ? QStringLiteral("Sub-order #") + sub.value(key("order_num")).toString()
+                 : QString()},
             {key("lines"), lines},
             {key("rows"), rows},
-            {key("totalText"), money(currency, minor(sub, key("total_amount")))},
+            {key("totalText"), typedSub.total().in(currency).grouped()},
         });
     }
     return QVariantMap{
         {key("numberText"), QStringLiteral("Order #") + text(order, key("order_num"), key("N/A"))},
         {key("status"), text(order, key("status"), key("UNKNOWN"))},
-        {key("dateText"), OrderFormat::localTime(order.value(key("created_at")), QStringLiteral("MMM dd, yyyy • hh:mm AP"),
-                                                 QStringLiteral("Unknown Date"))},
-        {key("totalText"), money(checkoutCurrency, minor(order, key("total_amount")))},
+        {key("dateText"),
+         OrderFormat::localTime(order.value(key("created_at")), QStringLiteral("MMM dd, yyyy • hh:mm AP"),
+                                QStringLiteral("Unknown Date"))},
+        {key("totalText"), typed.total().in(checkoutCurrency).grouped()},
         {key("subOrders"), subOrders},
     };
 }
 
 void CustomerOrderDetailController::openSubOrder(int index)
 {
-    const QVariantList subs = m_order.value(key("sub_orders")).toList();
+    const QList<SubOrder> &subs = m_order.subOrders();
     if (index < 0 || index >= subs.size())
         return;
-    Navigator::instance().push(QString::fromLatin1(OrdersRoutes::customerSubOrderDetail),
-                               QVariantMap{{key("sub_order"), subs.at(index)},
-                                           {key("default_currency"), text(m_order, key("checkout_currency"), key("USD"))}});
+    const QString currency = m_order.checkoutCurrency().isNull() ? key("USD") : m_order.checkoutCurrency();
+    Navigator::instance().push(
+        QString::fromLatin1(OrdersRoutes::customerSubOrderDetail),
+        QVariantMap{{key("sub_order"), subs.at(index).record()}, {key("default_currency"), currency}});
 }
 
 void CustomerOrderDetailController::back()

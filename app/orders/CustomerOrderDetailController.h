@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api/SubOrder.h"
 #include "ui/Controller.h"
 
 #include <QVariantList>
@@ -33,11 +34,12 @@ public:
     QString orderId() const { return m_orderId; }
     bool isInvalid() const { return m_orderId.isEmpty(); }
     bool isLoading() const { return m_isLoading; }
-    bool hasOrder() const { return !m_order.isEmpty(); }
-    QVariantMap order() const { return m_order; }
+    bool hasOrder() const { return !m_order.record().isEmpty(); }
+    QVariantMap order() const { return m_order.record(); }
     QVariantMap view() const { return describe(m_order); }
 
-    static QVariantMap describe(const QVariantMap &order);
+    static QVariantMap describe(const Order &order);
+    static QVariantMap describe(const QVariantMap &order) { return describe(Order::from(order)); }
 
     QCoro::Task<> fetchOrderDetail();
 
@@ -54,5 +56,5 @@ private:
 
     QString m_orderId;
     bool m_isLoading = true;
-    QVariantMap m_order;
+    Order m_order;
 };

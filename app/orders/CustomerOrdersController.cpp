@@ -95,22 +95,21 @@ QVariantMap CustomerOrdersController::mergeCounts(QVariantMap counts, const QVar
     return counts;
 }
 
-QVariantMap CustomerOrdersController::card(const QVariantMap &summary)
+QVariantMap CustomerOrdersController::cardOf(const SubOrder &sub)
 {
-    const QString currency = text(summary, key("business_currency"), key("USD"));
+    const QVariantMap &summary = sub.record();
+    const QString currency = sub.currency().isNull() ? key("USD") : sub.currency();
     const QString status = text(summary, key("status"), key("UNKNOWN"));
-    const QVariantList items = summary.value(key("items")).toList();
+    const QList<SubOrderLine> &items = sub.lines();
     QVariantList lines;
     for (qsizetype i = 0; i < items.size() && i < 3; ++i) {
-        const QVariantMap item = items.at(i).toMap();
-        const double quantity = item.contains(key("quantity")) && !item.value(key("quantity")).isNull()
-            ? item.value(key("quantity")).toDouble()
-            : 1;
+        const SubOrderLine &item = items.at(i);
+        const Money amount = item.unitPrice().in(currency).times(item.quantity()).value_or(Money(0, currency));
         lines.append(QVariantMap{
-            {key("name"), text(item, key("listing_name"), key("Item"))},
-            {key("quantityText"), QStringLiteral("Qty: ") + QString::number(quantity)},
-            {key("amountText"), OrderFormat::money(currency, OrderFormat::minor(item, key("unit_price_at_sale")) * quantity)},
-            {key("imageUrl"), text(item, key("media_url"))},
+            {key("name"), item.name().isNull() ? key("Item") : item.name()},
+            {key("quantityText"), QStringLiteral("Qty: ") + QString::number(item.quantity())},
+            {key("amountText"), amount.grouped()},
+            {key("imageUrl"), text(item.record(), key("media_url"))},
         });
     }
     return QVariantMap{
@@ -120,9 +119,10 @@ QVariantMap CustomerOrdersController::card(const QVariantMap &summary)
         {key("statusText"), QString(status).replace(QLatin1Char('_'), QLatin1Char(' ')).toUpper()},
         {key("lines"), lines},
         {key("moreText"), items.size() > 3 ? QStringLiteral("+%1 more items").arg(items.size() - 3) : QString()},
-        {key("dateText"), OrderFormat::localTime(summary.value(key("created_at")), QStringLiteral("MMM d, yyyy • h:mm AP"),
-                                                 QStringLiteral("Unknown Date"))},
-        {key("totalText"), QStringLiteral("Total: ") + OrderFormat::money(currency, OrderFormat::minor(summary, key("total_amount")))},
+        {key("dateText"),
+         OrderFormat::localTime(summary.value(key("created_at")), QStringLiteral("MMM d, yyyy • h:mm AP"),
+                                QStringLiteral("Unknown Date"))},
+        {key("totalText"), QStringLiteral("Total: ") + sub.total().in(currency).grouped()},
         {key("currency"), currency},
     };
 }
@@ -144,36 +144,28 @@ QCoro::Task<> CustomerOrdersController::fetchSubOrders(bool refresh)
     const quint64 mine = m_generation;
     const int page = m_page;
     const QString tab = m_selectedTab;
-    QVariantMap reply;
-    bool sent = true;
+    ApiResult<SubOrderPage> result = ApiResult<SubOrderPage>::failure({});
     try {
-        reply = co_await guarded(BuyerOrdersApi::getMySubOrders(page, tab));
+        result = co_await guarded(BuyerOrdersApi::subOrders(page, tab));
     } catch (const std::exception &error) {
         qDebug().noquote() << "Error fetching customer sub-orders: " << error.what();
-        sent = false;
     }
     // A refresh (another tab, a pull) started meanwhile: its own load decides.
     if (mine != m_generation)
         co_return;
-    const QVariant data = reply.value(key("data"));
-    if (!sent || reply.value(key("status")).toString() != QLatin1String("success")
-        || data.typeId() != QMetaType::QVariantMap) {
+    if (!result.ok()) {
         setHasMore(false);
     } else {
-        const QVariantMap body = data.toMap();
-        const QVariantList items = body.value(key("items")).toList();
-        if (items.size() < pageSize)
+        const SubOrderPage &body = result.value();
+        if (body.items.size() < pageSize)
             setHasMore(false);
         QList<QVariantMap> records;
-        for (const QVariant &entry : items) {
-            const QVariantMap summary = entry.toMap();
-            records.append(QVariantMap{{key("id"), summary.value(key("id"))},
-                                       {key("card"), card(summary)},
-                                       {key("record"), summary}});
-        }
+        for (const SubOrder &sub : body.items)
+            records.append(QVariantMap{
+                {key("id"), sub.record().value(key("id"))}, {key("card"), cardOf(sub)}, {key("record"), sub.record()}});
         m_rows->append(records);
-        if (body.value(key("status_counts")).typeId() == QMetaType::QVariantMap) {
-            m_statusCounts = mergeCounts(m_statusCounts, body.value(key("status_counts")).toMap());
+        if (body.hasCounts) {
+            m_statusCounts = mergeCounts(m_statusCounts, body.statusCounts);
             Q_EMIT tabsChanged();
         }
         m_page = page + 1;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api/SubOrder.h"
 #include "ui/Controller.h"
 
 #include <QVariantList>
@@ -53,7 +54,8 @@ public:
     QCoro::Task<> fetchSubOrders(bool refresh = false);
 
     // What one card shows for a sub-order summary.
-    static QVariantMap card(const QVariantMap &summary);
+    static QVariantMap cardOf(const SubOrder &summary);
+    static QVariantMap card(const QVariantMap &summary) { return cardOf(SubOrder::from(summary)); }
     // Updates the counts from a reply's "status_counts": numbers truncated,
     // other values skipped, keys not in the reply kept.
     static QVariantMap mergeCounts(QVariantMap counts, const QVariantMap &reply);

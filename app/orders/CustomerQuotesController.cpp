@@ -2,6 +2,7 @@
 
 #include "api/QuotesApi.h"
 #include "core/JsonWriter.h"
+#include "core/KeyedListModel.h"
 #include "core/Money.h"
 #include "core/Observable.h"
 #include "core/Services.h"
@@ -26,6 +27,14 @@ QString textOr(const QVariantMap &map, const QString &key, const QString &fallba
 }
 
 } // namespace
+
+CustomerQuotesController::CustomerQuotesController(QObject *parent)
+    : Controller(parent)
+    , m_rows(new KeyedListModel(
+          QStringLiteral("row"),
+          {"id", "name", "badge", "badgeTone", "provider", "notes", "hasPrice", "priceText", "reply", "canAnswer"},
+          this))
+{}
 
 void CustomerQuotesController::init()
 {
@@ -60,7 +69,8 @@ bool CustomerQuotesController::canAnswer(const QString &status)
 
 QVariantMap CustomerQuotesController::cartListingOf(const QVariantMap &quote)
 {
-    const double price = quote.value(QStringLiteral("quoted_price")).toDouble();
+    // The offer in minor units, as the cart keeps every price.
+    const qint64 price = Money::fromMinorValue(quote.value(QStringLiteral("quoted_price"))).minor();
     QVariantMap listing{
         {QStringLiteral("id"), quote.value(QStringLiteral("listing_id"))},
         {QStringLiteral("name"), textOr(quote, QStringLiteral("listing_name"), QStringLiteral("Custom Service Quote"))},
@@ -96,6 +106,8 @@ QVariantList CustomerQuotesController::quoteCards() const
         cards.append(QVariantMap{
             {QStringLiteral("id"), quote.value(QStringLiteral("id")).toString()},
             {QStringLiteral("index"), i},
+            // Two quotes may come without an id: the place in the list keys the row.
+            {QStringLiteral("row"), i},
             {QStringLiteral("name"), textOr(quote, QStringLiteral("listing_name"), QStringLiteral("Custom Service"))},
             {QStringLiteral("badge"), badge},
             {QStringLiteral("badgeTone"), tone},
@@ -123,6 +135,10 @@ QCoro::Task<> CustomerQuotesController::fetchMyQuotes()
     const BusyScope busy = holdBusy(&CustomerQuotesController::setIsLoading);
     // A failed load shows the empty list, without a notice.
     m_quotes = (co_await guarded(QuotesApi::myQuotes())).value();
+    QList<QVariantMap> rows;
+    for (const QVariant &card : quoteCards())
+        rows.append(card.toMap());
+    m_rows->replaceAll(rows);
     Q_EMIT quotesChanged();
 }
 

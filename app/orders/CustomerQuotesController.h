@@ -7,6 +7,8 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
+class KeyedListModel;
+
 // "/customer-quotes": the buyer's quote requests for services with the
 // business's answers. A priced quote is accepted into the cart (nothing is
 // sent: the checkout carries its "quote_id") or rejected at once.
@@ -17,10 +19,11 @@ class CustomerQuotesController : public Controller
     QML_UNCREATABLE("made by its route")
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
     Q_PROPERTY(bool isSubmitting READ isSubmitting NOTIFY isSubmittingChanged)
-    Q_PROPERTY(QVariantList quotes READ quoteCards NOTIFY quotesChanged)
+    // Rows: the cards of quoteCards(), keyed by their place in the list.
+    Q_PROPERTY(KeyedListModel *quotes READ quoteRows CONSTANT)
 
 public:
-    using Controller::Controller;
+    explicit CustomerQuotesController(QObject *parent = nullptr);
     void init() override;
 
     bool isLoading() const { return m_isLoading; }
@@ -30,6 +33,7 @@ public:
     // "danger", "warning"), "provider", "notes", "hasPrice", "priceText",
     // "reply", "canAnswer".
     QVariantList quoteCards() const;
+    KeyedListModel *quoteRows() const { return m_rows; }
 
     // The cart line a quote becomes.
     static QVariantMap cartListingOf(const QVariantMap &quote);
@@ -58,4 +62,5 @@ private:
     bool m_isLoading = false;
     bool m_isSubmitting = false;
     QVariantList m_quotes;
+    KeyedListModel *m_rows;
 };

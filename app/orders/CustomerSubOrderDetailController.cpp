@@ -1,5 +1,6 @@
 #include "orders/CustomerSubOrderDetailController.h"
 
+#include "api/ApiReplies.h"
 #include "api/BuyerOrdersApi.h"
 #include "api/ChatApi.h"
 #include "api/DisputesApi.h"
@@ -16,8 +17,6 @@
 
 namespace {
 
-using OrderFormat::minor;
-using OrderFormat::money;
 using OrderFormat::text;
 
 constexpr qint64 releaseSeconds = 259200; // three days
@@ -33,9 +32,10 @@ bool present(const QVariantMap &map, const char *name)
     return value.isValid() && !value.isNull();
 }
 
-bool succeeded(const QVariantMap &reply)
+// The backend's own words for an action it accepted, or the screen's.
+QString said(const ApiResult<QString> &accepted, const QString &fallback)
 {
-    return reply.value(key("status")).toString() == QLatin1String("success");
+    return accepted.value().isEmpty() ? fallback : accepted.value();
 }
 
 enum class Look { Plain, Green, Red, Orange };
@@ -64,21 +64,18 @@ void CustomerSubOrderDetailController::init()
     if (!arguments().isValid())
         return;
     const QVariantMap args = argumentMap();
-    m_subOrder = args.value(key("sub_order")).toMap();
+    m_subOrder = SubOrder::from(args.value(key("sub_order")).toMap());
     m_defaultCurrency = args.value(key("default_currency")).toString();
     Q_EMIT subOrderChanged();
     launch(fetchTimeline(), QStringLiteral("Error loading the timeline"));
     launch(fetchDetail(), QStringLiteral("Error fetching suborder detail"));
 }
 
-QString CustomerSubOrderDetailController::id() const
-{
-    return text(m_subOrder, key("id"));
-}
+QString CustomerSubOrderDetailController::id() const { return m_subOrder.id(); }
 
 void CustomerSubOrderDetailController::setSubOrder(const QVariantMap &subOrder)
 {
-    m_subOrder = subOrder;
+    m_subOrder = SubOrder::from(subOrder);
     Q_EMIT subOrderChanged();
 }
 
@@ -185,25 +182,26 @@ QVariantMap CustomerSubOrderDetailController::disputeStage(const QVariantMap &di
     return stage;
 }
 
-QVariantMap CustomerSubOrderDetailController::describe(const QVariantMap &sub, const QString &defaultCurrency)
+QVariantMap CustomerSubOrderDetailController::describe(const SubOrder &typed, const QString &defaultCurrency)
 {
+    const QVariantMap &sub = typed.record();
     if (sub.isEmpty())
         return QVariantMap{{key("empty"), true}};
     const QString status = text(sub, key("status"));
-    const QString currency = text(sub, key("business_currency"), defaultCurrency);
+    const QString currency = typed.currency().isNull() ? defaultCurrency : typed.currency();
     const bool reviewable = status == QLatin1String("DELIVERED") || status == QLatin1String("COMPLETED");
 
     QVariantList items;
-    for (const QVariant &entry : sub.value(key("items")).toList()) {
-        const QVariantMap item = entry.toMap();
+    for (const SubOrderLine &line : typed.lines()) {
+        const QVariantMap &item = line.record();
         const QVariantMap quote = item.value(key("quote_details")).toMap();
         items.append(QVariantMap{
             {key("listingId"), text(item, key("listing_id"))},
-            {key("name"), text(item, key("listing_name"), key("Unknown Item"))},
+            {key("name"), line.name().isNull() ? key("Unknown Item") : line.name()},
             {key("imageUrl"), text(item, key("media_url"))},
-            {key("unitText"), money(currency, minor(item, key("unit_price_at_sale"))) + QStringLiteral(" x ")
-                                  + text(item, key("quantity"), key("1"))},
-            {key("lineTotalText"), money(currency, minor(item, key("line_total")))},
+            {key("unitText"),
+             line.unitPrice().in(currency).grouped() + QStringLiteral(" x ") + text(item, key("quantity"), key("1"))},
+            {key("lineTotalText"), line.lineTotal().in(currency).grouped()},
             {key("hasQuote"), present(item, "quote_details")},
             {key("customerNotes"), text(quote, key("customer_notes"))},
             {key("sellerReply"), text(quote, key("seller_reply"))},
@@ -212,7 +210,7 @@ QVariantMap CustomerSubOrderDetailController::describe(const QVariantMap &sub, c
         });
     }
 
-    const QVariantList rows = OrderFormat::feeRows(sub, currency);
+    const QVariantList rows = OrderFormat::feeRows(typed, currency);
 
     QVariantMap countdown{{key("shown"), false}};
     if (const auto rule = countdownRule(sub)) {
@@ -240,16 +238,19 @@ QVariantMap CustomerSubOrderDetailController::describe(const QVariantMap &sub, c
         {key("empty"), false},
         {key("status"), status.isEmpty() ? QStringLiteral("UNKNOWN") : status},
         {key("storeName"), text(sub, key("business_name"), key("Store"))},
-        {key("showPin"), (status == QLatin1String("SHIPPED") || status == QLatin1String("DELIVERED")) && present(sub, "delivery_pin")},
+        {key("showPin"),
+         (status == QLatin1String("SHIPPED") || status == QLatin1String("DELIVERED")) && present(sub, "delivery_pin")},
         {key("pin"), text(sub, key("delivery_pin"))},
         {key("items"), items},
-        {key("numberText"), present(sub, "order_num") ? QStringLiteral("Sub-order #") + text(sub, key("order_num")) : QString()},
+        {key("numberText"),
+         present(sub, "order_num") ? QStringLiteral("Sub-order #") + text(sub, key("order_num")) : QString()},
         {key("rows"), rows},
-        {key("totalText"), money(currency, minor(sub, key("total_amount")))},
+        {key("totalText"), typed.total().in(currency).grouped()},
         {key("countdown"), countdown},
         {key("showConfirm"), status == QLatin1String("PAID") || status == QLatin1String("SHIPPED")},
-        {key("showExtensionPending"), status == QLatin1String("SHIPPED")
-                                          && (extension == QLatin1String("PENDING") || extension == QLatin1String("PENDING_2"))},
+        {key("showExtensionPending"),
+         status == QLatin1String("SHIPPED")
+             && (extension == QLatin1String("PENDING") || extension == QLatin1String("PENDING_2"))},
         {key("area"), area},
         {key("stage"), stage},
     };
@@ -272,21 +273,19 @@ std::optional<int> CustomerSubOrderDetailController::extensionDays(const QString
 
 QCoro::Task<> CustomerSubOrderDetailController::fetchDetail()
 {
-    const QString orderId = text(m_subOrder, key("order_id"));
+    const QString orderId = m_subOrder.orderId();
     const QString subId = id();
     if (orderId.isEmpty() || subId.isEmpty())
         co_return;
     try {
-        const QVariantMap reply = co_await guarded(BuyerOrdersApi::getOrderDetail(orderId));
-        if (!succeeded(reply))
+        const ApiResult<Order> order = co_await guarded(BuyerOrdersApi::order(orderId));
+        if (!order.ok())
             co_return;
-        for (const QVariant &entry : reply.value(key("data")).toMap().value(key("sub_orders")).toList()) {
-            const QVariantMap fresh = entry.toMap();
-            if (text(fresh, key("id")) == subId) {
-                setSubOrder(fresh);
-                co_await fetchTimeline();
-                co_return;
-            }
+        const SubOrder fresh = order.value().subOrder(subId);
+        if (!fresh.isEmpty()) {
+            m_subOrder = fresh;
+            Q_EMIT subOrderChanged();
+            co_await fetchTimeline();
         }
     } catch (const std::exception &error) {
         qDebug().noquote() << "Error fetching suborder detail: " << error.what();
@@ -323,26 +322,26 @@ void CustomerSubOrderDetailController::receiptAnswered(bool received)
 
 QCoro::Task<> CustomerSubOrderDetailController::sendReceipt()
 {
-    QVariantMap reply;
+    ApiResult<QString> reply = ApiResult<QString>::failure({});
     {
         BusyScope busy = holdBusy(&CustomerSubOrderDetailController::setLoading);
         try {
-            reply = co_await guarded(BuyerOrdersApi::confirmSubOrderReceipt(id()));
+            reply = co_await guarded(BuyerOrdersApi::confirmReceipt(id()));
         } catch (const std::exception &error) {
             qDebug().noquote() << "Failed to confirm receipt: " << error.what();
             notice(Look::Red, QStringLiteral("Error"), QStringLiteral("Failed to confirm receipt."));
             co_return;
         }
     }
-    if (!succeeded(reply)) {
-        notice(Look::Red, QStringLiteral("Error"), messageOr(reply, QStringLiteral("Failed to confirm receipt.")));
+    if (!reply.ok()) {
+        notice(Look::Red, QStringLiteral("Error"), reply.messageOr(QStringLiteral("Failed to confirm receipt.")));
         co_return;
     }
-    QVariantMap sub = m_subOrder;
+    QVariantMap sub = m_subOrder.record();
     sub.insert(key("status"), QStringLiteral("DELIVERED"));
     setSubOrder(sub);
     launch(fetchTimeline(), QStringLiteral("Error loading the timeline"));
-    notice(Look::Green, QStringLiteral("Success"), messageOr(reply, QStringLiteral("Receipt confirmed.")));
+    notice(Look::Green, QStringLiteral("Success"), said(reply, QStringLiteral("Receipt confirmed.")));
 }
 
 // ---- Extension -------------------------------------------------------------
@@ -375,29 +374,29 @@ void CustomerSubOrderDetailController::extensionCancelled()
 
 QCoro::Task<> CustomerSubOrderDetailController::sendExtension(int days)
 {
-    QVariantMap reply;
+    ApiResult<QString> reply = ApiResult<QString>::failure({});
     {
         BusyScope busy = holdBusy(&CustomerSubOrderDetailController::setLoading);
         try {
-            reply = co_await guarded(BuyerOrdersApi::requestDeliveryExtension(id(), days));
+            reply = co_await guarded(BuyerOrdersApi::extendDelivery(id(), days));
         } catch (const std::exception &error) {
             qDebug().noquote() << "Failed to request extension: " << error.what();
             notice(Look::Red, QStringLiteral("Error"), QStringLiteral("Failed to request extension."));
             co_return;
         }
     }
-    if (!succeeded(reply)) {
-        notice(Look::Red, QStringLiteral("Error"), messageOr(reply, QStringLiteral("Failed to request extension.")));
+    if (!reply.ok()) {
+        notice(Look::Red, QStringLiteral("Error"), reply.messageOr(QStringLiteral("Failed to request extension.")));
         co_return;
     }
-    QVariantMap sub = m_subOrder;
+    QVariantMap sub = m_subOrder.record();
     const int count = present(sub, "extension_count") ? sub.value(key("extension_count")).toInt() : 0;
     sub.insert(key("extension_status"), QStringLiteral("PENDING"));
     sub.insert(key("requested_extension_days"), days);
     sub.insert(key("extension_count"), count + 1);
     setSubOrder(sub);
     launch(fetchTimeline(), QStringLiteral("Error loading the timeline"));
-    notice(Look::Green, QStringLiteral("Success"), messageOr(reply, QStringLiteral("Extension requested.")));
+    notice(Look::Green, QStringLiteral("Success"), said(reply, QStringLiteral("Extension requested.")));
 }
 
 // ---- Review ----------------------------------------------------------------
@@ -427,20 +426,20 @@ QCoro::Task<> CustomerSubOrderDetailController::submitReview(QString listingId, 
     if (id().isEmpty())
         co_return;
     BusyScope busy = holdBusy(&CustomerSubOrderDetailController::setLoading);
-    QVariantMap reply;
+    ApiResult<QString> reply = ApiResult<QString>::failure({});
     try {
-        reply = co_await guarded(BuyerOrdersApi::submitListingReview(id(), listingId, rating, comment));
+        reply = co_await guarded(BuyerOrdersApi::review(id(), listingId, rating, comment));
     } catch (const std::exception &error) {
         qDebug().noquote() << "Failed to submit review: " << error.what();
         notice(Look::Red, QStringLiteral("Error"), QStringLiteral("An error occurred while submitting review."));
         co_return;
     }
-    if (!succeeded(reply)) {
-        notice(Look::Red, QStringLiteral("Error"), messageOr(reply, QStringLiteral("Failed to submit review.")));
+    if (!reply.ok()) {
+        notice(Look::Red, QStringLiteral("Error"), reply.messageOr(QStringLiteral("Failed to submit review.")));
         co_return;
     }
     notice(Look::Green, QStringLiteral("Success"), QStringLiteral("Review submitted successfully!"));
-    QVariantMap sub = m_subOrder;
+    QVariantMap sub = m_subOrder.record();
     QVariantList items = sub.value(key("items")).toList();
     for (QVariant &entry : items) {
         QVariantMap item = entry.toMap();
@@ -464,33 +463,34 @@ void CustomerSubOrderDetailController::payOrder()
 
 QCoro::Task<> CustomerSubOrderDetailController::payOrderFlow()
 {
-    const QString orderId = text(m_subOrder, key("order_id"));
+    const QString orderId = m_subOrder.orderId();
     if (orderId.isEmpty())
         co_return;
     BusyScope busy = holdBusy(&CustomerSubOrderDetailController::setLoading);
     try {
-        const QVariantMap reply = (co_await guarded(PaymentsApi::payExistingOrder(orderId))).toMap();
-        const QVariantMap data = reply.value(key("data")).toMap();
-        if (succeeded(reply) && present(data, "payment_link")) {
+        const ApiResult<OrderPayment> payment = co_await guarded(PaymentsApi::payOrder(orderId));
+        if (payment.ok() && !payment.value().paymentLink.isEmpty()) {
             const QVariant transaction = co_await guarded(Navigator::instance().pushForResult(
                 QString::fromLatin1(OrdersRoutes::paymentPage),
-                QVariantMap{{key("payment_link"), data.value(key("payment_link")).toString()},
+                QVariantMap{{key("payment_link"), payment.value().paymentLink},
                             {key("title"), QStringLiteral("Complete Order Payment")},
                             {key("callback_pattern"), QStringLiteral("/checkout/verify")}}));
             if (transaction.isValid() && !transaction.toString().isEmpty()) {
-                const QVariantMap verification = co_await guarded(BuyerOrdersApi::verifyCheckout(transaction.toString(), orderId));
+                const ApiResult<QString> verification =
+                    co_await guarded(BuyerOrdersApi::verifyPayment(transaction.toString(), orderId));
                 // A refused verification says why: the buyer paid and must
                 // not be left guessing.
-                if (!succeeded(verification))
+                if (!verification.ok())
                     notice(Look::Red, QStringLiteral("Payment Error"),
-                           messageOr(verification, QStringLiteral("Payment verification failed.")));
+                           verification.messageOr(QStringLiteral("Payment verification failed.")));
             }
             co_await fetchDetail();
-        } else if (succeeded(reply) && data.value(key("completed")).toBool()) {
+        } else if (payment.ok() && payment.value().completed) {
             notice(Look::Green, QStringLiteral("Success"), QStringLiteral("Order paid successfully via wallet"));
             co_await fetchDetail();
         } else {
-            notice(Look::Red, QStringLiteral("Payment Error"), messageOr(reply, QStringLiteral("Failed to initialize payment")));
+            notice(Look::Red, QStringLiteral("Payment Error"),
+                   payment.messageOr(QStringLiteral("Failed to initialize payment")));
         }
     } catch (const std::exception &error) {
         notice(Look::Red, QStringLiteral("Error"),
@@ -507,7 +507,7 @@ void CustomerSubOrderDetailController::chatWithBusiness()
 
 QCoro::Task<> CustomerSubOrderDetailController::chatFlow()
 {
-    const QString businessId = text(m_subOrder, key("business_id"));
+    const QString businessId = text(m_subOrder.record(), key("business_id"));
     if (businessId.isEmpty()) {
         notice(Look::Plain, QStringLiteral("Error"), QStringLiteral("Business information not available."));
         co_return;
@@ -515,11 +515,12 @@ QCoro::Task<> CustomerSubOrderDetailController::chatFlow()
     BusyScope busy = holdBusy(&CustomerSubOrderDetailController::setLoading);
     try {
         const QVariantMap reply = co_await guarded(ChatApi::initiateConversation(businessId));
-        if (succeeded(reply)) {
-            Navigator::instance().push(QString::fromLatin1(OrdersRoutes::chatDetail),
-                                       QVariantMap{{key("conversation_id"), ChatApi::conversationIdOf(reply)},
-                                                   {key("title"), text(m_subOrder, key("business_name"), key("Store"))},
-                                                   {key("is_business"), false}});
+        if (ApiReplies::read(reply).ok()) {
+            Navigator::instance().push(
+                QString::fromLatin1(OrdersRoutes::chatDetail),
+                QVariantMap{{key("conversation_id"), ChatApi::conversationIdOf(reply)},
+                            {key("title"), text(m_subOrder.record(), key("business_name"), key("Store"))},
+                            {key("is_business"), false}});
             co_return;
         }
     } catch (const std::exception &error) {
@@ -544,7 +545,7 @@ QCoro::Task<> CustomerSubOrderDetailController::openDisputeFlow(bool evidenceOnl
         co_return;
     QVariantMap args{{key("sub_order_id"), id()}, {key("default_currency"), m_defaultCurrency}};
     if (evidenceOnly)
-        args.insert(key("dispute_id"), m_subOrder.value(key("active_dispute")).toMap().value(key("id")));
+        args.insert(key("dispute_id"), m_subOrder.record().value(key("active_dispute")).toMap().value(key("id")));
     const QVariant result
         = co_await guarded(Navigator::instance().pushForResult(QString::fromLatin1(OrdersRoutes::disputeInitiation), args));
     if (result.typeId() != QMetaType::Bool || !result.toBool())
@@ -566,20 +567,20 @@ void CustomerSubOrderDetailController::escalateDispute()
 
 QCoro::Task<> CustomerSubOrderDetailController::escalateFlow()
 {
-    const QString disputeId = text(m_subOrder.value(key("active_dispute")).toMap(), key("id"));
+    const QString disputeId = text(m_subOrder.record().value(key("active_dispute")).toMap(), key("id"));
     if (disputeId.isEmpty())
         co_return;
     BusyScope busy = holdBusy(&CustomerSubOrderDetailController::setLoading);
-    QVariantMap reply;
+    ApiResult<QVariant> reply = ApiResult<QVariant>::failure({});
     try {
-        reply = co_await guarded(DisputesApi::escalateDispute(disputeId));
+        reply = ApiReplies::read(co_await guarded(DisputesApi::escalateDispute(disputeId)));
     } catch (const std::exception &error) {
         qDebug().noquote() << "Failed to escalate: " << error.what();
         notice(Look::Red, QStringLiteral("Error"), QStringLiteral("An error occurred during escalation."));
         co_return;
     }
-    if (!succeeded(reply)) {
-        notice(Look::Red, QStringLiteral("Error"), messageOr(reply, QStringLiteral("Failed to escalate.")));
+    if (!reply.ok()) {
+        notice(Look::Red, QStringLiteral("Error"), reply.messageOr(QStringLiteral("Failed to escalate.")));
         co_return;
     }
     notice(Look::Green, QStringLiteral("Success"), QStringLiteral("Dispute escalated to human support."));

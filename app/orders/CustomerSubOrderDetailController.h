@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api/SubOrder.h"
 #include "ui/Controller.h"
 
 #include <QDateTime>
@@ -42,7 +43,7 @@ public:
 
     void init() override;
 
-    QVariantMap subOrder() const { return m_subOrder; }
+    QVariantMap subOrder() const { return m_subOrder.record(); }
     QString defaultCurrency() const { return m_defaultCurrency; }
     bool isLoading() const { return m_isLoading; }
     QVariantList timeline() const { return m_timeline; }
@@ -57,7 +58,11 @@ public:
     // The screen's values: header, PIN, items, summary, countdown, action
     // area ("area": "dispute", "payment", "chatDispute" or "" and the
     // dispute stage), as maps for QML.
-    static QVariantMap describe(const QVariantMap &subOrder, const QString &defaultCurrency);
+    static QVariantMap describe(const SubOrder &subOrder, const QString &defaultCurrency);
+    static QVariantMap describe(const QVariantMap &subOrder, const QString &defaultCurrency)
+    {
+        return describe(SubOrder::from(subOrder), defaultCurrency);
+    }
     static QVariantMap disputeStage(const QVariantMap &dispute);
     // 1 to 60 whole days, blanks around allowed.
     static std::optional<int> extensionDays(const QString &entry);
@@ -99,7 +104,7 @@ private:
     void setSubOrder(const QVariantMap &subOrder);
     QString id() const;
 
-    QVariantMap m_subOrder;
+    SubOrder m_subOrder;
     QString m_defaultCurrency;
     bool m_isLoading = false;
     QVariantList m_timeline;

@@ -81,7 +81,7 @@ public:
     struct UnpaidOrder
     {
         QString orderId;
-        QVariantMap reply;
+        QVariantMap order; // as placed
         QByteArray fingerprint;
     };
     void keepUnpaidOrder(const UnpaidOrder &order);

@@ -36,15 +36,7 @@ bool present(const QVariantMap &map, const QString &name)
     return value.isValid() && !value.isNull();
 }
 
-bool succeeded(const QVariantMap &reply)
-{
-    return reply.value(key("status")).toString() == QLatin1String("success");
-}
-
-QVariantMap errorReply(const QString &message)
-{
-    return QVariantMap{{key("status"), key("error")}, {key("message"), message}};
-}
+ApiResult<QVariantMap> failed(const QString &text) { return ApiResult<QVariantMap>::failure(text); }
 
 // The text of the first present, non-empty value of the keys.
 QString firstText(const QVariantMap &map, std::initializer_list<const char *> keys)
@@ -175,27 +167,23 @@ QCoro::Task<> MarketplaceCheckoutController::calculateCart()
         co_return;
     }
     setCalculating(true);
-    QVariantMap reply;
-    bool sent = true;
+    ApiResult<QVariantMap> totals = failed({});
     try {
-        reply = co_await guarded(BuyerOrdersApi::calculateCheckoutFees(checkoutBody()));
+        totals = co_await guarded(BuyerOrdersApi::checkoutFees(checkoutBody()));
     } catch (const std::exception &error) {
         qDebug().noquote() << "Failed to calculate totals: " << error.what();
-        sent = false;
     }
     // A later calculation has started: its reply decides.
     if (mine != m_calculation)
         co_return;
     setCalculating(false);
-    if (sent && succeeded(reply) && reply.value(key("data")).typeId() == QMetaType::QVariantMap) {
-        setTotals(reply.value(key("data")).toMap());
+    if (totals.ok()) {
+        setTotals(totals.value());
         co_return;
     }
     setTotals({});
     notice(QStringLiteral("Calculation Error"),
-           sent ? messageOr(reply, QStringLiteral("Failed to calculate totals. Please try again."))
-                : QStringLiteral("Failed to calculate totals. Please try again."),
-           Red);
+           totals.messageOr(QStringLiteral("Failed to calculate totals. Please try again.")), Red);
 }
 
 void MarketplaceCheckoutController::startCalculation()
@@ -203,12 +191,12 @@ void MarketplaceCheckoutController::startCalculation()
     launch(calculateCart(), QStringLiteral("Failed to calculate totals"));
 }
 
-QCoro::Task<QVariantMap> MarketplaceCheckoutController::processCheckout()
+QCoro::Task<ApiResult<QVariantMap>> MarketplaceCheckoutController::processCheckout()
 {
     if (m_totals.isEmpty())
         co_await calculateCart();
     if (m_totals.isEmpty())
-        co_return errorReply(QStringLiteral("Calculation error. Please try again."));
+        co_return failed(QStringLiteral("Calculation error. Please try again."));
 
     BusyScope busy = holdBusy(&MarketplaceCheckoutController::setLoading);
     try {
@@ -216,67 +204,61 @@ QCoro::Task<QVariantMap> MarketplaceCheckoutController::processCheckout()
         if (hasPendingOrder())
             co_return co_await payPendingOrder();
 
-        const QVariantMap reply = co_await guarded(BuyerOrdersApi::checkout(checkoutBody()));
-        if (reply.value(key("code")).toString() == QLatin1String("EMAIL_NOT_VERIFIED")) {
+        const ApiResult<QVariantMap> placed = co_await guarded(BuyerOrdersApi::placeOrder(checkoutBody()));
+        if (BuyerOrdersApi::asksForVerifiedEmail(placed)) {
             showVerificationRequiredDialog(QStringLiteral("Email Verification Required"),
                                            QStringLiteral("You must verify your email address before placing an online order."));
-            co_return reply;
+            co_return placed;
         }
-        if (!succeeded(reply))
-            co_return reply;
-        const QVariantMap data = reply.value(key("data")).toMap();
-        if (!present(data, key("payment_link"))) {
+        if (!placed.ok())
+            co_return placed;
+        const QVariantMap &order = placed.value();
+        if (!present(order, key("payment_link"))) {
             clearCart();
-            co_return reply;
+            co_return placed;
         }
         // The order exists from here on: keep it, so that a payment that does
         // not go through is retried on this order rather than a new one.
-        QString orderId = firstText(data, {"order_id", "id"});
-        const QVariantList subOrders = data.value(key("sub_orders")).toList();
-        if (orderId.isEmpty() && !subOrders.isEmpty())
-            orderId = firstText(subOrders.first().toMap(), {"order_id"});
+        const QString orderId = BuyerOrdersApi::placedOrderId(order);
         if (!orderId.isEmpty())
-            keepPendingOrderWithCart(orderId, reply);
-        co_return co_await payOnHostedPage(data.value(key("payment_link")).toString(),
-                                           QStringLiteral("Checkout Payment"), reply, orderId);
+            keepPendingOrderWithCart(orderId, order);
+        co_return co_await payOnHostedPage(order.value(key("payment_link")).toString(),
+                                           QStringLiteral("Checkout Payment"), order, orderId);
     } catch (const std::exception &error) {
         qDebug().noquote() << "Checkout error: " << error.what();
-        co_return errorReply(QString::fromUtf8(error.what()));
+        co_return failed(QString::fromUtf8(error.what()));
     }
 }
 
-QCoro::Task<QVariantMap> MarketplaceCheckoutController::payPendingOrder()
+QCoro::Task<ApiResult<QVariantMap>> MarketplaceCheckoutController::payPendingOrder()
 {
-    const QVariantMap placed = m_pendingReply;
+    const QVariantMap placed = m_pendingOrder;
     const QString orderId = m_pendingOrderId;
-    const QVariantMap reply = (co_await guarded(PaymentsApi::payExistingOrder(orderId))).toMap();
-    const QVariantMap data = reply.value(key("data")).toMap();
-    if (succeeded(reply) && present(data, key("payment_link")))
-        co_return co_await payOnHostedPage(data.value(key("payment_link")).toString(),
-                                           QStringLiteral("Complete Order Payment"), placed, orderId);
-    if (succeeded(reply) && data.value(key("completed")).toBool()) {
+    const ApiResult<OrderPayment> payment = co_await guarded(PaymentsApi::payOrder(orderId));
+    if (payment.ok() && !payment.value().paymentLink.isEmpty())
+        co_return co_await payOnHostedPage(payment.value().paymentLink, QStringLiteral("Complete Order Payment"),
+                                           placed, orderId);
+    if (payment.ok() && payment.value().completed) {
         clearCart();
-        co_return co_await paidOrder(placed);
+        co_return ApiResult<QVariantMap>::success(co_await paidOrder(placed));
     }
     // A refusal may mean the order was paid meanwhile (its payment's return
     // never reached this window, or it was paid elsewhere): the order says.
-    if (!succeeded(reply)) {
-        if (auto settled = co_await settledKeptOrder(orderId, placed))
-            co_return std::move(*settled);
+    if (!payment.ok()) {
+        if (auto settled = co_await settledKeptOrder(orderId))
+            co_return ApiResult<QVariantMap>::success(std::move(*settled));
     }
-    co_return errorReply(messageOr(reply, QStringLiteral("Failed to initialize payment")));
+    co_return failed(payment.messageOr(QStringLiteral("Failed to initialize payment")));
 }
 
-QCoro::Task<std::optional<QVariantMap>> MarketplaceCheckoutController::settledKeptOrder(QString orderId,
-                                                                                       QVariantMap placedReply)
+QCoro::Task<std::optional<QVariantMap>> MarketplaceCheckoutController::settledKeptOrder(QString orderId)
 {
     QVariantMap order;
     try {
-        const QVariantMap reply = co_await guarded(BuyerOrdersApi::getOrderDetail(orderId));
-        const QVariant fresh = reply.value(key("data"));
-        if (!succeeded(reply) || fresh.typeId() != QMetaType::QVariantMap)
+        const ApiResult<Order> fresh = co_await guarded(BuyerOrdersApi::order(orderId));
+        if (!fresh.ok())
             co_return std::nullopt;
-        order = fresh.toMap();
+        order = fresh.value().record();
     } catch (const std::exception &error) {
         qDebug().noquote() << "Failed to read the kept order again: " << error.what();
         co_return std::nullopt;
@@ -304,12 +286,11 @@ QCoro::Task<std::optional<QVariantMap>> MarketplaceCheckoutController::settledKe
     clearCart();
     if (!present(order, key("order_id")))
         order.insert(key("order_id"), orderId);
-    placedReply.insert(key("data"), order);
-    co_return placedReply;
+    co_return order;
 }
 
-QCoro::Task<QVariantMap> MarketplaceCheckoutController::payOnHostedPage(QString link, QString title,
-                                                                       QVariantMap placedReply, QString orderId)
+QCoro::Task<ApiResult<QVariantMap>> MarketplaceCheckoutController::payOnHostedPage(QString link, QString title,
+                                                                                   QVariantMap placed, QString orderId)
 {
     const QVariant transaction = co_await guarded(Navigator::instance().pushForResult(
         QString::fromLatin1(OrdersRoutes::paymentPage),
@@ -317,36 +298,33 @@ QCoro::Task<QVariantMap> MarketplaceCheckoutController::payOnHostedPage(QString 
                     {key("title"), title},
                     {key("callback_pattern"), QStringLiteral("/checkout/verify")}}));
     if (!transaction.isValid() || transaction.toString().isEmpty())
-        co_return errorReply(QStringLiteral("Payment was cancelled or failed."));
-    const QVariantMap verification = co_await guarded(BuyerOrdersApi::verifyCheckout(transaction.toString(), orderId));
-    if (!succeeded(verification))
-        co_return verification;
+        co_return failed(QStringLiteral("Payment was cancelled or failed."));
+    const ApiResult<QString> verification =
+        co_await guarded(BuyerOrdersApi::verifyPayment(transaction.toString(), orderId));
+    if (!verification.ok())
+        co_return ApiResult<QVariantMap>::sameAs(verification);
     clearCart();
-    co_return co_await paidOrder(placedReply);
+    co_return ApiResult<QVariantMap>::success(co_await paidOrder(placed));
 }
 
-QCoro::Task<QVariantMap> MarketplaceCheckoutController::paidOrder(QVariantMap placedReply)
+QCoro::Task<QVariantMap> MarketplaceCheckoutController::paidOrder(QVariantMap placed)
 {
-    // The placed reply was written before the payment: its sub-orders still
-    // say "PENDING". The order is read again so that the dialog shows what
-    // the payment made of it.
-    QVariantMap data = placedReply.value(key("data")).toMap();
-    QString orderId = firstText(data, {"order_id", "id"});
+    // The order as placed was written before the payment: its sub-orders
+    // still say "PENDING". The order is read again so that the dialog shows
+    // what the payment made of it.
+    QVariantMap data = placed;
+    const QString orderId = BuyerOrdersApi::placedOrderId(data);
     const QVariantList placedSubs = data.value(key("sub_orders")).toList();
-    if (orderId.isEmpty() && !placedSubs.isEmpty())
-        orderId = firstText(placedSubs.first().toMap(), {"order_id"});
     if (!orderId.isEmpty()) {
         try {
-            const QVariantMap reply = co_await guarded(BuyerOrdersApi::getOrderDetail(orderId));
-            const QVariant fresh = reply.value(key("data"));
-            if (succeeded(reply) && fresh.typeId() == QMetaType::QVariantMap) {
-                QVariantMap order = fresh.toMap();
+            const ApiResult<Order> fresh = co_await guarded(BuyerOrdersApi::order(orderId));
+            if (fresh.ok()) {
+                QVariantMap order = fresh.value().record();
                 if (!present(order, key("order_id")))
                     order.insert(key("order_id"), orderId);
-                placedReply.insert(key("data"), order);
-                co_return placedReply;
+                co_return order;
             }
-            qDebug().noquote() << "Failed to reload the paid order: " << messageOr(reply, QStringLiteral("no order"));
+            qDebug().noquote() << "Failed to reload the paid order: " << fresh.messageOr(QStringLiteral("no order"));
         } catch (const std::exception &error) {
             qDebug().noquote() << "Failed to reload the paid order: " << error.what();
         }
@@ -362,8 +340,7 @@ QCoro::Task<QVariantMap> MarketplaceCheckoutController::paidOrder(QVariantMap pl
     }
     if (!subs.isEmpty())
         data.insert(key("sub_orders"), subs);
-    placedReply.insert(key("data"), data);
-    co_return placedReply;
+    co_return data;
 }
 
 QVariantMap MarketplaceCheckoutController::successSummary(const QVariantMap &data, const QString &checkoutCurrency)
@@ -552,16 +529,18 @@ void MarketplaceCheckoutController::placeOrder()
 {
     if (m_isLoading || m_isCalculating)
         return;
-    runOnce(QStringLiteral("placeOrder"), [&] { return [](MarketplaceCheckoutController *self) -> QCoro::Task<> {
-            const QVariantMap result = co_await self->guarded(self->processCheckout());
-            if (succeeded(result)) {
-                self->m_success = successSummary(result.value(key("data")).toMap(), self->m_checkoutCurrency);
+    runOnce(QStringLiteral("placeOrder"), [&] {
+        return [](MarketplaceCheckoutController *self) -> QCoro::Task<> {
+            const ApiResult<QVariantMap> result = co_await self->guarded(self->processCheckout());
+            if (result.ok()) {
+                self->m_success = successSummary(result.value(), self->m_checkoutCurrency);
                 self->m_successOpen = true;
                 Q_EMIT self->successChanged();
                 co_return;
             }
-            ToastHelper::showError(messageOr(result, QStringLiteral("Checkout failed")));
-        }(this); });
+            ToastHelper::showError(result.messageOr(QStringLiteral("Checkout failed")));
+        }(this);
+    });
 }
 
 void MarketplaceCheckoutController::viewOrderDetails()
@@ -615,14 +594,14 @@ void MarketplaceCheckoutController::forgetPendingOrder()
     if (m_pendingOrderId.isEmpty())
         return;
     m_pendingOrderId.clear();
-    m_pendingReply.clear();
+    m_pendingOrder.clear();
     Q_EMIT pendingOrderChanged();
 }
 
-void MarketplaceCheckoutController::keepPendingOrder(const QString &orderId, const QVariantMap &reply)
+void MarketplaceCheckoutController::keepPendingOrder(const QString &orderId, const QVariantMap &placed)
 {
     m_pendingOrderId = orderId;
-    m_pendingReply = reply;
+    m_pendingOrder = placed;
     Q_EMIT pendingOrderChanged();
 }
 
@@ -631,13 +610,13 @@ QByteArray MarketplaceCheckoutController::fingerprint() const
     return QJsonDocument::fromVariant(checkoutBody()).toJson(QJsonDocument::Compact);
 }
 
-void MarketplaceCheckoutController::keepPendingOrderWithCart(const QString &orderId, const QVariantMap &reply)
+void MarketplaceCheckoutController::keepPendingOrderWithCart(const QString &orderId, const QVariantMap &placed)
 {
-    keepPendingOrder(orderId, reply);
+    keepPendingOrder(orderId, placed);
     // Kept with the cart too: a checkout opened again for the same content
     // pays this order rather than placing a second one.
     if (m_cart)
-        m_cart->keepUnpaidOrder({orderId, reply, fingerprint()});
+        m_cart->keepUnpaidOrder({orderId, placed, fingerprint()});
 }
 
 void MarketplaceCheckoutController::adoptUnpaidOrder()
@@ -645,7 +624,7 @@ void MarketplaceCheckoutController::adoptUnpaidOrder()
     if (hasPendingOrder() || !m_cart)
         return;
     if (const auto kept = m_cart->unpaidOrder(fingerprint()))
-        keepPendingOrder(kept->orderId, kept->reply);
+        keepPendingOrder(kept->orderId, kept->order);
 }
 
 void MarketplaceCheckoutController::clearCart()

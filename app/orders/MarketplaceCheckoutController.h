@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api/ApiResult.h"
 #include "core/Money.h"
 #include "ui/Controller.h"
 
@@ -88,7 +89,9 @@ public:
 
     QCoro::Task<> fetchSupportedCurrencies();
     QCoro::Task<> calculateCart();
-    QCoro::Task<QVariantMap> processCheckout();
+    // Places the order (or pays the kept one); the order as it stands after
+    // its payment, for the success dialog.
+    QCoro::Task<ApiResult<QVariantMap>> processCheckout();
 
     // What the success dialog shows for a checkout reply's "data":
     // "totalText", "orderId" (empty when none) and "subOrders" ("name",
@@ -121,24 +124,25 @@ Q_SIGNALS:
     void successChanged();
 
 private:
-    QCoro::Task<QVariantMap> payOnHostedPage(QString link, QString title, QVariantMap placedReply, QString orderId);
-    QCoro::Task<QVariantMap> payPendingOrder();
-    QCoro::Task<QVariantMap> paidOrder(QVariantMap placedReply);
+    QCoro::Task<ApiResult<QVariantMap>> payOnHostedPage(QString link, QString title, QVariantMap placed,
+                                                        QString orderId);
+    QCoro::Task<ApiResult<QVariantMap>> payPendingOrder();
+    QCoro::Task<QVariantMap> paidOrder(QVariantMap placed);
     // After a refused payment of the kept order: the order as read again when
     // it was paid meanwhile (the paid cart cleared); nothing when it still
     // waits for a payment, or could not be read. An order closed unpaid is
     // forgotten, so that the next press places a new one.
-    QCoro::Task<std::optional<QVariantMap>> settledKeptOrder(QString orderId, QVariantMap placedReply);
+    QCoro::Task<std::optional<QVariantMap>> settledKeptOrder(QString orderId);
     void startCalculation();
     void setLoading(bool on);
     void setCalculating(bool on);
     void setTotals(const QVariantMap &totals);
     void forgetPendingOrder();
-    void keepPendingOrder(const QString &orderId, const QVariantMap &reply);
+    void keepPendingOrder(const QString &orderId, const QVariantMap &placed);
     // Takes up the cart's unpaid order when it was placed for what the
     // checkout would send now.
     void adoptUnpaidOrder();
-    void keepPendingOrderWithCart(const QString &orderId, const QVariantMap &reply);
+    void keepPendingOrderWithCart(const QString &orderId, const QVariantMap &placed);
     QByteArray fingerprint() const;
     void clearCart();
     static void notice(const QString &title, const QString &message, int kind);
@@ -156,7 +160,8 @@ private:
     // Only the newest calculation may set the totals and clear the flag.
     quint64 m_calculation = 0;
     QString m_pendingOrderId;
-    QVariantMap m_pendingReply;
+    // The kept order as it was placed.
+    QVariantMap m_pendingOrder;
     bool m_successOpen = false;
     QVariantMap m_success;
 };

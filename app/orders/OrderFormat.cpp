@@ -5,8 +5,6 @@
 
 #include <QLocale>
 
-#include <cmath>
-
 namespace OrderFormat {
 
 QString text(const QVariantMap &map, const QString &key, const QString &fallback)
@@ -15,18 +13,6 @@ QString text(const QVariantMap &map, const QString &key, const QString &fallback
     if (!value.isValid() || value.isNull())
         return fallback;
     return value.toString();
-}
-
-double minor(const QVariantMap &map, const QString &key)
-{
-    bool ok = false;
-    const double value = map.value(key).toDouble(&ok);
-    return ok ? value : 0;
-}
-
-QString money(const QString &currency, double minorUnits)
-{
-    return Money::fromStoredMinor(minorUnits, currency).grouped();
 }
 
 std::optional<QDateTime> time(const QVariant &value)
@@ -44,22 +30,14 @@ QString localTime(const QVariant &value, const QString &pattern, const QString &
     return QLocale(QLocale::English, QLocale::UnitedStates).toString(parsed->toLocalTime(), pattern);
 }
 
-qint64 minorUnits(const QVariantMap &map, const QString &key)
-{
-    bool ok = false;
-    const double value = map.value(key).toDouble(&ok);
-    // Wire amounts are whole minor units; anything beyond what a double holds
-    // exactly is not an amount.
-    if (!ok || !std::isfinite(value) || std::fabs(value) > 9e15)
-        return 0;
-    return qRound64(value);
-}
+qint64 minorUnits(const QVariantMap &map, const QString &key) { return SubOrder::amount(map.value(key)).minor(); }
 
-QList<Component> components(const QVariantMap &record)
+QList<Component> components(const SubOrder &sub)
 {
+    const QVariantMap &record = sub.record();
     QList<Component> out;
-    out.append({QStringLiteral("subtotal"), QStringLiteral("Subtotal"), minorUnits(record, QStringLiteral("subtotal"))});
-    const qint64 discount = minorUnits(record, QStringLiteral("discount"));
+    out.append({QStringLiteral("subtotal"), QStringLiteral("Subtotal"), sub.subtotal().minor()});
+    const qint64 discount = sub.discount().minor();
     if (discount > 0) {
         QString code = text(record, QStringLiteral("applied_voucher")).trimmed();
         if (code.isEmpty())
@@ -67,27 +45,34 @@ QList<Component> components(const QVariantMap &record)
         out.append({QStringLiteral("discount"),
                     code.isEmpty() ? QStringLiteral("Voucher") : QStringLiteral("Voucher (%1)").arg(code), -discount});
     }
-    const std::pair<const char *, const char *> fees[] = {{"business_vat", "Business VAT"},
-                                                          {"service_fee", "Service Fee"},
-                                                          {"payment_gateway_fee", "Payment Gateway Fee"},
-                                                          {"service_vat", "Service VAT"}};
-    for (const auto &[name, label] : fees) {
-        const qint64 amount = minorUnits(record, QString::fromLatin1(name));
-        if (amount > 0)
-            out.append({QString::fromLatin1(name), QString::fromLatin1(label), amount});
+    struct Fee
+    {
+        const char *key;
+        const char *label;
+        Money amount;
+    };
+    const Fee fees[] = {{"business_vat", "Business VAT", sub.businessVat()},
+                        {"service_fee", "Service Fee", sub.serviceFee()},
+                        {"payment_gateway_fee", "Payment Gateway Fee", sub.gatewayFee()},
+                        {"service_vat", "Service VAT", sub.serviceVat()}};
+    for (const Fee &fee : fees) {
+        if (fee.amount.isPositive())
+            out.append({QString::fromLatin1(fee.key), QString::fromLatin1(fee.label), fee.amount.minor()});
     }
     return out;
 }
 
+QList<Component> components(const QVariantMap &record) { return components(SubOrder::from(record)); }
+
 QVariantMap componentRow(const Component &component, const QString &currency, const QString &label)
 {
-    const QString amount = money(currency, double(component.minor < 0 ? -component.minor : component.minor));
+    const QString amount = Money(component.minor < 0 ? -component.minor : component.minor, currency).grouped();
     return QVariantMap{{QStringLiteral("label"), label},
                        {QStringLiteral("amountText"), component.minor < 0 ? QStringLiteral("-") + amount : amount},
                        {QStringLiteral("minor"), component.minor}};
 }
 
-QVariantList feeRows(const QVariantMap &subOrder, const QString &currency)
+QVariantList feeRows(const SubOrder &subOrder, const QString &currency)
 {
     QVariantList rows;
     for (const Component &component : components(subOrder)) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api/SubOrder.h"
 #include "core/Money.h"
 
 #include <QDateTime>
@@ -17,16 +18,13 @@ namespace OrderFormat {
 
 // The value's text, or the fallback when the key is absent or null.
 QString text(const QVariantMap &map, const QString &key, const QString &fallback = {});
-// Minor units as a number, 0 when absent or not a number.
-double minor(const QVariantMap &map, const QString &key);
-// Minor units shown in the currency, grouped (Money::grouped).
-QString money(const QString &currency, double minorUnits);
 // A server time; nothing when absent or unreadable.
 std::optional<QDateTime> time(const QVariant &value);
 // Local time in the pattern (Qt's pattern letters), or the fallback.
 QString localTime(const QVariant &value, const QString &pattern, const QString &fallback);
 
-// Minor units as a whole number, 0 when absent or not a number.
+// An amount of the record in minor units, read as the order records are
+// (SubOrder::amount): 0 when absent or not a number.
 qint64 minorUnits(const QVariantMap &map, const QString &key);
 
 // One amount that makes up a sub-order's (or a store breakdown's) total.
@@ -42,6 +40,8 @@ struct Component
 // "applied_voucher" or "voucher_code"), business VAT, service fee, gateway fee
 // and service VAT. Each is there when its amount is above 0; the subtotal
 // always is. Rows that leave one of them out never add up to the total.
+QList<Component> components(const SubOrder &record);
+// The same for a record the checkout's calculation sends per store.
 QList<Component> components(const QVariantMap &record);
 
 // The row of a component ("label", "amountText", "minor"); a discount shows
@@ -52,6 +52,6 @@ QVariantMap componentRow(const Component &component, const QString &currency, co
 // sub-order pages: "Items Subtotal:", "Voucher (CODE):", "Business VAT:",
 // "Service Fee:", "Payment Gateway Fee:", "Service VAT:", each left out when
 // 0, negative or absent.
-QVariantList feeRows(const QVariantMap &subOrder, const QString &currency);
+QVariantList feeRows(const SubOrder &subOrder, const QString &currency);
 
 } // namespace OrderFormat

@@ -129,6 +129,36 @@ QCoro::Task<Verdict> businessSubOrders()
     co_return itemsOf(co_await ApiReplies::settle(BusinessOrdersApi::getOrders(QString())));
 }
 
+// The typed calls of the order screens raise when not sent, as the screens
+// expect; any other failure is a result.
+template<class T>
+QCoro::Task<Verdict> typed(QCoro::Task<ApiResult<T>> call)
+{
+    try {
+        co_return verdictOf(co_await std::move(call));
+    } catch (const std::exception &e) {
+        co_return Verdict{false, textOf(e)};
+    }
+}
+
+QCoro::Task<Verdict> buyerOrderPage() { return typed(BuyerOrdersApi::subOrders(1, QStringLiteral("ALL"))); }
+QCoro::Task<Verdict> buyerOrder() { return typed(BuyerOrdersApi::order(QStringLiteral("o-1"))); }
+QCoro::Task<Verdict> businessOrderPage() { return typed(BusinessOrdersApi::orders(QString())); }
+QCoro::Task<Verdict> businessSubOrder() { return typed(BusinessOrdersApi::subOrder(QStringLiteral("so-1"))); }
+
+// Paying an order goes on only with a page to open or a payment made.
+QCoro::Task<Verdict> payOrder()
+{
+    try {
+        const ApiResult<OrderPayment> paid = co_await PaymentsApi::payOrder(QStringLiteral("o-1"));
+        if (paid.ok() && paid.value().paymentLink.isEmpty() && !paid.value().completed)
+            co_return Verdict{false, QStringLiteral("Failed to initialize payment")};
+        co_return verdictOf(paid);
+    } catch (const std::exception &e) {
+        co_return Verdict{false, textOf(e)};
+    }
+}
+
 QCoro::Task<Verdict> escalateDispute()
 {
     co_return verdictOf(co_await ApiReplies::settle(DisputesApi::escalateDispute(QStringLiteral("d-1"))),
@@ -213,6 +243,30 @@ QHash<QString, Family> families()
           QJsonObject{{"status", "success"}, {"data", QJsonObject{{"items", QJsonArray{QJsonObject{{"id", "so-1"}}}}}}},
           QJsonObject{{"status", "success"}, {"data", QJsonObject{{"items", QJsonArray{"so-1"}}}}},
           QJsonObject{{"status", "success"}, {"data", QJsonObject{}}}, true}},
+        {"buyer order pages",
+         {"/marketplace/my-sub-orders", buyerOrderPage,
+          QJsonObject{{"status", "success"}, {"data", QJsonObject{{"items", QJsonArray{QJsonObject{{"id", "so-1"}}}}}}},
+          QJsonObject{{"status", "success"}, {"data", QJsonObject{{"items", "so-1"}}}},
+          QJsonObject{{"status", "success"}}, true}},
+        {"buyer order",
+         {"/marketplace/my-orders/o-1", buyerOrder,
+          QJsonObject{{"status", "success"}, {"data", QJsonObject{{"id", "o-1"}, {"total_amount", "1200"}}}},
+          QJsonObject{{"status", "success"}, {"data", QJsonArray{"o-1"}}}, QJsonObject{{"status", "success"}}, true}},
+        {"business order pages",
+         {"/business-orders", businessOrderPage,
+          QJsonObject{{"status", "success"}, {"data", QJsonObject{{"items", QJsonArray{QJsonObject{{"id", "so-1"}}}}}}},
+          QJsonObject{{"status", "success"}, {"data", QJsonObject{{"items", "so-1"}}}},
+          QJsonObject{{"status", "success"}}, true}},
+        {"business sub-order",
+         {"/business-orders/so-1", businessSubOrder,
+          QJsonObject{{"status", "success"}, {"data", QJsonObject{{"id", "so-1"}}}},
+          QJsonObject{{"status", "success"}, {"message", 42}, {"data", QJsonObject{{"id", "so-1"}}}},
+          QJsonObject{{"message", "Found"}}, true}},
+        {"order payment",
+         {"/payments/orders/o-1/pay", payOrder,
+          QJsonObject{{"status", "success"}, {"data", QJsonObject{{"payment_link", "https://pay.example/1"}}}},
+          QJsonObject{{"status", "success"}, {"data", "https://pay.example/1"}},
+          QJsonObject{{"status", "success"}, {"data", QJsonObject{}}}, true}},
         {"disputes",
          {"/disputes/d-1/escalate", escalateDispute, QJsonObject{{"status", "success"}},
           QJsonObject{{"status", true}, {"message", 42}}, QJsonObject{{"message", "Escalated"}}, true}},
@@ -278,7 +332,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("reply");
         for (const QString &family :
              {"sign-in", "identity check", "chat", "marketplace", "marketplace listing", "marketplace storefront",
-              "buyer orders", "business orders", "disputes", "quotes", "payments", "ad campaigns", "geography",
+              "buyer orders", "business orders", "buyer order pages", "buyer order", "business order pages",
+              "business sub-order", "order payment", "disputes", "quotes", "payments", "ad campaigns", "geography",
               "version document"}) {
             for (const char *reply : {"well-formed", "HTML with 200", "array for an object", "wrong value types",
                                       "missing keys", "500 with an empty body", "reset mid-body"})
