@@ -14,6 +14,9 @@
 
 Q_DECLARE_METATYPE(FakeReply)
 
+// Lines of a sale: unit price (minor units) and quantity.
+using SaleLines = QList<QPair<qint64, qint64>>;
+
 static const QString kTooLarge = QStringLiteral(
         "Amount Too Large / A line or a sale cannot come to more than ₦10,000,000,000,000.00.");
 
@@ -33,12 +36,12 @@ private slots:
     // voucher, each rounded once. Lines are "price x quantity" in minor units.
     void cartFigures_data()
     {
-        QTest::addColumn<QList<QPair<qint64, qint64>>>("lines");
+        QTest::addColumn<SaleLines>("lines");
         QTest::addColumn<double>("vat");
         QTest::addColumn<qint64>("balance"); // -1: no voucher
         QTest::addColumn<double>("limit");
         QTest::addColumn<QList<qint64>>("expected"); // subtotal, vat, discount, total
-        using Lines = QList<QPair<qint64, qint64>>;
+        using Lines = SaleLines;
         using Figures = QList<qint64>;
         QTest::newRow("no lines") << Lines{} << 7.5 << qint64(-1) << 100.0 << Figures{0, 0, 0, 0};
         QTest::newRow("no lines, a voucher takes nothing")
@@ -68,7 +71,7 @@ private slots:
     }
     void cartFigures()
     {
-        QFETCH(QList<QPair<qint64, qint64>>, lines);
+        QFETCH(SaleLines, lines);
         QFETCH(double, vat);
         QFETCH(qint64, balance);
         QFETCH(double, limit);
