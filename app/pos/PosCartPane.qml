@@ -73,7 +73,7 @@ SectionCard {
             }
             RowLayout {
                 Layout.fillWidth: true
-                visible: pane.pos.voucherDiscount > 0
+                visible: pane.pos.hasVoucherDiscount
                 Label { Layout.fillWidth: true; text: "Voucher Discount:"; color: AppColor.label }
                 Label { text: pane.pos.discountText; color: AppColor.danger }
             }

@@ -12,11 +12,9 @@
 #include "net/SessionManager.h"
 #include "pos/DesktopScannerController.h"
 #include "pos/PosBarcodeIndex.h"
+#include "pos/PosCheckoutService.h"
 #include "pos/ReceiptPrinterService.h"
-#include "pos/RegisteredUsers.h"
 #include "storage/AppDatabase.h"
-#include "sync/CustomerService.h"
-#include "sync/LocalRepository.h"
 #include "sync/SyncEngineService.h"
 #include "ui/BusinessContext.h"
 #include "ui/Navigator.h"
@@ -86,30 +84,6 @@ QString text(const std::optional<QString> &value)
     return value.value_or(QString());
 }
 
-QVariantMap customerRecord(const LocalBusinessCustomer &customer)
-{
-    QString contact = text(customer.phone);
-    if (contact.isEmpty())
-        contact = text(customer.email);
-    if (contact.isEmpty())
-        contact = QStringLiteral("No contact info");
-    return {{QStringLiteral("id"), customer.id},
-            {QStringLiteral("name"), customer.name},
-            {QStringLiteral("phone"), text(customer.phone)},
-            {QStringLiteral("email"), text(customer.email)},
-            {QStringLiteral("contact"), contact}};
-}
-
-// The user search answers either key set: "name" or "first_name" and
-// "last_name"; "phone" or "phone_number".
-QVariantMap userRecord(const QVariantMap &user)
-{
-    QVariantMap record = registeredUserRecord(user);
-    if (record.value(QStringLiteral("name")).toString().isEmpty())
-        record.insert(QStringLiteral("name"), QStringLiteral("Unknown User"));
-    return record;
-}
-
 QCoro::Task<> pushQueue(SyncEngineService *engine)
 {
     co_await engine->processSyncQueue();
@@ -120,29 +94,34 @@ QCoro::Task<> pushQueue(SyncEngineService *engine)
 PosScannerController::PosScannerController(QObject *parent)
     : Controller(parent)
     , m_cartModel(new KeyedListModel(QStringLiteral("listing_id"),
-                                     {QStringLiteral("listing_id"), QStringLiteral("name"),
-                                      QStringLiteral("item_type"), QStringLiteral("quantity"),
-                                      QStringLiteral("unit_price"), QStringLiteral("unit_price_text"),
-                                      QStringLiteral("line_total_text"), QStringLiteral("below_cost_text"),
-                                      QStringLiteral("picture"), QStringLiteral("picture_remote")},
+                                     {QStringLiteral("listing_id"), QStringLiteral("name"), QStringLiteral("item_type"),
+                                      QStringLiteral("quantity"), QStringLiteral("unit_price"),
+                                      QStringLiteral("unit_price_text"), QStringLiteral("line_total_text"),
+                                      QStringLiteral("below_cost_text"), QStringLiteral("picture"),
+                                      QStringLiteral("picture_remote")},
                                      this))
     , m_searchModel(new PosRowList(QStringLiteral("id"),
-                                       {QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("subtitle")},
-                                       this))
-    , m_customerModel(new PosRowList(QStringLiteral("id"),
-                                         {QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("contact")},
-                                         this))
-    , m_usersModel(new PosRowList(QStringLiteral("id"),
-                                  {QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("phone"),
-                                   QStringLiteral("email"), QStringLiteral("linking")},
-                                      this))
+                                   {QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("subtitle")}, this))
+    , m_customers(new PosCustomerChoice(this))
     , m_scanner(new DesktopScannerController(this))
     , m_uuid([] { return QUuid::createUuid(); })
 {
     connect(m_scanner, &DesktopScannerController::scanned, this, &PosScannerController::addScanResult);
     connect(m_searchModel, &PosRowList::acted, this, &PosScannerController::addSearchResult);
-    connect(m_customerModel, &PosRowList::acted, this, &PosScannerController::selectCustomerById);
-    connect(m_usersModel, &PosRowList::acted, this, &PosScannerController::linkRegisteredUser);
+    // The customer's part speaks through the counter's own signals, which
+    // the screen binds to.
+    connect(m_customers, &PosCustomerChoice::selectedChanged, this, [this] {
+        Q_EMIT selectedCustomerChanged();
+        repriceVoucher();
+    });
+    connect(m_customers, &PosCustomerChoice::queryChanged, this, &PosScannerController::customerQueryChanged);
+    connect(m_customers, &PosCustomerChoice::isSearchingChanged, this,
+            &PosScannerController::isSearchingCustomersChanged);
+    connect(m_customers, &PosCustomerChoice::isSearchingUsersChanged, this,
+            &PosScannerController::isSearchingUsersChanged);
+    connect(m_customers, &PosCustomerChoice::isLinkingUserChanged, this, &PosScannerController::isLinkingUserChanged);
+    connect(m_customers, &PosCustomerChoice::linkFinished, this, &PosScannerController::linkFinished);
+    connect(m_customers, &PosCustomerChoice::flowFinished, this, &PosScannerController::flowFinished);
 }
 
 PosScannerController::~PosScannerController() = default;
@@ -235,16 +214,22 @@ QCoro::Task<> PosScannerController::loadStoredSettings()
         const QString currency =
                 known && row->defaultCurrency && !row->defaultCurrency->isEmpty() ? *row->defaultCurrency
                                                                                  : QStringLiteral("NGN");
-        const bool otherCurrency = currency != m_storedCurrency;
-        m_storedCurrency = currency;
-        m_storedVoucherLimit = known ? QString::number(*row->voucherMaxUsagePercentage) : QStringLiteral("0");
-        m_vouchersEnabled = known && *row->enableVouchers;
-        assignAndNotify(this, m_settingsKnown, known, &PosScannerController::settingsKnownChanged);
-        assignAndNotify(this, m_vatRate, known ? row->vatPercentage.value_or(0.0) : 0.0,
-                        &PosScannerController::vatRateChanged);
+        const bool otherCurrency = currency != m_cart.currency();
+        m_cart.setCurrency(currency);
+        m_voucherRules.limitText = known ? QString::number(*row->voucherMaxUsagePercentage) : QStringLiteral("0");
+        m_voucherRules.enabled = known && *row->enableVouchers;
+        const bool knownChanged = m_voucherRules.known != known;
+        m_voucherRules.known = known;
+        if (knownChanged)
+            Q_EMIT settingsKnownChanged();
+        const double vatRate = known ? row->vatPercentage.value_or(0.0) : 0.0;
+        const bool vatChanged = m_cart.vatRate() != vatRate;
+        m_cart.setVatRate(vatRate);
+        if (vatChanged)
+            Q_EMIT vatRateChanged();
         if (otherCurrency)
             Q_EMIT currencyChanged();
-        Q_EMIT figuresChanged();
+        repriceVoucher();
         refreshCart();
     } catch (const std::exception &e) {
         qDebug().noquote() << QStringLiteral("Load settings error: ") + QString::fromUtf8(e.what());
@@ -273,78 +258,26 @@ void PosScannerController::notify(int kind, const QString &title, const QString 
 
 // ---- settings and figures ----
 
-QString PosScannerController::currency() const
-{
-    return m_storedCurrency;
-}
+QString PosScannerController::currency() const { return m_cart.currency(); }
 
 QString PosScannerController::currencySymbol() const { return Money(0, currency()).symbol(); }
 
-QString PosScannerController::money(qint64 minor) const { return Money(minor, currency()).counter(); }
-
-QString PosScannerController::voucherLimitText() const
-{
-    return m_storedVoucherLimit;
-}
+QString PosScannerController::money(qint64 minor) const { return m_cart.money(minor).counter(); }
 
 QString PosScannerController::settingsMessage() const
 {
-    return m_settingsKnown ? QString() : QStringLiteral("Connect once to load this business's settings");
+    return m_voucherRules.known ? QString() : QStringLiteral("Connect once to load this business's settings");
 }
 
-qint64 PosScannerController::discountFor(qint64 subtotalWithVat) const
+void PosScannerController::repriceVoucher()
 {
-    if (m_appliedVoucherCode.isEmpty() || !m_customer || !m_vouchersEnabled)
-        return 0;
-    const qint64 balance = m_customer->voucherBalance;
-    if (balance <= 0 || subtotalWithVat <= 0)
-        return 0;
-    bool parsed = false;
-    double limit = voucherLimitText().trimmed().toDouble(&parsed);
-    if (!parsed || !std::isfinite(limit))
-        limit = 100;
-    limit = std::clamp(limit, 0.0, 100.0);
-    const qint64 cap = Money(subtotalWithVat).percent(limit).minor();
-    return std::max<qint64>(0, std::min(balance, cap));
+    m_cart.setVoucher(PosVoucherCheck::voucherFor(m_appliedVoucherCode, m_voucherRules, m_customers->selected()));
+    Q_EMIT figuresChanged();
 }
 
-PosFigures PosScannerController::figures() const
+void PosScannerController::refuseTooLarge() const
 {
-    PosFigures result;
-    // Each step is checked: a sale past what an amount can hold is marked as
-    // such rather than wrapping round to a negative or a clamped 0.
-    std::optional<qint64> subtotal = 0;
-    for (const PosCartItem &line : m_cart) {
-        const auto lineTotal = MinorUnits::times(line.unitPrice, line.quantity);
-        subtotal = subtotal && lineTotal ? MinorUnits::plus(*subtotal, *lineTotal) : std::nullopt;
-    }
-    const auto vatMoney = subtotal ? Money(*subtotal).checkedPercent(m_vatRate) : std::nullopt;
-    const auto vat = vatMoney ? std::optional<qint64>(vatMoney->minor()) : std::nullopt;
-    const auto gross = vat ? MinorUnits::plus(*subtotal, *vat) : std::nullopt;
-    if (!gross) {
-        result.tooLarge = true;
-        return result;
-    }
-    result.subtotal = *subtotal;
-    result.vat = *vat;
-    result.discount = discountFor(*gross);
-    result.total = std::max<qint64>(0, *gross - result.discount);
-    return result;
-}
-
-bool PosScannerController::fitsInASale(const QString &listingId, qint64 quantity, qint64 unitPrice) const
-{
-    std::optional<qint64> subtotal = MinorUnits::times(unitPrice, quantity);
-    for (const PosCartItem &line : m_cart) {
-        if (line.listing.id == listingId || !subtotal)
-            continue;
-        const auto lineTotal = MinorUnits::times(line.unitPrice, line.quantity);
-        subtotal = lineTotal ? MinorUnits::plus(*subtotal, *lineTotal) : std::nullopt;
-    }
-    if (subtotal)
-        return true;
     notify(ErrorNotice, QStringLiteral("Amount Too Large"), tooLargeMessage(), 4);
-    return false;
 }
 
 QString PosScannerController::tooLargeMessage() const
@@ -353,12 +286,10 @@ QString PosScannerController::tooLargeMessage() const
         + Money(MinorUnits::kDefaultBound, currency()).grouped() + u'.';
 }
 
-QString PosScannerController::figureText(qint64 minor) const
+QString PosScannerController::figureText(const Money &amount) const
 {
-    return figures().tooLarge ? QStringLiteral("Too large") : money(minor);
+    return figures().tooLarge ? QStringLiteral("Too large") : amount.counter();
 }
-
-double PosScannerController::voucherDiscount() const { return Money(figures().discount).major(); }
 
 QString PosScannerController::subtotalText() const
 {
@@ -367,7 +298,7 @@ QString PosScannerController::subtotalText() const
 
 QString PosScannerController::vatLabel() const
 {
-    return QStringLiteral("VAT: (%1%)").arg(QString::number(m_vatRate, 'f', 1));
+    return QStringLiteral("VAT: (%1%)").arg(QString::number(vatRate(), 'f', 1));
 }
 
 QString PosScannerController::vatText() const
@@ -417,9 +348,10 @@ QVariantMap PosScannerController::lineRecord(const PosCartItem &line) const
             {QStringLiteral("picture_remote"), isRemote(picture)}};
 }
 
-void PosScannerController::refreshLine(const PosCartItem &line)
+void PosScannerController::refreshLine(const QString &listingId)
 {
-    m_cartModel->update(lineRecord(line));
+    if (const PosCartItem *line = m_cart.line(listingId))
+        m_cartModel->update(lineRecord(*line));
     Q_EMIT figuresChanged();
 }
 
@@ -432,55 +364,49 @@ void PosScannerController::refreshCart()
 
 void PosScannerController::addToCart(const LocalListing &listing)
 {
-    auto found = std::find_if(m_cart.begin(), m_cart.end(),
-                              [&](const PosCartItem &line) { return line.listing.id == listing.id; });
-    const qint64 quantity = found == m_cart.end() ? 1 : found->quantity + 1;
-    if (!fitsInASale(listing.id, quantity, found == m_cart.end() ? getPriceForListing(listing) : found->unitPrice))
+    const bool added = !m_cart.line(listing.id);
+    if (!m_cart.add(listing, getPriceForListing(listing))) {
+        refuseTooLarge();
         return;
-    if (found == m_cart.end()) {
-        m_cart.append({listing, 1, getPriceForListing(listing)});
-        m_cartModel->append({lineRecord(m_cart.constLast())});
+    }
+    if (added) {
+        m_cartModel->append({lineRecord(m_cart.lines().constLast())});
         Q_EMIT cartChanged();
         Q_EMIT figuresChanged();
     } else {
-        ++found->quantity;
-        refreshLine(*found);
+        refreshLine(listing.id);
     }
     notify(CartNotice, QStringLiteral("Added to Cart"), listing.name + QStringLiteral(" added to checkout cart."));
 }
 
 void PosScannerController::incrementQuantity(const QString &listingId)
 {
-    for (PosCartItem &line : m_cart) {
-        if (line.listing.id == listingId) {
-            if (!fitsInASale(listingId, line.quantity + 1, line.unitPrice))
-                return;
-            ++line.quantity;
-            refreshLine(line);
-            return;
-        }
+    const PosCartItem *line = m_cart.line(listingId);
+    if (!line)
+        return;
+    if (!m_cart.setQuantity(listingId, line->quantity + 1)) {
+        refuseTooLarge();
+        return;
     }
+    refreshLine(listingId);
 }
 
 void PosScannerController::decrementQuantity(const QString &listingId)
 {
-    for (PosCartItem &line : m_cart) {
-        if (line.listing.id != listingId)
-            continue;
-        if (line.quantity < 2) {
-            removeFromCart(listingId);
-        } else {
-            --line.quantity;
-            refreshLine(line);
-        }
+    const PosCartItem *line = m_cart.line(listingId);
+    if (!line)
+        return;
+    if (line->quantity < 2) {
+        removeFromCart(listingId);
         return;
     }
+    m_cart.setQuantity(listingId, line->quantity - 1);
+    refreshLine(listingId);
 }
 
 void PosScannerController::removeFromCart(const QString &listingId)
 {
-    const auto removed = m_cart.removeIf([&](const PosCartItem &line) { return line.listing.id == listingId; });
-    if (removed == 0)
+    if (!m_cart.remove(listingId))
         return;
     m_cartModel->removeKey(listingId);
     Q_EMIT cartChanged();
@@ -499,85 +425,62 @@ void PosScannerController::clearCart()
 
 void PosScannerController::removeSold(const QList<PosCartItem> &sold)
 {
-    bool removed = false;
+    const QStringList gone = m_cart.takeOut(sold);
     for (const PosCartItem &soldLine : sold) {
-        auto line = std::find_if(m_cart.begin(), m_cart.end(),
-                                 [&](const PosCartItem &own) { return own.listing.id == soldLine.listing.id; });
-        if (line == m_cart.end())
-            continue;
-        line->quantity -= soldLine.quantity;
-        if (line->quantity > 0) {
+        if (const PosCartItem *line = m_cart.line(soldLine.listing.id))
             m_cartModel->update(lineRecord(*line));
-            continue;
-        }
-        m_cartModel->removeKey(line->listing.id);
-        m_cart.erase(line);
-        removed = true;
     }
-    if (removed)
+    for (const QString &listingId : gone)
+        m_cartModel->removeKey(listingId);
+    if (!gone.isEmpty())
         Q_EMIT cartChanged();
     Q_EMIT figuresChanged();
 }
 
 void PosScannerController::updateCustomPrice(const QString &listingId, double price)
 {
-    if (!(price >= 0) || !std::isfinite(price))
+    if (!(price >= 0) || !std::isfinite(price) || !m_cart.line(listingId))
         return;
-    for (PosCartItem &line : m_cart) {
-        if (line.listing.id == listingId) {
-            // Past the largest amount a price can hold is refused, not
-            // taken as a price of 0.
-            const auto checked = Money::checkedFromMajor(price);
-            if (!checked) {
-                notify(ErrorNotice, QStringLiteral("Amount Too Large"), tooLargeMessage(), 4);
-                return;
-            }
-            const qint64 minor = checked->minor();
-            if (!fitsInASale(listingId, line.quantity, minor))
-                return;
-            line.unitPrice = minor;
-            refreshLine(line);
-            return;
-        }
+    // Past the largest amount a price can hold is refused, not taken as a
+    // price of 0.
+    const auto checked = Money::checkedFromMajor(price);
+    if (!checked || !m_cart.setUnitPrice(listingId, checked->minor())) {
+        refuseTooLarge();
+        return;
     }
+    refreshLine(listingId);
 }
 
 bool PosScannerController::applyEditedPrice(const QString &listingId, const QString &typed)
 {
     // Read from the decimal text itself: an amount the minor units cannot
     // hold ("1e30") is refused rather than becoming a price of 0.
-    const auto parsed = Money::parse(typed);
-    const std::optional<qint64> price = parsed ? std::optional<qint64>(parsed->minor()) : std::nullopt;
+    const auto price = Money::parse(typed);
     if (!price) {
         // Text that is no number closes the dialog quietly; a number past
         // what a price can hold ("1e17", twenty digits) is told apart.
         bool number = false;
         const double value = typed.trimmed().toDouble(&number);
         if (number && std::isfinite(value) && value > 0)
-            notify(ErrorNotice, QStringLiteral("Amount Too Large"), tooLargeMessage(), 4);
+            refuseTooLarge();
         return false;
     }
-    if (*price < 0)
+    if (price->isNegative())
         return false;
-    for (PosCartItem &line : m_cart) {
-        if (line.listing.id == listingId) {
-            if (!fitsInASale(listingId, line.quantity, *price))
-                return false;
-            line.unitPrice = *price;
-            refreshLine(line);
-            break;
-        }
+    if (!m_cart.line(listingId))
+        return true;
+    if (!m_cart.setUnitPrice(listingId, price->minor())) {
+        refuseTooLarge();
+        return false;
     }
+    refreshLine(listingId);
     return true;
 }
 
 QString PosScannerController::unitPriceText(const QString &listingId) const
 {
-    for (const PosCartItem &line : m_cart) {
-        if (line.listing.id == listingId)
-            return Money(line.unitPrice).decimal();
-    }
-    return {};
+    const PosCartItem *line = m_cart.line(listingId);
+    return line ? Money(line->unitPrice).decimal() : QString();
 }
 
 QString PosScannerController::pricingMode() const
@@ -598,21 +501,11 @@ void PosScannerController::setPricingMode(const QString &modeName)
 
 bool PosScannerController::updateCartPrices()
 {
-    // The listing prices of the mode may come to far more than the prices
-    // the lines have now (a custom price, or the other mode's): the whole
-    // cart is checked first, and either every line takes its new price or
-    // none does.
-    std::optional<qint64> subtotal = 0;
-    for (const PosCartItem &line : m_cart) {
-        const auto lineTotal = MinorUnits::times(getPriceForListing(line.listing), line.quantity);
-        subtotal = subtotal && lineTotal ? MinorUnits::plus(*subtotal, *lineTotal) : std::nullopt;
-    }
-    if (!subtotal) {
-        notify(ErrorNotice, QStringLiteral("Amount Too Large"), tooLargeMessage(), 4);
+    // Either every line takes its listing's price for the mode or none does.
+    if (!m_cart.reprice([this](const LocalListing &listing) { return getPriceForListing(listing); })) {
+        refuseTooLarge();
         return false;
     }
-    for (PosCartItem &line : m_cart)
-        line.unitPrice = getPriceForListing(line.listing);
     refreshCart();
     return true;
 }
@@ -831,89 +724,37 @@ void PosScannerController::openListing(const QString &listingId)
                                QVariantMap{{QStringLiteral("listing_id"), listingId}});
 }
 
-// ---- customers ----
+// ---- customers and the voucher ----
 
-void PosScannerController::searchCustomers(const QString &query)
-{
-    launch(searchCustomersAsync(query), QStringLiteral("Search customers error"));
-}
+void PosScannerController::searchCustomers(const QString &query) { m_customers->search(query); }
 
-QCoro::Task<> PosScannerController::searchCustomersAsync(QString query)
-{
-    assignAndNotify(this, m_customerQuery, query, &PosScannerController::customerQueryChanged);
-    const QString q = query.trimmed();
-    if (q.isEmpty()) {
-        m_customerResults.clear();
-        m_customerModel->replaceAll({});
-        setSearchingCustomers(false);
-        Q_EMIT flowFinished();
-        co_return;
-    }
-    auto busy = holdBusy(&PosScannerController::setSearchingCustomers);
-    try {
-        AppDatabase *database = db();
-        const auto &t = database->businessCustomers();
-        const QString lower = q.toLower();
-        const storage::Expr matches =
-                storage::Expr(QStringLiteral("LOWER(%1) LIKE ?").arg(t.name.qualifiedName()), {u'%' + lower + u'%'})
-                || storage::Expr(t.phone.qualifiedName() + QStringLiteral(" LIKE ?"), {u'%' + q + u'%'})
-                || storage::Expr(QStringLiteral("LOWER(%1) LIKE ?").arg(t.email.qualifiedName()),
-                                 {u'%' + lower + u'%'});
-        const QList<LocalBusinessCustomer> rows = co_await guarded(database->get(
-                t.select().where(t.businessId == SessionManager::getBusinessId()).where(matches)));
-        if (m_customerQuery == query) {
-            m_customerResults = rows;
-            QList<QVariantMap> records;
-            for (const LocalBusinessCustomer &row : rows)
-                records.append(customerRecord(row));
-            m_customerModel->replaceAll(records);
-        }
-    } catch (const std::exception &e) {
-        qDebug().noquote() << QStringLiteral("Search customers error: ") + QString::fromUtf8(e.what());
-    }
-    Q_EMIT flowFinished();
-}
+QCoro::Task<> PosScannerController::searchCustomersAsync(QString query) { co_await m_customers->searchAsync(query); }
 
-void PosScannerController::selectCustomer(const LocalBusinessCustomer &customer)
-{
-    m_customer = customer;
-    Q_EMIT selectedCustomerChanged();
-    m_customerResults.clear();
-    m_customerModel->replaceAll({});
-    assignAndNotify(this, m_customerQuery, QString(), &PosScannerController::customerQueryChanged);
-    Q_EMIT figuresChanged();
-}
+void PosScannerController::selectCustomer(const LocalBusinessCustomer &customer) { m_customers->select(customer); }
 
-void PosScannerController::selectCustomerById(const QString &customerId)
-{
-    for (const LocalBusinessCustomer &row : std::as_const(m_customerResults)) {
-        if (row.id == customerId) {
-            const LocalBusinessCustomer chosen = row;
-            selectCustomer(chosen);
-            return;
-        }
-    }
-}
+void PosScannerController::selectCustomerById(const QString &customerId) { m_customers->selectById(customerId); }
 
-void PosScannerController::chooseOnlyCustomerHit()
-{
-    if (m_customerResults.size() == 1) {
-        const LocalBusinessCustomer chosen = m_customerResults.first();
-        selectCustomer(chosen);
-    }
-}
-
-QVariantMap PosScannerController::selectedCustomerMap() const
-{
-    return m_customer ? customerRecord(*m_customer) : QVariantMap{};
-}
+void PosScannerController::chooseOnlyCustomerHit() { m_customers->chooseOnlyHit(); }
 
 void PosScannerController::clearSelectedCustomer()
 {
-    m_customer.reset();
-    Q_EMIT selectedCustomerChanged();
+    m_customers->clear();
     clearAppliedVoucher();
     setVoucherText(QString());
+}
+
+void PosScannerController::searchUsersForLinking(const QString &query) { m_customers->searchUsers(query); }
+
+QCoro::Task<> PosScannerController::searchUsersForLinkingAsync(QString query)
+{
+    co_await m_customers->searchUsersAsync(query);
+}
+
+void PosScannerController::linkRegisteredUser(const QString &userId) { m_customers->linkUser(userId); }
+
+QCoro::Task<> PosScannerController::linkRegisteredUserAsync(QString userId)
+{
+    co_await m_customers->linkUserAsync(userId);
 }
 
 void PosScannerController::clearAppliedVoucher()
@@ -922,7 +763,7 @@ void PosScannerController::clearAppliedVoucher()
         return;
     m_appliedVoucherCode.clear();
     Q_EMIT voucherChanged();
-    Q_EMIT figuresChanged();
+    repriceVoucher();
 }
 
 void PosScannerController::setVoucherText(const QString &value)
@@ -935,40 +776,28 @@ void PosScannerController::setVoucherText(const QString &value)
 
 void PosScannerController::validateVoucher(const QString &code)
 {
+    using Kind = PosVoucherCheck::Outcome::Kind;
     const QString trimmed = code.trimmed();
     if (trimmed.isEmpty())
         return;
-    if (!m_vouchersEnabled) {
-        notify(ErrorNotice, QStringLiteral("Error"), m_settingsKnown
-                       ? QStringLiteral("Vouchers are switched off for this business.")
-                       : QStringLiteral("Connect once to load this business's settings"));
-        return;
-    }
-    if (!m_customer) {
-        notify(ErrorNotice, QStringLiteral("Error"), QStringLiteral("Please select a customer first."));
-        return;
-    }
-    if (!m_customer->voucherCode || *m_customer->voucherCode != trimmed) {
-        notify(ErrorNotice, QStringLiteral("Error"), QStringLiteral("Voucher code does not match the selected customer."));
+    const PosVoucherCheck::Outcome outcome =
+        PosVoucherCheck::check(trimmed, m_voucherRules, m_customers->selected(), m_cart);
+    if (outcome.kind == Kind::Refused) {
+        notify(ErrorNotice, QStringLiteral("Error"), outcome.message);
         return;
     }
     setValidatingVoucher(true);
-    if (m_customer->voucherBalance <= 0) {
-        notify(ErrorNotice, QStringLiteral("Error"), QStringLiteral("Voucher balance is zero."));
+    if (outcome.kind == Kind::Empty) {
+        notify(ErrorNotice, QStringLiteral("Error"), outcome.message);
+    } else if (outcome.kind == Kind::NothingToTake) {
+        notify(InfoNotice, QStringLiteral("Info"), outcome.message);
     } else {
-        // The discount is what this voucher would give now; it is worked out
-        // again whenever the cart, the mode or the VAT rate changes.
-        const QString before = m_appliedVoucherCode;
-        m_appliedVoucherCode = trimmed;
-        if (figures().discount > 0) {
-            if (before != trimmed)
-                Q_EMIT voucherChanged();
-            Q_EMIT figuresChanged();
-            notify(SuccessNotice, QStringLiteral("Success"), QStringLiteral("Voucher applied successfully!"));
-        } else {
-            m_appliedVoucherCode = before;
-            notify(InfoNotice, QStringLiteral("Info"), QStringLiteral("Voucher cannot be applied to this amount."));
+        if (m_appliedVoucherCode != trimmed) {
+            m_appliedVoucherCode = trimmed;
+            Q_EMIT voucherChanged();
         }
+        repriceVoucher();
+        notify(SuccessNotice, QStringLiteral("Success"), outcome.message);
     }
     setValidatingVoucher(false);
 }
@@ -979,97 +808,7 @@ QCoro::Task<> PosScannerController::validateVoucherAsync(QString code)
     co_return;
 }
 
-// ---- registered users ----
-
-namespace {
-CustomerService *customerService(QObject *owner)
-{
-    if (auto *service = Services::find<CustomerService>())
-        return service;
-    auto *own = owner->findChild<CustomerService *>(QString(), Qt::FindDirectChildrenOnly);
-    return own ? own : new CustomerService(nullptr, owner);
-}
-} // namespace
-
-void PosScannerController::searchUsersForLinking(const QString &query)
-{
-    launch(searchUsersForLinkingAsync(query), QStringLiteral("Search users failed"));
-}
-
-QCoro::Task<> PosScannerController::searchUsersForLinkingAsync(QString query)
-{
-    // Only the newest query's reply is shown, and only it ends the search.
-    const quint64 generation = ++m_userSearchGeneration;
-    BusyScope busy([setSearching = busySetter(&PosScannerController::setSearchingUsers),
-                    self = QPointer<PosScannerController>(this), generation](bool on) {
-        if (on || (self && generation == self->m_userSearchGeneration))
-            setSearching(on);
-    });
-    m_usersModel->replaceAll({});
-    const QVariantList users = co_await guarded(customerService(this)->searchUsers(query));
-    if (generation != m_userSearchGeneration)
-        co_return;
-    QList<QVariantMap> records;
-    for (const QVariant &user : users) {
-        QVariantMap record = userRecord(user.toMap());
-        record.insert(QStringLiteral("linking"), m_isLinkingUser);
-        if (m_usersModel->indexOfKey(record.value(QStringLiteral("id"))) < 0)
-            records.append(record);
-    }
-    m_usersModel->replaceAll(records);
-    busy.release();
-    Q_EMIT flowFinished();
-}
-
-void PosScannerController::linkRegisteredUser(const QString &userId)
-{
-    launch(linkRegisteredUserAsync(userId), QStringLiteral("Link registered user failed"));
-}
-
-QCoro::Task<> PosScannerController::linkRegisteredUserAsync(QString userId)
-{
-    {
-        auto busy = holdBusy(&PosScannerController::setLinkingUser);
-        const std::optional<LocalBusinessCustomer> customer =
-                co_await guarded(customerService(this)->linkRegisteredUser(userId));
-        if (!customer) {
-            ToastHelper::Options options = ToastHelper::preset(ToastHelper::Kind::Error);
-            options.duration = std::chrono::seconds(2);
-            ToastHelper::show(QStringLiteral("Error"), QStringLiteral("Failed to add customer. They might already exist."),
-                              options);
-        } else {
-            selectCustomer(*customer);
-            ToastHelper::Options options = ToastHelper::preset(ToastHelper::Kind::Success);
-            options.duration = std::chrono::seconds(2);
-            ToastHelper::show(QStringLiteral("Success"), QStringLiteral("Customer added successfully!"), options);
-            co_await guarded(Clock::instance().sleep(std::chrono::seconds(2)));
-            co_await searchCustomersAsync(m_customerQuery);
-        }
-    }
-    Q_EMIT linkFinished();
-    Q_EMIT flowFinished();
-}
-
 // ---- checkout ----
-
-QString PosScannerController::walkInOrderNumber(const QDateTime &instant, const QUuid &uuid)
-{
-    const QString hex = uuid.toString(QUuid::Id128).left(6).toUpper();
-    return QStringLiteral("TV-") + instant.toUTC().toString(QStringLiteral("yyyyMMdd")) + u'-' + hex;
-}
-
-QCoro::Task<QString> PosScannerController::uniqueOrderNumber(AppDatabase &database, QDateTime instant)
-{
-    // Six hex digits repeat now and then: draw again while this device
-    // already holds an order with the number.
-    const auto &t = database.orders();
-    for (int attempt = 0;; ++attempt) {
-        const QString number = walkInOrderNumber(instant, m_uuid());
-        const auto existing = co_await guarded(database.getFirst(t.select().where(t.orderNum == number)));
-        if (!existing || attempt >= 50)
-            co_return number;
-    }
-}
 
 QCoro::Task<bool> PosScannerController::askToSaveReceipt()
 {
@@ -1102,7 +841,7 @@ QCoro::Task<bool> PosScannerController::validateCheckoutAsync()
 
     // Without this business's settings the VAT and the voucher rules of the
     // sale are guesses that the backend would refuse.
-    if (!m_settingsKnown) {
+    if (!m_voucherRules.known) {
         notify(ErrorNotice, QStringLiteral("Checkout Blocked"), settingsMessage(), 4);
         Q_EMIT flowFinished();
         co_return false;
@@ -1110,17 +849,14 @@ QCoro::Task<bool> PosScannerController::validateCheckoutAsync()
 
     // The voucher pays from the balance as stored now: an earlier sale or a
     // pull may have changed it since the customer was chosen.
-    if (m_customer && !m_appliedVoucherCode.isEmpty()) {
+    if (m_customers->selected() && !m_appliedVoucherCode.isEmpty()) {
         try {
             AppDatabase *database = db();
             const auto &t = database->businessCustomers();
-            const QString customerId = m_customer->id;
+            const QString customerId = m_customers->selected()->id;
             const auto stored = co_await guarded(database->getFirst(t.select().where(t.id == customerId)));
-            if (stored && m_customer && m_customer->id == stored->id) {
-                m_customer = *stored;
-                Q_EMIT selectedCustomerChanged();
-                Q_EMIT figuresChanged();
-            }
+            if (stored)
+                m_customers->refreshSelected(stored);
         } catch (const std::exception &e) {
             qDebug().noquote() << QStringLiteral("Checkout error: ") + QString::fromUtf8(e.what());
         }
@@ -1128,29 +864,29 @@ QCoro::Task<bool> PosScannerController::validateCheckoutAsync()
 
     // Everything the sale is made of, as it stands now: the cart may change
     // while the sale is stored and printed.
-    const QList<PosCartItem> lines = m_cart;
-    const PosFigures sale = figures();
-    const QString saleCurrency = currency();
-    if (sale.tooLarge || sale.total > MinorUnits::kDefaultBound) {
+    PosSale sale;
+    sale.lines = m_cart.lines();
+    sale.figures = figures();
+    if (sale.figures.tooLarge || sale.figures.total.minor() > MinorUnits::kDefaultBound) {
         notify(ErrorNotice, QStringLiteral("Checkout Blocked"), tooLargeMessage(), 4);
         Q_EMIT flowFinished();
         co_return false;
     }
-    const std::optional<LocalBusinessCustomer> customer = m_customer;
-    const std::optional<LocalLocation> branch = m_branch;
-    const QString voucherCode = sale.discount > 0 ? m_appliedVoucherCode : QString();
-    const QString affiliate = m_affiliateCode.trimmed();
-    const QString mode = pricingMode();
-    const double vatRate = m_vatRate;
+    sale.vatRate = vatRate();
+    sale.customer = m_customers->selected();
+    sale.branch = m_branch;
+    sale.voucherCode = sale.figures.discount.isPositive() ? m_appliedVoucherCode : QString();
+    sale.affiliateCode = m_affiliateCode.trimmed();
+    sale.pricingMode = pricingMode();
 
     QStringList blocked;
-    for (const PosCartItem &line : lines) {
+    for (const PosCartItem &line : std::as_const(sale.lines)) {
         const LocalListing &listing = line.listing;
         if (listing.itemType != QLatin1String("PRODUCT") || !listing.costPrice)
             continue;
         if (double(line.unitPrice) < *listing.costPrice) {
-            blocked << listing.name + QStringLiteral(" (Price: ") + Money(line.unitPrice, saleCurrency).counter()
-                    + QStringLiteral(", Cost: ") + Money::fromStoredMinor(*listing.costPrice, saleCurrency).counter()
+            blocked << listing.name + QStringLiteral(" (Price: ") + m_cart.money(line.unitPrice).counter()
+                    + QStringLiteral(", Cost: ") + Money::fromStoredMinor(*listing.costPrice, currency()).counter()
                     + u')';
         }
     }
@@ -1161,71 +897,20 @@ QCoro::Task<bool> PosScannerController::validateCheckoutAsync()
         co_return false;
     }
 
-    LocalOrder order;
-    QList<LocalOrderItem> items;
+    PosStoredSale stored;
     try {
         AppDatabase *database = db();
         const QDateTime created = QDateTime::fromMSecsSinceEpoch(Clock::instance().nowMs());
-        const QString businessId = SessionManager::getBusinessId();
-        order.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        order.userId = QString();
-        order.orderNum = co_await guarded(uniqueOrderNumber(*database, created));
-        order.totalAmount = sale.total;
-        order.status = QStringLiteral("COMPLETED");
-        order.paymentMethod = QStringLiteral("CASH");
-        order.paymentStatus = QStringLiteral("PAID");
-        order.checkoutCurrency = saleCurrency;
-        order.createdAt = created;
-
-        LocalSubOrder subOrder;
-        subOrder.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        subOrder.orderId = order.id;
-        subOrder.businessId = businessId;
-        subOrder.orderNum = order.orderNum + QStringLiteral("-S1");
-        subOrder.status = QStringLiteral("COMPLETED");
-        subOrder.subtotal = sale.total;
-        subOrder.pricingMode = mode;
-        if (customer)
-            subOrder.businessCustomerId = customer->id;
-        if (branch)
-            subOrder.locationId = branch->id;
-        if (!voucherCode.isEmpty())
-            subOrder.appliedVoucher = voucherCode;
-        if (!affiliate.isEmpty())
-            subOrder.affiliateCode = affiliate;
-        subOrder.createdAt = created;
-
-        for (const PosCartItem &line : lines) {
-            LocalOrderItem item;
-            item.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-            item.orderId = order.id;
-            item.subOrderId = subOrder.id;
-            item.listingId = line.listing.id;
-            item.businessId = businessId;
-            item.name = line.listing.name;
-            item.price = line.unitPrice;
-            item.quantity = line.quantity;
-            item.createdAt = created;
-            items.append(item);
-        }
-
-        CheckoutDetails details;
-        details.vatPercentage = vatRate;
-        if (customer && sale.discount > 0)
-            details.voucherSpend = CheckoutDetails::VoucherSpend{customer->id, sale.discount};
-        co_await guarded(LocalRepository(database).saveCheckoutLocally(items, order, {subOrder}, details));
+        stored = co_await guarded(
+            PosCheckoutService(*database, m_uuid).store(sale, SessionManager::getBusinessId(), created));
         // The voucher's remainder is what the customer has for the next sale.
-        if (details.voucherSpend && m_customer && m_customer->id == customer->id) {
+        const qint64 spent = sale.figures.discount.minor();
+        if (sale.customer && spent > 0 && m_customers->selected() && m_customers->selected()->id == sale.customer->id) {
             const auto &t = database->businessCustomers();
-            const QString customerId = customer->id;
-            const auto stored = co_await guarded(database->getFirst(t.select().where(t.id == customerId)));
-            if (m_customer && m_customer->id == customerId) {
-                if (stored)
-                    m_customer = *stored;
-                else
-                    m_customer->voucherBalance = std::max<qint64>(0, m_customer->voucherBalance - sale.discount);
-                Q_EMIT selectedCustomerChanged();
-            }
+            const QString customerId = sale.customer->id;
+            const auto row = co_await guarded(database->getFirst(t.select().where(t.id == customerId)));
+            if (m_customers->selected() && m_customers->selected()->id == customerId)
+                m_customers->refreshSelected(row, spent);
         }
     } catch (const std::exception &e) {
         qDebug().noquote() << QStringLiteral("Checkout error: ") + QString::fromUtf8(e.what());
@@ -1235,11 +920,13 @@ QCoro::Task<bool> PosScannerController::validateCheckoutAsync()
     }
 
     try {
-        ReceiptFigures receipt{sale.subtotal, sale.vat, vatRate, voucherCode};
+        const ReceiptFigures receipt{sale.figures.subtotal.minor(), sale.figures.vat.minor(), sale.vatRate,
+                                     sale.voucherCode};
+        const std::optional<LocalLocation> &branch = sale.branch;
         co_await guarded(
-            ReceiptPrinterService::printReceiptSilent(items, branch ? branch->address : std::nullopt,
+            ReceiptPrinterService::printReceiptSilent(stored.items, branch ? branch->address : std::nullopt,
                                                       branch ? std::optional<QString>(branch->name) : std::nullopt,
-                                                      order, receipt, [this] { return askToSaveReceipt(); }));
+                                                      stored.order, receipt, [this] { return askToSaveReceipt(); }));
     } catch (const std::exception &e) {
         qDebug().noquote() << QStringLiteral("Print error: ") + QString::fromUtf8(e.what());
         notify(ErrorNotice, QStringLiteral("Printing Failed"), QStringLiteral("Could not print the receipt."));
@@ -1249,7 +936,7 @@ QCoro::Task<bool> PosScannerController::validateCheckoutAsync()
            QStringLiteral("Transaction completed and saved locally."));
     // Only what this sale sold leaves the cart: items scanned while it was
     // stored or printed stay for the next one.
-    removeSold(lines);
+    removeSold(sale.lines);
     // The next sale starts clean: a customer or voucher carried over would be
     // charged to whoever comes next.
     clearSelectedCustomer();
@@ -1266,24 +953,9 @@ void PosScannerController::setSearching(bool on)
 {
     assignAndNotify(this, m_isSearching, on, &PosScannerController::isSearchingChanged);
 }
-void PosScannerController::setSearchingCustomers(bool on)
-{
-    assignAndNotify(this, m_isSearchingCustomers, on, &PosScannerController::isSearchingCustomersChanged);
-}
 void PosScannerController::setValidatingVoucher(bool on)
 {
     assignAndNotify(this, m_isValidatingVoucher, on, &PosScannerController::isValidatingVoucherChanged);
-}
-void PosScannerController::setSearchingUsers(bool on)
-{
-    assignAndNotify(this, m_isSearchingUsers, on, &PosScannerController::isSearchingUsersChanged);
-}
-void PosScannerController::setLinkingUser(bool on)
-{
-    assignAndNotify(this, m_isLinkingUser, on, &PosScannerController::isLinkingUserChanged);
-    // Every row shows the link in progress in place of its button.
-    for (int row = 0; row < m_usersModel->count(); ++row)
-        m_usersModel->patch(m_usersModel->at(row).value(QStringLiteral("id")), {{QStringLiteral("linking"), on}});
 }
 void PosScannerController::setCheckingOut(bool on)
 {

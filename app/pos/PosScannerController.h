@@ -1,12 +1,15 @@
 #pragma once
 
+#include "pos/PosCart.h"
+#include "pos/PosCustomerChoice.h"
+#include "pos/PosVoucherCheck.h"
 #include "storage/BusinessCustomersTable.h"
 #include "storage/ListingsTable.h"
 #include "storage/LocationsTable.h"
-#include "storage/OrderTables.h"
 #include "ui/Controller.h"
 
 #include <QPointer>
+#include <QUuid>
 #include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
@@ -22,56 +25,11 @@ class AppDatabase;
 class DesktopScannerController;
 class PosBarcodeIndex;
 
-// A list whose rows carry an action: a delegate asks its list's model to act
-// on its row (views reach the model, not the screen's controller).
-class PosRowList : public KeyedListModel
-{
-    Q_OBJECT
-public:
-    PosRowList(const QString &keyField, QStringList fields, QObject *parent = nullptr)
-        : KeyedListModel(keyField, std::move(fields), parent), m_keyField(keyField)
-    {
-    }
-    Q_INVOKABLE void act(const QString &key) { Q_EMIT acted(key); }
-    // The keyboard's Enter on the row the arrows are on.
-    Q_INVOKABLE void actAt(int row)
-    {
-        if (row >= 0 && row < count())
-            Q_EMIT acted(at(row).value(m_keyField).toString());
-    }
-
-Q_SIGNALS:
-    void acted(const QString &key);
-
-private:
-    QString m_keyField;
-};
-
-// One line of the counter cart. Money in minor units: a listing's price
-// enters rounded once, and a typed price goes through Money.
-struct PosCartItem
-{
-    LocalListing listing;
-    qint64 quantity = 1;
-    qint64 unitPrice = 0;
-};
-
-// The figures of a sale, all in minor units, each rounded once.
-struct PosFigures
-{
-    qint64 subtotal = 0;
-    qint64 vat = 0;
-    qint64 discount = 0;
-    qint64 total = 0;
-    // A line or the sale came to more than an amount can hold: the figures
-    // above are not to be shown or sold.
-    bool tooLarge = false;
-};
-
-// The counter sale in progress: the cart and its pricing, the branch, the
-// customer with a voucher, the affiliate code, the scans and searches that fill
-// the cart, and the checkout that stores the sale offline, prints its receipt
-// and pushes it.
+// The counter sale in progress, as the counter's screen shows it: the cart
+// (a PosCart value) and its pricing mode, the branch, the customer
+// (PosCustomerChoice) with a voucher (PosVoucherCheck), the affiliate code, the
+// scans and searches that fill the cart, and the checkout, which has
+// PosCheckoutService store the sale, prints its receipt and pushes it.
 //
 // The business home owns it (obtain()): the "pos" tab shows it while the tab
 // is shown, and it ends with its business, on a switch, a sign-out or when
@@ -99,7 +57,7 @@ class PosScannerController : public Controller
     Q_PROPERTY(bool isSearchingCustomers READ isSearchingCustomers NOTIFY isSearchingCustomersChanged)
     Q_PROPERTY(QString appliedVoucherCode READ appliedVoucherCode NOTIFY voucherChanged)
     Q_PROPERTY(QString voucherText READ voucherText WRITE setVoucherText NOTIFY voucherTextChanged)
-    Q_PROPERTY(double voucherDiscount READ voucherDiscount NOTIFY figuresChanged)
+    Q_PROPERTY(bool hasVoucherDiscount READ hasVoucherDiscount NOTIFY figuresChanged)
     Q_PROPERTY(bool isValidatingVoucher READ isValidatingVoucher NOTIFY isValidatingVoucherChanged)
     Q_PROPERTY(double vatRate READ vatRate NOTIFY vatRateChanged)
     // False until this business's settings (VAT rate, currency, voucher
@@ -165,11 +123,8 @@ public:
     bool updateCartPrices();
     void setAffiliateCode(const QString &code);
     Q_INVOKABLE void clearLastCheckedListing();
-    PosFigures figures() const;
-    qint64 cartSubtotal() const { return figures().subtotal; }
-    qint64 vatAmount() const { return figures().vat; }
-    qint64 cartTotal() const { return figures().total; }
-    const QList<PosCartItem> &cart() const { return m_cart; }
+    PosFigures figures() const { return m_cart.figures(); }
+    const PosCart &cart() const { return m_cart; }
 
     // ---- customers and the voucher ----
     QCoro::Task<> validateVoucherAsync(QString code);
@@ -184,9 +139,6 @@ public:
     // ---- checkout ----
     // True when the sale was stored. A second call while one runs is refused.
     QCoro::Task<bool> validateCheckoutAsync();
-    // "TV-" + the instant's UTC date (yyyyMMdd) + "-" + the first six hex
-    // digits, upper case, of the UUID.
-    static QString walkInOrderNumber(const QDateTime &instant, const QUuid &uuid);
     // The order-number source: a fresh UUIDv4 by default (tests force repeats).
     void setUuidSource(std::function<QUuid()> source) { m_uuid = std::move(source); }
 
@@ -228,31 +180,31 @@ public:
     KeyedListModel *searchResultsModel() const { return m_searchModel; }
     const QList<LocalListing> &searchResultRows() const { return m_searchResults; }
     bool isSearching() const { return m_isSearching; }
-    std::optional<LocalBusinessCustomer> selectedCustomer() const { return m_customer; }
-    QVariantMap selectedCustomerMap() const;
-    QVariant selectedCustomerValue() const { return selectedCustomerMap(); }
-    bool hasCustomer() const { return m_customer.has_value(); }
-    QString customerQuery() const { return m_customerQuery; }
-    KeyedListModel *customerResultsModel() const { return m_customerModel; }
-    const QList<LocalBusinessCustomer> &customerResultRows() const { return m_customerResults; }
-    bool isSearchingCustomers() const { return m_isSearchingCustomers; }
+    PosCustomerChoice *customers() const { return m_customers; }
+    std::optional<LocalBusinessCustomer> selectedCustomer() const { return m_customers->selected(); }
+    QVariant selectedCustomerValue() const { return m_customers->selectedMap(); }
+    bool hasCustomer() const { return m_customers->selected().has_value(); }
+    QString customerQuery() const { return m_customers->query(); }
+    KeyedListModel *customerResultsModel() const { return m_customers->resultsModel(); }
+    const QList<LocalBusinessCustomer> &customerResultRows() const { return m_customers->resultRows(); }
+    bool isSearchingCustomers() const { return m_customers->isSearching(); }
     QString appliedVoucherCode() const { return m_appliedVoucherCode; }
     QString voucherText() const { return m_voucherText; }
     void setVoucherText(const QString &text);
-    double voucherDiscount() const;
+    bool hasVoucherDiscount() const { return figures().discount.isPositive(); }
     bool isValidatingVoucher() const { return m_isValidatingVoucher; }
-    double vatRate() const { return m_vatRate; }
-    bool settingsKnown() const { return m_settingsKnown; }
+    double vatRate() const { return m_cart.vatRate(); }
+    bool settingsKnown() const { return m_voucherRules.known; }
     QString settingsMessage() const;
-    bool vouchersEnabled() const { return m_vouchersEnabled; }
+    bool vouchersEnabled() const { return m_voucherRules.enabled; }
     QVariantList branchList() const;
     const QList<LocalLocation> &branches() const { return m_branches; }
     std::optional<LocalLocation> selectedBranch() const { return m_branch; }
     QString selectedBranchId() const { return m_branch ? m_branch->id : QString(); }
     void selectBranch(const QString &branchId);
-    bool isSearchingUsers() const { return m_isSearchingUsers; }
-    KeyedListModel *usersModel() const { return m_usersModel; }
-    bool isLinkingUser() const { return m_isLinkingUser; }
+    bool isSearchingUsers() const { return m_customers->isSearchingUsers(); }
+    KeyedListModel *usersModel() const { return m_customers->usersModel(); }
+    bool isLinkingUser() const { return m_customers->isLinkingUser(); }
     bool isCheckingOut() const { return m_isCheckingOut; }
     bool saveOfferOpen() const { return m_saveOfferOpen; }
     QString subtotalText() const;
@@ -299,30 +251,24 @@ Q_SIGNALS:
 
 private:
     void setSearching(bool on);
-    void setSearchingCustomers(bool on);
     void setValidatingVoucher(bool on);
-    void setSearchingUsers(bool on);
-    void setLinkingUser(bool on);
     void setCheckingOut(bool on);
     void setSaveOfferOpen(bool on);
     void followSettings();
     QCoro::Task<> loadStoredSettings();
+    // The cart is priced with the applied voucher of the chosen customer.
+    void repriceVoucher();
     void refreshCart();
     // Takes a finished sale's lines and quantities out of the cart.
     void removeSold(const QList<PosCartItem> &sold);
-    void refreshLine(const PosCartItem &line);
+    void refreshLine(const QString &listingId);
     QVariantMap lineRecord(const PosCartItem &line) const;
-    qint64 discountFor(qint64 subtotalWithVat) const;
-    // Whether the cart, with the line of `listingId` at `quantity` x
-    // `unitPrice` (added when there is none), still comes to an amount a sale
-    // can hold; says so when it does not.
-    bool fitsInASale(const QString &listingId, qint64 quantity, qint64 unitPrice) const;
+    // Says that the sale would come to more than an amount can hold.
+    void refuseTooLarge() const;
     QString tooLargeMessage() const;
-    QString figureText(qint64 minor) const;
-    QString voucherLimitText() const;
+    QString figureText(const Money &amount) const;
     QCoro::Task<std::optional<LocalListing>> findByBarcode(QString code);
     void followBarcodes();
-    QCoro::Task<QString> uniqueOrderNumber(AppDatabase &database, QDateTime instant);
     QCoro::Task<bool> askToSaveReceipt();
     static void notify(int kind, const QString &title, const QString &message, int seconds = 2);
 
@@ -330,34 +276,22 @@ private:
     std::optional<LocalListing> m_lastChecked;
     PricingMode m_pricingMode = PricingMode::selling;
     QString m_affiliateCode;
-    QList<PosCartItem> m_cart;
+    PosCart m_cart;
     KeyedListModel *m_cartModel;
     QString m_searchQuery;
     QList<LocalListing> m_searchResults;
     PosRowList *m_searchModel;
     bool m_isSearching = false;
-    std::optional<LocalBusinessCustomer> m_customer;
-    QString m_customerQuery;
-    QList<LocalBusinessCustomer> m_customerResults;
-    PosRowList *m_customerModel;
-    bool m_isSearchingCustomers = false;
+    PosCustomerChoice *m_customers;
     QString m_appliedVoucherCode;
     QString m_voucherText;
     bool m_isValidatingVoucher = false;
-    double m_vatRate = 0;
     QList<LocalLocation> m_branches;
     std::optional<LocalLocation> m_branch;
-    bool m_isSearchingUsers = false;
-    PosRowList *m_usersModel;
-    bool m_isLinkingUser = false;
     bool m_isCheckingOut = false;
-    quint64 m_userSearchGeneration = 0; // the newest user search
     bool m_saveOfferOpen = false;
-    // The business's settings as stored on this device.
-    bool m_settingsKnown = false;
-    bool m_vouchersEnabled = false;
-    QString m_storedCurrency = QStringLiteral("NGN");
-    QString m_storedVoucherLimit = QStringLiteral("0");
+    // The business's voucher rules as stored on this device.
+    PosVoucherRules m_voucherRules;
     DesktopScannerController *m_scanner;
     PosBarcodeIndex *m_barcodes = nullptr;
     std::function<QUuid()> m_uuid;

@@ -160,9 +160,9 @@ QCoro::Task<std::optional<SalesController::Figures>> SalesController::loadRemote
     for (const QVariantMap &sale : data.objects(QStringLiteral("items")))
         figures.sales.append(majorSale(sale));
     const ReplyReader metrics = data.object(QStringLiteral("metrics"));
-    figures.totalSales = majorOf(metrics, QStringLiteral("total_sales"));
-    figures.totalProfit = majorOf(metrics, QStringLiteral("total_profit"));
-    figures.totalCommission = Money::fromStoredMinor(metrics.numberOr(QStringLiteral("total_commission"), 0)).major();
+    figures.totalSales = Money::fromStoredMinor(metrics.number(QStringLiteral("total_sales")));
+    figures.totalProfit = Money::fromStoredMinor(metrics.number(QStringLiteral("total_profit")));
+    figures.totalCommission = Money::fromStoredMinor(metrics.numberOr(QStringLiteral("total_commission"), 0));
     const double count = metrics.number(QStringLiteral("order_count"));
     if (count != std::floor(count) || count < 0 || count > std::numeric_limits<int>::max())
         throw ReplyFormatError(QStringLiteral("reply field \"metrics.order_count\" is not an integer"));
@@ -254,9 +254,9 @@ QCoro::Task<std::optional<SalesController::Figures>> SalesController::loadLocalS
         totalSales += subOrder.subtotal;
         totalCommission += commission;
     }
-    figures.totalSales = Money(totalSales).major();
-    figures.totalCommission = Money(totalCommission).major();
-    figures.totalProfit = Money(isRep ? totalCommission : profit).major();
+    figures.totalSales = Money(totalSales);
+    figures.totalCommission = Money(totalCommission);
+    figures.totalProfit = Money(isRep ? totalCommission : profit);
     figures.orderCount = int(subOrders.size());
     co_return figures;
 }
@@ -309,12 +309,12 @@ QString SalesController::currency() const
     return context ? context->businessCurrency() : QString();
 }
 
-QString SalesController::money(double amount) const { return Money::fromMajor(amount, currency()).grouped(); }
+QString SalesController::money(const Money &amount) const { return amount.in(currency()).grouped(); }
 
 QVariantList SalesController::cards() const
 {
     const bool rep = isSalesRep();
-    const double second = rep && m_totalCommission > 0 ? m_totalCommission : m_totalProfit;
+    const Money second = rep && m_totalCommission.isPositive() ? m_totalCommission : m_totalProfit;
     const auto card = [](const QString &label, const QString &value) {
         return QVariantMap{{QStringLiteral("label"), label}, {QStringLiteral("value"), value}};
     };
@@ -329,7 +329,10 @@ QVariantMap SalesController::saleView(const QVariantMap &sale) const
         const QVariant value = sale.value(key);
         return value.isNull() ? QString() : value.toString();
     };
-    const auto number = [](const QVariant &value) { return value.isNull() ? 0.0 : value.toDouble(); };
+    // The record's amounts are in major units.
+    const auto amountOf = [](const QVariant &value) {
+        return value.isNull() ? Money() : Money::fromMajor(value.toDouble());
+    };
     QVariant amount = sale.value(QStringLiteral("total_amount"));
     if (amount.isNull())
         amount = sale.value(QStringLiteral("subtotal"));
@@ -337,7 +340,7 @@ QVariantMap SalesController::saleView(const QVariantMap &sale) const
     if (const auto time = syncutil::parseServerTime(text(QStringLiteral("created_at"))))
         date = QLocale(QLocale::English, QLocale::UnitedStates)
                        .toString(time->toLocalTime(), QStringLiteral("MMM dd, yyyy \u2022 hh:mm AP"));
-    const double commission = number(sale.value(QStringLiteral("affiliate_commission")));
+    const Money commission = amountOf(sale.value(QStringLiteral("affiliate_commission")));
     QVariantList items;
     for (const QVariant &entry : sale.value(QStringLiteral("items")).toList()) {
         const QVariantMap item = entry.toMap();
@@ -345,18 +348,19 @@ QVariantMap SalesController::saleView(const QVariantMap &sale) const
         items.append(QVariantMap{
             {QStringLiteral("quantity"), QString::number(item.value(QStringLiteral("quantity")).toLongLong()) + u'x'},
             {QStringLiteral("name"), name.isEmpty() ? QStringLiteral("Unknown Item") : name},
-            {QStringLiteral("each"), money(number(item.value(QStringLiteral("unit_price")))) + QStringLiteral(" each")},
-            {QStringLiteral("total"), money(number(item.value(QStringLiteral("total_price"))))},
+            {QStringLiteral("each"),
+             money(amountOf(item.value(QStringLiteral("unit_price")))) + QStringLiteral(" each")},
+            {QStringLiteral("total"), money(amountOf(item.value(QStringLiteral("total_price"))))},
         });
     }
     const QString orderNum = text(QStringLiteral("order_num"));
     const QString customer = text(QStringLiteral("customer_name"));
     // What lies between the items and the total, so that the rows add up.
     QVariantList summary;
-    const qint64 total = Money::fromMajor(number(amount)).minor();
+    const qint64 total = amountOf(amount).minor();
     qint64 itemsSum = 0;
     for (const QVariant &entry : sale.value(QStringLiteral("items")).toList())
-        itemsSum += Money::fromMajor(number(entry.toMap().value(QStringLiteral("total_price")))).minor();
+        itemsSum += amountOf(entry.toMap().value(QStringLiteral("total_price"))).minor();
     const auto row = [](const QString &label, const QString &value) {
         return QVariantMap{{QStringLiteral("label"), label}, {QStringLiteral("value"), value}};
     };
@@ -378,9 +382,9 @@ QVariantMap SalesController::saleView(const QVariantMap &sale) const
         {QStringLiteral("customer"), customer.isEmpty() ? QStringLiteral("Unknown Customer") : customer},
         {QStringLiteral("customerOrNA"), customer.isEmpty() ? QStringLiteral("N/A") : customer},
         {QStringLiteral("status"), status.isEmpty() ? QStringLiteral("COMPLETED") : status},
-        {QStringLiteral("amount"), money(number(amount))},
+        {QStringLiteral("amount"), money(amountOf(amount))},
         {QStringLiteral("date"), date},
-        {QStringLiteral("commission"), isSalesRep() && commission > 0 ? money(commission) : QString()},
+        {QStringLiteral("commission"), isSalesRep() && commission.isPositive() ? money(commission) : QString()},
         {QStringLiteral("items"), items},
         {QStringLiteral("summary"), summary},
     };

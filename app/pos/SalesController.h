@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Money.h"
 #include "ui/Controller.h"
 
 #include <QDateTime>
@@ -17,8 +18,9 @@
 // A range that starts 30 days ago or earlier is asked of the sales service
 // (its first page of sales and its own totals); a later start reads the local
 // order tables, which hold this device's counter sales and the sales pull's
-// copy of the last 30 days, and computes every figure here. Every amount
-// leaves this controller in major units.
+// copy of the last 30 days, and computes every figure here. The four totals
+// are Money; the sale records keep their amounts in major units, the shape
+// the sale cards and the details sheet read.
 //
 // A range is whole days: a picked end day is included up to its last moment
 // (the queries end, exclusive, at 00:00 of the next day). Loads may overlap;
@@ -29,9 +31,9 @@ class SalesController : public Controller
     QML_ELEMENT
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
     Q_PROPERTY(QVariantList sales READ sales NOTIFY figuresChanged)
-    Q_PROPERTY(double totalSales READ totalSales NOTIFY figuresChanged)
-    Q_PROPERTY(double totalProfit READ totalProfit NOTIFY figuresChanged)
-    Q_PROPERTY(double totalCommission READ totalCommission NOTIFY figuresChanged)
+    Q_PROPERTY(Money totalSales READ totalSales NOTIFY figuresChanged)
+    Q_PROPERTY(Money totalProfit READ totalProfit NOTIFY figuresChanged)
+    Q_PROPERTY(Money totalCommission READ totalCommission NOTIFY figuresChanged)
     Q_PROPERTY(int orderCount READ orderCount NOTIFY figuresChanged)
     Q_PROPERTY(QDateTime startDate READ startDateValue NOTIFY rangeChanged)
     Q_PROPERTY(QDateTime endDate READ endDateValue NOTIFY rangeChanged)
@@ -63,9 +65,9 @@ public:
 
     bool isLoading() const { return m_isLoading; }
     QVariantList sales() const { return m_sales; }
-    double totalSales() const { return m_totalSales; }
-    double totalProfit() const { return m_totalProfit; }
-    double totalCommission() const { return m_totalCommission; }
+    Money totalSales() const { return m_totalSales; }
+    Money totalProfit() const { return m_totalProfit; }
+    Money totalCommission() const { return m_totalCommission; }
     int orderCount() const { return m_orderCount; }
     std::optional<QDateTime> startDate() const { return m_startDate; }
     std::optional<QDateTime> endDate() const { return m_endDate; }
@@ -77,7 +79,8 @@ public:
     QString emptyText() const;
     QVariantList cards() const;
     QString currency() const;
-    QString money(double amount) const;
+    // An amount in the business currency, grouped.
+    QString money(const Money &amount) const;
     // What a sale card and its details sheet show of one sale record:
     // {"orderNum", "orderNumOrNA", "customer", "customerOrNA", "status",
     // "amount", "date", "commission" (empty unless shown), "items": [{"quantity",
@@ -115,9 +118,9 @@ private:
     struct Figures
     {
         QVariantList sales;
-        double totalSales = 0;
-        double totalProfit = 0;
-        double totalCommission = 0;
+        Money totalSales;
+        Money totalProfit;
+        Money totalCommission;
         int orderCount = 0;
     };
 
@@ -130,9 +133,9 @@ private:
     bool m_isLoading = false;
     quint64 m_generation = 0;
     QVariantList m_sales;
-    double m_totalSales = 0;
-    double m_totalProfit = 0;
-    double m_totalCommission = 0;
+    Money m_totalSales;
+    Money m_totalProfit;
+    Money m_totalCommission;
     int m_orderCount = 0;
     std::optional<QDateTime> m_startDate;
     std::optional<QDateTime> m_endDate;

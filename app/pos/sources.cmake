@@ -42,4 +42,12 @@ list(APPEND TRADVALE_QML_FILES
 list(APPEND TRADVALE_SOURCES
     pos/PosBarcodeIndex.cpp
     pos/PosBarcodeIndex.h
+    pos/PosCart.cpp
+    pos/PosCart.h
+    pos/PosCheckoutService.cpp
+    pos/PosCheckoutService.h
+    pos/PosCustomerChoice.cpp
+    pos/PosCustomerChoice.h
+    pos/PosVoucherCheck.cpp
+    pos/PosVoucherCheck.h
 )

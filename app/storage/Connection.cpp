@@ -3,6 +3,8 @@
 #include "storage/Column.h"
 #include "storage/DatabaseError.h"
 
+#include <QVarLengthArray>
+
 #include <sqlite3.h>
 
 #include <limits>
@@ -22,7 +24,12 @@ constexpr int busyTimeoutMs = 5000;
 // that, reading the table again whole costs about as much as reading them.
 constexpr qsizetype maxNamedRows = 64;
 
-void bindValue(sqlite3_stmt *statement, int index, const QVariant &value)
+// The UTF-8 copies of a statement's texts, alive until the statement has been
+// reset: the file keeps its text as UTF-8, so binding UTF-16 would have
+// SQLite convert every text on each step.
+using BoundTexts = QVarLengthArray<QByteArray, 32>;
+
+void bindValue(sqlite3_stmt *statement, int index, const QVariant &value, BoundTexts &texts)
 {
     switch (value.typeId()) {
     case QMetaType::UnknownType:
@@ -43,10 +50,10 @@ void bindValue(sqlite3_stmt *statement, int index, const QVariant &value)
         sqlite3_bind_double(statement, index, value.toDouble());
         break;
     case QMetaType::QString: {
-        // The statement's binds outlive the step, so SQLite may read the text
-        // in place.
-        const QString &text = *static_cast<const QString *>(value.constData());
-        sqlite3_bind_text16(statement, index, text.utf16(), int(text.size() * sizeof(char16_t)), SQLITE_STATIC);
+        // The copy outlives the step, so SQLite may read it in place.
+        texts.append(static_cast<const QString *>(value.constData())->toUtf8());
+        const QByteArray &text = texts.last();
+        sqlite3_bind_text(statement, index, text.constData(), int(text.size()), SQLITE_STATIC);
         break;
     }
     case QMetaType::QByteArray: {
@@ -137,9 +144,10 @@ Connection::~Connection()
 StatementResult Connection::run(const Statement &statement)
 {
     sqlite3_stmt *prepared = this->prepared(statement.sql);
+    BoundTexts texts; // outlives the lease, which resets the statement
     Lease lease(prepared);
     for (int i = 0; i < statement.binds.size(); ++i)
-        bindValue(prepared, i + 1, statement.binds.at(i));
+        bindValue(prepared, i + 1, statement.binds.at(i), texts);
     const qint64 rowsSeenBefore = m_rowsSeen;
     int code;
     while ((code = sqlite3_step(prepared)) == SQLITE_ROW) {
@@ -161,9 +169,10 @@ StatementResult Connection::run(const Statement &statement)
 void Connection::query(const Statement &statement, const std::function<void(const ResultRow &)> &onRow)
 {
     sqlite3_stmt *prepared = this->prepared(statement.sql);
+    BoundTexts texts; // outlives the lease, which resets the statement
     Lease lease(prepared);
     for (int i = 0; i < statement.binds.size(); ++i)
-        bindValue(prepared, i + 1, statement.binds.at(i));
+        bindValue(prepared, i + 1, statement.binds.at(i), texts);
     const int columnCount = sqlite3_column_count(prepared);
     std::shared_ptr<ResultRow::Layout> layout;
     int code;

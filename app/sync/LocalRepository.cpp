@@ -4,6 +4,7 @@
 #include "core/Clock.h"
 #include "core/Services.h"
 #include "net/SessionManager.h"
+#include "storage/Connection.h"
 #include "storage/SyncQueueTable.h"
 #include "sync/SyncEngineService.h"
 #include "sync/SyncQueueOwners.h"
@@ -19,6 +20,39 @@
 #include <QUuid>
 
 namespace {
+
+// A counter sale's writes as one job of the database worker: its rows and
+// queue rows, then, with a voucher, the customer's balance lowered by the
+// spend. A customer who is on this device but whose balance no longer covers
+// the spend refuses the whole sale; one not on this device spends nothing
+// here (the backend has the balance).
+struct SaleWrite
+{
+    using Result = bool;
+    QList<storage::Statement> statements;
+    storage::Statement spend;
+    std::optional<storage::Select<BusinessCustomersTable>> customer;
+
+    QStringList tables() const { return {}; }
+    bool run(storage::Connection &connection) const
+    {
+        // A savepoint begins and commits a transaction of its own, or joins
+        // the one open.
+        const QString name = QStringLiteral("sale");
+        connection.savepoint(name);
+        try {
+            for (const storage::Statement &statement : statements)
+                connection.run(statement);
+            if (!spend.isEmpty() && connection.run(spend).changes == 0 && !customer->run(connection).isEmpty())
+                throw std::runtime_error("The voucher balance does not cover the discount");
+        } catch (...) {
+            connection.rollbackSavepoint(name);
+            throw;
+        }
+        connection.releaseSavepoint(name);
+        return true;
+    }
+};
 
 QDateTime now()
 {
@@ -177,45 +211,33 @@ QCoro::Task<> LocalRepository::saveCheckoutLocally(QList<LocalOrderItem> items, 
         payload.set(QStringLiteral("voucher_spend"),
                     QJsonObject{{QStringLiteral("business_customer_id"), details.voucherSpend->customerId},
                                 {QStringLiteral("amount"), details.voucherSpend->amount}});
-    const QString targetTable = QStringLiteral("marketplace_checkout");
-    const QString action = QStringLiteral("INSERT");
-    // The sale's rows, its queue row and the queue row's owner, all or none.
-    const auto addSale = [&](storage::Batch &batch) {
-        batch.insertOrReplace(database->orders(), order);
-        for (const LocalSubOrder &subOrder : subOrders)
-            batch.insertOrReplace(database->subOrders(), subOrder);
-        for (const LocalOrderItem &item : items)
-            batch.insertOrReplace(database->orderItems(), item);
-    };
-    if (!details.voucherSpend || details.voucherSpend->amount <= 0) {
-        // A counter sale is stored while the cashier waits: one trip to the
-        // database worker for the whole of it, queue rows included.
-        const QueueOwner owner = QueueOwner::current();
-        co_await database->batch([&](storage::Batch &batch) {
-            addSale(batch);
-            batch.insert(SyncQueueTable::instance(), queueRow(targetTable, action, order.id, payload));
-            batch.statement(SyncQueueOwners::recordLastInserted(owner.businessId, owner.userId));
-        });
-        _triggerSync();
-        co_return;
+    const QueueOwner owner = QueueOwner::current();
+    // A counter sale is stored while the cashier waits: the sale's rows, its
+    // queue row and the queue row's owner go to the database worker as one
+    // job, in one transaction, all or none.
+    storage::Batch batch;
+    batch.insertOrReplace(database->orders(), order);
+    for (const LocalSubOrder &subOrder : subOrders)
+        batch.insertOrReplace(database->subOrders(), subOrder);
+    for (const LocalOrderItem &item : items)
+        batch.insertOrReplace(database->orderItems(), item);
+    batch.insert(SyncQueueTable::instance(),
+                 queueRow(QStringLiteral("marketplace_checkout"), QStringLiteral("INSERT"), order.id, payload));
+    batch.statement(SyncQueueOwners::recordLastInserted(owner.businessId, owner.userId));
+    SaleWrite write{batch.statements(), {}, {}};
+    if (details.voucherSpend && details.voucherSpend->amount > 0) {
+        // The voucher's balance is lowered in the same transaction, so the
+        // next sale reads what is left; a balance that no longer covers the
+        // spend refuses the whole sale.
+        const auto &t = database->businessCustomers();
+        const QString customerId = details.voucherSpend->customerId;
+        const qint64 amount = details.voucherSpend->amount;
+        write.spend =
+            storage::incrementStatement(t, t.voucherBalance, -amount, t.id == customerId && t.voucherBalance >= amount);
+        write.customer = t.select().where(t.id == customerId).limit(1);
     }
-    // A voucher's balance is read and checked inside the transaction, so the
-    // next sale reads what is left.
-    co_await writeAndEnqueue(
-            [&](storage::Transaction &tx) -> QCoro::Task<> {
-                co_await tx.batch(addSale);
-                const auto &t = database->businessCustomers();
-                const QString customerId = details.voucherSpend->customerId;
-                const auto customer = co_await tx.getFirst(t.select().where(t.id == customerId));
-                if (customer) {
-                    if (customer->voucherBalance < details.voucherSpend->amount)
-                        throw std::runtime_error("The voucher balance does not cover the discount");
-                    BusinessCustomersCompanion changes;
-                    changes.voucherBalance = customer->voucherBalance - details.voucherSpend->amount;
-                    co_await tx.update(t, changes, t.id == customerId);
-                }
-            },
-            targetTable, action, order.id, payload);
+    co_await database->get(std::move(write));
+    _triggerSync();
 }
 
 template<class T>

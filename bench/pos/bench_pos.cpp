@@ -9,7 +9,8 @@
 //
 // Checkout: storing a 30-line sale (order, sub-order, items and the queue
 // row, one transaction) through LocalRepository, against raw prepared inserts
-// of the same rows in one transaction. Goal: within 2x.
+// of the same rows in one transaction. Goal: within 1.5x, with the files on
+// disk and on tmpfs (the folder is made under TMPDIR).
 //
 // Prints both ratios; exits non-zero when either misses its bound.
 
@@ -328,9 +329,9 @@ int main(int argc, char **argv)
             raw = std::min(raw, rawSales(rawPath, all));
         }
         const double ratio = ours / raw;
-        std::printf("checkout of %d sales of %d lines: store %.1f ms, raw inserts %.1f ms, ratio %.2f (goal 2.00)\n",
+        std::printf("checkout of %d sales of %d lines: store %.1f ms, raw inserts %.1f ms, ratio %.2f (goal 1.50)\n",
                     sales, saleLines, ours, raw, ratio);
-        ok = ok && ratio <= 2.0;
+        ok = ok && ratio <= 1.5;
     }
     return ok ? 0 : 1;
 }

@@ -14,6 +14,9 @@
 
 Q_DECLARE_METATYPE(FakeReply)
 
+// Lines of a sale: unit price (minor units) and quantity.
+using SaleLines = QList<QPair<qint64, qint64>>;
+
 static const QString kTooLarge = QStringLiteral(
         "Amount Too Large / A line or a sale cannot come to more than ₦10,000,000,000,000.00.");
 
@@ -28,6 +31,84 @@ class TestPosCart : public QObject
 private slots:
     void init() { f = std::make_unique<PosFixture>(); }
     void cleanup() { f.reset(); }
+
+    // The cart as a value: its figures from its lines, the VAT rate and the
+    // voucher, each rounded once. Lines are "price x quantity" in minor units.
+    void cartFigures_data()
+    {
+        QTest::addColumn<SaleLines>("lines");
+        QTest::addColumn<double>("vat");
+        QTest::addColumn<qint64>("balance"); // -1: no voucher
+        QTest::addColumn<double>("limit");
+        QTest::addColumn<QList<qint64>>("expected"); // subtotal, vat, discount, total
+        using Lines = SaleLines;
+        using Figures = QList<qint64>;
+        QTest::newRow("no lines") << Lines{} << 7.5 << qint64(-1) << 100.0 << Figures{0, 0, 0, 0};
+        QTest::newRow("no lines, a voucher takes nothing")
+            << Lines{} << 7.5 << qint64(5000) << 100.0 << Figures{0, 0, 0, 0};
+        QTest::newRow("lines times quantities")
+            << Lines{{1999, 3}, {1, 1}} << 0.0 << qint64(-1) << 100.0 << Figures{5998, 0, 0, 5998};
+        QTest::newRow("VAT rounds half away from zero once")
+            << Lines{{50, 1}} << 15.0 << qint64(-1) << 100.0 << Figures{50, 8, 0, 58};
+        QTest::newRow("VAT on the sum, not per line")
+            << Lines{{33, 1}, {33, 1}, {33, 1}} << 7.5 << qint64(-1) << 100.0 << Figures{99, 7, 0, 106};
+        QTest::newRow("voucher below the total")
+            << Lines{{10000, 1}} << 0.0 << qint64(2500) << 100.0 << Figures{10000, 0, 2500, 7500};
+        QTest::newRow("voucher larger than the total pays it all and no more")
+            << Lines{{10000, 1}} << 7.5 << qint64(50000) << 100.0 << Figures{10000, 750, 10750, 0};
+        QTest::newRow("voucher capped at its share of the total with VAT")
+            << Lines{{10000, 2}} << 7.5 << qint64(50000) << 50.0 << Figures{20000, 1500, 10750, 10750};
+        QTest::newRow("the cap rounds once")
+            << Lines{{333, 1}} << 0.0 << qint64(50000) << 50.0 << Figures{333, 0, 167, 166};
+        QTest::newRow("voucher and VAT together")
+            << Lines{{20013, 1}} << 7.5 << qint64(5000) << 100.0 << Figures{20013, 1501, 5000, 16514};
+        QTest::newRow("an empty balance takes nothing")
+            << Lines{{10000, 1}} << 0.0 << qint64(0) << 100.0 << Figures{10000, 0, 0, 10000};
+        QTest::newRow("a cap past 100 counts as 100")
+            << Lines{{10000, 1}} << 0.0 << qint64(50000) << 250.0 << Figures{10000, 0, 10000, 0};
+        QTest::newRow("a cap below 0 takes nothing")
+            << Lines{{10000, 1}} << 0.0 << qint64(50000) << -5.0 << Figures{10000, 0, 0, 10000};
+    }
+    void cartFigures()
+    {
+        QFETCH(SaleLines, lines);
+        QFETCH(double, vat);
+        QFETCH(qint64, balance);
+        QFETCH(double, limit);
+        QFETCH(QList<qint64>, expected);
+        PosCart cart(QStringLiteral("NGN"));
+        for (const auto &[price, quantity] : lines) {
+            const QString id = QString::number(cart.size());
+            QVERIFY(cart.add(f->listing(id, 0), price));
+            QVERIFY(cart.setQuantity(id, quantity));
+        }
+        cart.setVatRate(vat);
+        if (balance >= 0)
+            cart.setVoucher(PosVoucher{QStringLiteral("VC-1"), balance, limit});
+        const PosFigures figures = cart.figures();
+        QVERIFY(!figures.tooLarge);
+        QCOMPARE((QList<qint64>{figures.subtotal.minor(), figures.vat.minor(), figures.discount.minor(),
+                                figures.total.minor()}),
+                 expected);
+        QCOMPARE(figures.total.currency(), QStringLiteral("NGN"));
+        QCOMPARE(figures.total.minor(), figures.subtotal.minor() + figures.vat.minor() - figures.discount.minor());
+    }
+
+    // A change that would take the sale past the largest amount is refused
+    // and leaves the cart as it was.
+    void cartRefusesWhatWouldNotFit()
+    {
+        PosCart cart;
+        QVERIFY(cart.add(f->listing("a", 0), MinorUnits::kDefaultBound / 2));
+        QVERIFY(cart.add(f->listing("a", 0), 0));
+        QVERIFY(!cart.add(f->listing("b", 0), 1));
+        QVERIFY(!cart.setQuantity(QStringLiteral("a"), 3));
+        QVERIFY(!cart.reprice([](const LocalListing &) { return MinorUnits::kDefaultBound; }));
+        QCOMPARE(cart.size(), 1);
+        QCOMPARE(cart.constFirst().quantity, 2);
+        QCOMPARE(cart.constFirst().unitPrice, MinorUnits::kDefaultBound / 2);
+        QCOMPARE(cart.figures().total.minor(), MinorUnits::kDefaultBound);
+    }
 
     void rounding_data()
     {
@@ -122,8 +203,8 @@ private slots:
             f->pos.setAffiliateCode(affiliate);
 
         QCOMPARE(f->pos.cart().constFirst().unitPrice, unit);
-        QCOMPARE(f->pos.vatAmount(), vatAmount);
-        QCOMPARE(f->pos.cartTotal(), total);
+        QCOMPARE(f->pos.figures().vat.minor(), vatAmount);
+        QCOMPARE(f->pos.figures().total.minor(), total);
     }
 
     void modeSwitchRepricesEveryLineAndBack()
@@ -148,7 +229,7 @@ private slots:
         QSignalSpy figures(&f->pos, &PosScannerController::figuresChanged);
         f->settings.setVat(7.5);
         QVERIFY(figures.count() > 0);
-        QCOMPARE(f->pos.vatAmount(), 750);
+        QCOMPARE(f->pos.figures().vat.minor(), 750);
         QCOMPARE(f->pos.vatLabel(), QStringLiteral("VAT: (7.5%)"));
     }
 
@@ -228,8 +309,8 @@ private slots:
         QCOMPARE(f->pos.cart().constFirst().unitPrice, applied ? MinorUnits::kDefaultBound : qint64(1000));
         QCOMPARE(f->pos.cart().constFirst().quantity, quantity);
         QCOMPARE(f->notices, applied ? QStringList() : QStringList{kTooLarge});
-        QVERIFY(f->pos.cartTotal() >= 0);
-        QVERIFY(f->pos.cartTotal() <= MinorUnits::kDefaultBound);
+        QVERIFY(f->pos.figures().total.minor() >= 0);
+        QVERIFY(f->pos.figures().total.minor() <= MinorUnits::kDefaultBound);
     }
 
     // At the largest price one more of the line, by the button or a scan, is
@@ -243,7 +324,7 @@ private slots:
         f->pos.addToCart(f->listing("a", 1000));
         QCOMPARE(f->pos.cart().constFirst().quantity, 1);
         QCOMPARE(f->notices, (QStringList{kTooLarge, kTooLarge}));
-        QCOMPARE(f->pos.cartTotal(), qint64(600000000000000));
+        QCOMPARE(f->pos.figures().total.minor(), qint64(600000000000000));
     }
 
     // Pricing the cart again at the listings' prices (the mode's, or after an
@@ -277,7 +358,7 @@ private slots:
         QCOMPARE(f->pos.affiliateCode(), QString());
         QCOMPARE(f->pos.cart().at(0).unitPrice, qint64(1000));
         QCOMPARE(f->pos.cart().at(1).unitPrice, qint64(100));
-        QCOMPARE(f->pos.cartTotal(), qint64(2200));
+        QCOMPARE(f->pos.figures().total.minor(), qint64(2200));
         // The control that asked hears the value it must show again.
         QCOMPARE(modeSignals.count() + codeSignals.count(), 1);
 
@@ -346,7 +427,7 @@ private slots:
         f->notices.clear();
         f->pos.validateVoucher(typed);
         QCOMPARE(f->notices, QStringList{notice});
-        QCOMPARE(PosMoney::toMinor(f->pos.voucherDiscount()), discount);
+        QCOMPARE(f->pos.figures().discount.minor(), discount);
         QCOMPARE(f->pos.appliedVoucherCode().isEmpty(), discount == 0);
         QVERIFY(!f->pos.isValidatingVoucher());
     }
@@ -360,25 +441,25 @@ private slots:
         f->pos.addToCart(f->listing("b", 1000));
         f->pos.selectCustomer(f->customer("c1", QStringLiteral("VC-1"), 5000));
         f->pos.validateVoucher("VC-1");
-        QCOMPARE(f->pos.figures().discount, 1500);
+        QCOMPARE(f->pos.figures().discount.minor(), 1500);
         f->pos.removeFromCart("a");
-        QCOMPARE(f->pos.figures().discount, 500);
-        QCOMPARE(f->pos.cartTotal(), 500);
+        QCOMPARE(f->pos.figures().discount.minor(), 500);
+        QCOMPARE(f->pos.figures().total.minor(), 500);
         f->settings.setVat(10);
-        QCOMPARE(f->pos.figures().discount, 550);
-        QCOMPARE(f->pos.cartTotal(), 1100 - 550);
+        QCOMPARE(f->pos.figures().discount.minor(), 550);
+        QCOMPARE(f->pos.figures().total.minor(), 1100 - 550);
 
         f->settings.setLimit("100");
-        QCOMPARE(f->pos.cartTotal(), 0);
+        QCOMPARE(f->pos.figures().total.minor(), 0);
 
         // Blanking the field takes the voucher off; dropping the customer too.
         f->pos.setVoucherText("VC-1");
         f->pos.setVoucherText("  ");
-        QCOMPARE(f->pos.figures().discount, 0);
+        QCOMPARE(f->pos.figures().discount.minor(), 0);
         f->pos.validateVoucher("VC-1");
-        QVERIFY(f->pos.figures().discount > 0);
+        QVERIFY(f->pos.figures().discount.minor() > 0);
         f->pos.clearSelectedCustomer();
-        QCOMPARE(f->pos.figures().discount, 0);
+        QCOMPARE(f->pos.figures().discount.minor(), 0);
         QVERIFY(f->pos.appliedVoucherCode().isEmpty());
     }
 

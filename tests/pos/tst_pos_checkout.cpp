@@ -3,6 +3,7 @@
 #include "../storage/RawDatabaseFile.h"
 
 #include "platform/PrinterSettingsService.h"
+#include "pos/PosCheckoutService.h"
 #include "pos/PosMoney.h"
 
 #include <QRegularExpression>
@@ -65,9 +66,9 @@ private slots:
         prepareFullSale();
         // 200.00 + 0.13, VAT 7.5 % of 20013 = 1500.975 -> 1501, discount
         // min(50.00, 50 % of 215.14) = 50.00.
-        QCOMPARE(f->pos.figures().subtotal, 20013);
-        QCOMPARE(f->pos.figures().vat, 1501);
-        QCOMPARE(f->pos.figures().discount, 5000);
+        QCOMPARE(f->pos.figures().subtotal.minor(), 20013);
+        QCOMPARE(f->pos.figures().vat.minor(), 1501);
+        QCOMPARE(f->pos.figures().discount.minor(), 5000);
 
         QVERIFY(f->run(f->pos.validateCheckoutAsync()));
 
@@ -124,7 +125,7 @@ private slots:
         QVERIFY(f->pos.cart().isEmpty());
         QVERIFY(f->pos.appliedVoucherCode().isEmpty());
         QVERIFY(f->pos.voucherText().isEmpty());
-        QCOMPARE(f->pos.voucherDiscount(), 0.0);
+        QCOMPARE(f->pos.figures().discount.minor(), 0);
         QVERIFY(!f->pos.hasCustomer());
         QCOMPARE(f->pos.selectedBranchId(), QStringLiteral("lekki"));
         QCOMPARE(f->pos.affiliateCode(), QStringLiteral("  REP-1 "));
@@ -165,13 +166,13 @@ private slots:
         f->pos.validateVoucher(QStringLiteral("VC-1"));
         QCOMPARE(f->notices, QStringList{"Error / Vouchers are switched off for this business."});
         QVERIFY(f->pos.appliedVoucherCode().isEmpty());
-        QCOMPARE(f->pos.figures().discount, 0);
+        QCOMPARE(f->pos.figures().discount.minor(), 0);
         // Switched off after it was applied, it pays nothing either.
         f->settings.setVouchers(true);
         f->pos.validateVoucher(QStringLiteral("VC-1"));
-        QCOMPARE(f->pos.figures().discount, 5000);
+        QCOMPARE(f->pos.figures().discount.minor(), 5000);
         f->settings.setVouchers(false);
-        QCOMPARE(f->pos.figures().discount, 0);
+        QCOMPARE(f->pos.figures().discount.minor(), 0);
     }
 
     // The balance a sale spends is written with the sale, so the next sale
@@ -191,7 +192,7 @@ private slots:
             f->pos.addToCart(f->listing("a", 3000));
             f->pos.setVoucherText(QStringLiteral("VC-1"));
             f->pos.validateVoucher(QStringLiteral("VC-1"));
-            QCOMPARE(f->pos.figures().discount, discount);
+            QCOMPARE(f->pos.figures().discount.minor(), discount);
             QVERIFY(f->run(f->pos.validateCheckoutAsync()));
         }
         QList<qint64> totals;
@@ -225,7 +226,7 @@ private slots:
         f->pos.addToCart(f->listing("a", 3000));
         f->pos.setVoucherText(QStringLiteral("VC-1"));
         f->pos.validateVoucher(QStringLiteral("VC-1"));
-        QCOMPARE(f->pos.figures().discount, 3000);
+        QCOMPARE(f->pos.figures().discount.minor(), 3000);
         BusinessCustomersCompanion spent;
         spent.voucherBalance = 1200;
         syncAwait(f->db.update(f->db.businessCustomers(), spent, f->db.businessCustomers().id == QStringLiteral("c1")));
@@ -359,10 +360,9 @@ private slots:
     {
         const QUuid uuid(QStringLiteral("{abcdef12-3456-4789-8abc-def012345678}"));
         const QDateTime halfPastMidnight(QDate(2026, 3, 1), QTime(0, 30), QTimeZone(3600));
-        QCOMPARE(PosScannerController::walkInOrderNumber(halfPastMidnight, uuid),
-                 QStringLiteral("TV-20260228-ABCDEF"));
+        QCOMPARE(PosCheckoutService::walkInOrderNumber(halfPastMidnight, uuid), QStringLiteral("TV-20260228-ABCDEF"));
         // The same in the process's own zone (UTC+1 for this test).
-        QCOMPARE(PosScannerController::walkInOrderNumber(QDateTime(QDate(2026, 3, 1), QTime(0, 30)), uuid),
+        QCOMPARE(PosCheckoutService::walkInOrderNumber(QDateTime(QDate(2026, 3, 1), QTime(0, 30)), uuid),
                  QStringLiteral("TV-20260228-ABCDEF"));
     }
 
@@ -374,7 +374,7 @@ private slots:
         const QDateTime now = QDateTime::fromMSecsSinceEpoch(f->clock.nowMs());
         LocalOrder earlier;
         earlier.id = QStringLiteral("earlier");
-        earlier.orderNum = PosScannerController::walkInOrderNumber(now, taken);
+        earlier.orderNum = PosCheckoutService::walkInOrderNumber(now, taken);
         earlier.status = QStringLiteral("COMPLETED");
         earlier.createdAt = now;
         syncAwait(f->db.insertOrReplace(f->db.orders(), earlier));
@@ -387,7 +387,7 @@ private slots:
         QStringList numbers;
         for (const LocalOrder &order : orders())
             numbers << order.orderNum;
-        QVERIFY(numbers.contains(PosScannerController::walkInOrderNumber(now, fresh)));
+        QVERIFY(numbers.contains(PosCheckoutService::walkInOrderNumber(now, fresh)));
     }
 
     // While the first sale waits on its receipt, a second press stores
@@ -448,8 +448,83 @@ private slots:
         QVERIFY(f->queue().isEmpty());
         QCOMPARE(f->pos.cart().size(), 2);
         QCOMPARE(f->pos.appliedVoucherCode(), QStringLiteral("VC-1"));
-        QCOMPARE(f->pos.figures().discount, 5000);
+        QCOMPARE(f->pos.figures().discount.minor(), 5000);
         QVERIFY(f->platform.printing.printed.isEmpty());
+    }
+
+    // The checkout's writing: a sale, its lines, the voucher's spend, its
+    // queue row and the row's owner are stored together or not at all,
+    // wherever the write fails, and the sale failed can be stored again, once.
+    void theSaleIsStoredWholeOrNotAtAll_data()
+    {
+        QTest::addColumn<QString>("failing");
+        QTest::newRow("the order") << "BEFORE INSERT ON orders";
+        QTest::newRow("a line") << "BEFORE INSERT ON order_items";
+        QTest::newRow("the queue row") << "BEFORE INSERT ON sync_queue";
+        QTest::newRow("the queue row's owner, last") << "BEFORE INSERT ON sync_queue_owner";
+        QTest::newRow("the voucher's spend") << "BEFORE UPDATE ON business_customers";
+    }
+    void theSaleIsStoredWholeOrNotAtAll()
+    {
+        QFETCH(QString, failing);
+        syncAwait(f->db.insertOrReplace(f->db.businessCustomers(), f->customer("c1", QStringLiteral("VC-1"), 5000)));
+        PosSale sale;
+        PosCart cart;
+        QVERIFY(cart.add(f->listing("a", 0), 10000));
+        QVERIFY(cart.add(f->listing("b", 0), 250));
+        cart.setVatRate(7.5);
+        cart.setVoucher(PosVoucher{QStringLiteral("VC-1"), 5000, 100});
+        sale.lines = cart.lines();
+        sale.figures = cart.figures();
+        sale.vatRate = cart.vatRate();
+        sale.customer = f->customer("c1", QStringLiteral("VC-1"), 5000);
+        sale.voucherCode = QStringLiteral("VC-1");
+        sale.pricingMode = QStringLiteral("selling");
+        const QDateTime created = QDateTime::fromSecsSinceEpoch(1772323200);
+
+        orders(); // opens the file
+        RawDatabaseFile raw(f->db.filePath());
+        const auto counts = [&raw] {
+            QStringList found;
+            for (const char *table : {"orders", "sub_orders", "order_items", "sync_queue", "sync_queue_owner"})
+                found << raw.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table)).toString();
+            found << raw.scalar(QStringLiteral("SELECT voucher_balance FROM business_customers")).toString();
+            return found.join(u' ');
+        };
+        raw.exec(
+            QStringLiteral("CREATE TRIGGER refuse %1 BEGIN SELECT RAISE(ABORT, 'disk says no'); END").arg(failing));
+        PosCheckoutService service(f->db);
+        QVERIFY_THROWS_EXCEPTION(std::exception, syncAwait(service.store(sale, QStringLiteral("biz-1"), created)));
+        QCOMPARE(counts(), QStringLiteral("0 0 0 0 0 5000"));
+
+        raw.exec(QStringLiteral("DROP TRIGGER refuse"));
+        const PosStoredSale stored = syncAwait(service.store(sale, QStringLiteral("biz-1"), created));
+        QCOMPARE(counts(), QStringLiteral("1 1 2 1 1 0"));
+        QCOMPARE(stored.items.size(), 2);
+        QCOMPARE(stored.order.totalAmount, sale.figures.total.minor());
+        const QList<LocalSyncQueueItem> queued = f->queue();
+        QCOMPARE(queued.size(), 1);
+        QCOMPARE(queued.constFirst().recordId, stored.order.id);
+    }
+
+    // A voucher balance spent meanwhile (another sale, a pull) no longer
+    // covers the discount: the sale is refused whole.
+    void aBalanceThatNoLongerCoversTheSpendRefusesTheSale()
+    {
+        syncAwait(f->db.insertOrReplace(f->db.businessCustomers(), f->customer("c1", QStringLiteral("VC-1"), 1000)));
+        PosSale sale;
+        PosCart cart;
+        QVERIFY(cart.add(f->listing("a", 0), 10000));
+        cart.setVoucher(PosVoucher{QStringLiteral("VC-1"), 5000, 100});
+        sale.lines = cart.lines();
+        sale.figures = cart.figures();
+        sale.customer = f->customer("c1", QStringLiteral("VC-1"), 5000);
+        sale.voucherCode = QStringLiteral("VC-1");
+        QVERIFY_THROWS_EXCEPTION(std::exception,
+                                 syncAwait(PosCheckoutService(f->db).store(sale, QStringLiteral("biz-1"),
+                                                                           QDateTime::fromSecsSinceEpoch(1772323200))));
+        QVERIFY(orders().isEmpty());
+        QVERIFY(f->queue().isEmpty());
     }
 
     // The receipt could not be saved: the sale stands and says so.

@@ -170,9 +170,9 @@ private Q_SLOTS:
         sales.setDateRange(day(15), day(30));
         waitLoaded(sales);
         QCOMPARE(sales.orderCount(), orders);
-        QCOMPARE(sales.totalSales(), revenue);
-        QCOMPARE(sales.totalCommission(), commission);
-        QCOMPARE(sales.totalProfit(), profit);
+        QCOMPARE(sales.totalSales().major(), revenue);
+        QCOMPARE(sales.totalCommission().major(), commission);
+        QCOMPARE(sales.totalProfit().major(), profit);
         QCOMPARE(f->backend.count("GET", "/business-orders/sales"), 0);
         if (orders == 0)
             return;
@@ -223,9 +223,9 @@ private Q_SLOTS:
         const QVariantMap line = record.value("items").toList().first().toMap();
         QCOMPARE(line.value("unit_price").toDouble(), 750.0);
         QCOMPARE(line.value("total_price").toDouble(), 1500.0);
-        QCOMPARE(sales.totalSales(), 12500.5);
-        QCOMPARE(sales.totalProfit(), 3000.25);
-        QCOMPARE(sales.totalCommission(), 0.0);
+        QCOMPARE(sales.totalSales().minor(), qint64(1250050));
+        QCOMPARE(sales.totalProfit().minor(), qint64(300025));
+        QCOMPARE(sales.totalCommission().minor(), qint64(0));
         QCOMPARE(sales.orderCount(), 7);
 
         // The dashboard shows the commission as given, in the business currency.
@@ -325,7 +325,7 @@ private Q_SLOTS:
         sales.setDateRange(day(1, 1), day(30));
         waitLoaded(sales);
         QCOMPARE(sales.sales().size(), 0);
-        QCOMPARE(sales.totalSales(), 0.0);
+        QCOMPARE(sales.totalSales().minor(), qint64(0));
         QCOMPARE(sales.orderCount(), 0);
         QCOMPARE(f->notices, QStringList{QStringLiteral("Error / Failed to load sales")});
         QVERIFY(!ToastHelper::instance().isAtTop());
