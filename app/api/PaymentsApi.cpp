@@ -306,6 +306,8 @@ QCoro::Task<ApiResult<QVariantList>> PaymentsApi::countryBanks(QString country)
     if (read.value().typeId() != QMetaType::QVariantList)
         co_return ApiResult<QVariantList>::failure(QStringLiteral("Invalid response format"));
     co_return ApiResult<QVariantList>::success(read.value().toList());
+}
+
 QCoro::Task<ApiResult<OrderPayment>> PaymentsApi::payOrder(QVariant orderId)
 {
     const QVariant reply = co_await payExistingOrder(std::move(orderId));
