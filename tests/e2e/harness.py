@@ -618,11 +618,23 @@ class Session:
     def click(self, node):
         """A real mouse click at the middle of the control, once it has
         stopped moving: the window is resized and centred as the splash ends,
-        and pages slide in."""
+        and pages slide in. A control made anew meanwhile (its list reloaded,
+        as a search does when the location arrives) is found again by its
+        role and name, as a person would look for it again."""
+        role, name = node.getRoleName(), node.name
+        current = [node]
         seen = []
 
         def settled():
-            seen.append(tuple(self._extents(node)))
+            try:
+                seen.append(tuple(self._extents(current[0])))
+            except Exception:
+                again = self.find_all(role, name)
+                if not again:
+                    raise
+                current[0] = again[0]
+                seen.clear()
+                return False
             return len(seen) >= 3 and seen[-1] == seen[-2] == seen[-3]
 
         wait_until(f'"{node.name}" to stop moving', settled, timeout=QUICK, interval=0.2)
