@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Services.h"
+#include "storage/AppDatabase.h"
 #include "ui/Controller.h"
 #include "ui/ToastHelper.h"
 
@@ -12,11 +14,21 @@
 #include <chrono>
 #include <concepts>
 #include <functional>
+#include <stdexcept>
 
-// What the counter's parts share: their notices, busy flags that stop
-// following a flow once the counter's page has closed, and a listing's
-// picture.
+// What the counter's parts share: the database, their notices, busy flags
+// that stop following a flow once the counter's page has closed, and a
+// listing's picture.
 namespace PosParts {
+
+// The local database; raises when there is none.
+inline AppDatabase *database()
+{
+    auto *found = Services::find<AppDatabase>();
+    if (!found)
+        throw std::runtime_error("No local database");
+    return found;
+}
 
 // The first picture of a listing: the first entry of its media list when that
 // is a non-empty text; anything else means no picture.

@@ -19,18 +19,6 @@
 
 #include <stdexcept>
 
-namespace {
-
-AppDatabase *database()
-{
-    auto *found = Services::find<AppDatabase>();
-    if (!found)
-        throw std::runtime_error("No local database");
-    return found;
-}
-
-} // namespace
-
 PosProductLookup::PosProductLookup(Controller *page, const PosCart &cart)
     : QObject(page)
     , m_page(page)
@@ -138,7 +126,7 @@ QCoro::Task<> PosProductLookup::searchAsync(QString query)
     }
     BusyScope searching(PosParts::busy(m_page.data(), this, &PosProductLookup::setSearching));
     try {
-        AppDatabase *db = database();
+        AppDatabase *db = PosParts::database();
         const auto &t = db->listings();
         const QString pattern = u'%' + q + u'%';
         // LIKE keeps "%" and "_" of the query as patterns, as the search box
@@ -183,7 +171,7 @@ void PosProductLookup::pickResult(const QString &listingId)
 
 QCoro::Task<std::optional<LocalListing>> PosProductLookup::findByBarcode(QString code)
 {
-    AppDatabase *db = database();
+    AppDatabase *db = PosParts::database();
     const QString business = SessionManager::getBusinessId();
     std::optional<QList<LocalListing>> indexed;
     if (m_barcodes && m_barcodes->database() == db) {

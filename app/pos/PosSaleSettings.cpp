@@ -4,24 +4,13 @@
 #include "core/Services.h"
 #include "net/SessionManager.h"
 #include "pos/PosCart.h"
+#include "pos/PosParts.h"
 #include "storage/AppDatabase.h"
 #include "ui/Controller.h"
 
 #include <QDebug>
 
 #include <stdexcept>
-
-namespace {
-
-AppDatabase *database()
-{
-    auto *found = Services::find<AppDatabase>();
-    if (!found)
-        throw std::runtime_error("No local database");
-    return found;
-}
-
-} // namespace
 
 PosSaleSettings::PosSaleSettings(Controller *page, PosCart &cart)
     : QObject(page)
@@ -53,7 +42,7 @@ void PosSaleSettings::start()
 QCoro::Task<> PosSaleSettings::loadStored()
 {
     try {
-        AppDatabase *db = database();
+        AppDatabase *db = PosParts::database();
         const auto &t = db->businessSettings();
         const auto row =
             co_await m_page->guarded(db->getFirst(t.select().where(t.id == SessionManager::getBusinessId())));
@@ -94,7 +83,7 @@ QString PosSaleSettings::message() const
 QCoro::Task<> PosSaleSettings::loadLocations()
 {
     try {
-        AppDatabase *db = database();
+        AppDatabase *db = PosParts::database();
         const auto &t = db->locations();
         const QList<LocalLocation> rows =
             co_await m_page->guarded(db->get(t.ofBusiness(SessionManager::getBusinessId())));

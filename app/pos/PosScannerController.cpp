@@ -159,13 +159,7 @@ void PosScannerController::close()
 
 QCoro::Task<> PosScannerController::loadLocations() { co_await m_settings->loadLocations(); }
 
-AppDatabase *PosScannerController::db() const
-{
-    auto *database = Services::find<AppDatabase>();
-    if (!database)
-        throw std::runtime_error("No local database");
-    return database;
-}
+AppDatabase *PosScannerController::db() const { return PosParts::database(); }
 
 // ---- settings and figures ----
 
