@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 
 namespace CatalogueRules {
@@ -45,6 +46,45 @@ namespace {
 // The largest amount a catalogue price may hold: fifteen whole digits.
 constexpr qint64 kCatalogueBound = 99'999'999'999'999'999;
 
+// "1.5e3" as the plain decimal "1500": the point of the mantissa moved by the
+// exponent, digit by digit. None when `text` has no exponent, or one that
+// is not a whole number or would move the point past any amount accepted.
+std::optional<QString> withoutExponent(const QString &text)
+{
+    const qsizetype at = text.indexOf(u'e', 0, Qt::CaseInsensitive);
+    if (at <= 0)
+        return std::nullopt;
+    bool ok = false;
+    const int exponent = text.mid(at + 1).toInt(&ok);
+    constexpr int kFurthest = 40;
+    if (!ok || exponent < -kFurthest || exponent > kFurthest)
+        return std::nullopt;
+    QString mantissa = text.left(at);
+    QString sign;
+    if (mantissa.startsWith(u'-') || mantissa.startsWith(u'+')) {
+        sign = mantissa.left(1);
+        mantissa.remove(0, 1);
+    }
+    const qsizetype dot = mantissa.indexOf(u'.');
+    QString digits = mantissa;
+    qsizetype point = mantissa.size();
+    if (dot >= 0) {
+        digits.remove(dot, 1);
+        point = dot;
+    }
+    if (digits.isEmpty() || std::any_of(digits.cbegin(), digits.cend(), [](QChar c) { return c < u'0' || c > u'9'; }))
+        return std::nullopt;
+    point += exponent;
+    if (point < 0) {
+        digits.prepend(QString(-point, u'0'));
+        point = 0;
+    } else if (point > digits.size()) {
+        digits.append(QString(point - digits.size(), u'0'));
+    }
+    const QString whole = point == 0 ? QStringLiteral("0") : digits.left(point);
+    return point < digits.size() ? sign + whole + u'.' + digits.mid(point) : sign + whole;
+}
+
 } // namespace
 
 std::optional<qint64> toMinorUnits(const QString &text)
@@ -54,16 +94,13 @@ std::optional<qint64> toMinorUnits(const QString &text)
         return std::nullopt;
     if (const auto plain = Money::parse(t, {}, kCatalogueBound))
         return plain->minor();
-    // Exponent forms ("1e3") are numbers too: read by their shortest decimal.
-    bool ok = false;
-    const double value = t.toDouble(&ok);
-    if (!ok)
+    // Exponent forms ("1e3") are numbers too, read as exactly as the rest.
+    const auto expanded = withoutExponent(t);
+    if (!expanded)
         return std::nullopt;
-    const auto money = Money::checkedFromMajor(value, {}, kCatalogueBound);
+    const auto money = Money::parse(*expanded, {}, kCatalogueBound);
     return money ? std::optional<qint64>(money->minor()) : std::nullopt;
 }
-
-QString majorText(double minor) { return Money::fromStoredMinor(minor).decimal(); }
 
 QString approvalStatusOf(const std::optional<QString> &status)
 {
@@ -116,11 +153,11 @@ QString stockChip(const QString &itemType, qint64 stock)
     return QStringLiteral("Stock: ") + QString::number(stock);
 }
 
-double commissionOf(double sellingPrice, const std::optional<double> &affiliatePrice)
+Money commissionOf(double storedSelling, const std::optional<double> &storedAffiliate, const QString &currency)
 {
-    if (affiliatePrice && *affiliatePrice > 0 && *affiliatePrice < sellingPrice)
-        return sellingPrice - *affiliatePrice;
-    return 0;
+    if (storedAffiliate && *storedAffiliate > 0 && *storedAffiliate < storedSelling)
+        return Money::fromStoredMinor(storedSelling - *storedAffiliate, currency);
+    return Money(0, currency);
 }
 
 QString storefrontBase(const QString &subdomain, const QString &domain)
@@ -173,9 +210,9 @@ QString shareUrl(const QString &serviceBase, const QString &caption)
     return base + QStringLiteral("/?text=") + QString::fromLatin1(QUrl::toPercentEncoding(caption));
 }
 
-QString unitCostText(double costPriceMinor)
+QString unitCostText(const Money &cost)
 {
-    QString text = majorText(costPriceMinor);
+    QString text = cost.decimal();
     if (text.endsWith(QLatin1String(".00")))
         text.chop(3);
     return text;

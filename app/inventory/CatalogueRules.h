@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Money.h"
+
 #include <QJsonValue>
 #include <QString>
 #include <QVariantMap>
@@ -22,12 +24,9 @@ QString slugOf(const QString &name);
 
 // A decimal text in major units as whole minor units: × 100, rounded half
 // away from zero from the decimal digits themselves ("12.345" gives 1235,
-// "1.005" gives 101), never through a binary double. Blank or not a number:
-// none.
+// "1.005" gives 101, "1.5e3" gives 150000), never through a binary double.
+// Blank or not a number: none.
 std::optional<qint64> toMinorUnits(const QString &text);
-
-// Minor units as major units with exactly two decimals ("12.50").
-QString majorText(double minor);
 
 // The approval status as shown: upper-cased, "PENDING" when absent.
 QString approvalStatusOf(const std::optional<QString> &status);
@@ -51,9 +50,10 @@ qint64 quantityOf(const QJsonValue &value);
 inline constexpr qint64 maxMovedQuantity = 1'000'000'000;
 inline QString tooLargeQuantityText() { return QStringLiteral("Quantity must be at most 1,000,000,000."); }
 
-// The commission per sale in minor units: selling − affiliate when
-// 0 < affiliate < selling, else 0.
-double commissionOf(double sellingPrice, const std::optional<double> &affiliatePrice);
+// The commission per sale of a listing's stored prices (minor units, as the
+// listings table keeps them): selling − affiliate when 0 < affiliate <
+// selling, else 0; the difference of the stored figures is rounded once.
+Money commissionOf(double storedSelling, const std::optional<double> &storedAffiliate, const QString &currency = {});
 
 // "https://" + subdomain + "." + domain (the domain alone without subdomain).
 QString storefrontBase(const QString &subdomain, const QString &domain);
@@ -70,7 +70,8 @@ QString qrImageUrl(const QString &serviceBase, const QString &link);
 QString shareUrl(const QString &serviceBase, const QString &caption);
 
 // The unit cost shown when an item is picked: major units with two decimals,
-// a trailing ".00" dropped (4500000 gives "45000", 45050 gives "450.50").
-QString unitCostText(double costPriceMinor);
+// a trailing ".00" dropped (4500000 minor units give "45000", 45050 give
+// "450.50").
+QString unitCostText(const Money &cost);
 
 } // namespace CatalogueRules

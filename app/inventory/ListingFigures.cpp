@@ -7,8 +7,7 @@ ListingFigures ListingFigures::of(const LocalListing &listing, const QString &cu
 {
     ListingFigures figures;
     figures.price = Money::fromStoredMinor(listing.sellingPrice, currency);
-    figures.commission =
-        Money::fromStoredMinor(CatalogueRules::commissionOf(listing.sellingPrice, listing.affiliatePrice), currency);
+    figures.commission = CatalogueRules::commissionOf(listing.sellingPrice, listing.affiliatePrice, currency);
     figures.stock = CatalogueRules::stockOf(listing.storeStocks, listing.totalQuantityBought, listing.totalSoldSoFar);
     figures.stockChip = CatalogueRules::stockChip(listing.itemType, figures.stock);
     return figures;

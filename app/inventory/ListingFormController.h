@@ -1,6 +1,8 @@
 #pragma once
 
 #include "inventory/BranchStock.h"
+#include "inventory/ListingCategories.h"
+#include "inventory/ListingPackages.h"
 #include "inventory/ListingPhotos.h"
 #include "inventory/StockAdjustment.h"
 #include "storage/ListingsTable.h"
@@ -8,7 +10,7 @@
 
 #include <QPointer>
 #include <QStringList>
-#include <QVariantList>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <QCoroTask>
@@ -19,10 +21,10 @@ class InventoryController;
 struct ListingPrices;
 
 // The listing editor: fills the form from a stored listing or with a new
-// listing's defaults, edits its fields, categories, prices, packages and
-// visibility, checks them and saves through the repository. Its sections of
-// their own are parts: the pictures, the stock per branch and an existing
-// product's stock adjustment.
+// listing's defaults, edits its fields, prices and visibility, checks them
+// and saves through the repository. Its sections of their own are parts: the
+// category pickers, the packages, the pictures, the stock per branch and an
+// existing product's stock adjustment.
 class ListingFormController : public Controller
 {
     Q_OBJECT
@@ -32,10 +34,6 @@ class ListingFormController : public Controller
     Q_PROPERTY(bool showsAdjustCard READ showsAdjustCard NOTIFY formChanged)
     Q_PROPERTY(QString itemType READ itemType WRITE setItemType NOTIFY formChanged)
     Q_PROPERTY(QString pricingModel READ pricingModel WRITE setPricingModel NOTIFY formChanged)
-    Q_PROPERTY(QString selectedGlobalCategoryId READ selectedGlobalCategoryId WRITE setSelectedGlobalCategoryId NOTIFY formChanged)
-    Q_PROPERTY(QString selectedGlobalSubcategoryId READ selectedGlobalSubcategoryId WRITE setSelectedGlobalSubcategoryId NOTIFY formChanged)
-    Q_PROPERTY(QString selectedCategoryId READ selectedCategoryId WRITE setSelectedCategoryId NOTIFY formChanged)
-    Q_PROPERTY(QString selectedSubcategoryId READ selectedSubcategoryId WRITE setSelectedSubcategoryId NOTIFY formChanged)
     Q_PROPERTY(QString name MEMBER m_name NOTIFY textsChanged)
     Q_PROPERTY(QString model MEMBER m_model NOTIFY textsChanged)
     Q_PROPERTY(QString brand MEMBER m_brand NOTIFY textsChanged)
@@ -48,25 +46,15 @@ class ListingFormController : public Controller
     Q_PROPERTY(QString duration MEMBER m_duration NOTIFY textsChanged)
     Q_PROPERTY(QString serviceLocation MEMBER m_serviceLocation NOTIFY textsChanged)
     Q_PROPERTY(bool isPublic MEMBER m_isPublic NOTIFY formChanged)
+    Q_PROPERTY(ListingCategories *categories READ categories CONSTANT)
+    Q_PROPERTY(ListingPackages *packages READ packages CONSTANT)
     Q_PROPERTY(ListingPhotos *photos READ photos CONSTANT)
     Q_PROPERTY(BranchStock *branches READ branches CONSTANT)
     Q_PROPERTY(StockAdjustment *adjustment READ adjustment CONSTANT)
-    Q_PROPERTY(QVariantList packages READ packages NOTIFY packagesChanged)
     Q_PROPERTY(bool isSaving READ isSaving NOTIFY isSavingChanged)
     // Save waits for the branch rows: a save before them would store an
     // empty stock list over the listing's stock per branch.
     Q_PROPERTY(bool canSave READ canSave NOTIFY canSaveChanged)
-    Q_PROPERTY(QVariantList globalCategoryOptions READ globalCategoryOptions NOTIFY optionsChanged)
-    Q_PROPERTY(QVariantList globalSubcategoryOptions READ globalSubcategoryOptions NOTIFY optionsChanged)
-    Q_PROPERTY(QVariantList localCategoryOptions READ localCategoryOptions NOTIFY optionsChanged)
-    Q_PROPERTY(QVariantList localSubcategoryOptions READ localSubcategoryOptions NOTIFY optionsChanged)
-    // The shown choices: empty when the stored id is not among those offered.
-    Q_PROPERTY(QString shownGlobalCategoryId READ shownGlobalCategoryId NOTIFY optionsChanged)
-    Q_PROPERTY(QString shownGlobalSubcategoryId READ shownGlobalSubcategoryId NOTIFY optionsChanged)
-    Q_PROPERTY(QString shownCategoryId READ shownCategoryId NOTIFY optionsChanged)
-    Q_PROPERTY(QString shownSubcategoryId READ shownSubcategoryId NOTIFY optionsChanged)
-    Q_PROPERTY(QString globalCategoryError READ globalCategoryError NOTIFY errorsChanged)
-    Q_PROPERTY(QString globalSubcategoryError READ globalSubcategoryError NOTIFY errorsChanged)
     Q_PROPERTY(QString nameError READ nameError NOTIFY errorsChanged)
     // Messages of the price fields that failed the last save's checks, by
     // field: "sellingPrice", "costPrice", "wholesalePrice", "affiliatePrice",
@@ -84,30 +72,13 @@ public:
     void setItemType(const QString &type);
     QString pricingModel() const { return m_pricingModel; }
     void setPricingModel(const QString &model);
-    QString selectedGlobalCategoryId() const { return m_globalCategoryId.value_or(QString()); }
-    void setSelectedGlobalCategoryId(const QString &id);
-    QString selectedGlobalSubcategoryId() const { return m_globalSubcategoryId.value_or(QString()); }
-    void setSelectedGlobalSubcategoryId(const QString &id);
-    QString selectedCategoryId() const { return m_categoryId.value_or(QString()); }
-    void setSelectedCategoryId(const QString &id);
-    QString selectedSubcategoryId() const { return m_subcategoryId.value_or(QString()); }
-    void setSelectedSubcategoryId(const QString &id);
+    ListingCategories *categories() { return &m_categories; }
+    ListingPackages *packages() { return &m_packages; }
     ListingPhotos *photos() { return &m_photos; }
     BranchStock *branches() { return &m_branches; }
     StockAdjustment *adjustment() { return &m_adjustment; }
-    QVariantList packages() const { return m_packages; }
     bool isSaving() const { return m_isSaving; }
     bool canSave() const { return !m_isSaving && !m_branches.isLoadingLocations(); }
-    QVariantList globalCategoryOptions() const;
-    QVariantList globalSubcategoryOptions() const;
-    QVariantList localCategoryOptions() const;
-    QVariantList localSubcategoryOptions() const;
-    QString shownGlobalCategoryId() const;
-    QString shownGlobalSubcategoryId() const;
-    QString shownCategoryId() const;
-    QString shownSubcategoryId() const;
-    QString globalCategoryError() const { return m_globalCategoryError; }
-    QString globalSubcategoryError() const { return m_globalSubcategoryError; }
     QString nameError() const { return m_nameError; }
     QVariantMap priceErrors() const { return m_priceErrors; }
     // The stored listing being edited, as it was when the editor opened.
@@ -119,18 +90,13 @@ public:
     // The fields' checks; sets their messages. True when all pass.
     bool validate();
 
-    Q_INVOKABLE void addPackage();
-    Q_INVOKABLE void removePackage(int index);
-    Q_INVOKABLE void setPackageField(int index, const QString &key, const QString &value);
     Q_INVOKABLE void requestSave();
 
 Q_SIGNALS:
     void formChanged();
     void textsChanged();
-    void packagesChanged();
     void isSavingChanged();
     void canSaveChanged();
-    void optionsChanged();
     void errorsChanged();
 
 private:
@@ -142,17 +108,14 @@ private:
     std::optional<LocalListing> m_existing;
     QString m_itemType = QStringLiteral("PRODUCT");
     QString m_pricingModel = QStringLiteral("FIXED");
-    std::optional<QString> m_globalCategoryId;
-    std::optional<QString> m_globalSubcategoryId;
-    std::optional<QString> m_categoryId;
-    std::optional<QString> m_subcategoryId;
     QString m_name, m_model, m_brand, m_description, m_barcode, m_costPrice, m_sellingPrice, m_wholesalePrice,
             m_affiliatePrice, m_duration, m_serviceLocation;
     bool m_isPublic = true;
-    QVariantList m_packages;
     bool m_isSaving = false;
-    QString m_globalCategoryError, m_globalSubcategoryError, m_nameError;
+    QString m_nameError;
     QVariantMap m_priceErrors;
+    ListingCategories m_categories{*this};
+    ListingPackages m_packages{*this};
     ListingPhotos m_photos{*this};
     BranchStock m_branches{*this};
     StockAdjustment m_adjustment{*this, m_branches};

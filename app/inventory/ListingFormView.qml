@@ -81,48 +81,48 @@ AppPage {
                 Layout.fillWidth: true
                 label: "Global Category *"
                 hint: "Choose a category"
-                items: page.controller.globalCategoryOptions
-                value: page.controller.shownGlobalCategoryId
-                onChanged: (value) => page.controller.selectedGlobalCategoryId = value
+                items: page.controller.categories.globalCategoryOptions
+                value: page.controller.categories.shownGlobalCategoryId
+                onChanged: (value) => page.controller.categories.selectedGlobalCategoryId = value
             }
             Label {
                 Layout.fillWidth: true
                 visible: text.length > 0
                 color: AppColor.danger
                 font.pixelSize: 12
-                text: page.controller.globalCategoryError
+                text: page.controller.categories.globalCategoryError
             }
             SearchableDropdownField {
                 Layout.fillWidth: true
-                visible: page.controller.selectedGlobalCategoryId.length > 0
+                visible: page.controller.categories.selectedGlobalCategoryId.length > 0
                 label: "Global Subcategory *"
                 hint: "Choose a subcategory"
-                items: page.controller.globalSubcategoryOptions
-                value: page.controller.shownGlobalSubcategoryId
-                onChanged: (value) => page.controller.selectedGlobalSubcategoryId = value
+                items: page.controller.categories.globalSubcategoryOptions
+                value: page.controller.categories.shownGlobalSubcategoryId
+                onChanged: (value) => page.controller.categories.selectedGlobalSubcategoryId = value
             }
             Label {
                 Layout.fillWidth: true
                 visible: text.length > 0
                 color: AppColor.danger
                 font.pixelSize: 12
-                text: page.controller.globalSubcategoryError
+                text: page.controller.categories.globalSubcategoryError
             }
             SearchableDropdownField {
                 Layout.fillWidth: true
                 label: "Local Category (Optional)"
                 hint: "None"
-                items: page.controller.localCategoryOptions
-                value: page.controller.shownCategoryId
-                onChanged: (value) => page.controller.selectedCategoryId = value
+                items: page.controller.categories.localCategoryOptions
+                value: page.controller.categories.shownCategoryId
+                onChanged: (value) => page.controller.categories.selectedCategoryId = value
             }
             SearchableDropdownField {
                 Layout.fillWidth: true
                 label: "Local Subcategory (Optional)"
                 hint: "None"
-                items: page.controller.localSubcategoryOptions
-                value: page.controller.shownSubcategoryId
-                onChanged: (value) => page.controller.selectedSubcategoryId = value
+                items: page.controller.categories.localSubcategoryOptions
+                value: page.controller.categories.shownSubcategoryId
+                onChanged: (value) => page.controller.categories.selectedSubcategoryId = value
             }
             AppTextField {
                 Layout.fillWidth: true
@@ -187,7 +187,7 @@ AppPage {
                 color: AppColor.label
             }
             Repeater {
-                model: page.packagesTier ? page.controller.packages : []
+                model: page.packagesTier ? page.controller.packages.entries : []
                 delegate: SectionCard {
                     id: packageCard
                     required property var modelData
@@ -198,13 +198,13 @@ AppPage {
                         iconName: "delete_outline"
                         iconColor: AppColor.danger
                         accessibleName: "Remove package " + (packageCard.index + 1)
-                        onClicked: page.controller.removePackage(packageCard.index)
+                        onClicked: page.controller.packages.removePackage(packageCard.index)
                     }
                     AppTextField {
                         Layout.fillWidth: true
                         label: "Package Name"
                         text: packageCard.modelData.name || ""
-                        onTextEdited: page.controller.setPackageField(packageCard.index, "name", text)
+                        onTextEdited: page.controller.packages.setPackageField(packageCard.index, "name", text)
                     }
                     AppTextField {
                         Layout.fillWidth: true
@@ -212,7 +212,7 @@ AppPage {
                         inputMethodHints: Qt.ImhFormattedNumbersOnly
                         text: packageCard.modelData.price || ""
                         errorText: page.priceErrors["package." + packageCard.index + ".price"] ?? ""
-                        onTextEdited: page.controller.setPackageField(packageCard.index, "price", text)
+                        onTextEdited: page.controller.packages.setPackageField(packageCard.index, "price", text)
                     }
                     AppTextField {
                         Layout.fillWidth: true
@@ -220,13 +220,13 @@ AppPage {
                         inputMethodHints: Qt.ImhFormattedNumbersOnly
                         text: packageCard.modelData.affiliate_price || ""
                         errorText: page.priceErrors["package." + packageCard.index + ".affiliate_price"] ?? ""
-                        onTextEdited: page.controller.setPackageField(packageCard.index, "affiliate_price", text)
+                        onTextEdited: page.controller.packages.setPackageField(packageCard.index, "affiliate_price", text)
                     }
                     AppTextField {
                         Layout.fillWidth: true
                         label: "Description (Features)"
                         text: packageCard.modelData.description || ""
-                        onTextEdited: page.controller.setPackageField(packageCard.index, "description", text)
+                        onTextEdited: page.controller.packages.setPackageField(packageCard.index, "description", text)
                     }
                 }
             }
@@ -235,7 +235,7 @@ AppPage {
                 variant: "text"
                 iconName: "add"
                 text: "Add Package"
-                onClicked: page.controller.addPackage()
+                onClicked: page.controller.packages.addPackage()
             }
 
             Label { text: "Description"; color: AppColor.textSecondary }

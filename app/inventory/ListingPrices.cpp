@@ -13,9 +13,9 @@ std::optional<Money> amountOf(const QString &text, const QString &currency)
 }
 
 // A package's amounts are stored as numbers of minor units, 0 when blank.
-double storedMinor(const QVariantMap &entry, const QString &key)
+qint64 storedMinor(const QVariantMap &entry, const QString &key)
 {
-    return double(CatalogueRules::toMinorUnits(entry.value(key).toString()).value_or(0));
+    return CatalogueRules::toMinorUnits(entry.value(key).toString()).value_or(0);
 }
 
 } // namespace
@@ -50,20 +50,22 @@ QVariantMap ListingPrices::errors() const
 ListingPrices::Stored ListingPrices::stored(const QString &currency) const
 {
     Stored out;
+    std::optional<qint64> firstPrice;
     for (const QVariant &p : packages) {
         const QVariantMap entry = p.toMap();
+        const qint64 price = storedMinor(entry, QStringLiteral("price"));
+        if (!firstPrice)
+            firstPrice = price;
         out.packages.append(QJsonObject{
             {"name", entry.value(QStringLiteral("name")).toString()},
             {"description", entry.value(QStringLiteral("description")).toString()},
-            {"price", storedMinor(entry, QStringLiteral("price"))},
+            {"price", price},
             {"affiliate_price", storedMinor(entry, QStringLiteral("affiliate_price"))},
         });
     }
     out.selling = amountOf(selling, currency);
-    if (byPackages() && !out.packages.isEmpty()) {
-        const double first = out.packages.first().toObject().value(QStringLiteral("price")).toDouble();
-        out.selling = Money::fromStoredMinor(first, currency);
-    }
+    if (byPackages() && firstPrice)
+        out.selling = Money(*firstPrice, currency);
     out.cost = amountOf(cost, currency);
     out.wholesale = amountOf(wholesale, currency);
     out.affiliate = amountOf(affiliate, currency);

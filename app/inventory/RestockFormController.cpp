@@ -106,11 +106,6 @@ QString RestockFormController::currency() const
     return context ? context->businessCurrency() : QString();
 }
 
-QString RestockFormController::formatMinor(double minor) const
-{
-    return Money::fromStoredMinor(minor, currency()).grouped();
-}
-
 QVariantList RestockFormController::supplierItems() const
 {
     QVariantList items;
@@ -133,7 +128,7 @@ QVariantList RestockFormController::listingItems() const
         QString subtitle = QStringLiteral("In Stock: ") + QString::number(CatalogueRules::stockOf(l.storeStocks, l.totalQuantityBought, l.totalSoldSoFar))
                 + QStringLiteral(" units");
         if (l.costPrice)
-            subtitle += QStringLiteral(" | Cost: ") + formatMinor(*l.costPrice);
+            subtitle += QStringLiteral(" | Cost: ") + Money::fromStoredMinor(*l.costPrice, currency()).grouped();
         items.append(QVariantMap{{"value", l.id}, {"name", name}, {"subtitle", subtitle}});
     }
     return items;
@@ -153,7 +148,7 @@ void RestockFormController::selectListing(const QString &id)
     Q_EMIT selectionChanged();
     for (const LocalListing &l : m_listings) {
         if (l.id == id && l.costPrice && m_unitCost.isEmpty()) {
-            m_unitCost = CatalogueRules::unitCostText(*l.costPrice);
+            m_unitCost = CatalogueRules::unitCostText(Money::fromStoredMinor(*l.costPrice));
             Q_EMIT textsChanged();
         }
     }
@@ -211,16 +206,16 @@ QCoro::Task<bool> RestockFormController::submitRestock()
         co_return fail("Please select an item to restock.");
     // Only an empty field takes the listing's own cost: a typed cost that
     // cannot be read exactly ("45,000", "nan") is refused, never replaced.
-    double unitCost = 0;
+    Money unitCost;
     if (m_unitCost.trimmed().isEmpty()) {
         if (!listing->costPrice || *listing->costPrice < 0 || !std::isfinite(*listing->costPrice))
             co_return fail("Unit Cost Price is required for restocking.");
-        unitCost = Money::fromStoredMinor(*listing->costPrice).major();
+        unitCost = Money::fromStoredMinor(*listing->costPrice);
     } else {
         const std::optional<qint64> minor = CatalogueRules::toMinorUnits(m_unitCost);
         if (!minor || *minor < 0)
             co_return fail("Unit Cost Price is required for restocking.");
-        unitCost = Money(*minor).major();
+        unitCost = Money(*minor);
     }
     const QString notes = m_notes.trimmed();
     InventoryLedgerCompanion entry;
@@ -228,7 +223,8 @@ QCoro::Task<bool> RestockFormController::submitRestock()
     entry.listingId = m_listingId;
     entry.supplierId = m_supplierId.isEmpty() ? std::nullopt : std::optional(m_supplierId);
     entry.quantityDelta = quantity;
-    entry.unitCostPrice = std::optional(unitCost);
+    // The ledger keeps a unit cost in major units.
+    entry.unitCostPrice = std::optional(unitCost.major());
     entry.type = LedgerType::restock;
     entry.notes = notes.isEmpty() ? std::nullopt : std::optional(notes);
     if (!m_repository)

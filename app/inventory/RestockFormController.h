@@ -70,7 +70,6 @@ private:
     void setIsSubmitting(bool submitting);
     void bindStreams();
     QCoro::Task<> confirmFlow();
-    QString formatMinor(double minor) const;
     QString currency() const;
 
     AppDatabase *m_database = nullptr;

@@ -20,12 +20,16 @@ list(APPEND TRADVALE_SOURCES
     inventory/ListingDetailController.h
     inventory/ListingCards.cpp
     inventory/ListingCards.h
+    inventory/ListingCategories.cpp
+    inventory/ListingCategories.h
     inventory/ListingFigures.cpp
     inventory/ListingFigures.h
     inventory/ListingFormController.cpp
     inventory/ListingFormController.h
     inventory/ListingMedia.cpp
     inventory/ListingMedia.h
+    inventory/ListingPackages.cpp
+    inventory/ListingPackages.h
     inventory/ListingPhotos.cpp
     inventory/ListingPhotos.h
     inventory/ListingPrices.cpp

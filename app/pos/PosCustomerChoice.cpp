@@ -4,6 +4,7 @@
 #include "core/Observable.h"
 #include "core/Services.h"
 #include "net/SessionManager.h"
+#include "pos/PosParts.h"
 #include "pos/RegisteredUsers.h"
 #include "storage/AppDatabase.h"
 #include "sync/CustomerService.h"
@@ -51,13 +52,6 @@ CustomerService *customerService(QObject *owner)
     return own ? own : new CustomerService(nullptr, owner);
 }
 
-void notify(ToastHelper::Kind kind, const QString &title, const QString &message)
-{
-    ToastHelper::Options options = ToastHelper::preset(kind);
-    options.duration = std::chrono::seconds(2);
-    ToastHelper::show(title, message, options);
-}
-
 } // namespace
 
 PosCustomerChoice::PosCustomerChoice(Controller *page)
@@ -76,10 +70,7 @@ PosCustomerChoice::PosCustomerChoice(Controller *page)
 
 std::function<void(bool)> PosCustomerChoice::busy(void (PosCustomerChoice::*setter)(bool))
 {
-    return [self = QPointer<PosCustomerChoice>(this), setter](bool on) {
-        if (self && self->m_page && !self->m_page->isClosed())
-            (self.data()->*setter)(on);
-    };
+    return PosParts::busy(m_page.data(), this, setter);
 }
 
 QVariantMap PosCustomerChoice::selectedMap() const { return m_customer ? customerRecord(*m_customer) : QVariantMap{}; }
@@ -217,12 +208,12 @@ QCoro::Task<> PosCustomerChoice::linkUserAsync(QString userId)
         const std::optional<LocalBusinessCustomer> customer =
             co_await m_page->guarded(customerService(this)->linkRegisteredUser(userId));
         if (!customer) {
-            notify(ToastHelper::Kind::Error, QStringLiteral("Error"),
-                   QStringLiteral("Failed to add customer. They might already exist."));
+            PosParts::notify(ToastHelper::Kind::Error, QStringLiteral("Error"),
+                             QStringLiteral("Failed to add customer. They might already exist."));
         } else {
             select(*customer);
-            notify(ToastHelper::Kind::Success, QStringLiteral("Success"),
-                   QStringLiteral("Customer added successfully!"));
+            PosParts::notify(ToastHelper::Kind::Success, QStringLiteral("Success"),
+                             QStringLiteral("Customer added successfully!"));
             co_await m_page->guarded(Clock::instance().sleep(std::chrono::seconds(2)));
             co_await searchAsync(m_query);
         }

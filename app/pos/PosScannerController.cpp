@@ -1,6 +1,5 @@
 #include "pos/PosScannerController.h"
 
-#include "business/BusinessSettingsSource.h"
 #include "core/Async.h"
 #include "core/Clock.h"
 #include "core/KeyedListModel.h"
@@ -10,10 +9,8 @@
 #include "core/Services.h"
 #include "inventory/InventoryRouteNames.h"
 #include "net/SessionManager.h"
-#include "pos/DesktopScannerController.h"
-#include "pos/PosBarcodeIndex.h"
 #include "pos/PosCheckoutService.h"
-#include "pos/ReceiptPrinterService.h"
+#include "pos/PosParts.h"
 #include "storage/AppDatabase.h"
 #include "sync/SyncEngineService.h"
 #include "ui/BusinessContext.h"
@@ -21,17 +18,10 @@
 #include "ui/SessionScope.h"
 #include "ui/ToastHelper.h"
 
-#include <QCoroSignal>
-
 #include <QDebug>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QQuickItem>
 #include <QUrl>
 #include <QUuid>
-#include <QWindow>
 
-#include <chrono>
 #include <cmath>
 #include <stdexcept>
 
@@ -54,19 +44,6 @@ void changeAndReprice(T &field, const T &value, Reprice reprice, Changed changed
         changed();
 }
 
-enum NoticeKind { ErrorNotice, SuccessNotice, InfoNotice, CartNotice };
-
-// The first picture of a listing: the first entry of its media list when that
-// is a non-empty text; anything else means no picture.
-QString firstPicture(const QString &mediaUrls)
-{
-    const QJsonDocument document = QJsonDocument::fromJson(mediaUrls.toUtf8());
-    if (!document.isArray() || document.array().isEmpty())
-        return {};
-    const QJsonValue first = document.array().first();
-    return first.isString() ? first.toString() : QString();
-}
-
 bool isRemote(const QString &picture)
 {
     return picture.startsWith(QLatin1String("http"));
@@ -79,9 +56,15 @@ QString pictureSource(const QString &picture)
     return isRemote(picture) ? picture : QUrl::fromLocalFile(picture).toString();
 }
 
-QString text(const std::optional<QString> &value)
+// The cost of a product line sold below it, in `currency`; none for a line
+// at or above its cost, and for anything but a product with a cost.
+std::optional<Money> costAbovePrice(const PosCartItem &line, const QString &currency)
 {
-    return value.value_or(QString());
+    const LocalListing &listing = line.listing;
+    if (listing.itemType != QLatin1String("PRODUCT") || !listing.costPrice)
+        return std::nullopt;
+    const Money cost = Money::fromStoredMinor(*listing.costPrice, currency);
+    return line.unitPrice < cost.minor() ? std::optional(cost) : std::nullopt;
 }
 
 QCoro::Task<> pushQueue(SyncEngineService *engine)
@@ -100,16 +83,31 @@ PosScannerController::PosScannerController(QObject *parent)
                                       QStringLiteral("below_cost_text"), QStringLiteral("picture"),
                                       QStringLiteral("picture_remote")},
                                      this))
-    , m_searchModel(new PosRowList(QStringLiteral("id"),
-                                   {QStringLiteral("id"), QStringLiteral("name"), QStringLiteral("subtitle")}, this))
+    , m_lookup(new PosProductLookup(this, m_cart))
     , m_customers(new PosCustomerChoice(this))
-    , m_scanner(new DesktopScannerController(this))
+    , m_settings(new PosSaleSettings(this, m_cart))
+    , m_receipt(new PosReceipt(this))
     , m_uuid([] { return QUuid::createUuid(); })
 {
-    connect(m_scanner, &DesktopScannerController::scanned, this, &PosScannerController::addScanResult);
-    connect(m_searchModel, &PosRowList::acted, this, &PosScannerController::addSearchResult);
-    // The customer's part speaks through the counter's own signals, which
-    // the screen binds to.
+    // The parts speak through the counter's own signals, which the screen
+    // binds to.
+    connect(m_lookup, &PosProductLookup::picked, this, &PosScannerController::addToCart);
+    connect(m_lookup, &PosProductLookup::checkPriceModeChanged, this, &PosScannerController::isCheckPriceModeChanged);
+    connect(m_lookup, &PosProductLookup::lastCheckedChanged, this, &PosScannerController::lastCheckedListingChanged);
+    connect(m_lookup, &PosProductLookup::queryChanged, this, &PosScannerController::searchQueryChanged);
+    connect(m_lookup, &PosProductLookup::isSearchingChanged, this, &PosScannerController::isSearchingChanged);
+    connect(m_lookup, &PosProductLookup::flowFinished, this, &PosScannerController::flowFinished);
+    connect(m_settings, &PosSaleSettings::knownChanged, this, &PosScannerController::settingsKnownChanged);
+    connect(m_settings, &PosSaleSettings::vatRateChanged, this, &PosScannerController::vatRateChanged);
+    connect(m_settings, &PosSaleSettings::currencyChanged, this, &PosScannerController::currencyChanged);
+    connect(m_settings, &PosSaleSettings::branchesChanged, this, &PosScannerController::branchesChanged);
+    connect(m_settings, &PosSaleSettings::selectedBranchChanged, this, &PosScannerController::selectedBranchChanged);
+    connect(m_settings, &PosSaleSettings::loaded, this, [this] {
+        repriceVoucher();
+        refreshCart();
+    });
+    connect(m_receipt, &PosReceipt::saveOfferOpenChanged, this, &PosScannerController::saveOfferOpenChanged);
+    connect(m_receipt, &PosReceipt::saveOfferAnswered, this, &PosScannerController::saveOfferAnswered);
     connect(m_customers, &PosCustomerChoice::selectedChanged, this, [this] {
         Q_EMIT selectedCustomerChanged();
         repriceVoucher();
@@ -149,112 +147,19 @@ void PosScannerController::start()
 
 void PosScannerController::init()
 {
-    launch(loadLocations(), QStringLiteral("Load locations error"));
-    followSettings();
-    followBarcodes();
-}
-
-void PosScannerController::followBarcodes()
-{
-    auto *database = Services::find<AppDatabase>();
-    if (!database)
-        return;
-    // Scans read the business's barcodes from memory, kept in step with the
-    // listings table, instead of waiting for the database thread each time.
-    m_barcodes = new PosBarcodeIndex(database, this);
-    m_barcodes->open(SessionManager::getBusinessId());
-    connect(&SessionManager::notifier(), &SessionNotifier::accessTokenChanged, m_barcodes,
-            [index = m_barcodes] { index->open(SessionManager::getBusinessId()); });
-    connect(&SessionManager::notifier(), &SessionNotifier::sessionCleared, m_barcodes,
-            [index = m_barcodes] { index->open(QString()); });
+    m_settings->start();
+    m_lookup->start();
 }
 
 void PosScannerController::close()
 {
-    m_scanner->listenOn(nullptr);
-    // The catalogue's barcodes are not kept in memory for a closed counter.
-    if (m_barcodes)
-        m_barcodes->open(QString());
-    if (m_saveOfferOpen)
-        Q_EMIT saveOfferAnswered(false);
+    m_lookup->close();
+    m_receipt->close();
 }
 
-void PosScannerController::followSettings()
-{
-    // Asking for the settings makes them load from the backend in the
-    // background, which stores them on this device. The counter itself sells
-    // only on what was stored: defaults standing in for settings that never
-    // arrived would tax and discount the sale wrongly, and the backend would
-    // refuse it long after the customer left.
-    BusinessSettingsSource::obtain();
-    if (auto *database = Services::find<AppDatabase>()) {
-        connect(database, &AppDatabase::tablesChanged, this, [this](const QStringList &tables) {
-            if (tables.contains(QStringLiteral("business_settings")) && !isClosed())
-                launch(loadStoredSettings(), QStringLiteral("Load settings error"));
-        });
-    }
-    // A switch of business brings another business's settings.
-    connect(&SessionManager::notifier(), &SessionNotifier::accessTokenChanged, this, [this] {
-        if (!isClosed())
-            launch(loadStoredSettings(), QStringLiteral("Load settings error"));
-    });
-    launch(loadStoredSettings(), QStringLiteral("Load settings error"));
-}
+QCoro::Task<> PosScannerController::loadLocations() { co_await m_settings->loadLocations(); }
 
-QCoro::Task<> PosScannerController::loadStoredSettings()
-{
-    try {
-        AppDatabase *database = db();
-        const auto &t = database->businessSettings();
-        const auto row = co_await guarded(
-                database->getFirst(t.select().where(t.id == SessionManager::getBusinessId())));
-        // Settings count as stored once the voucher rules came with them: a
-        // row written before they were kept says nothing about vouchers.
-        const bool known = row && row->enableVouchers && row->voucherMaxUsagePercentage;
-        const QString currency =
-                known && row->defaultCurrency && !row->defaultCurrency->isEmpty() ? *row->defaultCurrency
-                                                                                 : QStringLiteral("NGN");
-        const bool otherCurrency = currency != m_cart.currency();
-        m_cart.setCurrency(currency);
-        m_voucherRules.limitText = known ? QString::number(*row->voucherMaxUsagePercentage) : QStringLiteral("0");
-        m_voucherRules.enabled = known && *row->enableVouchers;
-        const bool knownChanged = m_voucherRules.known != known;
-        m_voucherRules.known = known;
-        if (knownChanged)
-            Q_EMIT settingsKnownChanged();
-        const double vatRate = known ? row->vatPercentage.value_or(0.0) : 0.0;
-        const bool vatChanged = m_cart.vatRate() != vatRate;
-        m_cart.setVatRate(vatRate);
-        if (vatChanged)
-            Q_EMIT vatRateChanged();
-        if (otherCurrency)
-            Q_EMIT currencyChanged();
-        repriceVoucher();
-        refreshCart();
-    } catch (const std::exception &e) {
-        qDebug().noquote() << QStringLiteral("Load settings error: ") + QString::fromUtf8(e.what());
-    }
-}
-
-AppDatabase *PosScannerController::db() const
-{
-    auto *database = Services::find<AppDatabase>();
-    if (!database)
-        throw std::runtime_error("No local database");
-    return database;
-}
-
-void PosScannerController::notify(int kind, const QString &title, const QString &message, int seconds)
-{
-    ToastHelper::Kind preset = ToastHelper::Kind::Error;
-    if (kind == SuccessNotice || kind == CartNotice)
-        preset = ToastHelper::Kind::Success;
-    else if (kind == InfoNotice)
-        preset = ToastHelper::Kind::Info;
-    ToastHelper::Options options = ToastHelper::preset(preset);
-    options.duration = std::chrono::seconds(seconds);
-    ToastHelper::show(title, message, options);
-}
+AppDatabase *PosScannerController::db() const { return PosParts::database(); }
 
 // ---- settings and figures ----
 
@@ -264,20 +169,16 @@ QString PosScannerController::currencySymbol() const { return Money(0, currency(
 
 QString PosScannerController::money(qint64 minor) const { return m_cart.money(minor).counter(); }
 
-QString PosScannerController::settingsMessage() const
-{
-    return m_voucherRules.known ? QString() : QStringLiteral("Connect once to load this business's settings");
-}
-
 void PosScannerController::repriceVoucher()
 {
-    m_cart.setVoucher(PosVoucherCheck::voucherFor(m_appliedVoucherCode, m_voucherRules, m_customers->selected()));
+    m_cart.setVoucher(
+        PosVoucherCheck::voucherFor(m_appliedVoucherCode, m_settings->voucherRules(), m_customers->selected()));
     Q_EMIT figuresChanged();
 }
 
 void PosScannerController::refuseTooLarge() const
 {
-    notify(ErrorNotice, QStringLiteral("Amount Too Large"), tooLargeMessage(), 4);
+    PosParts::notify(ToastHelper::Kind::Error, QStringLiteral("Amount Too Large"), tooLargeMessage(), 4);
 }
 
 QString PosScannerController::tooLargeMessage() const
@@ -329,18 +230,15 @@ QVariantMap PosScannerController::lineRecord(const PosCartItem &line) const
 {
     const LocalListing &listing = line.listing;
     QString belowCost;
-    if (listing.itemType == QLatin1String("PRODUCT") && listing.costPrice
-        && double(line.unitPrice) < *listing.costPrice) {
-        belowCost = QStringLiteral("Below cost price (")
-            + Money::fromStoredMinor(*listing.costPrice, currency()).counter() + u')';
-    }
-    const QString picture = firstPicture(listing.mediaUrls);
+    if (const auto cost = costAbovePrice(line, currency()))
+        belowCost = QStringLiteral("Below cost price (") + cost->counter() + u')';
+    const QString picture = PosParts::firstPicture(listing.mediaUrls);
     const auto lineTotal = MinorUnits::times(line.unitPrice, line.quantity);
     return {{QStringLiteral("listing_id"), listing.id},
             {QStringLiteral("name"), listing.name},
             {QStringLiteral("item_type"), listing.itemType},
             {QStringLiteral("quantity"), line.quantity},
-            {QStringLiteral("unit_price"), Money(line.unitPrice).major()},
+            {QStringLiteral("unit_price"), QVariant::fromValue(m_cart.money(line.unitPrice))},
             {QStringLiteral("unit_price_text"), money(line.unitPrice)},
             {QStringLiteral("line_total_text"), lineTotal ? money(*lineTotal) : QStringLiteral("Too large")},
             {QStringLiteral("below_cost_text"), belowCost},
@@ -376,7 +274,8 @@ void PosScannerController::addToCart(const LocalListing &listing)
     } else {
         refreshLine(listing.id);
     }
-    notify(CartNotice, QStringLiteral("Added to Cart"), listing.name + QStringLiteral(" added to checkout cart."));
+    PosParts::notify(ToastHelper::Kind::Success, QStringLiteral("Added to Cart"),
+                     listing.name + QStringLiteral(" added to checkout cart."));
 }
 
 void PosScannerController::incrementQuantity(const QString &listingId)
@@ -437,14 +336,13 @@ void PosScannerController::removeSold(const QList<PosCartItem> &sold)
     Q_EMIT figuresChanged();
 }
 
-void PosScannerController::updateCustomPrice(const QString &listingId, double price)
+void PosScannerController::updateCustomPrice(const QString &listingId, const Money &price)
 {
-    if (!(price >= 0) || !std::isfinite(price) || !m_cart.line(listingId))
+    if (price.isNegative() || !m_cart.line(listingId))
         return;
     // Past the largest amount a price can hold is refused, not taken as a
     // price of 0.
-    const auto checked = Money::checkedFromMajor(price);
-    if (!checked || !m_cart.setUnitPrice(listingId, checked->minor())) {
+    if (price.minor() > MinorUnits::kDefaultBound || !m_cart.setUnitPrice(listingId, price.minor())) {
         refuseTooLarge();
         return;
     }
@@ -518,205 +416,19 @@ void PosScannerController::setAffiliateCode(const QString &code)
         m_affiliateCode, code, [this] { return updateCartPrices(); }, [this] { Q_EMIT affiliateCodeChanged(); });
 }
 
-void PosScannerController::setCheckPriceMode(bool on)
-{
-    assignAndNotify(this, m_checkPriceMode, on, &PosScannerController::isCheckPriceModeChanged);
-    if (!on)
-        clearLastCheckedListing();
-}
-
-void PosScannerController::clearLastCheckedListing()
-{
-    if (!m_lastChecked)
-        return;
-    m_lastChecked.reset();
-    Q_EMIT lastCheckedListingChanged();
-}
-
-QVariantMap PosScannerController::lastCheckedListing() const
-{
-    if (!m_lastChecked)
-        return {};
-    const LocalListing &l = *m_lastChecked;
-    return {{QStringLiteral("id"), l.id},
-            {QStringLiteral("name"), l.name},
-            {QStringLiteral("brand"), text(l.brand)},
-            {QStringLiteral("model"), text(l.model)},
-            {QStringLiteral("item_type"), l.itemType},
-            {QStringLiteral("has_barcode"), l.barcode.has_value()},
-            {QStringLiteral("barcode"), text(l.barcode)},
-            {QStringLiteral("description"), text(l.description)},
-            {QStringLiteral("price_text"), money(Money::fromStoredMinor(l.sellingPrice).minor())},
-            // The price-check card always asks the network for the picture.
-            {QStringLiteral("picture"), firstPicture(l.mediaUrls)}};
-}
-
-// ---- branches ----
-
-QCoro::Task<> PosScannerController::loadLocations()
-{
-    try {
-        AppDatabase *database = db();
-        const auto &t = database->locations();
-        const QList<LocalLocation> rows = co_await guarded(database->get(t.ofBusiness(SessionManager::getBusinessId())));
-        m_branches = rows;
-        Q_EMIT branchesChanged();
-        if (!m_branch && !m_branches.isEmpty()) {
-            m_branch = m_branches.constFirst();
-            Q_EMIT selectedBranchChanged();
-        }
-    } catch (const std::exception &e) {
-        qDebug().noquote() << QStringLiteral("Load locations error: ") + QString::fromUtf8(e.what());
-    }
-}
-
-QVariantList PosScannerController::branchList() const
-{
-    QVariantList list;
-    for (const LocalLocation &branch : m_branches)
-        list.append(QVariantMap{{QStringLiteral("value"), branch.id}, {QStringLiteral("name"), branch.name}});
-    return list;
-}
-
-void PosScannerController::selectBranch(const QString &branchId)
-{
-    for (const LocalLocation &branch : m_branches) {
-        if (branch.id == branchId) {
-            if (!m_branch || m_branch->id != branchId) {
-                m_branch = branch;
-                Q_EMIT selectedBranchChanged();
-            }
-            return;
-        }
-    }
-}
-
 // ---- product search and scans ----
 
-void PosScannerController::searchListings(const QString &query)
-{
-    launch(searchListingsAsync(query), QStringLiteral("Search listings error"));
-}
+void PosScannerController::searchListings(const QString &query) { m_lookup->search(query); }
 
-QCoro::Task<> PosScannerController::searchListingsAsync(QString query)
-{
-    assignAndNotify(this, m_searchQuery, query, &PosScannerController::searchQueryChanged);
-    const QString q = query.trimmed();
-    if (q.isEmpty()) {
-        m_searchResults.clear();
-        m_searchModel->replaceAll({});
-        setSearching(false);
-        Q_EMIT flowFinished();
-        co_return;
-    }
-    auto busy = holdBusy(&PosScannerController::setSearching);
-    try {
-        AppDatabase *database = db();
-        const auto &t = database->listings();
-        const QString pattern = u'%' + q + u'%';
-        // LIKE keeps "%" and "_" of the query as patterns, as the search box
-        // always has; the values are bound, never spliced.
-        const storage::Expr matches = storage::Expr(t.name.qualifiedName() + QStringLiteral(" LIKE ?"), {pattern})
-                                      || t.barcode == q
-                                      || storage::Expr(t.brand.qualifiedName() + QStringLiteral(" LIKE ?"), {pattern})
-                                      || storage::Expr(t.model.qualifiedName() + QStringLiteral(" LIKE ?"), {pattern});
-        const QList<LocalListing> rows = co_await guarded(
-                database->get(t.ofBusiness(SessionManager::getBusinessId()).where(matches)));
-        // A later keystroke's search may have finished first; its text wins.
-        if (m_searchQuery == query) {
-            m_searchResults = rows;
-            QList<QVariantMap> records;
-            for (const LocalListing &row : rows) {
-                records.append({{QStringLiteral("id"), row.id},
-                                {QStringLiteral("name"), row.name},
-                                {QStringLiteral("subtitle"),
-                                 text(row.brand) + u' ' + text(row.model) + QStringLiteral(" • ")
-                                     + money(Money::fromStoredMinor(row.sellingPrice).minor())}});
-            }
-            m_searchModel->replaceAll(records);
-        }
-    } catch (const std::exception &e) {
-        qDebug().noquote() << QStringLiteral("Search listings error: ") + QString::fromUtf8(e.what());
-    }
-    Q_EMIT flowFinished();
-}
+QCoro::Task<> PosScannerController::searchListingsAsync(QString query) { co_await m_lookup->searchAsync(query); }
 
-void PosScannerController::addSearchResult(const QString &listingId)
-{
-    for (const LocalListing &row : std::as_const(m_searchResults)) {
-        if (row.id == listingId) {
-            const LocalListing chosen = row;
-            addToCart(chosen);
-            searchListings(QString());
-            return;
-        }
-    }
-}
+void PosScannerController::addSearchResult(const QString &listingId) { m_lookup->pickResult(listingId); }
 
-QCoro::Task<std::optional<LocalListing>> PosScannerController::findByBarcode(QString code)
-{
-    AppDatabase *database = db();
-    const QString business = SessionManager::getBusinessId();
-    std::optional<QList<LocalListing>> indexed;
-    if (m_barcodes && m_barcodes->database() == database) {
-        indexed = m_barcodes->find(code, business);
-        // Reads this business's rows if the index follows another one (or
-        // none, since the counter closed); otherwise changes nothing.
-        if (!indexed)
-            m_barcodes->open(business);
-    }
-    QList<LocalListing> rows;
-    if (indexed) {
-        rows = std::move(*indexed);
-    } else {
-        // The index is still reading, has a change to catch up with, or
-        // follows another business: the database answers after every commit.
-        const auto &t = database->listings();
-        rows = co_await guarded(database->get(t.ofBusiness(business).where(t.barcode == code).limit(2)));
-    }
-    if (rows.size() > 1)
-        throw std::runtime_error(QStringLiteral("More than one listing has the barcode \"%1\"").arg(code).toStdString());
-    if (rows.isEmpty())
-        co_return std::nullopt;
-    co_return rows.constFirst();
-}
+void PosScannerController::addScanResult(const QString &code) { m_lookup->addScanResult(code); }
 
-void PosScannerController::addScanResult(const QString &code)
-{
-    launch(addScanResultAsync(code), QStringLiteral("Scan"));
-}
+QCoro::Task<> PosScannerController::addScanResultAsync(QString code) { co_await m_lookup->addScanResultAsync(code); }
 
-QCoro::Task<> PosScannerController::addScanResultAsync(QString code)
-{
-    const QString trimmed = code.trimmed();
-    if (trimmed.isEmpty())
-        co_return;
-    const bool checking = m_checkPriceMode;
-    if (checking)
-        clearLastCheckedListing();
-    try {
-        const std::optional<LocalListing> found = co_await findByBarcode(trimmed);
-        if (!found) {
-            notify(ErrorNotice, QStringLiteral("Product Not Found"),
-                   QStringLiteral("No listing found for barcode \"%1\"").arg(trimmed), 3);
-        } else if (checking) {
-            m_lastChecked = *found;
-            Q_EMIT lastCheckedListingChanged();
-        } else {
-            addToCart(*found);
-        }
-    } catch (const std::exception &e) {
-        notify(ErrorNotice, QStringLiteral("Error"),
-               (checking ? QStringLiteral("Failed to check product price: ") : QStringLiteral("Scan lookup failed: "))
-                       + QString::fromUtf8(e.what()));
-    }
-    Q_EMIT flowFinished();
-}
-
-void PosScannerController::listenOn(QObject *window, QObject *scope)
-{
-    m_scanner->listenOn(qobject_cast<QWindow *>(window), qobject_cast<QQuickItem *>(scope));
-}
+void PosScannerController::listenOn(QObject *window, QObject *scope) { m_lookup->listenOn(window, scope); }
 
 void PosScannerController::openListing(const QString &listingId)
 {
@@ -781,23 +493,23 @@ void PosScannerController::validateVoucher(const QString &code)
     if (trimmed.isEmpty())
         return;
     const PosVoucherCheck::Outcome outcome =
-        PosVoucherCheck::check(trimmed, m_voucherRules, m_customers->selected(), m_cart);
+        PosVoucherCheck::check(trimmed, m_settings->voucherRules(), m_customers->selected(), m_cart);
     if (outcome.kind == Kind::Refused) {
-        notify(ErrorNotice, QStringLiteral("Error"), outcome.message);
+        PosParts::notify(ToastHelper::Kind::Error, QStringLiteral("Error"), outcome.message);
         return;
     }
     setValidatingVoucher(true);
     if (outcome.kind == Kind::Empty) {
-        notify(ErrorNotice, QStringLiteral("Error"), outcome.message);
+        PosParts::notify(ToastHelper::Kind::Error, QStringLiteral("Error"), outcome.message);
     } else if (outcome.kind == Kind::NothingToTake) {
-        notify(InfoNotice, QStringLiteral("Info"), outcome.message);
+        PosParts::notify(ToastHelper::Kind::Info, QStringLiteral("Info"), outcome.message);
     } else {
         if (m_appliedVoucherCode != trimmed) {
             m_appliedVoucherCode = trimmed;
             Q_EMIT voucherChanged();
         }
         repriceVoucher();
-        notify(SuccessNotice, QStringLiteral("Success"), outcome.message);
+        PosParts::notify(ToastHelper::Kind::Success, QStringLiteral("Success"), outcome.message);
     }
     setValidatingVoucher(false);
 }
@@ -810,19 +522,7 @@ QCoro::Task<> PosScannerController::validateVoucherAsync(QString code)
 
 // ---- checkout ----
 
-QCoro::Task<bool> PosScannerController::askToSaveReceipt()
-{
-    setSaveOfferOpen(true);
-    const bool save = co_await qCoro(this, &PosScannerController::saveOfferAnswered);
-    setSaveOfferOpen(false);
-    co_return save;
-}
-
-void PosScannerController::answerSaveOffer(bool save)
-{
-    if (m_saveOfferOpen)
-        Q_EMIT saveOfferAnswered(save);
-}
+void PosScannerController::answerSaveOffer(bool save) { m_receipt->answerSaveOffer(save); }
 
 void PosScannerController::validateCheckout()
 {
@@ -841,8 +541,8 @@ QCoro::Task<bool> PosScannerController::validateCheckoutAsync()
 
     // Without this business's settings the VAT and the voucher rules of the
     // sale are guesses that the backend would refuse.
-    if (!m_voucherRules.known) {
-        notify(ErrorNotice, QStringLiteral("Checkout Blocked"), settingsMessage(), 4);
+    if (!m_settings->known()) {
+        PosParts::notify(ToastHelper::Kind::Error, QStringLiteral("Checkout Blocked"), settingsMessage(), 4);
         Q_EMIT flowFinished();
         co_return false;
     }
@@ -868,31 +568,27 @@ QCoro::Task<bool> PosScannerController::validateCheckoutAsync()
     sale.lines = m_cart.lines();
     sale.figures = figures();
     if (sale.figures.tooLarge || sale.figures.total.minor() > MinorUnits::kDefaultBound) {
-        notify(ErrorNotice, QStringLiteral("Checkout Blocked"), tooLargeMessage(), 4);
+        PosParts::notify(ToastHelper::Kind::Error, QStringLiteral("Checkout Blocked"), tooLargeMessage(), 4);
         Q_EMIT flowFinished();
         co_return false;
     }
     sale.vatRate = vatRate();
     sale.customer = m_customers->selected();
-    sale.branch = m_branch;
+    sale.branch = m_settings->selectedBranch();
     sale.voucherCode = sale.figures.discount.isPositive() ? m_appliedVoucherCode : QString();
     sale.affiliateCode = m_affiliateCode.trimmed();
     sale.pricingMode = pricingMode();
 
     QStringList blocked;
     for (const PosCartItem &line : std::as_const(sale.lines)) {
-        const LocalListing &listing = line.listing;
-        if (listing.itemType != QLatin1String("PRODUCT") || !listing.costPrice)
-            continue;
-        if (double(line.unitPrice) < *listing.costPrice) {
-            blocked << listing.name + QStringLiteral(" (Price: ") + m_cart.money(line.unitPrice).counter()
-                    + QStringLiteral(", Cost: ") + Money::fromStoredMinor(*listing.costPrice, currency()).counter()
-                    + u')';
+        if (const auto cost = costAbovePrice(line, currency())) {
+            blocked << line.listing.name + QStringLiteral(" (Price: ") + m_cart.money(line.unitPrice).counter()
+                    + QStringLiteral(", Cost: ") + cost->counter() + u')';
         }
     }
     if (!blocked.isEmpty()) {
-        notify(ErrorNotice, QStringLiteral("Checkout Blocked"),
-               QStringLiteral("Selling price cannot be below cost price for: \n") + blocked.join(u'\n'), 4);
+        PosParts::notify(ToastHelper::Kind::Error, QStringLiteral("Checkout Blocked"),
+                         QStringLiteral("Selling price cannot be below cost price for: \n") + blocked.join(u'\n'), 4);
         Q_EMIT flowFinished();
         co_return false;
     }
@@ -914,26 +610,16 @@ QCoro::Task<bool> PosScannerController::validateCheckoutAsync()
         }
     } catch (const std::exception &e) {
         qDebug().noquote() << QStringLiteral("Checkout error: ") + QString::fromUtf8(e.what());
-        notify(ErrorNotice, QStringLiteral("Checkout Failed"), QStringLiteral("Failed to save transaction locally."));
+        PosParts::notify(ToastHelper::Kind::Error, QStringLiteral("Checkout Failed"),
+                         QStringLiteral("Failed to save transaction locally."));
         Q_EMIT flowFinished();
         co_return false;
     }
 
-    try {
-        const ReceiptFigures receipt{sale.figures.subtotal.minor(), sale.figures.vat.minor(), sale.vatRate,
-                                     sale.voucherCode};
-        const std::optional<LocalLocation> &branch = sale.branch;
-        co_await guarded(
-            ReceiptPrinterService::printReceiptSilent(stored.items, branch ? branch->address : std::nullopt,
-                                                      branch ? std::optional<QString>(branch->name) : std::nullopt,
-                                                      stored.order, receipt, [this] { return askToSaveReceipt(); }));
-    } catch (const std::exception &e) {
-        qDebug().noquote() << QStringLiteral("Print error: ") + QString::fromUtf8(e.what());
-        notify(ErrorNotice, QStringLiteral("Printing Failed"), QStringLiteral("Could not print the receipt."));
-    }
+    co_await guarded(m_receipt->print(sale, stored));
 
-    notify(SuccessNotice, QStringLiteral("Checkout Successful"),
-           QStringLiteral("Transaction completed and saved locally."));
+    PosParts::notify(ToastHelper::Kind::Success, QStringLiteral("Checkout Successful"),
+                     QStringLiteral("Transaction completed and saved locally."));
     // Only what this sale sold leaves the cart: items scanned while it was
     // stored or printed stay for the next one.
     removeSold(sale.lines);
@@ -949,10 +635,6 @@ QCoro::Task<bool> PosScannerController::validateCheckoutAsync()
 
 // ---- busy flags ----
 
-void PosScannerController::setSearching(bool on)
-{
-    assignAndNotify(this, m_isSearching, on, &PosScannerController::isSearchingChanged);
-}
 void PosScannerController::setValidatingVoucher(bool on)
 {
     assignAndNotify(this, m_isValidatingVoucher, on, &PosScannerController::isValidatingVoucherChanged);
@@ -960,8 +642,4 @@ void PosScannerController::setValidatingVoucher(bool on)
 void PosScannerController::setCheckingOut(bool on)
 {
     assignAndNotify(this, m_isCheckingOut, on, &PosScannerController::isCheckingOutChanged);
-}
-void PosScannerController::setSaveOfferOpen(bool on)
-{
-    assignAndNotify(this, m_saveOfferOpen, on, &PosScannerController::saveOfferOpenChanged);
 }

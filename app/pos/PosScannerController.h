@@ -1,7 +1,11 @@
 #pragma once
 
+#include "core/Money.h"
 #include "pos/PosCart.h"
 #include "pos/PosCustomerChoice.h"
+#include "pos/PosProductLookup.h"
+#include "pos/PosReceipt.h"
+#include "pos/PosSaleSettings.h"
 #include "pos/PosVoucherCheck.h"
 #include "storage/BusinessCustomersTable.h"
 #include "storage/ListingsTable.h"
@@ -26,10 +30,12 @@ class DesktopScannerController;
 class PosBarcodeIndex;
 
 // The counter sale in progress, as the counter's screen shows it: the cart
-// (a PosCart value) and its pricing mode, the branch, the customer
-// (PosCustomerChoice) with a voucher (PosVoucherCheck), the affiliate code, the
-// scans and searches that fill the cart, and the checkout, which has
-// PosCheckoutService store the sale, prints its receipt and pushes it.
+// (a PosCart value) with its lines, pricing mode, affiliate code and voucher
+// (PosVoucherCheck), and the checkout, which has PosCheckoutService store the
+// sale, PosReceipt print it, and pushes it. Its other panels are parts it
+// forwards to: the scans, searches and price check (PosProductLookup), the
+// customer (PosCustomerChoice), and the settings and branch the counter
+// sells under (PosSaleSettings).
 //
 // The business home owns it (obtain()): the "pos" tab shows it while the tab
 // is shown, and it ends with its business, on a switch, a sign-out or when
@@ -108,8 +114,8 @@ public:
     Q_INVOKABLE void decrementQuantity(const QString &listingId);
     Q_INVOKABLE void removeFromCart(const QString &listingId);
     Q_INVOKABLE void clearCart();
-    // The price in major units as typed; a negative value changes nothing.
-    void updateCustomPrice(const QString &listingId, double price);
+    // A negative price changes nothing; one past the largest amount is refused.
+    void updateCustomPrice(const QString &listingId, const Money &price);
     // The edit-price dialog's text: a number >= 0 applies; anything else
     // closes the dialog without a change. True when applied.
     Q_INVOKABLE bool applyEditedPrice(const QString &listingId, const QString &text);
@@ -122,7 +128,7 @@ public:
     // cart unchanged, when that would take the sale past the largest amount.
     bool updateCartPrices();
     void setAffiliateCode(const QString &code);
-    Q_INVOKABLE void clearLastCheckedListing();
+    Q_INVOKABLE void clearLastCheckedListing() { m_lookup->clearLastChecked(); }
     PosFigures figures() const { return m_cart.figures(); }
     const PosCart &cart() const { return m_cart; }
 
@@ -160,26 +166,27 @@ public:
     Q_INVOKABLE void answerSaveOffer(bool save);
     // The wedge scanner listens on this window while the screen is shown.
     Q_INVOKABLE void listenOn(QObject *window, QObject *scope = nullptr);
-    DesktopScannerController *scanner() const { return m_scanner; }
+    DesktopScannerController *scanner() const { return m_lookup->scanner(); }
     // The in-memory barcode look-up of the business's listings; null until
     // the counter has started (or without a database).
-    PosBarcodeIndex *barcodeIndex() const { return m_barcodes; }
+    PosBarcodeIndex *barcodeIndex() const { return m_lookup->barcodeIndex(); }
 
     // ---- observables ----
-    bool isCheckPriceMode() const { return m_checkPriceMode; }
-    void setCheckPriceMode(bool on);
-    QVariantMap lastCheckedListing() const;
+    bool isCheckPriceMode() const { return m_lookup->isCheckPriceMode(); }
+    void setCheckPriceMode(bool on) { m_lookup->setCheckPriceMode(on); }
+    QVariantMap lastCheckedListing() const { return m_lookup->lastCheckedListing(); }
     QVariant lastCheckedListingValue() const { return lastCheckedListing(); }
-    std::optional<LocalListing> lastChecked() const { return m_lastChecked; }
+    std::optional<LocalListing> lastChecked() const { return m_lookup->lastChecked(); }
     QString pricingMode() const;
     PricingMode pricingModeValue() const { return m_pricingMode; }
     QString affiliateCode() const { return m_affiliateCode; }
     KeyedListModel *cartModel() const { return m_cartModel; }
     int cartCount() const { return int(m_cart.size()); }
-    QString searchQuery() const { return m_searchQuery; }
-    KeyedListModel *searchResultsModel() const { return m_searchModel; }
-    const QList<LocalListing> &searchResultRows() const { return m_searchResults; }
-    bool isSearching() const { return m_isSearching; }
+    PosProductLookup *lookup() const { return m_lookup; }
+    QString searchQuery() const { return m_lookup->query(); }
+    KeyedListModel *searchResultsModel() const { return m_lookup->resultsModel(); }
+    const QList<LocalListing> &searchResultRows() const { return m_lookup->resultRows(); }
+    bool isSearching() const { return m_lookup->isSearching(); }
     PosCustomerChoice *customers() const { return m_customers; }
     std::optional<LocalBusinessCustomer> selectedCustomer() const { return m_customers->selected(); }
     QVariant selectedCustomerValue() const { return m_customers->selectedMap(); }
@@ -194,19 +201,20 @@ public:
     bool hasVoucherDiscount() const { return figures().discount.isPositive(); }
     bool isValidatingVoucher() const { return m_isValidatingVoucher; }
     double vatRate() const { return m_cart.vatRate(); }
-    bool settingsKnown() const { return m_voucherRules.known; }
-    QString settingsMessage() const;
-    bool vouchersEnabled() const { return m_voucherRules.enabled; }
-    QVariantList branchList() const;
-    const QList<LocalLocation> &branches() const { return m_branches; }
-    std::optional<LocalLocation> selectedBranch() const { return m_branch; }
-    QString selectedBranchId() const { return m_branch ? m_branch->id : QString(); }
-    void selectBranch(const QString &branchId);
+    PosSaleSettings *settings() const { return m_settings; }
+    bool settingsKnown() const { return m_settings->known(); }
+    QString settingsMessage() const { return m_settings->message(); }
+    bool vouchersEnabled() const { return m_settings->voucherRules().enabled; }
+    QVariantList branchList() const { return m_settings->branchList(); }
+    const QList<LocalLocation> &branches() const { return m_settings->branches(); }
+    std::optional<LocalLocation> selectedBranch() const { return m_settings->selectedBranch(); }
+    QString selectedBranchId() const { return m_settings->selectedBranchId(); }
+    void selectBranch(const QString &branchId) { m_settings->selectBranch(branchId); }
     bool isSearchingUsers() const { return m_customers->isSearchingUsers(); }
     KeyedListModel *usersModel() const { return m_customers->usersModel(); }
     bool isLinkingUser() const { return m_customers->isLinkingUser(); }
     bool isCheckingOut() const { return m_isCheckingOut; }
-    bool saveOfferOpen() const { return m_saveOfferOpen; }
+    bool saveOfferOpen() const { return m_receipt->saveOfferOpen(); }
     QString subtotalText() const;
     QString vatLabel() const;
     QString vatText() const;
@@ -250,12 +258,8 @@ Q_SIGNALS:
     void flowFinished();
 
 private:
-    void setSearching(bool on);
     void setValidatingVoucher(bool on);
     void setCheckingOut(bool on);
-    void setSaveOfferOpen(bool on);
-    void followSettings();
-    QCoro::Task<> loadStoredSettings();
     // The cart is priced with the applied voucher of the chosen customer.
     void repriceVoucher();
     void refreshCart();
@@ -267,33 +271,19 @@ private:
     void refuseTooLarge() const;
     QString tooLargeMessage() const;
     QString figureText(const Money &amount) const;
-    QCoro::Task<std::optional<LocalListing>> findByBarcode(QString code);
-    void followBarcodes();
-    QCoro::Task<bool> askToSaveReceipt();
-    static void notify(int kind, const QString &title, const QString &message, int seconds = 2);
 
-    bool m_checkPriceMode = false;
-    std::optional<LocalListing> m_lastChecked;
     PricingMode m_pricingMode = PricingMode::selling;
     QString m_affiliateCode;
     PosCart m_cart;
     KeyedListModel *m_cartModel;
-    QString m_searchQuery;
-    QList<LocalListing> m_searchResults;
-    PosRowList *m_searchModel;
-    bool m_isSearching = false;
+    PosProductLookup *m_lookup;
     PosCustomerChoice *m_customers;
+    PosSaleSettings *m_settings;
+    PosReceipt *m_receipt;
     QString m_appliedVoucherCode;
     QString m_voucherText;
     bool m_isValidatingVoucher = false;
-    QList<LocalLocation> m_branches;
-    std::optional<LocalLocation> m_branch;
     bool m_isCheckingOut = false;
-    bool m_saveOfferOpen = false;
-    // The business's voucher rules as stored on this device.
-    PosVoucherRules m_voucherRules;
-    DesktopScannerController *m_scanner;
-    PosBarcodeIndex *m_barcodes = nullptr;
     std::function<QUuid()> m_uuid;
     bool m_started = false;
 };

@@ -37,39 +37,6 @@ QString serviceTime(const QDateTime &time)
     return time.toUTC().toString(Qt::ISODate);
 }
 
-// An amount of the reply, sent in minor units, as major units.
-double majorOf(const ReplyReader &reader, const QString &key)
-{
-    return Money::fromStoredMinor(reader.number(key)).major();
-}
-
-// The sale's three amounts and its item lines' two, as the service sends
-// them in minor units, turned into major units once.
-QVariantMap majorSale(const QVariantMap &sale)
-{
-    QVariantMap copy = sale;
-    const ReplyReader reader(sale, QStringLiteral("sale"));
-    for (const QString &key : {QStringLiteral("subtotal"), QStringLiteral("total_amount"),
-                               QStringLiteral("affiliate_commission")}) {
-        if (reader.has(key))
-            copy.insert(key, majorOf(reader, key));
-    }
-    if (reader.has(QStringLiteral("items"))) {
-        QVariantList items;
-        for (const QVariantMap &item : reader.objects(QStringLiteral("items"))) {
-            QVariantMap line = item;
-            const ReplyReader itemReader(item, QStringLiteral("item"));
-            for (const QString &key : {QStringLiteral("unit_price"), QStringLiteral("total_price")}) {
-                if (itemReader.has(key))
-                    line.insert(key, majorOf(itemReader, key));
-            }
-            items.append(line);
-        }
-        copy.insert(QStringLiteral("items"), items);
-    }
-    return copy;
-}
-
 } // namespace
 
 SalesController::SalesController(QObject *parent) : Controller(parent)
@@ -158,7 +125,7 @@ QCoro::Task<std::optional<SalesController::Figures>> SalesController::loadRemote
     const ReplyReader data = ReplyReader(reply).object(QStringLiteral("data"));
     Figures figures;
     for (const QVariantMap &sale : data.objects(QStringLiteral("items")))
-        figures.sales.append(majorSale(sale));
+        figures.sales.append(SaleRecord::fromService(sale));
     const ReplyReader metrics = data.object(QStringLiteral("metrics"));
     figures.totalSales = Money::fromStoredMinor(metrics.number(QStringLiteral("total_sales")));
     figures.totalProfit = Money::fromStoredMinor(metrics.number(QStringLiteral("total_profit")));
@@ -212,7 +179,7 @@ QCoro::Task<std::optional<SalesController::Figures>> SalesController::loadLocalS
         // Commission is owed only on a sale made through an affiliate code.
         const bool carriesCode = subOrder.affiliateCode && !subOrder.affiliateCode->isEmpty();
         qint64 commission = 0;
-        QVariantList lines;
+        SaleRecord record;
         const QList<LocalOrderItem> rows =
                 co_await guarded(database->get(items.select().where(items.subOrderId == subOrder.id)));
         for (const LocalOrderItem &item : rows) {
@@ -223,34 +190,28 @@ QCoro::Task<std::optional<SalesController::Figures>> SalesController::loadLocalS
             const std::optional<LocalListing> &listing = listingCache[item.listingId];
             const qint64 unitCost =
                 isRep || !listing ? 0 : Money::fromStoredMinor(listing->costPrice.value_or(0)).minor();
+            // The difference of the stored prices, rounded once.
             if (carriesCode && listing && listing->affiliatePrice && listing->sellingPrice > *listing->affiliatePrice)
                 commission +=
                     Money::fromStoredMinor(listing->sellingPrice - *listing->affiliatePrice).minor() * item.quantity;
             profit += (item.price - unitCost) * item.quantity;
-            lines.append(QVariantMap{
-                {QStringLiteral("id"), item.id},
-                {QStringLiteral("package_name"), item.name},
-                {QStringLiteral("quantity"), item.quantity},
-                {QStringLiteral("unit_price"), Money(item.price).major()},
-                {QStringLiteral("total_price"), Money(item.price * item.quantity).major()},
-                {QStringLiteral("cost_price"), Money(unitCost).major()},
-            });
+            record.items.append(SaleLine{.id = item.id,
+                                         .name = item.name,
+                                         .quantity = item.quantity,
+                                         .unitPrice = Money(item.price),
+                                         .totalPrice = Money(item.price * item.quantity),
+                                         .costPrice = Money(unitCost)});
         }
-        const double amount = Money(subOrder.subtotal).major();
-        figures.sales.append(QVariantMap{
-            {QStringLiteral("id"), subOrder.id},
-            {QStringLiteral("order_num"), subOrder.orderNum},
-            {QStringLiteral("status"), subOrder.status},
-            {QStringLiteral("subtotal"), amount},
-            {QStringLiteral("total_amount"), amount},
-            {QStringLiteral("created_at"), subOrder.createdAt.toUTC().toString(Qt::ISODate)},
-            {QStringLiteral("customer_name"), customerName},
-            {QStringLiteral("applied_voucher"),
-             subOrder.appliedVoucher ? QVariant(*subOrder.appliedVoucher) : QVariant()},
-            {QStringLiteral("affiliate_code"), subOrder.affiliateCode ? QVariant(*subOrder.affiliateCode) : QVariant()},
-            {QStringLiteral("affiliate_commission"), Money(commission).major()},
-            {QStringLiteral("items"), lines},
-        });
+        record.id = subOrder.id;
+        record.orderNum = subOrder.orderNum;
+        record.status = subOrder.status;
+        record.subtotal = record.totalAmount = Money(subOrder.subtotal);
+        record.createdAt = subOrder.createdAt.toUTC().toString(Qt::ISODate);
+        record.customerName = customerName;
+        record.appliedVoucher = subOrder.appliedVoucher.value_or(QString());
+        record.affiliateCode = subOrder.affiliateCode.value_or(QString());
+        record.affiliateCommission = Money(commission);
+        figures.sales.append(record);
         totalSales += subOrder.subtotal;
         totalCommission += commission;
     }
@@ -323,66 +284,59 @@ QVariantList SalesController::cards() const
             card(rep ? QStringLiteral("Referral Orders") : QStringLiteral("Total Orders"), QString::number(m_orderCount))};
 }
 
-QVariantMap SalesController::saleView(const QVariantMap &sale) const
+QVariantList SalesController::sales() const
 {
-    const auto text = [&sale](const QString &key) {
-        const QVariant value = sale.value(key);
-        return value.isNull() ? QString() : value.toString();
-    };
-    // The record's amounts are in major units.
-    const auto amountOf = [](const QVariant &value) {
-        return value.isNull() ? Money() : Money::fromMajor(value.toDouble());
-    };
-    QVariant amount = sale.value(QStringLiteral("total_amount"));
-    if (amount.isNull())
-        amount = sale.value(QStringLiteral("subtotal"));
+    QVariantList list;
+    list.reserve(m_sales.size());
+    for (const SaleRecord &sale : m_sales)
+        list.append(QVariant::fromValue(sale));
+    return list;
+}
+
+QVariantMap SalesController::saleView(const QVariant &sale) const { return saleView(sale.value<SaleRecord>()); }
+
+QVariantMap SalesController::saleView(const SaleRecord &sale) const
+{
     QString date;
-    if (const auto time = syncutil::parseServerTime(text(QStringLiteral("created_at"))))
+    if (const auto time = syncutil::parseServerTime(sale.createdAt))
         date = QLocale(QLocale::English, QLocale::UnitedStates)
-                       .toString(time->toLocalTime(), QStringLiteral("MMM dd, yyyy \u2022 hh:mm AP"));
-    const Money commission = amountOf(sale.value(QStringLiteral("affiliate_commission")));
+                   .toString(time->toLocalTime(), QStringLiteral("MMM dd, yyyy \u2022 hh:mm AP"));
     QVariantList items;
-    for (const QVariant &entry : sale.value(QStringLiteral("items")).toList()) {
-        const QVariantMap item = entry.toMap();
-        const QString name = item.value(QStringLiteral("package_name")).toString();
+    for (const SaleLine &line : sale.items) {
         items.append(QVariantMap{
-            {QStringLiteral("quantity"), QString::number(item.value(QStringLiteral("quantity")).toLongLong()) + u'x'},
-            {QStringLiteral("name"), name.isEmpty() ? QStringLiteral("Unknown Item") : name},
-            {QStringLiteral("each"),
-             money(amountOf(item.value(QStringLiteral("unit_price")))) + QStringLiteral(" each")},
-            {QStringLiteral("total"), money(amountOf(item.value(QStringLiteral("total_price"))))},
+            {QStringLiteral("quantity"), QString::number(line.quantity) + u'x'},
+            {QStringLiteral("name"), line.name.isEmpty() ? QStringLiteral("Unknown Item") : line.name},
+            {QStringLiteral("each"), money(line.unitPrice) + QStringLiteral(" each")},
+            {QStringLiteral("total"), money(line.totalPrice)},
         });
     }
-    const QString orderNum = text(QStringLiteral("order_num"));
-    const QString customer = text(QStringLiteral("customer_name"));
     // What lies between the items and the total, so that the rows add up.
     QVariantList summary;
-    const qint64 total = amountOf(amount).minor();
-    qint64 itemsSum = 0;
-    for (const QVariant &entry : sale.value(QStringLiteral("items")).toList())
-        itemsSum += amountOf(entry.toMap().value(QStringLiteral("total_price"))).minor();
+    const qint64 total = sale.amount().minor();
+    const qint64 itemsSum = sale.itemsTotal().minor();
     const auto row = [](const QString &label, const QString &value) {
         return QVariantMap{{QStringLiteral("label"), label}, {QStringLiteral("value"), value}};
     };
-    const QString voucher = text(QStringLiteral("applied_voucher"));
+    const QString &voucher = sale.appliedVoucher;
     const SaleAdjustments adjust = saleAdjustments(itemsSum, total, !voucher.isEmpty(), saleVatRate(sale));
     if (!items.isEmpty() && (adjust.vat != 0 || adjust.discount != 0)) {
-        summary.append(row(QStringLiteral("Items Subtotal"), Money(itemsSum, currency()).grouped()));
+        summary.append(row(QStringLiteral("Items Subtotal"), money(Money(itemsSum))));
         if (adjust.vat != 0)
-            summary.append(row(QStringLiteral("VAT"), Money(adjust.vat, currency()).grouped()));
+            summary.append(row(QStringLiteral("VAT"), money(Money(adjust.vat))));
         if (adjust.discount != 0)
             summary.append(row(voucher.isEmpty() ? QStringLiteral("Discount")
                                                  : QStringLiteral("Voucher Discount (") + voucher + u')',
-                               QStringLiteral("-") + Money(adjust.discount, currency()).grouped()));
+                               QStringLiteral("-") + money(Money(adjust.discount))));
     }
-    const QString status = text(QStringLiteral("status"));
+    const Money &commission = sale.affiliateCommission;
     return {
-        {QStringLiteral("orderNum"), orderNum.isEmpty() ? QStringLiteral("Unknown Order") : orderNum},
-        {QStringLiteral("orderNumOrNA"), orderNum.isEmpty() ? QStringLiteral("N/A") : orderNum},
-        {QStringLiteral("customer"), customer.isEmpty() ? QStringLiteral("Unknown Customer") : customer},
-        {QStringLiteral("customerOrNA"), customer.isEmpty() ? QStringLiteral("N/A") : customer},
-        {QStringLiteral("status"), status.isEmpty() ? QStringLiteral("COMPLETED") : status},
-        {QStringLiteral("amount"), money(amountOf(amount))},
+        {QStringLiteral("orderNum"), sale.orderNum.isEmpty() ? QStringLiteral("Unknown Order") : sale.orderNum},
+        {QStringLiteral("orderNumOrNA"), sale.orderNum.isEmpty() ? QStringLiteral("N/A") : sale.orderNum},
+        {QStringLiteral("customer"),
+         sale.customerName.isEmpty() ? QStringLiteral("Unknown Customer") : sale.customerName},
+        {QStringLiteral("customerOrNA"), sale.customerName.isEmpty() ? QStringLiteral("N/A") : sale.customerName},
+        {QStringLiteral("status"), sale.status.isEmpty() ? QStringLiteral("COMPLETED") : sale.status},
+        {QStringLiteral("amount"), money(sale.amount())},
         {QStringLiteral("date"), date},
         {QStringLiteral("commission"), isSalesRep() && commission.isPositive() ? money(commission) : QString()},
         {QStringLiteral("items"), items},
@@ -390,15 +344,10 @@ QVariantMap SalesController::saleView(const QVariantMap &sale) const
     };
 }
 
-double SalesController::saleVatRate(const QVariantMap &sale)
+double SalesController::saleVatRate(const SaleRecord &sale)
 {
-    for (const char *key : {"vat_percentage", "vat_rate"}) {
-        const QVariant value = sale.value(QLatin1String(key));
-        bool ok = false;
-        const double rate = value.toDouble(&ok);
-        if (!value.isNull() && ok && std::isfinite(rate) && rate >= 0)
-            return rate;
-    }
+    if (sale.vatRate)
+        return *sale.vatRate;
     // The sale carries no rate of its own: the business's rate.
     const auto *settings = Services::find<BusinessSettingsSource>();
     return settings ? settings->vatPercentage() : 0.0;

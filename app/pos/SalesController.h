@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Money.h"
+#include "pos/SaleRecord.h"
 #include "ui/Controller.h"
 
 #include <QDateTime>
@@ -19,8 +20,7 @@
 // (its first page of sales and its own totals); a later start reads the local
 // order tables, which hold this device's counter sales and the sales pull's
 // copy of the last 30 days, and computes every figure here. The four totals
-// are Money; the sale records keep their amounts in major units, the shape
-// the sale cards and the details sheet read.
+// and every amount of a sale record are Money.
 //
 // A range is whole days: a picked end day is included up to its last moment
 // (the queries end, exclusive, at 00:00 of the next day). Loads may overlap;
@@ -30,6 +30,8 @@ class SalesController : public Controller
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+    // The sale records (SaleRecord) for the list; a card hands its record
+    // back to saleView().
     Q_PROPERTY(QVariantList sales READ sales NOTIFY figuresChanged)
     Q_PROPERTY(Money totalSales READ totalSales NOTIFY figuresChanged)
     Q_PROPERTY(Money totalProfit READ totalProfit NOTIFY figuresChanged)
@@ -64,7 +66,8 @@ public:
     QCoro::Task<> loadSales();
 
     bool isLoading() const { return m_isLoading; }
-    QVariantList sales() const { return m_sales; }
+    QVariantList sales() const;
+    const QList<SaleRecord> &saleRecords() const { return m_sales; }
     Money totalSales() const { return m_totalSales; }
     Money totalProfit() const { return m_totalProfit; }
     Money totalCommission() const { return m_totalCommission; }
@@ -81,14 +84,16 @@ public:
     QString currency() const;
     // An amount in the business currency, grouped.
     QString money(const Money &amount) const;
-    // What a sale card and its details sheet show of one sale record:
+    // What a sale card and its details sheet show of one sale record (a
+    // SaleRecord; anything else shows as a sale with nothing known):
     // {"orderNum", "orderNumOrNA", "customer", "customerOrNA", "status",
     // "amount", "date", "commission" (empty unless shown), "items": [{"quantity",
     // "name", "each", "total"}]}.
     // ... and "summary": [{"label", "value"}], the rows between the items and
     // the total ("Items Subtotal", "VAT", "Voucher Discount (CODE)"), empty
     // when the total is the items.
-    Q_INVOKABLE QVariantMap saleView(const QVariantMap &sale) const;
+    Q_INVOKABLE QVariantMap saleView(const QVariant &sale) const;
+    QVariantMap saleView(const SaleRecord &sale) const;
 
     // The VAT and the discount of a sale, in minor units, from its items, its
     // total, whether it took a voucher and its VAT rate in per cent: always
@@ -100,7 +105,7 @@ public:
     };
     static SaleAdjustments saleAdjustments(qint64 items, qint64 total, bool hasVoucher, double vatRate);
     // The sale's own VAT rate when it carries one, else the business's.
-    static double saleVatRate(const QVariantMap &sale);
+    static double saleVatRate(const SaleRecord &sale);
 
     // Where the queries end, exclusive.
     std::optional<QDateTime> queryEnd() const { return m_queryEnd; }
@@ -117,7 +122,7 @@ Q_SIGNALS:
 private:
     struct Figures
     {
-        QVariantList sales;
+        QList<SaleRecord> sales;
         Money totalSales;
         Money totalProfit;
         Money totalCommission;
@@ -132,7 +137,7 @@ private:
     bool m_started = false;
     bool m_isLoading = false;
     quint64 m_generation = 0;
-    QVariantList m_sales;
+    QList<SaleRecord> m_sales;
     Money m_totalSales;
     Money m_totalProfit;
     Money m_totalCommission;

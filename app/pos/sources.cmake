@@ -3,8 +3,6 @@ list(APPEND TRADVALE_SOURCES
     pos/DesktopScannerController.h
     pos/MobileCameraController.cpp
     pos/MobileCameraController.h
-    pos/PosMoney.cpp
-    pos/PosMoney.h
     pos/PosRoutes.cpp
     pos/PosRouteNames.h
     pos/PosScannerController.cpp
@@ -48,6 +46,15 @@ list(APPEND TRADVALE_SOURCES
     pos/PosCheckoutService.h
     pos/PosCustomerChoice.cpp
     pos/PosCustomerChoice.h
+    pos/PosParts.h
+    pos/PosProductLookup.cpp
+    pos/PosProductLookup.h
+    pos/PosReceipt.cpp
+    pos/PosReceipt.h
+    pos/PosSaleSettings.cpp
+    pos/PosSaleSettings.h
     pos/PosVoucherCheck.cpp
     pos/PosVoucherCheck.h
+    pos/SaleRecord.cpp
+    pos/SaleRecord.h
 )

@@ -76,6 +76,12 @@ private Q_SLOTS:
         QTest::newRow("padded") << " 12.5 " << qint64(1250);
         QTest::newRow("leading dot") << ".5" << qint64(50);
         QTest::newRow("exponent") << "1e3" << qint64(100000);
+        QTest::newRow("exponent with a fraction") << "-1.25E+1" << qint64(-1250);
+        QTest::newRow("negative exponent, half a cent") << "5e-3" << qint64(1);
+        // Seventeen significant digits: more than a double holds exactly.
+        QTest::newRow("exponent read from its digits") << "1234567890123.4567e1" << qint64(1234567890123457);
+        QTest::newRow("exponent past the bound") << "1e18" << qint64(-1);
+        QTest::newRow("exponent without digits") << "1e" << qint64(-1);
         QTest::newRow("empty") << "" << qint64(-1);
         QTest::newRow("not a number") << "abc" << qint64(-1);
         QTest::newRow("two dots") << "1.2.3" << qint64(-1);
@@ -143,7 +149,7 @@ private Q_SLOTS:
         QFETCH(QVariant, affiliate);
         QFETCH(double, commission);
         const auto a = affiliate.isValid() ? std::optional(affiliate.toDouble()) : std::nullopt;
-        QCOMPARE(commissionOf(selling, a), commission);
+        QCOMPARE(commissionOf(selling, a).minor(), qint64(commission));
     }
 
     void linksAndCaptions()
@@ -165,8 +171,8 @@ private Q_SLOTS:
 
     void unitCost()
     {
-        QCOMPARE(unitCostText(4500000), QStringLiteral("45000"));
-        QCOMPARE(unitCostText(45050), QStringLiteral("450.50"));
+        QCOMPARE(unitCostText(Money(4500000)), QStringLiteral("45000"));
+        QCOMPARE(unitCostText(Money(45050)), QStringLiteral("450.50"));
     }
 
     // What a card and the sales representative's sheet show of a listing.

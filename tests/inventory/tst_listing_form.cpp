@@ -58,8 +58,8 @@ private:
     {
         syncAwait(f->repo().syncGlobalCategories(QJsonArray{QJsonObject{
                 {"id", "g1"}, {"name", "Food"}, {"slug", "food"}, {"type", "BOTH"}, {"subcategories", QJsonArray()}}}));
-        QTRY_COMPARE(form->globalCategoryOptions().size(), 1);
-        form->setSelectedGlobalCategoryId("g1");
+        QTRY_COMPARE(form->categories()->globalCategoryOptions().size(), 1);
+        form->categories()->setSelectedGlobalCategoryId("g1");
         form->setProperty("name", "  Rice 5kg ");
     }
 
@@ -82,11 +82,11 @@ private Q_SLOTS:
                 {"id", "g1"}, {"name", "Food"}, {"slug", "food"}, {"type", "BOTH"}, {"subcategories", QJsonArray()}}}));
         QTRY_COMPARE(Services::find<InventoryController>()->globalCategories().size(), 1);
         ListingFormController form;
-        QVERIFY(form.globalCategoryOptions().isEmpty());
-        QSignalSpy optionsChanged(&form, &ListingFormController::optionsChanged);
+        QVERIFY(form.categories()->globalCategoryOptions().isEmpty());
+        QSignalSpy optionsChanged(form.categories(), &ListingCategories::optionsChanged);
         form.init();
         QVERIFY(!optionsChanged.isEmpty());
-        QCOMPARE(form.globalCategoryOptions().size(), 1);
+        QCOMPARE(form.categories()->globalCategoryOptions().size(), 1);
         form.shutDown();
     }
 
@@ -135,8 +135,8 @@ private Q_SLOTS:
         QVERIFY(form);
         QCOMPARE(rows(form), shown);
         if (listing.isEmpty()) {
-            QCOMPARE(form->packages().size(), 1);
-            QCOMPARE(form->packages()[0].toMap()["name"].toString(), QStringLiteral("Basic"));
+            QCOMPARE(form->packages()->entries().size(), 1);
+            QCOMPARE(form->packages()->entries()[0].toMap()["name"].toString(), QStringLiteral("Basic"));
             QCOMPARE(form->itemType(), QStringLiteral("PRODUCT"));
             QCOMPARE(form->pricingModel(), QStringLiteral("FIXED"));
             QVERIFY(form->property("isPublic").toBool());
@@ -167,7 +167,7 @@ private Q_SLOTS:
         auto *form = open(QStringLiteral("p1"));
         QVERIFY(form);
         QStringList shown;
-        for (const QVariant &entry : form->packages())
+        for (const QVariant &entry : form->packages()->entries())
             shown << entry.toMap().value("name").toString();
         QCOMPARE(shown, names);
     }
@@ -230,20 +230,20 @@ private Q_SLOTS:
                             {"subcategories", QJsonArray{QJsonObject{{"id", "s1"}, {"name", "Smart"}, {"slug", "s"}}}}},
                 QJsonObject{{"id", "g2"}, {"name", "Repairs"}, {"slug", "r"}, {"type", "SERVICE"}, {"subcategories", QJsonArray()}}}));
         auto *form = open();
-        QTRY_COMPARE(form->globalCategoryOptions().size(), 1);
+        QTRY_COMPARE(form->categories()->globalCategoryOptions().size(), 1);
         syncAwait(form->save());
-        QCOMPARE(form->globalCategoryError(), QStringLiteral("Global Category is required"));
+        QCOMPARE(form->categories()->globalCategoryError(), QStringLiteral("Global Category is required"));
         QCOMPARE(form->nameError(), QStringLiteral("Name is required"));
-        form->setSelectedGlobalCategoryId("g1");
+        form->categories()->setSelectedGlobalCategoryId("g1");
         form->setProperty("name", "Phone");
-        QTRY_COMPARE(form->globalSubcategoryOptions().size(), 1);
+        QTRY_COMPARE(form->categories()->globalSubcategoryOptions().size(), 1);
         QVERIFY(!form->validate());
-        QCOMPARE(form->globalSubcategoryError(), QStringLiteral("Global Subcategory is required"));
+        QCOMPARE(form->categories()->globalSubcategoryError(), QStringLiteral("Global Subcategory is required"));
         // A choice that no longer fits the item type shows empty and is asked for again.
         form->setItemType("SERVICE");
-        QCOMPARE(form->shownGlobalCategoryId(), QString());
+        QCOMPARE(form->categories()->shownGlobalCategoryId(), QString());
         QVERIFY(!form->validate());
-        form->setSelectedGlobalCategoryId("g2");
+        form->categories()->setSelectedGlobalCategoryId("g2");
         QVERIFY(form->validate()); // no subcategory offered: passes
         QVERIFY(f->queue().isEmpty());
     }
@@ -315,7 +315,7 @@ private Q_SLOTS:
         form->setPricingModel(pricing);
         form->setProperty("sellingPrice", "10");
         if (field.startsWith("package:"))
-            form->setPackageField(0, field.mid(8), "-0.01");
+            form->packages()->setPackageField(0, field.mid(8), "-0.01");
         else
             form->setProperty(field.toLatin1().constData(), "-0.01");
         syncAwait(form->save());
@@ -329,7 +329,7 @@ private Q_SLOTS:
         QVERIFY(syncAwait(f->db.get(f->db.listings().ofBusiness("biz-1"))).isEmpty());
         // Mended, it saves.
         if (field.startsWith("package:"))
-            form->setPackageField(0, field.mid(8), "0");
+            form->packages()->setPackageField(0, field.mid(8), "0");
         else
             form->setProperty(field.toLatin1().constData(), "0");
         syncAwait(form->save());
@@ -473,11 +473,11 @@ private Q_SLOTS:
         fillValid(tiers);
         tiers->setPricingModel("PACKAGES_TIER");
         tiers->setProperty("sellingPrice", "99");
-        tiers->setPackageField(0, "price", "7.5");
-        tiers->addPackage();
-        tiers->addPackage();
-        tiers->removePackage(1);
-        tiers->setPackageField(1, "affiliate_price", "x");
+        tiers->packages()->setPackageField(0, "price", "7.5");
+        tiers->packages()->addPackage();
+        tiers->packages()->addPackage();
+        tiers->packages()->removePackage(1);
+        tiers->packages()->setPackageField(1, "affiliate_price", "x");
         syncAwait(tiers->save());
         const auto all = syncAwait(f->db.get(f->db.listings().ofBusiness("biz-1")));
         const auto created = std::find_if(all.begin(), all.end(), [](const LocalListing &l) { return l.id != "svc"; });

@@ -2,7 +2,7 @@
 
 #include "core/KeyedListModel.h"
 #include "core/MinorUnits.h"
-#include "pos/PosMoney.h"
+#include "core/Money.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -125,7 +125,7 @@ private slots:
     {
         QFETCH(double, major);
         QFETCH(qint64, minor);
-        QCOMPARE(PosMoney::toMinor(major), minor);
+        QCOMPARE(Money::fromMajor(major).minor(), minor);
     }
 
     void percentIsExact_data()
@@ -144,7 +144,7 @@ private slots:
         QFETCH(qint64, amount);
         QFETCH(double, percent);
         QFETCH(qint64, expected);
-        QCOMPARE(PosMoney::percentOf(amount, percent), expected);
+        QCOMPARE(Money(amount).percent(percent).minor(), expected);
     }
 
     // One table for the price of a line and the figures of the cart.
@@ -198,7 +198,7 @@ private slots:
         f->pos.addToCart(f->listing("l1", selling,
                                     wholesale.isValid() ? std::optional<double>(wholesale.toDouble()) : std::optional<double>()));
         if (customPrice.isValid())
-            f->pos.updateCustomPrice("l1", customPrice.toDouble());
+            f->pos.updateCustomPrice("l1", Money::fromMajor(customPrice.toDouble()));
         if (!affiliate.isEmpty())
             f->pos.setAffiliateCode(affiliate);
 
@@ -211,7 +211,7 @@ private slots:
     {
         f->pos.addToCart(f->listing("a", 1000, 800.0));
         f->pos.addToCart(f->listing("b", 500));
-        f->pos.updateCustomPrice("a", 1.0);
+        f->pos.updateCustomPrice("a", Money::fromMajor(1.0));
         f->pos.setPricingMode(PosScannerController::PricingMode::wholesale);
         QCOMPARE(f->pos.cart().at(0).unitPrice, 800);
         QCOMPARE(f->pos.cart().at(1).unitPrice, 500);

@@ -2,9 +2,9 @@
 
 #include "../storage/RawDatabaseFile.h"
 
+#include "core/Money.h"
 #include "platform/PrinterSettingsService.h"
 #include "pos/PosCheckoutService.h"
-#include "pos/PosMoney.h"
 
 #include <QRegularExpression>
 #include <QTest>
@@ -49,7 +49,7 @@ class TestPosCheckout : public QObject
         f->pos.addToCart(f->listing("a", 10000));
         f->pos.addToCart(f->listing("b", 500, std::nullopt, std::nullopt, QStringLiteral("SERVICE")));
         f->pos.setAffiliateCode(QStringLiteral("  REP-1 "));
-        f->pos.updateCustomPrice(QStringLiteral("b"), 0.125);
+        f->pos.updateCustomPrice(QStringLiteral("b"), Money::fromMajor(0.125));
         f->pos.selectCustomer(f->customer("c1", QStringLiteral("VC-1"), 5000));
         f->pos.setVoucherText(QStringLiteral("VC-1"));
         f->pos.validateVoucher(QStringLiteral("VC-1"));
@@ -297,6 +297,19 @@ private slots:
         QVERIFY(orders().isEmpty());
         QVERIFY(f->queue().isEmpty());
         QCOMPARE(f->pos.cart().size(), 5);
+    }
+
+    // The cost is held to as shown: a stored cost with a fraction of a minor
+    // unit (999.4) shows as 9.99, and a line sold at 9.99 is at its cost,
+    // neither flagged nor refused.
+    void aPriceAtTheShownCostIsNotBelowIt()
+    {
+        usePrinter();
+        f->pos.addToCart(f->listing("a", 999, std::nullopt, 999.4));
+        QCOMPARE(f->pos.cartModel()->at(0).value("below_cost_text").toString(), QString());
+        f->notices.clear();
+        QVERIFY(f->run(f->pos.validateCheckoutAsync()));
+        QCOMPARE(orders().size(), 1);
     }
 
     // A line whose price was edited below its cost (rice bought at 350.00,

@@ -4,6 +4,9 @@
 #include "pos/SalesApi.h"
 #include "pos/SalesController.h"
 
+#include <QJSValue>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QTimeZone>
 
 Q_DECLARE_METATYPE(FakeReply)
@@ -176,13 +179,13 @@ private Q_SLOTS:
         QCOMPARE(f->backend.count("GET", "/business-orders/sales"), 0);
         if (orders == 0)
             return;
-        const QVariantMap record = sales.sales().first().toMap();
-        QCOMPARE(record.value("customer_name").toString(), customerName);
-        QCOMPARE(record.value("affiliate_commission").toDouble(), commission);
-        const QVariantMap line = record.value("items").toList().first().toMap();
-        QCOMPARE(line.value("unit_price").toDouble(), 1500.0);
-        QCOMPARE(line.value("total_price").toDouble(), 3000.0);
-        QCOMPARE(line.value("cost_price").toDouble(), lineCost);
+        const SaleRecord record = sales.saleRecords().first();
+        QCOMPARE(record.customerName, customerName);
+        QCOMPARE(record.affiliateCommission.major(), commission);
+        const SaleLine line = record.items.first();
+        QCOMPARE(line.unitPrice.major(), 1500.0);
+        QCOMPARE(line.totalPrice.major(), 3000.0);
+        QCOMPARE(line.costPrice.major(), lineCost);
     }
 
     // A picked range holds its last day whole: a sale late on the end day
@@ -197,9 +200,38 @@ private Q_SLOTS:
         sales.setDateRange(day(18, 3, QTime(0, 0)), day(20, 3, QTime(0, 0)));
         waitLoaded(sales);
         QCOMPARE(sales.orderCount(), 2);
-        QCOMPARE(sales.sales().first().toMap().value("id").toString(), QStringLiteral("late"));
+        QCOMPARE(sales.saleRecords().first().id, QStringLiteral("late"));
         QCOMPARE(sales.endDate()->date(), QDate(2026, 3, 20));
         QCOMPARE(sales.rangeLabel(), QStringLiteral("Mar 18 - Mar 20"));
+    }
+
+    // The page hands a card's record back as it got it from the list: the
+    // card shows that sale, not an empty one.
+    void aCardShowsItsSaleThroughTheView()
+    {
+        listing("l-1", 150000, std::nullopt, std::nullopt);
+        sale("s-1", day(20, 3, QTime(10, 0)), std::nullopt, std::nullopt, "l-1", 150000, 2);
+        SalesController sales;
+        sales.setDateRange(day(15), day(30));
+        waitLoaded(sales);
+        QQmlEngine engine;
+        QQmlComponent component(&engine);
+        component.setData("import QtQml\n"
+                          "QtObject {\n"
+                          "    property var sales\n"
+                          "    readonly property var card: sales ? sales.saleView(sales.sales[0]) : ({})\n"
+                          "}\n",
+                          QUrl());
+        std::unique_ptr<QObject> view(component.createWithInitialProperties({{"sales", QVariant::fromValue(&sales)}}));
+        QVERIFY2(view, qPrintable(component.errorString()));
+        QVariant shown = view->property("card");
+        if (shown.metaType() == QMetaType::fromType<QJSValue>())
+            shown = shown.value<QJSValue>().toVariant();
+        const QVariantMap card = shown.toMap();
+        QCOMPARE(card.value("orderNum").toString(), QStringLiteral("N-s-1"));
+        QCOMPARE(card.value("amount").toString(), QStringLiteral("₦3,000.00"));
+        QCOMPARE(card.value("items").toList().first().toMap().value("each").toString(),
+                 QStringLiteral("₦1,500.00 each"));
     }
 
     // The service sends minor units; every amount leaves in major units.
@@ -216,13 +248,13 @@ private Q_SLOTS:
         SalesController sales;
         sales.start();
         waitLoaded(sales);
-        const QVariantMap record = sales.sales().first().toMap();
-        QCOMPARE(record.value("subtotal").toDouble(), 1500.0);
-        QCOMPARE(record.value("total_amount").toDouble(), 1612.5);
-        QCOMPARE(record.value("affiliate_commission").toDouble(), 25.0);
-        const QVariantMap line = record.value("items").toList().first().toMap();
-        QCOMPARE(line.value("unit_price").toDouble(), 750.0);
-        QCOMPARE(line.value("total_price").toDouble(), 1500.0);
+        const SaleRecord record = sales.saleRecords().first();
+        QCOMPARE(record.subtotal.value_or(Money()).major(), 1500.0);
+        QCOMPARE(record.totalAmount.value_or(Money()).major(), 1612.5);
+        QCOMPARE(record.affiliateCommission.major(), 25.0);
+        const SaleLine line = record.items.first();
+        QCOMPARE(line.unitPrice.major(), 750.0);
+        QCOMPARE(line.totalPrice.major(), 1500.0);
         QCOMPARE(sales.totalSales().minor(), qint64(1250050));
         QCOMPARE(sales.totalProfit().minor(), qint64(300025));
         QCOMPARE(sales.totalCommission().minor(), qint64(0));
@@ -269,13 +301,18 @@ private Q_SLOTS:
         QFETCH(QStringList, rows);
         f->settings.setVat(vat);
         SalesController sales;
-        const QVariantList items{QVariantMap{{"package_name", "Rice"}, {"quantity", 2}, {"unit_price", 5000.0},
-                                             {"total_price", 10000.0}},
-                                 QVariantMap{{"package_name", "Oil"}, {"quantity", 1}, {"unit_price", 2300.0},
-                                             {"total_price", 2300.0}}};
-        QVariantMap record{{"order_num", "TV-1"}, {"total_amount", total}, {"items", items}};
-        if (!voucher.isEmpty())
-            record.insert("applied_voucher", voucher);
+        SaleRecord record;
+        record.items = {SaleLine{.name = "Rice",
+                                 .quantity = 2,
+                                 .unitPrice = Money::fromMajor(5000.0),
+                                 .totalPrice = Money::fromMajor(10000.0)},
+                        SaleLine{.name = "Oil",
+                                 .quantity = 1,
+                                 .unitPrice = Money::fromMajor(2300.0),
+                                 .totalPrice = Money::fromMajor(2300.0)}};
+        record.orderNum = "TV-1";
+        record.totalAmount = Money::fromMajor(total);
+        record.appliedVoucher = voucher;
         QStringList shown;
         for (const QVariant &row : sales.saleView(record).value("summary").toList())
             shown << row.toMap().value("label").toString() + u'=' + row.toMap().value("value").toString();
@@ -288,14 +325,15 @@ private Q_SLOTS:
     void saleViewFallbacks()
     {
         SalesController sales;
-        const QVariantMap view = sales.saleView({{"created_at", "yesterday"}, {"subtotal", 12.5}});
+        const QVariantMap view =
+            sales.saleView(SaleRecord{.createdAt = "yesterday", .subtotal = Money::fromMajor(12.5)});
         QCOMPARE(view.value("orderNum").toString(), QStringLiteral("Unknown Order"));
         QCOMPARE(view.value("orderNumOrNA").toString(), QStringLiteral("N/A"));
         QCOMPARE(view.value("customer").toString(), QStringLiteral("Unknown Customer"));
         QCOMPARE(view.value("status").toString(), QStringLiteral("COMPLETED"));
         QCOMPARE(view.value("date").toString(), QString());
         QCOMPARE(view.value("amount").toString(), QStringLiteral("₦12.50"));
-        const QVariantMap dated = sales.saleView({{"created_at", "2026-03-05T14:07:00"}});
+        const QVariantMap dated = sales.saleView(SaleRecord{.createdAt = "2026-03-05T14:07:00"});
         QCOMPARE(dated.value("date").toString(), QStringLiteral("Mar 05, 2026 • 02:07 PM"));
     }
 
@@ -324,7 +362,7 @@ private Q_SLOTS:
         f->backend.on("GET", "/business-orders/sales", reply);
         sales.setDateRange(day(1, 1), day(30));
         waitLoaded(sales);
-        QCOMPARE(sales.sales().size(), 0);
+        QCOMPARE(sales.saleRecords().size(), 0);
         QCOMPARE(sales.totalSales().minor(), qint64(0));
         QCOMPARE(sales.orderCount(), 0);
         QCOMPARE(f->notices, QStringList{QStringLiteral("Error / Failed to load sales")});

@@ -611,9 +611,9 @@ const QList<Action> &actions()
                                                                             {"slug", "food"},
                                                                             {"type", "BOTH"},
                                                                             {"subcategories", QJsonArray()}}}));
-             (void)QTest::qWaitFor([form] { return form->globalCategoryOptions().size() == 1 && form->canSave(); },
-                                   5000);
-             form->setSelectedGlobalCategoryId(QStringLiteral("g1"));
+             (void)QTest::qWaitFor(
+                 [form] { return form->categories()->globalCategoryOptions().size() == 1 && form->canSave(); }, 5000);
+             form->categories()->setSelectedGlobalCategoryId(QStringLiteral("g1"));
              form->setProperty("name", QStringLiteral("Rice 5kg"));
              return form;
          },
