@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sync/Payload.h"
+#include "sync/PushRequest.h"
 #include "sync/SendOutcome.h"
 #include "sync/SyncQueueOwners.h"
 #include "sync/SyncRun.h"
@@ -19,7 +20,11 @@
 #include <optional>
 
 class AppDatabase;
+class PushAnswers;
 struct LocalSyncQueueItem;
+namespace PushQueue {
+struct HeldRecords;
+}
 
 // A change the backend refused in the last push, or whose sending failed.
 struct SyncFailureItem
@@ -75,33 +80,16 @@ Q_SIGNALS:
     void passFinished();
 
 private:
-    struct HeldRecords;
-
-    // Accepted rows whose removal from the queue is not yet committed: those
-    // not yet sent to the store, and the removal on its way there.
-    struct UnconfirmedRows
-    {
-        QList<qint64> ids;
-        qint64 sinceMs = 0;
-        std::optional<QCoro::Task<int>> removing;
-    };
-    enum class Confirm { Start, Wait };
-
     QCoro::Task<> runPasses();
     QCoro::Task<bool> onePass();
     QCoro::Task<bool> pushRows(const QList<LocalSyncQueueItem> &rows,
-                               const QHash<qint64, SyncQueueOwners::Owner> &owners, UnconfirmedRows &unconfirmed);
-    QCoro::Task<> confirmAccepted(UnconfirmedRows &rows, Confirm confirm);
-    QCoro::Task<SendOutcome> send(const LocalSyncQueueItem &row, Payload &cleaned);
-    QCoro::Task<bool> waitsForHeldCreation(const LocalSyncQueueItem &row, const HeldRecords &held);
+                               const QHash<qint64, SyncQueueOwners::Owner> &owners, PushAnswers &answers);
+    QCoro::Task<bool> waitsForHeldCreation(const LocalSyncQueueItem &row, const PushQueue::HeldRecords &held);
     void afterPass(bool incomplete);
-    QCoro::Task<> uploadListingMedia(QString listingId, Payload &cleaned);
-    // Raises when the session that picked the row being sent is no longer
-    // the signed-in one; called right before each of the row's requests.
-    void checkSession() const;
     void addFailure(const SyncFailureItem &item);
 
     AppDatabase *m_database;
+    PushRequest m_request;
     QList<SyncFailureItem> m_failures;
     bool m_running = false;
     bool m_passIncomplete = false;
@@ -113,8 +101,5 @@ private:
     // it before it reached them.
     QSet<qint64> m_sentRows;
     QSet<qint64> m_withdrawnRows;
-    // The session the row being sent was picked under.
-    QString m_rowBusinessId;
-    QString m_rowUserId;
     std::shared_ptr<SyncRun> m_nextPass;
 };

@@ -6,6 +6,9 @@ list(APPEND TRADVALE_SOURCES
     sync/MediaSyncService.h sync/MediaSyncService.cpp
     sync/NeedsAttentionController.h sync/NeedsAttentionController.cpp
     sync/Payload.h sync/Payload.cpp
+    sync/PushAnswers.h sync/PushAnswers.cpp
+    sync/PushQueue.h sync/PushQueue.cpp
+    sync/PushRequest.h sync/PushRequest.cpp
     sync/RowShape.h sync/RowShape.cpp
     sync/SendOutcome.h sync/SendOutcome.cpp
     sync/SyncApi.h sync/SyncApi.cpp

@@ -5,13 +5,15 @@
 // the other, to the same in-process fake (its own handling is in both sides);
 // what the push takes beyond it is our own time (reading the queue, cleaning,
 // building the request, removing the accepted rows). Goal: under 10% of the
-// push's total.
+// push's total. The baseline must send exactly what the push sends, request
+// by request (method, path, headers, body): a run of both sides checks it.
 //
 // Pull: one page of 10,000 listings applied to an empty store (mapping, the
 // conflict read of each row, the upserts, in one transaction), against raw
 // prepared SQLite inserts of the same rows in one transaction. Goal: within 2x.
 //
-// Exits non-zero when the push fails or the pull misses its bound.
+// Exits non-zero when the push fails, the baseline sends something else than
+// the push, or the pull misses its bound.
 
 #include "FakeBackend.h"
 #include "FakeClock.h"
@@ -65,6 +67,44 @@ QCoro::Task<> sendDirectly(QString url, int count)
         std::unique_ptr<QNetworkReply> reply(co_await manager.post(request, body));
         reply->readAll();
     }
+}
+
+// The baseline stands for the push only while it sends what the push sends:
+// the same requests with the same headers and bodies, in the same order. Says
+// what differs, if anything.
+bool sendsTheSame(const QList<RecordedRequest> &push, const QList<RecordedRequest> &direct)
+{
+    if (push.size() != direct.size()) {
+        std::fprintf(stderr, "the push sent %lld requests, the baseline %lld\n", qlonglong(push.size()),
+                     qlonglong(direct.size()));
+        return false;
+    }
+    for (qsizetype i = 0; i < push.size(); ++i) {
+        const RecordedRequest &ours = push.at(i);
+        const RecordedRequest &theirs = direct.at(i);
+        QStringList differences;
+        if (ours.method != theirs.method || ours.path != theirs.path || ours.query.query() != theirs.query.query())
+            differences
+                << QStringLiteral("%1 %2 against %3 %4").arg(ours.method, ours.path, theirs.method, theirs.path);
+        QList<QByteArray> names = ours.headers.keys() + theirs.headers.keys();
+        std::sort(names.begin(), names.end());
+        names.erase(std::unique(names.begin(), names.end()), names.end());
+        for (const QByteArray &name : std::as_const(names)) {
+            if (ours.headers.value(name) != theirs.headers.value(name))
+                differences << QStringLiteral("header %1: \"%2\" against \"%3\"")
+                                   .arg(QString::fromLatin1(name), QString::fromLatin1(ours.headers.value(name)),
+                                        QString::fromLatin1(theirs.headers.value(name)));
+        }
+        if (ours.body != theirs.body)
+            differences << QStringLiteral("body %1 against %2")
+                               .arg(QString::fromUtf8(ours.body), QString::fromUtf8(theirs.body));
+        if (!differences.isEmpty()) {
+            std::fprintf(stderr, "request %lld of the baseline differs from the push's: %s\n", qlonglong(i),
+                         qPrintable(differences.join(QStringLiteral("; "))));
+            return false;
+        }
+    }
+    return true;
 }
 
 QJsonArray pulledListings()
@@ -208,6 +248,7 @@ int main(int argc, char **argv)
                 }
             }));
             QElapsedTimer timer;
+            const qsizetype sentBefore = backend.requests().size();
             if (side.isEmpty() || side == QLatin1StringView("ours")) {
                 timer.start();
                 const bool pushed = syncAwait(engine.processSyncQueue(), 600000);
@@ -218,10 +259,16 @@ int main(int argc, char **argv)
                     ok = false;
                 }
             }
+            const qsizetype pushEnd = backend.requests().size();
             if (side.isEmpty() || side == QLatin1StringView("direct")) {
                 timer.start();
                 syncAwait(sendDirectly(backend.baseUrl().toString() + "/suppliers", pushRows), 600000);
                 network = std::min(network, double(timer.nsecsElapsed()) / 1e6);
+            }
+            if (side.isEmpty() && round == 0) {
+                const QList<RecordedRequest> sent = backend.requests();
+                if (!sendsTheSame(sent.mid(sentBefore, pushEnd - sentBefore), sent.mid(pushEnd)))
+                    ok = false;
             }
         }
         if (!side.isEmpty()) {
