@@ -6,6 +6,7 @@
 #include "core/Observable.h"
 #include "platform/Platform.h"
 #include "platform/UrlLauncher.h"
+#include "ui/AppColor.h"
 #include "ui/Controller.h"
 
 #include <QUrl>
@@ -40,14 +41,8 @@ QString IdentityCheckFlow::feeText(const QString &currency, qint64 feeCents)
 // Exact comparison: a lower-case "pending" is shown like any unknown status.
 IdentityCheckFlow::BadgeColors IdentityCheckFlow::badge() const
 {
-    auto colors = [](QRgb background, QRgb border, QRgb text) {
-        return BadgeColors{QColor::fromRgba(background), QColor::fromRgba(border), QColor::fromRgba(text)};
-    };
-    if (m_kycStatus == QLatin1String("VERIFIED"))
-        return colors(0xFFE8F5E9, 0xFFA5D6A7, 0xFF388E3C);
-    if (m_kycStatus == QLatin1String("PENDING"))
-        return colors(0xFFE3F2FD, 0xFF90CAF9, 0xFF1976D2);
-    return colors(0xFFFFF3E0, 0xFFFFCC80, 0xFFF57C00);
+    const AppColor::Tone tone = AppColor::identityTone(m_kycStatus);
+    return BadgeColors{tone.tint, tone.border, tone.ink};
 }
 
 void IdentityCheckFlow::initiateUserKyc()

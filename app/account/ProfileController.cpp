@@ -1,11 +1,11 @@
 #include "account/ProfileController.h"
 
+#include "account/AuthApi.h"
+#include "account/MarketplaceHeader.h"
+#include "account/ProfileNotices.h"
+#include "account/UserProfile.h"
 #include "core/Observable.h"
 #include "core/Services.h"
-#include "ui/MarketplaceHeader.h"
-#include "account/AuthApi.h"
-#include "account/UserProfile.h"
-#include "account/ProfileNotices.h"
 #include "net/SessionManager.h"
 
 #include <QDebug>

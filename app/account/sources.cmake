@@ -1,6 +1,7 @@
 list(APPEND TRADVALE_SOURCES
     account/AccountRoutes.cpp
     account/AccountRouteNames.h
+    account/MarketplaceHeader.h
     account/AuthApi.cpp
     account/AvatarUpload.cpp
     account/AvatarUpload.h

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "business/BusinessMemberships.h"
 #include "sync/BusinessApi.h"
-#include "ui/BusinessContext.h"
 
 #include <QPointer>
 #include <QString>

@@ -5,14 +5,17 @@
 #include "net/ReplyDecoder.h"
 
 #include "business/BusinessController.h"
+#include "business/BusinessDashboardSource.h"
+#include "business/BusinessTabViews.h"
+#include "business/SignOutAction.h"
 #include "core/Observable.h"
 #include "core/Services.h"
 #include "net/SessionManager.h"
 #include "storage/AppDatabase.h"
 #include "storage/BusinessSettingsTable.h"
 #include "sync/SyncEngineService.h"
+#include "ui/AppColor.h"
 #include "ui/RouteTable.h"
-#include "ui/SignOutAction.h"
 
 #include <QDebug>
 
@@ -64,14 +67,14 @@ QVariantMap tab(const QString &key, const QString &label = {})
 }
 
 // The accents of the dashboard's cards and tiles, one per card or tile.
-const QColor kBlue = QColor(0x2F, 0x65, 0xF6);
-const QColor kTeal = QColor(0x35, 0xA7, 0x9C);
-const QColor kOrange = QColor(0xE6, 0x7E, 0x22);
-const QColor kPurple = QColor(0x8E, 0x44, 0xAD);
-const QColor kRed = QColor(0xE7, 0x4C, 0x3C);
-const QColor kGreen = QColor(0x27, 0xAE, 0x60);
-const QColor kIndigo = QColor(0x5C, 0x6B, 0xC0);
-const QColor kSlate = QColor(0x60, 0x7D, 0x8B);
+const QColor kBlue = AppColor::accentOf(AppColor::Accent::Blue);
+const QColor kTeal = AppColor::accentOf(AppColor::Accent::Teal);
+const QColor kOrange = AppColor::accentOf(AppColor::Accent::Orange);
+const QColor kPurple = AppColor::accentOf(AppColor::Accent::Purple);
+const QColor kRed = AppColor::accentOf(AppColor::Accent::Red);
+const QColor kGreen = AppColor::accentOf(AppColor::Accent::Green);
+const QColor kIndigo = AppColor::accentOf(AppColor::Accent::Indigo);
+const QColor kSlate = AppColor::accentOf(AppColor::Accent::Slate);
 
 QVariantMap card(const QString &title, const QString &value, const QString &icon, const QString &target,
                  const QColor &accent)
@@ -124,7 +127,7 @@ QColor colorOf(const QString &role)
         return kOrange;
     if (role == StaffRole::salesRep)
         return kPurple;
-    return QColor(0x72, 0x79, 0x86);
+    return AppColor::accentOf(AppColor::Accent::Grey);
 }
 
 } // namespace RoleLabel

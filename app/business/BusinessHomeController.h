@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/AppColor.h"
 #include "ui/BusinessContext.h"
 #include "ui/Controller.h"
 
@@ -147,8 +148,8 @@ public:
 
     QString roleLabel() const { return RoleLabel::of(m_userRole); }
     QColor roleColor() const { return RoleLabel::colorOf(m_userRole); }
-    static QColor appBarColor() { return QColor(0x38, 0x40, 0x50); }
-    static QColor onAppBarColor() { return QColor(Qt::white); }
+    static QColor appBarColor() { return AppColor::appBar(); }
+    static QColor onAppBarColor() { return AppColor::onAppBar(); }
     QString initials() const { return _initials(m_userName); }
     static QString _initials(const QString &name);
     QString shownUserName() const;

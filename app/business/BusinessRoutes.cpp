@@ -1,8 +1,8 @@
 #include "business/BusinessRouteNames.h"
 
 #include "business/BusinessHomeController.h"
+#include "business/BusinessTabViews.h"
 #include "business/CreateBusinessController.h"
-#include "ui/BusinessContext.h"
 #include "ui/RouteTable.h"
 
 namespace BusinessRoutes {

@@ -1,6 +1,7 @@
 #include "business/SignOutService.h"
 
 #include "business/ChangeQueueFlush.h"
+#include "business/UnsentChangesDialog.h"
 #include "core/Async.h"
 #include "core/Services.h"
 #include "marketplace/MarketplaceRouteNames.h"
@@ -9,7 +10,6 @@
 #include "net/SessionManager.h"
 #include "sync/SyncEngineService.h"
 #include "ui/Navigator.h"
-#include "ui/UnsentChangesDialog.h"
 
 #include <QDebug>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/SignOutAction.h"
+#include "business/SignOutAction.h"
 
 #include <QString>
 

@@ -10,6 +10,11 @@ list(APPEND TRADVALE_SOURCES
     business/BusinessProfileController.h business/BusinessProfileController.cpp
     business/BusinessSettingsController.h business/BusinessSettingsController.cpp
     business/BusinessSettingsSource.h business/BusinessSettingsSource.cpp
+    business/BusinessMemberships.h
+    business/BusinessDashboardSource.h
+    business/BusinessTabViews.h business/BusinessTabViews.cpp
+    business/SignOutAction.h
+    business/UnsentChangesDialog.h business/UnsentChangesDialog.cpp
     business/BusinessSettingsValues.h business/BusinessSettingsValues.cpp
     business/ChangeSending.h business/ChangeSending.cpp
     business/IdentityCheckController.h business/IdentityCheckController.cpp
@@ -41,4 +46,5 @@ list(APPEND TRADVALE_QML_FILES
     business/ReceiptPrinterCard.qml
     business/SettingsPage.qml
     business/SyncFailuresDialog.qml
+    business/UnsentChangesDialogView.qml
 )

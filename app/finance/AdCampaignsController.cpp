@@ -9,6 +9,7 @@
 #include "orders/OrdersRouteNames.h"
 #include "storage/AppDatabase.h"
 #include "sync/SyncSupport.h"
+#include "ui/AppColor.h"
 #include "ui/Navigator.h"
 #include "ui/SessionScope.h"
 #include "ui/ToastHelper.h"
@@ -25,16 +26,8 @@ qint64 wholeNumber(const QVariant &value, qint64 fallback = 0)
     return ok && value.isValid() && !value.isNull() ? qint64(number) : fallback;
 }
 
-QString statusColor(const QString &status)
-{
-    if (status == QLatin1String("COMPLETED"))
-        return QStringLiteral("#2F65F6");
-    if (status == QLatin1String("PAUSED"))
-        return QStringLiteral("#FBBC52");
-    if (status == QLatin1String("ACTIVE"))
-        return QStringLiteral("#69C87D");
-    return QStringLiteral("#727986");
-}
+// The palette's colour as a "#RRGGBB" text.
+QString statusColor(const QString &status) { return AppColor::campaignStatusColor(status).name().toUpper(); }
 
 } // namespace
 

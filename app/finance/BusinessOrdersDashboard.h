@@ -1,7 +1,7 @@
 #pragma once
 
 #include "api/BusinessOrdersApi.h"
-#include "ui/BusinessContext.h"
+#include "business/BusinessDashboardSource.h"
 
 // The dashboard figures' request as the business home asks for it.
 class BusinessOrdersDashboard : public BusinessDashboardSource

@@ -1,8 +1,8 @@
 #include "finance/FinanceRouteNames.h"
 
+#include "business/BusinessTabViews.h"
 #include "finance/BusinessSubOrderDetailController.h"
 #include "finance/WholesalePortalController.h"
-#include "ui/BusinessContext.h"
 #include "ui/RouteTable.h"
 
 namespace FinanceRoutes {

@@ -5,6 +5,7 @@
 #include "core/Observable.h"
 #include "core/Services.h"
 #include "finance/BusinessOrderText.h"
+#include "ui/AppColor.h"
 #include "ui/BusinessContext.h"
 #include "ui/SessionScope.h"
 #include "ui/ToastHelper.h"
@@ -24,28 +25,6 @@ QVariant firstPresent(const QVariantMap &record, std::initializer_list<const cha
             return value;
     }
     return {};
-}
-
-QColor badgeColor(const QString &status)
-{
-    if (status == QLatin1String("REJECTED"))
-        return QColor::fromRgba(0xFFEF777B);
-    if (status == QLatin1String("ACCEPTED"))
-        return QColor::fromRgba(0xFF69C87D);
-    if (status == QLatin1String("REPLIED") || status == QLatin1String("PRICE_QUOTED"))
-        return QColor::fromRgba(0xFF2F65F6);
-    if (status == QLatin1String("PENDING"))
-        return QColor::fromRgba(0xFFFBBC52);
-    return QColor::fromRgba(0xFF727986);
-}
-
-// Black or white, whichever reads better on the fill (relative luminance).
-QColor readableOn(const QColor &fill)
-{
-    const auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
-    const double luminance =
-        0.2126 * channel(fill.redF()) + 0.7152 * channel(fill.greenF()) + 0.0722 * channel(fill.blueF());
-    return (luminance + 0.05) / 0.05 > 1.05 / (luminance + 0.05) ? QColor(Qt::black) : QColor(Qt::white);
 }
 
 } // namespace
@@ -89,9 +68,9 @@ QVariantMap QuotesController::cardOf(const QVariantMap &quote)
     const QString customer = quote.value(QStringLiteral("customer_name")).toString();
     card[QStringLiteral("title")] = listing.isEmpty() ? QStringLiteral("Custom Request") : listing;
     card[QStringLiteral("badge")] = status;
-    const QColor fill = badgeColor(status);
+    const QColor fill = AppColor::quoteStatusColor(status);
     card[QStringLiteral("badge_color")] = fill;
-    card[QStringLiteral("badge_text")] = readableOn(fill);
+    card[QStringLiteral("badge_text")] = AppColor::readableOn(fill);
     card[QStringLiteral("from")] = QStringLiteral("From: ") + (customer.isEmpty() ? QStringLiteral("Customer") : customer)
                                    + QStringLiteral(" • ")
                                    + BusinessOrderText::localDate(quote.value(QStringLiteral("created_at")));

@@ -1,10 +1,10 @@
 #include "inventory/InventoryRouteNames.h"
 
+#include "business/BusinessTabViews.h"
 #include "inventory/ListingDetailController.h"
 #include "inventory/ListingFormController.h"
 #include "inventory/RestockFormController.h"
 #include "inventory/RestockHistoryController.h"
-#include "ui/BusinessContext.h"
 #include "ui/RouteTable.h"
 
 namespace InventoryRoutes {

@@ -3,7 +3,7 @@
 #include "core/Async.h"
 #include "core/Clock.h"
 #include "marketplace/MarketplaceRouteNames.h"
-#include "net/SessionManager.h"
+#include "net/AttributionStore.h"
 #include "platform/Clipboard.h"
 #include "platform/Platform.h"
 #include "platform/PreferencesStore.h"
@@ -120,7 +120,7 @@ QCoro::Task<> DeferredAttributionService::checkDeferredAttribution()
         if (text.startsWith(QLatin1String(ReferralLinkPayload::prefix))) {
             const std::optional<ReferralLinkPayload> link = ReferralLinkPayload::decode(text);
             if (link && !link->ref.trimmed().isEmpty() && !link->biz.isEmpty()) {
-                SessionManager::saveAffiliateAttribution(
+                AttributionStore::saveAffiliateAttribution(
                     link->biz, link->ref, link->listing.isEmpty() ? std::nullopt : std::optional(link->listing));
                 qDebug().noquote() << "DeferredAttributionService: Successfully recovered referral attribution: "
                                           + link->ref + QStringLiteral(" for business: ") + link->biz;

@@ -5,6 +5,7 @@
 #include "net/SessionManager.h"
 #include "platform/Platform.h"
 #include "platform/WindowManager.h"
+#include "ui/AppColor.h"
 #include "ui/Navigator.h"
 #include "ui/WorkingWindow.h"
 
@@ -23,8 +24,8 @@ OnboardingController::OnboardingController(QObject *parent) : Controller(parent)
 
 QList<OnboardingSlide> OnboardingController::standardSlides()
 {
-    const QColor mint = QColor::fromRgba(0xFFE5F5F3);
-    const QColor haze = QColor::fromRgba(0xFFEBF0FE);
+    const QColor mint = AppColor::onboardingBackdrop(0);
+    const QColor haze = AppColor::onboardingBackdrop(1);
     return {
         {QStringLiteral("Marketplace"),
          QStringLiteral("Discover freelancers, premium goods, and local services. Find everything you need seamlessly."),

@@ -5,11 +5,11 @@
 #include "core/Services.h"
 #include "marketplace/FavoriteToggle.h"
 #include "marketplace/MarketplaceNotices.h"
+#include "marketplace/ShoppingCart.h"
 #include "orders/OrdersRouteNames.h"
 #include "platform/Platform.h"
 #include "platform/UrlLauncher.h"
 #include "ui/Navigator.h"
-#include "ui/ShoppingCart.h"
 
 #include <QDebug>
 #include <QUrl>

@@ -6,8 +6,8 @@
 #include "core/Money.h"
 #include "core/Services.h"
 #include "marketplace/MarketplaceRouteNames.h"
+#include "marketplace/ShoppingCart.h"
 #include "ui/Navigator.h"
-#include "ui/ShoppingCart.h"
 #include "ui/ToastHelper.h"
 
 #include <QJsonDocument>

@@ -6,9 +6,9 @@
 #include "marketplace/AdMixer.h"
 #include "marketplace/FavoriteToggle.h"
 #include "marketplace/MarketplaceHomeController.h"
+#include "marketplace/ShoppingCart.h"
 #include "orders/OrdersRouteNames.h"
 #include "ui/Navigator.h"
-#include "ui/ShoppingCart.h"
 
 #include <QDebug>
 #include <QTimer>

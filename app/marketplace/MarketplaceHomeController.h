@@ -1,5 +1,6 @@
 #pragma once
 
+#include "account/MarketplaceHeader.h"
 #include "api/MarketplaceApi.h"
 #include "marketplace/FavoritesSyncManager.h"
 #include "marketplace/FeaturedAds.h"
@@ -9,7 +10,6 @@
 #include "marketplace/HomeSearch.h"
 #include "marketplace/ListingListModel.h"
 #include "ui/Controller.h"
-#include "ui/MarketplaceHeader.h"
 
 #include <QString>
 #include <QUrl>

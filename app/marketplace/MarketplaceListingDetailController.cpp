@@ -10,14 +10,15 @@
 #include "marketplace/MarketplaceNotices.h"
 #include "marketplace/MarketplaceRouteNames.h"
 #include "marketplace/SellerRequests.h"
+#include "marketplace/ShoppingCart.h"
 #include "net/AppConfig.h"
+#include "net/AttributionStore.h"
 #include "net/SessionManager.h"
 #include "orders/OrdersRouteNames.h"
 #include "platform/Clipboard.h"
 #include "platform/Platform.h"
 #include "sync/SyncSupport.h"
 #include "ui/Navigator.h"
-#include "ui/ShoppingCart.h"
 
 #include <QDebug>
 #include <QLocale>
@@ -98,7 +99,7 @@ QCoro::Task<> MarketplaceListingDetailController::fetchListingDetails()
     const QString code = MarketplaceArguments::listingReferral(arguments(), routeQuery());
     const QString business = textOr(record, QStringLiteral("business_id"));
     if (!code.isEmpty() && !business.isEmpty())
-        SessionManager::saveAffiliateAttribution(business, code, m_listingId);
+        AttributionStore::saveAffiliateAttribution(business, code, m_listingId);
 }
 
 void MarketplaceListingDetailController::selectPackageAt(int index)

@@ -3,6 +3,9 @@ list(APPEND TRADVALE_SOURCES
     marketplace/MarketplaceArguments.h
     marketplace/MarketplaceRoutes.cpp
     marketplace/MarketplaceRouteNames.h
+    marketplace/MarketplaceTabViews.cpp
+    marketplace/MarketplaceTabViews.h
+    marketplace/ShoppingCart.h
     marketplace/AdMixer.cpp
     marketplace/AdMixer.h
     marketplace/FavoritesSyncManager.cpp

@@ -2,7 +2,6 @@
 
 #include "core/Async.h"
 #include "core/Clock.h"
-#include "net/AttributionStore.h"
 #include "platform/Platform.h"
 #include "platform/PreferencesStore.h"
 #include "platform/SecureStore.h"
@@ -431,15 +430,4 @@ void SessionManager::setOnboardingCompleted()
 bool SessionManager::isOnboardingCompleted()
 {
     return isOpen() && stores().preferences->value(kOnboardingCompleted).toBool();
-}
-
-void SessionManager::saveAffiliateAttribution(const QString &businessId, const QString &code,
-                                              const std::optional<QString> &listingId)
-{
-    AttributionStore::saveAffiliateAttribution(businessId, code, listingId);
-}
-
-std::optional<QString> SessionManager::getActiveAffiliateForBusiness(const QString &businessId)
-{
-    return AttributionStore::getActiveAffiliateForBusiness(businessId);
 }

@@ -115,14 +115,8 @@ public:
     static void setOnboardingCompleted();
     static bool isOnboardingCompleted();
 
-    // Remembers a referral code for a business for 30 days (trimmed and
-    // upper-cased), replacing an earlier one for that business.
-    static void saveAffiliateAttribution(const QString &businessId, const QString &code,
-                                         const std::optional<QString> &listingId = std::nullopt);
-    // The business's live referral code; an expired entry is removed.
-    static std::optional<QString> getActiveAffiliateForBusiness(const QString &businessId);
-
 private:
+    // The referral attributions keep their text in the session's store.
     friend class AttributionStore;
 
     static bool isOpen();

@@ -2,6 +2,7 @@
 
 #include "core/Async.h"
 #include "core/Clock.h"
+#include "ui/AppColor.h"
 
 #include <QLocale>
 #include <QPointer>
@@ -19,24 +20,22 @@ constexpr qint64 secondMs = 1000;
 constexpr qint64 hourMs = 3600 * secondMs;
 constexpr qint64 dayMs = 24 * hourMs;
 
-QColor rgb(QRgb value)
-{
-    return QColor::fromRgba(value);
-}
-
 } // namespace
 
 DeliveryLook deliveryLook(qint64 remainingMs)
 {
+    auto look = [](const QString &key, const QString &badge) {
+        const AppColor::Tone tone = AppColor::deliveryTone(key);
+        return DeliveryLook{key, badge, tone.ink, tone.tint, tone.border};
+    };
     if (remainingMs <= 0)
-        return {QStringLiteral("expired"), QStringLiteral("Expired"), rgb(0xFF616161), rgb(0xFFF5F5F5), rgb(0xFFE0E0E0)};
+        return look(QStringLiteral("expired"), QStringLiteral("Expired"));
     const qint64 wholeHours = remainingMs / hourMs;
     if (wholeHours < 12)
-        return {QStringLiteral("soon"), QStringLiteral("Expiring Soon"), rgb(0xFFD32F2F), rgb(0xFFFFEBEE), rgb(0xFFEF9A9A)};
+        return look(QStringLiteral("soon"), QStringLiteral("Expiring Soon"));
     if (wholeHours < 48)
-        return {QStringLiteral("under48"), QStringLiteral("Under 48 Hours"), rgb(0xFFEF6C00), rgb(0xFFFFF3E0),
-                rgb(0xFFFFCC80)};
-    return {QStringLiteral("active"), QStringLiteral("Active"), rgb(0xFF0D9488), rgb(0xFFF0FDFA), rgb(0xFF99F6E4)};
+        return look(QStringLiteral("under48"), QStringLiteral("Under 48 Hours"));
+    return look(QStringLiteral("active"), QStringLiteral("Active"));
 }
 
 QString formatDuration(qint64 remainingMs)
@@ -141,30 +140,6 @@ QString CountdownState::targetText() const
               .toString(m_target.toLocalTime(), QStringLiteral("ddd, MMM d, yyyy • h:mm AP"));
 }
 
-QColor CountdownState::pillColor(bool expired, const QString &part)
-{
-    // part: "background", "border", "icon", "label", "time".
-    if (expired) {
-        if (part == QLatin1String("background"))
-            return QColor::fromRgba(0xFFFFEBEE);
-        if (part == QLatin1String("border"))
-            return QColor::fromRgba(0xFFEF9A9A);
-        if (part == QLatin1String("icon"))
-            return QColor::fromRgba(0xFFD32F2F);
-        if (part == QLatin1String("label"))
-            return QColor::fromRgba(0xFFB71C1C);
-        return QColor::fromRgba(0xFFC62828);
-    }
-    if (part == QLatin1String("background"))
-        return QColor::fromRgba(0xFFFFF8E1);
-    if (part == QLatin1String("border"))
-        return QColor::fromRgba(0xFFFFD54F);
-    if (part == QLatin1String("icon"))
-        return QColor::fromRgba(0xFFFF8F00);
-    return QColor::fromRgba(0xFFFF6F00);
-}
+QColor CountdownState::pillColor(bool expired, const QString &part) { return AppColor::countdownPill(expired, part); }
 
-QColor CountdownState::boxColor(bool dark)
-{
-    return dark ? QColor::fromRgba(0xFF1A1D2E) : QColor(Qt::white);
-}
+QColor CountdownState::boxColor(bool dark) { return AppColor::token("surface", dark); }

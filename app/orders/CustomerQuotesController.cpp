@@ -6,10 +6,10 @@
 #include "core/Money.h"
 #include "core/Observable.h"
 #include "core/Services.h"
+#include "marketplace/ShoppingCart.h"
 #include "orders/MarketplaceCartController.h"
 #include "orders/OrdersRouteNames.h"
 #include "ui/Navigator.h"
-#include "ui/ShoppingCart.h"
 #include "ui/ToastHelper.h"
 
 namespace {

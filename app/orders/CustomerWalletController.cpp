@@ -5,6 +5,7 @@
 #include "core/Observable.h"
 #include "core/Services.h"
 #include "sync/SyncSupport.h"
+#include "ui/AppColor.h"
 #include "ui/SessionScope.h"
 #include "ui/ToastHelper.h"
 
@@ -18,15 +19,11 @@ namespace {
 // A wallet or movement without a currency is shown in dollars.
 QString shownCurrency(const QString &currency) { return currency.isEmpty() ? QStringLiteral("USD") : currency; }
 
+// The palette's gradient as "#RRGGBB" texts.
 std::pair<QString, QString> gradientOf(const QString &currency)
 {
-    if (currency == QLatin1String("USD"))
-        return {QStringLiteral("#35A79C"), QStringLiteral("#2F65F6")};
-    if (currency == QLatin1String("NGN"))
-        return {QStringLiteral("#11998E"), QStringLiteral("#38EF7D")};
-    if (currency == QLatin1String("EUR"))
-        return {QStringLiteral("#1F4068"), QStringLiteral("#162447")};
-    return {QStringLiteral("#8E2DE2"), QStringLiteral("#4A00E0")};
+    const auto [start, end] = AppColor::walletGradient(currency);
+    return {start.name().toUpper(), end.name().toUpper()};
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Money.h"
-#include "ui/ShoppingCart.h"
+#include "marketplace/ShoppingCart.h"
 
 #include <QByteArray>
 #include <QHash>

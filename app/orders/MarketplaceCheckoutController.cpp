@@ -6,6 +6,7 @@
 #include "api/PaymentsApi.h"
 #include "core/Async.h"
 #include "core/Money.h"
+#include "net/AttributionStore.h"
 #include "net/SessionManager.h"
 #include "orders/MarketplaceCartController.h"
 #include "orders/OrderFormat.h"
@@ -75,7 +76,7 @@ void MarketplaceCheckoutController::init()
         m_checkoutCurrency = stored;
     if (m_cart) {
         for (const auto &[businessId, items] : m_cart->itemsByBusiness()) {
-            const std::optional<QString> code = SessionManager::getActiveAffiliateForBusiness(businessId);
+            const std::optional<QString> code = AttributionStore::getActiveAffiliateForBusiness(businessId);
             if (code && !code->isEmpty()) {
                 m_appliedAffiliates.insert(businessId, *code);
                 m_lockedAffiliates.insert(businessId, true);

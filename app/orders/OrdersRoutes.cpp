@@ -1,5 +1,7 @@
 #include "orders/OrdersRouteNames.h"
 
+#include "business/BusinessTabViews.h"
+#include "marketplace/MarketplaceTabViews.h"
 #include "orders/ChatDetailController.h"
 #include "orders/ChatListController.h"
 #include "orders/CustomerOrderDetailController.h"
@@ -11,8 +13,6 @@
 #include "orders/OrdersArguments.h"
 #include "orders/PaymentWebviewController.h"
 #include "orders/VoucherWalletsController.h"
-#include "ui/BusinessContext.h"
-#include "ui/MarketplaceTabViews.h"
 #include "ui/RouteTable.h"
 
 namespace OrdersRoutes {

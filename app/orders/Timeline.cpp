@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "sync/SyncSupport.h"
+#include "ui/AppColor.h"
 
 #include <QLocale>
 
@@ -9,39 +10,28 @@ namespace Timeline {
 
 namespace {
 
-QColor rgb(QRgb value)
-{
-    return QColor::fromRgba(value);
-}
-
 struct Look
 {
     std::initializer_list<const char *> types;
     const char *label;
     const char *icon;
-    QRgb color;
-    QRgb background;
-    QRgb border;
 };
 
 const Look looks[] = {
-    {{"ORDER_PLACED"}, "Order Placed", "shopping_bag", 0xFF2563EB, 0xFFEFF6FF, 0xFFBFDBFE},
-    {{"ORDER_PAID"}, "Payment Received", "account_balance_wallet", 0xFF059669, 0xFFECFDF5, 0xFFA7F3D0},
-    {{"ORDER_SHIPPED"}, "Order Shipped & In Transit", "local_shipping", 0xFF0284C7, 0xFFF0F9FF, 0xFFBAE6FD},
-    {{"PIN_VERIFIED"}, "Delivery PIN Verified", "verified_user", 0xFF16A34A, 0xFFF0FDF4, 0xFFBBF7D0},
-    {{"RECEIPT_CONFIRMED"}, "Receipt Confirmed", "check_circle", 0xFF059669, 0xFFECFDF5, 0xFFA7F3D0},
-    {{"ORDER_COMPLETED", "AUTO_COMPLETED"}, "Order Completed", "task_alt", 0xFF047857, 0xFFECFDF5, 0xFFA7F3D0},
-    {{"EXTENSION_REQUESTED", "EXTENSION_2_REQUESTED"}, "Delivery Extension Requested", "more_time", 0xFFD97706,
-     0xFFFFFBEB, 0xFFFDE68A},
-    {{"EXTENSION_ACCEPTED", "EXTENSION_2_ACCEPTED", "EXTENSION_AUTO_ACCEPTED"}, "Delivery Extension Granted", "update",
-     0xFF0D9488, 0xFFF0FDFA, 0xFF99F6E4},
-    {{"EXTENSION_REJECTED", "EXTENSION_2_REJECTED"}, "Extension Request Declined", "event_busy", 0xFFE11D48, 0xFFFFF1F2,
-     0xFFFECDD3},
-    {{"DISPUTE_OPENED"}, "Dispute Filed", "warning", 0xFFDC2626, 0xFFFEF2F2, 0xFFFCA5A5},
-    {{"DISPUTE_EVIDENCE_SUBMITTED"}, "Dispute Evidence Uploaded", "upload_file", 0xFF4338CA, 0xFFEEF2FF, 0xFFC7D2FE},
-    {{"DISPUTE_AI_DECISION"}, "AI Arbitration Decision", "auto_awesome", 0xFF7C3AED, 0xFFF5F3FF, 0xFFDDD6FE},
-    {{"DISPUTE_HUMAN_ESCALATED"}, "Escalated to Human Review", "gavel", 0xFFC026D3, 0xFFFDF4FF, 0xFFF5D0FE},
-    {{"ORDER_CANCELLED"}, "Order Cancelled", "cancel", 0xFF4B5563, 0xFFF9FAFB, 0xFFE5E7EB},
+    {{"ORDER_PLACED"}, "Order Placed", "shopping_bag"},
+    {{"ORDER_PAID"}, "Payment Received", "account_balance_wallet"},
+    {{"ORDER_SHIPPED"}, "Order Shipped & In Transit", "local_shipping"},
+    {{"PIN_VERIFIED"}, "Delivery PIN Verified", "verified_user"},
+    {{"RECEIPT_CONFIRMED"}, "Receipt Confirmed", "check_circle"},
+    {{"ORDER_COMPLETED", "AUTO_COMPLETED"}, "Order Completed", "task_alt"},
+    {{"EXTENSION_REQUESTED", "EXTENSION_2_REQUESTED"}, "Delivery Extension Requested", "more_time"},
+    {{"EXTENSION_ACCEPTED", "EXTENSION_2_ACCEPTED", "EXTENSION_AUTO_ACCEPTED"}, "Delivery Extension Granted", "update"},
+    {{"EXTENSION_REJECTED", "EXTENSION_2_REJECTED"}, "Extension Request Declined", "event_busy"},
+    {{"DISPUTE_OPENED"}, "Dispute Filed", "warning"},
+    {{"DISPUTE_EVIDENCE_SUBMITTED"}, "Dispute Evidence Uploaded", "upload_file"},
+    {{"DISPUTE_AI_DECISION"}, "AI Arbitration Decision", "auto_awesome"},
+    {{"DISPUTE_HUMAN_ESCALATED"}, "Escalated to Human Review", "gavel"},
+    {{"ORDER_CANCELLED"}, "Order Cancelled", "cancel"},
 };
 
 QString text(const QVariantMap &map, const QString &key, const QString &fallback = {})
@@ -68,31 +58,21 @@ QString actorIcon(const QString &actorType)
     return QStringLiteral("info");
 }
 
-QColor actorColor(const QString &actorType)
-{
-    const QString actor = actorType.toUpper();
-    if (actor == QLatin1String("BUYER"))
-        return rgb(0xFF2563EB);
-    if (actor == QLatin1String("SELLER"))
-        return rgb(0xFF059669);
-    if (actor == QLatin1String("AI"))
-        return rgb(0xFF7C3AED);
-    if (actor == QLatin1String("ADMIN"))
-        return rgb(0xFFD97706);
-    return rgb(0xFF616161);
-}
+QColor actorColor(const QString &actorType) { return AppColor::actorColor(actorType); }
 
 TimelineStyle eventStyle(const QString &eventType, const QString &actorType)
 {
     for (const Look &look : looks) {
         for (const char *type : look.types) {
-            if (eventType == QLatin1String(type))
-                return {QString::fromUtf8(look.label), QString::fromLatin1(look.icon), rgb(look.color),
-                        rgb(look.background), rgb(look.border)};
+            if (eventType == QLatin1String(type)) {
+                const AppColor::Tone tone = AppColor::timelineTone(eventType).value_or(AppColor::unlistedEventTone());
+                return {QString::fromUtf8(look.label), QString::fromLatin1(look.icon), tone.ink, tone.tint,
+                        tone.border};
+            }
         }
     }
-    return {humanizeEventType(eventType), actorIcon(actorType), actorColor(actorType), rgb(0xFFFAFAFA),
-            rgb(0xFFEEEEEE)};
+    const AppColor::Tone unlisted = AppColor::unlistedEventTone();
+    return {humanizeEventType(eventType), actorIcon(actorType), actorColor(actorType), unlisted.tint, unlisted.border};
 }
 
 QString humanizeEventType(const QString &eventType)
@@ -175,15 +155,4 @@ QVariantList TimelineFormat::rows(const QVariantList &events)
     return rows;
 }
 
-QColor TimelineFormat::reasoningColor(const QString &part)
-{
-    if (part == QLatin1String("background"))
-        return QColor::fromRgba(0xFFF5F3FF);
-    if (part == QLatin1String("border"))
-        return QColor::fromRgba(0xFFDDD6FE);
-    if (part == QLatin1String("icon"))
-        return QColor::fromRgba(0xFF7C3AED);
-    if (part == QLatin1String("title"))
-        return QColor::fromRgba(0xFF6D28D9);
-    return QColor::fromRgba(0xFF4C1D95);
-}
+QColor TimelineFormat::reasoningColor(const QString &part) { return AppColor::reasoningColor(part); }

@@ -2,7 +2,7 @@
 
 #include "pos/MobileCameraController.h"
 
-#include "ui/BusinessContext.h"
+#include "business/BusinessTabViews.h"
 #include "ui/RouteTable.h"
 
 namespace PosRoutes {

@@ -5,6 +5,9 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include <optional>
+#include <utility>
+
 class QJSEngine;
 class QQmlEngine;
 
@@ -133,6 +136,60 @@ public:
     // statuses, "COMPLETED" and "DISPUTED" included, get neutral grey.
     Q_INVOKABLE static QColor getStatusTextColor(const QString &status);
     Q_INVOKABLE static QColor getStatusBgColor(const QString &status);
+    // Colours that stay the same in both schemes, chosen here by what they
+    // mark, like the order statuses' above: the folders name what a badge or
+    // card shows and never pick a colour of their own.
+
+    // One strong colour each: the business home's cards and tiles, and the
+    // marks of the staff roles.
+    enum class Accent { Blue, Teal, Orange, Purple, Red, Green, Indigo, Slate, Grey };
+    static QColor accentOf(Accent accent);
+    // The business home's app bar, and the text and icons drawn on it.
+    static QColor appBar();
+    static QColor onAppBar();
+
+    // A badge, pill or card in one hue: its text and icons, its fill and its
+    // outline.
+    struct Tone
+    {
+        QColor ink;
+        QColor tint;
+        QColor border;
+    };
+    // The identity check's badge: "VERIFIED", "PENDING" (exactly), anything
+    // else as not verified.
+    static Tone identityTone(const QString &kycStatus);
+    // A delivery countdown by its urgency: "expired", "soon", "under48",
+    // anything else as active.
+    static Tone deliveryTone(const QString &urgency);
+    // A timeline event's look by its type, exactly as sent; none for a type
+    // without a look of its own.
+    static std::optional<Tone> timelineTone(const QString &eventType);
+    // A timeline event without a look of its own: the fill and outline, and
+    // the ink of who caused it ("BUYER", "SELLER", "AI", "ADMIN", compared
+    // upper-cased; anyone else grey).
+    static Tone unlistedEventTone();
+    static QColor actorColor(const QString &actorType);
+    // A dispute countdown's pill; part: "background", "border", "icon",
+    // "label", anything else the time.
+    static QColor countdownPill(bool expired, const QString &part);
+    // The AI arbitration card; part: "background", "border", "icon", "title",
+    // anything else the text.
+    static QColor reasoningColor(const QString &part);
+    // A wallet card's gradient (start, end) by its currency code.
+    static std::pair<QColor, QColor> walletGradient(const QString &currency);
+    // A quote's badge by status ("REJECTED", "ACCEPTED", "REPLIED" or
+    // "PRICE_QUOTED", "PENDING"; anything else grey).
+    static QColor quoteStatusColor(const QString &status);
+    // An ad campaign's status ("COMPLETED", "PAUSED", "ACTIVE"; anything else
+    // grey).
+    static QColor campaignStatusColor(const QString &status);
+    // Black or white, whichever reads better on the fill.
+    static QColor readableOn(const QColor &fill);
+    // The onboarding slides' backdrops: the first, third, ... slide mint,
+    // the others a blue haze.
+    static QColor onboardingBackdrop(int slide);
+
     // The contrast ratio of two opaque colours (WCAG 2: 1 to 21).
     Q_INVOKABLE static qreal contrast(const QColor &a, const QColor &b);
     // `color` with its alpha multiplied by `opacity` (hover and pressed tints).

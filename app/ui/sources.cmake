@@ -6,13 +6,8 @@ list(APPEND TRADVALE_SOURCES
     ui/BusinessContext.h
     ui/ControlGeometry.cpp
     ui/ControlGeometry.h
-    ui/UnsentChangesDialog.cpp
-    ui/UnsentChangesDialog.h
-    ui/MarketplaceHeader.h
     ui/MasonryLayout.cpp
     ui/MasonryLayout.h
-    ui/ShoppingCart.h
-    ui/SignOutAction.h
     ui/Controller.cpp
     ui/Controller.h
     ui/SessionScope.cpp
@@ -33,7 +28,6 @@ list(APPEND TRADVALE_SOURCES
     ui/LocationPickerMapWidget.h
     ui/MainWindow.cpp
     ui/MainWindow.h
-    ui/MarketplaceTabViews.h
     ui/Navigator.cpp
     ui/Navigator.h
     ui/PhoneCountryPicker.cpp
@@ -48,7 +42,6 @@ list(APPEND TRADVALE_SOURCES
     ui/SearchableDropdownItem.h
     ui/SearchableDropdownSheet.cpp
     ui/SearchableDropdownSheet.h
-    ui/TabViews.cpp
     ui/Theme.cpp
     ui/Theme.h
     ui/TileMap.cpp
@@ -70,7 +63,6 @@ list(APPEND TRADVALE_QML_FILES
     ui/AppChip.qml
     ui/MasonryGrid.qml
     ui/AppDialog.qml
-    ui/UnsentChangesDialogView.qml
     ui/AppIcon.qml
     ui/AppIconButton.qml
     ui/AppPage.qml

@@ -1,5 +1,6 @@
 #include "BusinessFixture.h"
 
+#include "business/BusinessTabViews.h"
 #include "storage/BusinessSettingsTable.h"
 #include "ui/BusinessContext.h"
 #include "ui/RouteTable.h"

@@ -1,6 +1,6 @@
 #include "BusinessFixture.h"
 
-#include "ui/UnsentChangesDialog.h"
+#include "business/UnsentChangesDialog.h"
 
 Q_DECLARE_METATYPE(FakeReply)
 

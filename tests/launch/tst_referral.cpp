@@ -2,8 +2,9 @@
 #include "TestSupport.h"
 
 #include "launch/DeferredAttributionService.h"
-#include "ui/Navigator.h"
+#include "net/AttributionStore.h"
 #include "net/SessionManager.h"
+#include "ui/Navigator.h"
 
 #include <QUrl>
 
@@ -100,7 +101,7 @@ private Q_SLOTS:
 
         syncAwait(DeferredAttributionService::checkDeferredAttribution());
 
-        QCOMPARE(SessionManager::getActiveAffiliateForBusiness(business).value_or(QString()), savedCode);
+        QCOMPARE(AttributionStore::getActiveAffiliateForBusiness(business).value_or(QString()), savedCode);
         QCOMPARE(m_env->platform.clipboard.contents, cleared ? QString() : clipboard);
         QCOMPARE(m_env->platform.preferences.values.value(checkedKey).toBool(), checked);
 
@@ -128,7 +129,7 @@ private Q_SLOTS:
         m_env->platform.clipboard.contents = referral;
         syncAwait(DeferredAttributionService::checkDeferredAttribution());
         QCOMPARE(m_env->platform.clipboard.contents, referral);
-        QVERIFY(!SessionManager::getActiveAffiliateForBusiness(QStringLiteral("b1")));
+        QVERIFY(!AttributionStore::getActiveAffiliateForBusiness(QStringLiteral("b1")));
     }
 
     void unreadableLinkIsExaminedAgainNextLaunch()
@@ -139,7 +140,7 @@ private Q_SLOTS:
 
         m_env->platform.clipboard.contents = link(R"({"ref":"x1","biz":"b1"})");
         syncAwait(DeferredAttributionService::checkDeferredAttribution());
-        QCOMPARE(SessionManager::getActiveAffiliateForBusiness(QStringLiteral("b1")), std::optional<QString>("X1"));
+        QCOMPARE(AttributionStore::getActiveAffiliateForBusiness(QStringLiteral("b1")), std::optional<QString>("X1"));
         QVERIFY(m_env->platform.preferences.values.value(checkedKey).toBool());
     }
 };

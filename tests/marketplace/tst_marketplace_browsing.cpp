@@ -12,11 +12,12 @@
 #include "marketplace/MarketplaceArguments.h"
 #include "marketplace/MarketplaceCategoryController.h"
 #include "marketplace/MarketplaceListingDetailController.h"
+#include "marketplace/ShoppingCart.h"
 #include "net/AppConfig.h"
+#include "net/AttributionStore.h"
 #include "net/SessionManager.h"
 #include "orders/MarketplaceCartController.h"
 #include "ui/Navigator.h"
-#include "ui/ShoppingCart.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -166,20 +167,20 @@ private Q_SLOTS:
     void referral()
     {
         openDetail(listing("L1"), "/marketplace-listing-detail?ref=fromquery", {{"ref", "argref"}});
-        QCOMPARE(SessionManager::getActiveAffiliateForBusiness("biz-1"), std::optional<QString>("ARGREF"));
+        QCOMPARE(AttributionStore::getActiveAffiliateForBusiness("biz-1"), std::optional<QString>("ARGREF"));
         nav().reset();
         openDetail(listing("L1"), "/marketplace-listing-detail?ref=fromquery");
-        QCOMPARE(SessionManager::getActiveAffiliateForBusiness("biz-1"), std::optional<QString>("FROMQUERY"));
+        QCOMPARE(AttributionStore::getActiveAffiliateForBusiness("biz-1"), std::optional<QString>("FROMQUERY"));
         env->clock.advance(30LL * 24 * 3600 * 1000 - 1);
-        QVERIFY(SessionManager::getActiveAffiliateForBusiness("biz-1"));
+        QVERIFY(AttributionStore::getActiveAffiliateForBusiness("biz-1"));
         env->clock.advance(2);
-        QVERIFY(!SessionManager::getActiveAffiliateForBusiness("biz-1"));
+        QVERIFY(!AttributionStore::getActiveAffiliateForBusiness("biz-1"));
 
         QJsonObject orphan = listing("L2");
         orphan.remove("business_id");
         openDetail(orphan, "/marketplace-listing-detail?ref=lost");
-        QVERIFY(!SessionManager::getActiveAffiliateForBusiness(""));
-        QVERIFY(!SessionManager::getActiveAffiliateForBusiness("biz-1"));
+        QVERIFY(!AttributionStore::getActiveAffiliateForBusiness(""));
+        QVERIFY(!AttributionStore::getActiveAffiliateForBusiness("biz-1"));
     }
 
     // The cart gets the chosen package at its price rounded half away from

@@ -5,6 +5,8 @@
 #include "account/AccountRouteNames.h"
 #include "account/UserLocationService.h"
 #include "api/Listing.h"
+#include "business/BusinessMemberships.h"
+#include "business/SignOutAction.h"
 #include "core/Services.h"
 #include "marketplace/AdMixer.h"
 #include "marketplace/FeaturedCarouselState.h"
@@ -13,9 +15,7 @@
 #include "net/AppConfig.h"
 #include "net/SessionManager.h"
 #include "platform/Geolocation.h"
-#include "ui/BusinessContext.h"
 #include "ui/Navigator.h"
-#include "ui/SignOutAction.h"
 #include "ui/ToastHelper.h"
 
 #include <QAbstractItemModelTester>

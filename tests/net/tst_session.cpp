@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 #include "TestTokens.h"
 
+#include "net/AttributionStore.h"
 #include "net/SessionManager.h"
 
 #include <QJsonArray>
@@ -276,7 +277,7 @@ private Q_SLOTS:
         SessionManager::setIsEmailVerified(true);
         SessionManager::setOnboardingCompleted();
         syncAwait(SessionManager::saveThemeMode(QStringLiteral("dark")));
-        SessionManager::saveAffiliateAttribution(QStringLiteral("b1"), QStringLiteral("ref"));
+        AttributionStore::saveAffiliateAttribution(QStringLiteral("b1"), QStringLiteral("ref"));
         preferences().values.insert("isLoggedIn", true);
         preferences().values.insert("deferred_attribution_checked", true);
         preferences().values.insert("last_synced_/listings", "2024-01-01T00:00:00Z");
@@ -320,10 +321,10 @@ private Q_SLOTS:
 
     void attributionsAreStoredWithTheirExactText()
     {
-        SessionManager::saveAffiliateAttribution(QStringLiteral("b1"), QStringLiteral("  ab12x "),
-                                                 QStringLiteral("l9"));
+        AttributionStore::saveAffiliateAttribution(QStringLiteral("b1"), QStringLiteral("  ab12x "),
+                                                   QStringLiteral("l9"));
         m_clock->advance(5);
-        SessionManager::saveAffiliateAttribution(QStringLiteral("b2"), QStringLiteral("zz"));
+        AttributionStore::saveAffiliateAttribution(QStringLiteral("b2"), QStringLiteral("zz"));
         QCOMPARE(attributionsText(),
                  QStringLiteral("{\"b1\":{\"code\":\"AB12X\",\"expires_at\":%1,\"timestamp\":%2,\"listing_id\":\"l9\"},"
                                 "\"b2\":{\"code\":\"ZZ\",\"expires_at\":%3,\"timestamp\":%4}}")
@@ -331,7 +332,7 @@ private Q_SLOTS:
 
         // Saving again for a business replaces its entry in place and restarts its 30 days.
         m_clock->advance(5);
-        SessionManager::saveAffiliateAttribution(QStringLiteral("b1"), QStringLiteral("new"));
+        AttributionStore::saveAffiliateAttribution(QStringLiteral("b1"), QStringLiteral("new"));
         QCOMPARE(attributionsText(),
                  QStringLiteral("{\"b1\":{\"code\":\"NEW\",\"expires_at\":%1,\"timestamp\":%2},"
                                 "\"b2\":{\"code\":\"ZZ\",\"expires_at\":%3,\"timestamp\":%4}}")
@@ -340,26 +341,26 @@ private Q_SLOTS:
 
     void attributionsExpireAfterThirtyDays()
     {
-        SessionManager::saveAffiliateAttribution(QStringLiteral("b1"), QStringLiteral("one"));
-        SessionManager::saveAffiliateAttribution(QStringLiteral("b2"), QStringLiteral("two"));
+        AttributionStore::saveAffiliateAttribution(QStringLiteral("b1"), QStringLiteral("one"));
+        AttributionStore::saveAffiliateAttribution(QStringLiteral("b2"), QStringLiteral("two"));
 
         m_clock->setNow(kNow + kThirtyDays - 1);
-        QCOMPARE(SessionManager::getActiveAffiliateForBusiness(QStringLiteral("b1")), QStringLiteral("ONE"));
+        QCOMPARE(AttributionStore::getActiveAffiliateForBusiness(QStringLiteral("b1")), QStringLiteral("ONE"));
 
         m_clock->setNow(kNow + kThirtyDays);
-        QCOMPARE(SessionManager::getActiveAffiliateForBusiness(QStringLiteral("b1")), std::nullopt);
+        QCOMPARE(AttributionStore::getActiveAffiliateForBusiness(QStringLiteral("b1")), std::nullopt);
         // Only the entry asked for is pruned.
         QVERIFY(!attributionsText().contains(QLatin1String("\"b1\"")));
         QVERIFY(attributionsText().startsWith(QLatin1String("{\"b2\":{\"code\":\"TWO\"")));
-        QCOMPARE(SessionManager::getActiveAffiliateForBusiness(QStringLiteral("unknown")), std::nullopt);
+        QCOMPARE(AttributionStore::getActiveAffiliateForBusiness(QStringLiteral("unknown")), std::nullopt);
     }
 
     void quotesAndBackslashesSurviveTheStoredText()
     {
         const QString business = QStringLiteral("b\"1\\");
-        SessionManager::saveAffiliateAttribution(business, QStringLiteral("a\"b\\c"), QStringLiteral("l\"\\"));
+        AttributionStore::saveAffiliateAttribution(business, QStringLiteral("a\"b\\c"), QStringLiteral("l\"\\"));
         QVERIFY(!QJsonDocument::fromJson(attributionsText().toUtf8()).isNull());
-        QCOMPARE(SessionManager::getActiveAffiliateForBusiness(business), QStringLiteral("A\"B\\C"));
+        QCOMPARE(AttributionStore::getActiveAffiliateForBusiness(business), QStringLiteral("A\"B\\C"));
         QVERIFY(attributionsText().contains(QLatin1String("\"listing_id\":\"l\\\"\\\\\"")));
     }
 
@@ -381,17 +382,17 @@ private Q_SLOTS:
         QFETCH(QString, stored);
         QFETCH(QString, afterSave);
         preferences().values.insert("affiliate_attributions", stored);
-        QCOMPARE(SessionManager::getActiveAffiliateForBusiness(QStringLiteral("b0")), std::nullopt);
-        SessionManager::saveAffiliateAttribution(QStringLiteral("b2"), QStringLiteral("x"));
+        QCOMPARE(AttributionStore::getActiveAffiliateForBusiness(QStringLiteral("b0")), std::nullopt);
+        AttributionStore::saveAffiliateAttribution(QStringLiteral("b2"), QStringLiteral("x"));
         QCOMPARE(attributionsText(), afterSave);
     }
 
     void emptyBusinessOrCodeStoresNothing()
     {
-        SessionManager::saveAffiliateAttribution(QString(), QStringLiteral("code"));
-        SessionManager::saveAffiliateAttribution(QStringLiteral("b1"), QString());
+        AttributionStore::saveAffiliateAttribution(QString(), QStringLiteral("code"));
+        AttributionStore::saveAffiliateAttribution(QStringLiteral("b1"), QString());
         QVERIFY(!preferences().contains("affiliate_attributions"));
-        QCOMPARE(SessionManager::getActiveAffiliateForBusiness(QString()), std::nullopt);
+        QCOMPARE(AttributionStore::getActiveAffiliateForBusiness(QString()), std::nullopt);
     }
 };
 

@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 #include "TestTokens.h"
 
+#include "marketplace/ShoppingCart.h"
 #include "net/SessionManager.h"
 #include "orders/ChatTime.h"
 #include "orders/CustomerQuotesController.h"
@@ -9,7 +10,6 @@
 #include "orders/DisputeEvidenceController.h"
 #include "orders/MarketplaceCartController.h"
 #include "orders/VoucherWalletsController.h"
-#include "ui/ShoppingCart.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>

@@ -4,6 +4,7 @@
 
 #include "account/VerificationRequiredDialog.h"
 #include "net/AppConfig.h"
+#include "net/AttributionStore.h"
 #include "net/SessionManager.h"
 #include "orders/MarketplaceCartController.h"
 #include "orders/MarketplaceCheckoutController.h"
@@ -500,7 +501,7 @@ private Q_SLOTS:
 
     void lockedReferral()
     {
-        SessionManager::saveAffiliateAttribution("b1", "ref9");
+        AttributionStore::saveAffiliateAttribution("b1", "ref9");
         auto *checkout = open();
         QVERIFY(checkout->lockedAffiliates().value("b1").toBool());
         checkout->removeAffiliate("b1");

@@ -31,6 +31,20 @@ SOUND = {
     "marketplace/FavoritesController.cpp": '#include "api/MarketplaceApi.h"\n',
     "sync/SyncEngine.cpp": '#include "api/MarketplaceApi.h"\n',
     "shell/AppRoutes.cpp": '#include "account/LoginController.h"\n#include "marketplace/FeedController.h"\n',
+    # An interface below the features that a lower folder needs too stays low;
+    # platform's interfaces are the host's and may serve features alone.
+    "ui/BusinessScope.h": "#pragma once\nclass BusinessScope { public: virtual QString role() const = 0; };\n",
+    "ui/SessionScope.cpp": '#include "ui/BusinessScope.h"\n',
+    "pos/Sales.cpp": '#include "ui/BusinessScope.h"\n#include "platform/Printer.h"\n',
+    "platform/Printer.h": "#pragma once\nclass Printer { public: virtual void print() = 0; };\n",
+    # A controller and its part may know each other above the floors.
+    "sync/SyncEngine.h": '#include "sync/SyncPush.h"\n',
+    "sync/SyncPush.cpp": '#include "sync/SyncEngine.h"\n',
+    "ui/Controller.cpp": "void run() { try { go(); } catch (const PageLeft &) {\n    // gone\n} }\n",
+    # The palette chooses colours; so does a file that paints a document.
+    "ui/AppColor.cpp": "QColor AppColor::appBar() { return QColor(0x38, 0x40, 0x50); }\nQRgb c = 0xFF35A79C;\n",
+    "pos/ReceiptPrinter.cpp": "#include <QPainter>\nvoid draw(QPainter &p) { p.setPen(Qt::black); }\n",
+    "orders/Wallet.cpp": "QColor start = AppColor::walletGradient(code).first;\n",
 }
 
 
@@ -88,6 +102,55 @@ class CheckLayers(unittest.TestCase):
                 if name == "feature reaches another feature's screen":
                     files["orders/CartController.h"] = "#pragma once\n"
                 code, out = run(files)
+                self.assertEqual(code, 1, out)
+                self.assertIn(expected, out)
+
+
+    def test_planted_contract_and_loop_faults_fail(self):
+        cases = {
+            "an interface only features use, parked in ui": ({
+                "ui/ShoppingCart.h": "#pragma once\nclass ShoppingCart { public: virtual int lineCount() const = 0; };\n",
+                "marketplace/ListingCard.cpp": '#include "ui/ShoppingCart.h"\n',
+                "orders/CartController.h": '#include "ui/ShoppingCart.h"\n',
+            }, "ui/ShoppingCart.h: an interface only marketplace, orders include(s), parked below them"),
+            "an interface only features use, parked in sync": ({
+                "sync/SignOut.h": "class SignOut { public: virtual void signOut() noexcept = 0; };\n",
+                "business/Home.cpp": '#include "sync/SignOut.h"\n',
+            }, "sync/SignOut.h: an interface only business include(s)"),
+            "two units of net include each other": ({
+                "net/AttributionStore.cpp": '#include "net/AttributionStore.h"\n#include "net/Session.h"\n',
+                "net/Session.cpp": '#include "net/Session.h"\n#include "net/AttributionStore.h"\n',
+            }, "net/AttributionStore: part of an include loop between units of net"),
+            "three units of core in a ring": ({
+                "core/A.h": '#include "core/B.h"\n',
+                "core/B.h": '#include "core/C.h"\n',
+                "core/C.cpp": '#include "core/A.h"\n',
+            }, "core/B: part of an include loop"),
+            "a colour made from numbers in a controller": ({
+                "business/HomeController.h": "static QColor appBarColor() { return QColor(0x38, 0x40, 0x50); }\n",
+            }, "business/HomeController.h:1: chooses a colour"),
+            "a colour from ARGB numbers": ({
+                "orders/Countdown.cpp": "QColor pill() {\n    return QColor::fromRgba(0xFFFFEBEE);\n}\n",
+            }, "orders/Countdown.cpp:2: chooses a colour"),
+            "an ARGB number in a table": ({
+                "orders/Timeline.cpp": "const Look looks[] = {{\"PAID\", 0xFF059669}};\n",
+            }, "orders/Timeline.cpp:1: chooses a colour"),
+            "a named Qt colour": ({
+                "finance/Quotes.cpp": "return dark ? QColor(Qt::black) : QColor(Qt::white);\n",
+            }, "finance/Quotes.cpp:1: chooses a colour"),
+            "a colour as text": ({
+                "finance/Campaigns.cpp": 'return QStringLiteral("#2F65F6");\n',
+            }, "finance/Campaigns.cpp:1: chooses a colour"),
+            "a catch of PageLeft that only rethrows": ({
+                "orders/Flow.cpp": "void f() {\n    try { g(); } catch (const PageLeft &) {\n        throw;\n    }\n}\n",
+            }, "orders/Flow.cpp: a catch of PageLeft only rethrows"),
+            "a named catch of PageLeft that only rethrows": ({
+                "pos/Flow.cpp": "void f() { try { g(); } catch (PageLeft &left) { throw; } }\n",
+            }, "pos/Flow.cpp: a catch of PageLeft only rethrows"),
+        }
+        for name, (planted, expected) in cases.items():
+            with self.subTest(name):
+                code, out = run({**SOUND, **planted})
                 self.assertEqual(code, 1, out)
                 self.assertIn(expected, out)
 

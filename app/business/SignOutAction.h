@@ -3,8 +3,8 @@
 #include <QObject>
 
 // The one sign-out of the application, shared by the marketplace's menu and
-// the business home. The implementation (registered in the container at
-// start-up) first tries to send the change queue and asks before leaving
+// the business home. The implementation (SignOutService, beside it; the shell
+// registers it in the container at start-up) first tries to send the change queue and asks before leaving
 // unsent changes behind, then keeps the tokens it needs to revoke the
 // session, clears the session, opens the marketplace home at once and sends
 // the logout in the background with a time-out.

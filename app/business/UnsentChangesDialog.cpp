@@ -1,4 +1,4 @@
-#include "ui/UnsentChangesDialog.h"
+#include "business/UnsentChangesDialog.h"
 
 #include <QCoroSignal>
 #include <QJSEngine>

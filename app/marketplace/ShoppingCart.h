@@ -3,10 +3,12 @@
 #include <QObject>
 #include <QVariantMap>
 
-// The buyer's cart as the marketplace's cards and cart icons use it, without
-// including the orders folder. The orders folder registers the one cart at
-// start-up (Services::put<ShoppingCart>); readers look it up and cope with
-// its absence.
+// The buyer's cart as the marketplace's cards and cart icons use it. The
+// orders folder implements it (its cart screen's controller) and the shell
+// registers the one cart at start-up (Services::put<ShoppingCart>); readers
+// look it up and cope with its absence. It is the marketplace's to declare:
+// the orders folder already fills the marketplace home's tabs, so the
+// marketplace includes nothing of the orders folder.
 class ShoppingCart : public QObject
 {
     Q_OBJECT
