@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sync/BusinessApi.h"
+#include "api/BusinessApi.h"
 #include "ui/BusinessContext.h"
 
 #include <QPointer>
