@@ -10,10 +10,7 @@ QString textOf(const QVariantMap &record, const char *key)
 
 } // namespace
 
-QString BankAccount::idText() const
-{
-    return id.isNull() ? QString() : id.toString();
-}
+QString BankAccount::idText() const { return id.isNull() ? QString() : id.toString(); }
 
 QString BankAccount::state() const
 {
@@ -38,10 +35,11 @@ BankAccount BankAccount::from(const QVariant &value)
     bank.swiftCode = textOf(record, "swift_code");
     bank.beneficiaryAddress = textOf(record, "beneficiary_address");
     bank.currency = textOf(record, "currency");
-    bank.verified = record.value(QStringLiteral("is_verified")).toBool()
-        || textOf(record, "status") == QLatin1String("VERIFIED");
+    bank.verified =
+        record.value(QStringLiteral("is_verified")).toBool() || textOf(record, "status") == QLatin1String("VERIFIED");
     const QVariant pending = record.value(QStringLiteral("pending_update"));
-    bank.changing = record.value(QStringLiteral("has_pending_update")).toBool() || (pending.isValid() && !pending.isNull());
+    bank.changing =
+        record.value(QStringLiteral("has_pending_update")).toBool() || (pending.isValid() && !pending.isNull());
     return bank;
 }
 

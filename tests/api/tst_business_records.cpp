@@ -18,13 +18,12 @@ const QJsonValue kNull = QJsonValue(QJsonValue::Null);
 template<class T>
 QString kindOf(const ApiResult<T> &result)
 {
-    return result.ok() ? QStringLiteral("value") : result.refused() ? QStringLiteral("refusal") : QStringLiteral("failure");
+    return result.ok()     ? QStringLiteral("value")
+        : result.refused() ? QStringLiteral("refusal")
+                           : QStringLiteral("failure");
 }
 
-QString textOr(const std::optional<QString> &text)
-{
-    return text.value_or(QStringLiteral("-"));
-}
+QString textOr(const std::optional<QString> &text) { return text.value_or(QStringLiteral("-")); }
 
 } // namespace
 
@@ -61,23 +60,37 @@ private Q_SLOTS:
                                                       {"routing_code", "058"},
                                                       {"currency", "NGN"},
                                                       {"status", "VERIFIED"}})
-                              << "b1" << "Zenith|0123456789|Ada|058|NGN" << "verified";
-        QTest::newRow("holder name, numbers as digits")
-            << QVariant(QVariantMap{{"id", 7}, {"account_number", 123456789}, {"account_holder_name", "Bo"}, {"is_verified", true}})
-            << "7" << "|123456789|Bo||" << "verified";
-        QTest::newRow("null fields read empty")
-            << QVariant(QVariantMap{{"id", null}, {"bank_name", null}, {"account_name", null}, {"account_holder_name", "Cy"}})
-            << "" << "||Cy||" << "pending";
-        QTest::newRow("change waiting") << QVariant(QVariantMap{{"id", "b3"}, {"is_verified", true}, {"pending_update", QVariantMap{}}})
-                                        << "b3" << "||||" << "pendingModification";
-        QTest::newRow("change flagged") << QVariant(QVariantMap{{"id", "b4"}, {"has_pending_update", true}}) << "b4" << "||||"
+                              << "b1"
+                              << "Zenith|0123456789|Ada|058|NGN"
+                              << "verified";
+        QTest::newRow("holder name, numbers as digits") << QVariant(
+            QVariantMap{{"id", 7}, {"account_number", 123456789}, {"account_holder_name", "Bo"}, {"is_verified", true}})
+                                                        << "7"
+                                                        << "|123456789|Bo||"
+                                                        << "verified";
+        QTest::newRow("null fields read empty") << QVariant(
+            QVariantMap{{"id", null}, {"bank_name", null}, {"account_name", null}, {"account_holder_name", "Cy"}})
+                                                << ""
+                                                << "||Cy||"
+                                                << "pending";
+        QTest::newRow("change waiting") << QVariant(
+            QVariantMap{{"id", "b3"}, {"is_verified", true}, {"pending_update", QVariantMap{}}})
+                                        << "b3"
+                                        << "||||"
+                                        << "pendingModification";
+        QTest::newRow("change flagged") << QVariant(QVariantMap{{"id", "b4"}, {"has_pending_update", true}}) << "b4"
+                                        << "||||"
                                         << "pendingModification";
         QTest::newRow("null change is none")
-            << QVariant(QVariantMap{{"id", "b5"}, {"status", "VERIFIED"}, {"pending_update", null}}) << "b5" << "||||"
+            << QVariant(QVariantMap{{"id", "b5"}, {"status", "VERIFIED"}, {"pending_update", null}}) << "b5"
+            << "||||"
             << "verified";
         QTest::newRow("status in other letters") << QVariant(QVariantMap{{"id", "b6"}, {"status", "verified"}}) << "b6"
-                                                 << "||||" << "pending";
-        QTest::newRow("not a map") << QVariant(QStringLiteral("b1")) << "" << "||||" << "pending";
+                                                 << "||||"
+                                                 << "pending";
+        QTest::newRow("not a map") << QVariant(QStringLiteral("b1")) << ""
+                                   << "||||"
+                                   << "pending";
     }
 
     void bankAccountReadsOnce()
@@ -102,14 +115,17 @@ private Q_SLOTS:
         QTest::addColumn<FakeReply>("reply");
         QTest::addColumn<QString>("kind");
         QTest::addColumn<int>("count");
-        QTest::newRow("list") << FakeReply::json(QJsonObject{
-            {"status", "success"}, {"data", QJsonArray{QJsonObject{{"code", "NGN"}}, "GHS"}}}) << "value" << 2;
+        QTest::newRow("list") << FakeReply::json(
+            QJsonObject{{"status", "success"}, {"data", QJsonArray{QJsonObject{{"code", "NGN"}}, "GHS"}}})
+                              << "value" << 2;
         QTest::newRow("no data") << FakeReply::json(QJsonObject{{"status", "success"}}) << "value" << 0;
-        QTest::newRow("null data") << FakeReply::json(QJsonObject{{"status", "success"}, {"data", kNull}}) << "value" << 0;
-        QTest::newRow("data not a list")
-            << FakeReply::json(QJsonObject{{"status", "success"}, {"data", QJsonObject{{"code", "NGN"}}}}) << "failure" << 0;
-        QTest::newRow("refused") << FakeReply::json(QJsonObject{{"status", "error"}, {"message", "Down"}}, 503) << "refusal"
-                                 << 0;
+        QTest::newRow("null data") << FakeReply::json(QJsonObject{{"status", "success"}, {"data", kNull}}) << "value"
+                                   << 0;
+        QTest::newRow("data not a list") << FakeReply::json(
+            QJsonObject{{"status", "success"}, {"data", QJsonObject{{"code", "NGN"}}}})
+                                         << "failure" << 0;
+        QTest::newRow("refused") << FakeReply::json(QJsonObject{{"status", "error"}, {"message", "Down"}}, 503)
+                                 << "refusal" << 0;
         QTest::newRow("not json") << FakeReply::raw("<html>", 200) << "refusal" << 0;
         QTest::newRow("a list for an object") << FakeReply::json(QJsonArray{1}) << "failure" << 0;
         QTest::newRow("not sent") << FakeReply::dropped() << "failure" << 0;
@@ -135,13 +151,17 @@ private Q_SLOTS:
         QTest::addColumn<QJsonObject>("reply");
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("text"); // the token, or the refusal's message
-        QTest::newRow("token") << QJsonObject{{"status", "success"}, {"access_token", "t1"}} << "value" << "t1";
-        QTest::newRow("no token") << QJsonObject{{"status", "success"}, {"access_token", kNull}} << "value" << "";
+        QTest::newRow("token") << QJsonObject{{"status", "success"}, {"access_token", "t1"}} << "value"
+                               << "t1";
+        QTest::newRow("no token") << QJsonObject{{"status", "success"}, {"access_token", kNull}} << "value"
+                                  << "";
         QTest::newRow("refused") << QJsonObject{{"status", "error"}, {"message", "Not a member"}} << "refusal"
                                  << "Not a member";
-        QTest::newRow("message not text") << QJsonObject{{"status", "success"}, {"message", 42}, {"access_token", "t1"}}
-                                          << "failure" << "";
-        QTest::newRow("token not text") << QJsonObject{{"status", "success"}, {"access_token", 42}} << "failure" << "";
+        QTest::newRow("message not text")
+            << QJsonObject{{"status", "success"}, {"message", 42}, {"access_token", "t1"}} << "failure"
+            << "";
+        QTest::newRow("token not text") << QJsonObject{{"status", "success"}, {"access_token", 42}} << "failure"
+                                        << "";
     }
 
     void businessSwitch()
@@ -165,24 +185,46 @@ private Q_SLOTS:
         QTest::addColumn<QJsonObject>("reply");
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("business"); // "-": none
-        QTest::addColumn<QString>("token");    // "-": none
+        QTest::addColumn<QString>("token"); // "-": none
         QTest::addColumn<QString>("code");
-        QTest::newRow("token in data")
-            << QJsonObject{{"status", "success"}, {"data", QJsonObject{{"business_id", 12}, {"access_token", "t1"}}}, {"access_token", "t0"}}
-            << "value" << "12" << "t1" << "";
+        QTest::newRow("token in data") << QJsonObject{{"status", "success"},
+                                                      {"data",
+                                                       QJsonObject{{"business_id", 12}, {"access_token", "t1"}}},
+                                                      {"access_token", "t0"}}
+                                       << "value"
+                                       << "12"
+                                       << "t1"
+                                       << "";
         QTest::newRow("token beside data")
             << QJsonObject{{"status", "success"}, {"data", QJsonObject{{"business_id", "b1"}}}, {"access_token", "t2"}}
-            << "value" << "b1" << "t2" << "";
-        QTest::newRow("neither") << QJsonObject{{"status", "success"}, {"data", QJsonObject{{"business_id", ""}}}} << "value"
-                                 << "-" << "-" << "";
+            << "value"
+            << "b1"
+            << "t2"
+            << "";
+        QTest::newRow("neither") << QJsonObject{{"status", "success"}, {"data", QJsonObject{{"business_id", ""}}}}
+                                 << "value"
+                                 << "-"
+                                 << "-"
+                                 << "";
         QTest::newRow("e-mail not verified")
-            << QJsonObject{{"status", "error"}, {"code", "EMAIL_NOT_VERIFIED"}, {"message", 42}} << "refusal" << "-" << "-"
+            << QJsonObject{{"status", "error"}, {"code", "EMAIL_NOT_VERIFIED"}, {"message", 42}} << "refusal"
+            << "-"
+            << "-"
             << "EMAIL_NOT_VERIFIED";
-        QTest::newRow("refused") << QJsonObject{{"status", "error"}, {"message", "Taken"}} << "refusal" << "-" << "-" << "";
-        QTest::newRow("message not text") << QJsonObject{{"status", "error"}, {"message", QJsonArray{"x"}}} << "failure" << "-"
-                                          << "-" << "";
-        QTest::newRow("token not text") << QJsonObject{{"status", "success"}, {"data", QJsonObject{{"access_token", 7}}}}
-                                        << "failure" << "-" << "-" << "";
+        QTest::newRow("refused") << QJsonObject{{"status", "error"}, {"message", "Taken"}} << "refusal"
+                                 << "-"
+                                 << "-"
+                                 << "";
+        QTest::newRow("message not text") << QJsonObject{{"status", "error"}, {"message", QJsonArray{"x"}}} << "failure"
+                                          << "-"
+                                          << "-"
+                                          << "";
+        QTest::newRow("token not text") << QJsonObject{{"status", "success"},
+                                                       {"data", QJsonObject{{"access_token", 7}}}}
+                                        << "failure"
+                                        << "-"
+                                        << "-"
+                                        << "";
     }
 
     void createdBusiness()
@@ -207,21 +249,26 @@ private Q_SLOTS:
         QTest::addColumn<FakeReply>("reply");
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("seen"); // count|currency, or the refusal's message
-        QTest::newRow("list") << FakeReply::json(QJsonObject{
-            {"status", "success"}, {"data", QJsonArray{QJsonObject{{"id", "st-1"}}}}, {"currency", "GHS"}})
-                              << "value" << "1|GHS";
+        QTest::newRow("list") << FakeReply::json(
+            QJsonObject{{"status", "success"}, {"data", QJsonArray{QJsonObject{{"id", "st-1"}}}}, {"currency", "GHS"}})
+                              << "value"
+                              << "1|GHS";
         QTest::newRow("null list, no currency")
-            << FakeReply::json(QJsonObject{{"status", "success"}, {"data", kNull}}) << "value" << "0|";
+            << FakeReply::json(QJsonObject{{"status", "success"}, {"data", kNull}}) << "value"
+            << "0|";
         QTest::newRow("list not a list") << FakeReply::json(QJsonObject{{"status", "success"}, {"data", "st-1"}})
-                                         << "failure" << "";
+                                         << "failure"
+                                         << "";
         QTest::newRow("currency not text")
-            << FakeReply::json(QJsonObject{{"status", "success"}, {"data", QJsonArray{}}, {"currency", 566}}) << "failure"
+            << FakeReply::json(QJsonObject{{"status", "success"}, {"data", QJsonArray{}}, {"currency", 566}})
+            << "failure"
             << "";
         QTest::newRow("refused") << FakeReply::json(QJsonObject{{"status", "error"}, {"message", "No"}}) << "refusal"
                                  << "No";
         QTest::newRow("not a 200") << FakeReply::json(QJsonObject{{"status", "success"}}, 201) << "refusal"
                                    << "Failed to load sales reps";
-        QTest::newRow("unreadable") << FakeReply::raw("<html>", 200) << "failure" << "";
+        QTest::newRow("unreadable") << FakeReply::raw("<html>", 200) << "failure"
+                                    << "";
     }
 
     void salesReps()
@@ -249,31 +296,35 @@ private Q_SLOTS:
         QTest::addColumn<QString>("figures"); // sales|profit|commission|orders|rows
         const QJsonArray rows{QJsonObject{{"id", "s-1"}}, QJsonObject{{"id", "s-2"}}};
         QTest::newRow("figures") << QJsonObject{{"items", rows},
-                                                {"metrics", QJsonObject{{"total_sales", 1250050},
-                                                                        {"total_profit", 300},
-                                                                        {"total_commission", 75},
-                                                                        {"order_count", 2}}}}
-                                 << "value" << "1250050|300|75|2|2";
-        QTest::newRow("no commission") << QJsonObject{{"items", QJsonArray{}},
-                                                      {"metrics", QJsonObject{{"total_sales", 0},
-                                                                              {"total_profit", 0},
-                                                                              {"order_count", 0}}}}
-                                       << "value" << "0|0|0|0|0";
-        QTest::newRow("fractional count") << QJsonObject{{"items", QJsonArray{}},
-                                                         {"metrics", QJsonObject{{"total_sales", 10},
-                                                                                 {"total_profit", 1},
-                                                                                 {"order_count", 1.5}}}}
-                                          << "failure" << "0|0|0|0|0";
-        QTest::newRow("amount as text") << QJsonObject{{"items", QJsonArray{}},
-                                                       {"metrics", QJsonObject{{"total_sales", "10"},
-                                                                               {"total_profit", 1},
-                                                                               {"order_count", 1}}}}
-                                        << "failure" << "0|0|0|0|0";
+                                                {"metrics",
+                                                 QJsonObject{{"total_sales", 1250050},
+                                                             {"total_profit", 300},
+                                                             {"total_commission", 75},
+                                                             {"order_count", 2}}}}
+                                 << "value"
+                                 << "1250050|300|75|2|2";
+        QTest::newRow("no commission")
+            << QJsonObject{{"items", QJsonArray{}},
+                           {"metrics", QJsonObject{{"total_sales", 0}, {"total_profit", 0}, {"order_count", 0}}}}
+            << "value"
+            << "0|0|0|0|0";
+        QTest::newRow("fractional count")
+            << QJsonObject{{"items", QJsonArray{}},
+                           {"metrics", QJsonObject{{"total_sales", 10}, {"total_profit", 1}, {"order_count", 1.5}}}}
+            << "failure"
+            << "0|0|0|0|0";
+        QTest::newRow("amount as text")
+            << QJsonObject{{"items", QJsonArray{}},
+                           {"metrics", QJsonObject{{"total_sales", "10"}, {"total_profit", 1}, {"order_count", 1}}}}
+            << "failure"
+            << "0|0|0|0|0";
         QTest::newRow("an entry not an object")
             << QJsonObject{{"items", QJsonArray{"s-1"}},
                            {"metrics", QJsonObject{{"total_sales", 1}, {"total_profit", 1}, {"order_count", 1}}}}
-            << "failure" << "0|0|0|0|0";
-        QTest::newRow("no metrics") << QJsonObject{{"items", rows}} << "failure" << "0|0|0|0|0";
+            << "failure"
+            << "0|0|0|0|0";
+        QTest::newRow("no metrics") << QJsonObject{{"items", rows}} << "failure"
+                                    << "0|0|0|0|0";
     }
 
     void salesPage()
@@ -281,7 +332,8 @@ private Q_SLOTS:
         QFETCH(QJsonObject, data);
         QFETCH(QString, kind);
         QFETCH(QString, figures);
-        env->backend.on("GET", "/business-orders/sales", FakeReply::json(QJsonObject{{"status", "success"}, {"data", data}}));
+        env->backend.on("GET", "/business-orders/sales",
+                        FakeReply::json(QJsonObject{{"status", "success"}, {"data", data}}));
         const ApiResult<SalesPage> page = syncAwait(SalesApi::sales(std::nullopt, std::nullopt));
         QCOMPARE(kindOf(page), kind);
         const SalesPage &v = page.value();
