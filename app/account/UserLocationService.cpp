@@ -1,9 +1,9 @@
 #include "account/UserLocationService.h"
 
-#include "core/Observable.h"
+#include "api/GeoApi.h"
 #include "core/Async.h"
+#include "core/Observable.h"
 #include "core/Services.h"
-#include "account/GeoApi.h"
 #include "platform/Geolocation.h"
 #include "platform/Platform.h"
 #include "platform/PreferencesStore.h"

@@ -10,8 +10,6 @@ list(APPEND TRADVALE_SOURCES
     account/CustomWebviewController.h
     account/ForgotPasswordController.cpp
     account/ForgotPasswordController.h
-    account/GeoApi.cpp
-    account/GeoApi.h
     account/IdentityCheckFlow.cpp
     account/IdentityCheckFlow.h
     account/LoginController.cpp

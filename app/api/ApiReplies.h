@@ -2,6 +2,7 @@
 
 #include "api/ApiResult.h"
 
+#include <QJsonObject>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -53,11 +54,35 @@ QCoro::Task<ApiResult<QVariant>> settle(QCoro::Task<Reply> call, const ReplyPoli
         const Reply reply = co_await std::move(call);
         if constexpr (std::is_same_v<Reply, QVariantMap>)
             co_return read(reply, policy);
+        else if constexpr (std::is_same_v<Reply, QJsonObject>)
+            co_return read(reply.toVariantMap(), policy);
         else
             co_return readValue(reply, policy);
     } catch (const std::exception &error) {
         co_return ApiResult<QVariant>::failure(QString::fromUtf8(error.what()));
     }
+}
+
+// Awaits a call of a family and hands on its reply as it came; what it
+// raises becomes a failure with the error's text.
+template<class Reply>
+QCoro::Task<ApiResult<Reply>> fetched(QCoro::Task<Reply> call)
+{
+    try {
+        co_return ApiResult<Reply>::success(co_await std::move(call));
+    } catch (const std::exception &error) {
+        co_return ApiResult<Reply>::failure(QString::fromUtf8(error.what()));
+    }
+}
+
+// Awaits an action of a family and reads its answer as acknowledgement()
+// does; what it raises becomes a failure with the error's text.
+inline QCoro::Task<ApiResult<QString>> acknowledged(QCoro::Task<QVariantMap> call, const ReplyPolicy *policy = nullptr)
+{
+    const ApiResult<QVariantMap> reply = co_await fetched(std::move(call));
+    if (!reply.ok())
+        co_return ApiResult<QString>::sameAs(reply);
+    co_return acknowledgement(reply.value(), policy);
 }
 
 } // namespace ApiReplies

@@ -72,6 +72,20 @@ QCoro::Task<QVariantMap> BuyerOrdersApi::getVoucherWallets()
     co_return QVariantMap{{QStringLiteral("status"), QStringLiteral("success")}, {QStringLiteral("data"), data}};
 }
 
+QCoro::Task<ApiResult<QVariantList>> BuyerOrdersApi::voucherWallets()
+{
+    const ApiResult<QVariantMap> reply = co_await ApiReplies::fetched(getVoucherWallets());
+    if (!reply.ok())
+        co_return ApiResult<QVariantList>::sameAs(reply);
+    // Only the boolean true counts: "true" as text is a failure.
+    const QVariant success = reply.value().value(QStringLiteral("success"));
+    if (success.typeId() == QMetaType::Bool && success.toBool())
+        co_return ApiResult<QVariantList>::success(reply.value().value(QStringLiteral("wallets")).toList());
+    const QVariant message = reply.value().value(QStringLiteral("message"));
+    co_return ApiResult<QVariantList>::refusal(0,
+                                               message.typeId() == QMetaType::QString ? message.toString() : QString());
+}
+
 QCoro::Task<QVariantMap> BuyerOrdersApi::getOrderDetail(QString orderId)
 {
     const ApiResponse response

@@ -19,6 +19,10 @@ class BuyerOrdersApi
 {
 public:
     static QCoro::Task<QVariantMap> getVoucherWallets();
+    // The voucher wallets as their screen reads them: only a reply whose
+    // "success" is the boolean true carries them ("wallets", none when it is
+    // no list); any other reply is a refusal with its message.
+    static QCoro::Task<ApiResult<QVariantList>> voucherWallets();
     static QCoro::Task<QVariantMap> getOrderDetail(QString orderId);
     // "ALL" in any letter case, like an empty status, asks for every status.
     static QCoro::Task<QVariantMap> getMySubOrders(int page, QString status);

@@ -111,3 +111,24 @@ QCoro::Task<ApiResult<QVariantMap>> ChatApi::send(QString conversationId, QStrin
     co_return ApiReplies::object(
         co_await ApiReplies::settle(sendMessage(std::move(conversationId), std::move(content))));
 }
+
+ApiResult<QString> ChatApi::conversationOf(const QVariantMap &reply)
+{
+    const ApiResult<QVariant> answer = ApiReplies::read(reply);
+    if (!answer.ok())
+        return ApiResult<QString>::sameAs(answer);
+    try {
+        return ApiResult<QString>::success(conversationIdOf(reply));
+    } catch (const std::exception &error) {
+        return ApiResult<QString>::failure(QString::fromUtf8(error.what()));
+    }
+}
+
+QCoro::Task<ApiResult<QString>> ChatApi::start(std::optional<QString> businessId, std::optional<QString> userId)
+{
+    const ApiResult<QVariantMap> reply =
+        co_await ApiReplies::fetched(initiateConversation(std::move(businessId), std::move(userId)));
+    if (!reply.ok())
+        co_return ApiResult<QString>::sameAs(reply);
+    co_return conversationOf(reply.value());
+}

@@ -31,6 +31,12 @@ public:
     static QCoro::Task<QVariantMap> sendMessage(QString conversationId, QString content);
 
     // The same operations as their callers read them (see ApiResult).
+    // The id of the conversation the backend opened; a reply that names none
+    // is a failure.
+    static QCoro::Task<ApiResult<QString>> start(std::optional<QString> businessId = std::nullopt,
+                                                 std::optional<QString> userId = std::nullopt);
+    // The same reading of an initiateConversation reply already in hand.
+    static ApiResult<QString> conversationOf(const QVariantMap &reply);
     // The conversations of the business (business side) or of the user.
     static QCoro::Task<ApiResult<QVariantList>> conversations(bool business);
     static QCoro::Task<ApiResult<QVariantList>> messages(QString conversationId);

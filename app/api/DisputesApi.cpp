@@ -98,3 +98,17 @@ QCoro::Task<ApiResult<QVariant>> DisputesApi::addEvidence(QString disputeId, QLi
 {
     return ApiReplies::settle(submitEvidence(std::move(disputeId), std::move(evidence)));
 }
+
+QCoro::Task<ApiResult<bool>> DisputesApi::escalate(QString disputeId)
+{
+    const ApiResult<QVariantMap> reply = co_await ApiReplies::fetched(escalateDispute(std::move(disputeId)));
+    if (!reply.ok())
+        co_return ApiResult<bool>::sameAs(reply);
+    const QVariant message = reply.value().value(QStringLiteral("message"));
+    if (message.isValid() && !message.isNull() && message.typeId() != QMetaType::QString)
+        co_return ApiResult<bool>::failure(QStringLiteral("unreadable reply"));
+    const ApiResult<QVariant> answer = ApiReplies::read(reply.value());
+    if (!answer.ok())
+        co_return ApiResult<bool>::sameAs(answer);
+    co_return ApiResult<bool>::success(true);
+}

@@ -41,4 +41,7 @@ public:
     // The same operations as their callers read them (see ApiResult).
     static QCoro::Task<ApiResult<QVariant>> initiate(QList<OrderedJson> evidence, QString subOrderId);
     static QCoro::Task<ApiResult<QVariant>> addEvidence(QString disputeId, QList<OrderedJson> evidence);
+    // Hands the dispute to a person at the backend. A reply whose "message"
+    // is neither text nor null is unreadable: a failure, as an unsent request.
+    static QCoro::Task<ApiResult<bool>> escalate(QString disputeId);
 };

@@ -210,9 +210,12 @@ QCoro::Task<ApiResult<QVariantList>> PaymentsApi::withdrawals(QString businessId
     return objectsOf(getWithdrawals(std::move(businessId), std::move(currency)));
 }
 
-QCoro::Task<ApiResult<QVariantList>> PaymentsApi::banks(QString businessId, std::optional<QString> currency)
+QCoro::Task<ApiResult<QList<BankAccount>>> PaymentsApi::banks(QString businessId, std::optional<QString> currency)
 {
-    return objectsOf(getBanks(std::move(businessId), std::move(currency)));
+    const ApiResult<QVariantList> list = co_await objectsOf(getBanks(std::move(businessId), std::move(currency)));
+    if (!list.ok())
+        co_return ApiResult<QList<BankAccount>>::sameAs(list);
+    co_return ApiResult<QList<BankAccount>>::success(BankAccount::listFrom(list.value()));
 }
 
 QCoro::Task<ApiResult<Money>> PaymentsApi::withdrawalFee(qint64 amountCents, QString currency)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/ApiResult.h"
+#include "api/BankAccount.h"
 #include "api/Wallet.h"
 #include "core/JsonWriter.h"
 #include "core/Money.h"
@@ -70,7 +71,7 @@ public:
     static QCoro::Task<ApiResult<QList<WalletTransaction>>>
     transactions(QString currency, WalletKind kind, std::optional<QString> businessId = std::nullopt);
     static QCoro::Task<ApiResult<QVariantList>> withdrawals(QString businessId, QString currency);
-    static QCoro::Task<ApiResult<QVariantList>> banks(QString businessId, std::optional<QString> currency);
+    static QCoro::Task<ApiResult<QList<BankAccount>>> banks(QString businessId, std::optional<QString> currency);
     // The fee of a withdrawal of this amount, in its currency ("transfer_fee_cents";
     // zero when the document names none).
     static QCoro::Task<ApiResult<Money>> withdrawalFee(qint64 amountCents, QString currency);

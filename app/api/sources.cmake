@@ -4,6 +4,10 @@ list(APPEND TRADVALE_SOURCES
     api/ApiReplies.cpp
     api/ApiReplies.h
     api/ApiResult.h
+    api/BankAccount.cpp
+    api/BankAccount.h
+    api/BusinessApi.cpp
+    api/BusinessApi.h
     api/BusinessOrdersApi.cpp
     api/BusinessOrdersApi.h
     api/BuyerOrdersApi.cpp
@@ -12,6 +16,8 @@ list(APPEND TRADVALE_SOURCES
     api/ChatApi.h
     api/DisputesApi.cpp
     api/DisputesApi.h
+    api/GeoApi.cpp
+    api/GeoApi.h
     api/KycApi.cpp
     api/KycApi.h
     api/KycStatus.cpp
@@ -28,8 +34,14 @@ list(APPEND TRADVALE_SOURCES
     api/PaymentsApi.h
     api/QuotesApi.cpp
     api/QuotesApi.h
+    api/SalesApi.cpp
+    api/SalesApi.h
+    api/StaffApi.cpp
+    api/StaffApi.h
     api/SubOrder.cpp
     api/SubOrder.h
+    api/TeamApi.cpp
+    api/TeamApi.h
     api/Wallet.cpp
     api/Wallet.h
 )

@@ -1,8 +1,8 @@
 #include "business/BranchDirectoryController.h"
 
+#include "api/TeamApi.h"
 #include "business/BusinessNotices.h"
 #include "business/ChangeSending.h"
-#include "business/TeamApi.h"
 #include "core/JsonWriter.h"
 #include "core/Services.h"
 #include "net/SessionManager.h"
@@ -73,14 +73,12 @@ QList<LocalLocation> BranchDirectoryController::locations() const { return m_row
 QCoro::Task<> BranchDirectoryController::fetchLocations()
 {
     try {
-        const TeamReply reply = co_await guarded(TeamApi::getLocations());
-        const QVariant data = reply.map.value(QStringLiteral("data"));
-        if (reply.statusCode == 200 && reply.map.value(QStringLiteral("status")).toString() == QLatin1String("success")
-            && data.typeId() == QMetaType::QVariantList) {
+        const ApiResult<QVariantList> listed = co_await guarded(TeamApi::locations());
+        if (listed.failed())
+            throw std::runtime_error(listed.message().toStdString());
+        if (listed.ok()) {
             QVariantMap records;
-            for (const QVariant &entry : data.toList()) {
-                if (entry.typeId() != QMetaType::QVariantMap)
-                    continue;
+            for (const QVariant &entry : listed.value()) {
                 const QVariantMap record = entry.toMap();
                 const QVariant id = record.value(QStringLiteral("id"));
                 if (!id.isValid() || id.isNull())

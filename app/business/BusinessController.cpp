@@ -23,34 +23,6 @@
 
 namespace {
 
-const QString kSuccess = QStringLiteral("success");
-
-bool isSuccess(const QJsonObject &reply)
-{
-    return reply.value(QLatin1String("status")).toString() == kSuccess;
-}
-
-// An optional text field: absent and null read as none; another kind raises.
-std::optional<QString> optionalText(const QJsonObject &object, const QString &key)
-{
-    const QJsonValue value = object.value(key);
-    if (value.isUndefined() || value.isNull())
-        return std::nullopt;
-    if (!value.isString())
-        throw std::runtime_error(QStringLiteral("\"%1\" is not a text").arg(key).toStdString());
-    return value.toString();
-}
-
-// A business id as text, whether the backend sent it as a text or a number.
-std::optional<QString> idText(const QJsonValue &value)
-{
-    if (value.isString())
-        return value.toString().isEmpty() ? std::nullopt : std::optional<QString>(value.toString());
-    if (value.isDouble())
-        return QString::number(value.toInteger());
-    return std::nullopt;
-}
-
 void showError(const QString &message)
 {
     showBusinessNotice(ToastHelper::Kind::Error, QStringLiteral("Error"), message);
@@ -220,23 +192,24 @@ QCoro::Task<bool> BusinessController::switchBusinessAsync(std::optional<QString>
         // Whatever the open session queued goes out under its own token first;
         // what cannot go out stays queued under its owner.
         const ChangeQueueFlush::Kept kept = co_await ChangeQueueFlush::instance().sendAndCount();
-        const QJsonObject reply = co_await BusinessApi::switchBusiness(businessId);
+        const ApiResult<QString> answer = co_await BusinessApi::switchTo(businessId);
         if (!alive)
             co_return false;
-        const std::optional<QString> message = optionalText(reply, QStringLiteral("message"));
-        if (!isSuccess(reply)) {
-            setErrorMessage(message.value_or(QString()).isEmpty() ? QStringLiteral("Failed to switch business") : *message);
+        if (answer.failed())
+            throw std::runtime_error(answer.message().toStdString());
+        if (answer.refused()) {
+            setErrorMessage(answer.messageOr(QStringLiteral("Failed to switch business")));
             showError(m_errorMessage);
         } else {
-            const std::optional<QString> token = optionalText(reply, QStringLiteral("access_token"));
+            const QString token = answer.value();
             // Without a new token the home would open on the old one: only
             // acceptable when the stored token already names that business.
-            if ((!token || token->isEmpty()) && SessionManager::getBusinessId() != businessId.value_or(QString())) {
+            if (token.isEmpty() && SessionManager::getBusinessId() != businessId.value_or(QString())) {
                 setErrorMessage(QStringLiteral("Failed to switch business"));
                 showError(m_errorMessage);
             } else {
-                if (token && !token->isEmpty())
-                    SessionManager::setAuth(*token);
+                if (!token.isEmpty())
+                    SessionManager::setAuth(token);
                 if (businessId) {
                     startForcedPull(QStringLiteral("Failed to trigger background sync: "));
                     // Changes an earlier session of this business left on the
@@ -268,16 +241,14 @@ QCoro::Task<bool> BusinessController::createBusiness(CreateTenantRequest request
     begin();
     bool created = false;
     try {
-        const QJsonObject reply = co_await BusinessApi::createTenant(request);
+        const ApiResult<CreatedBusiness> answer = co_await BusinessApi::create(std::move(request));
         if (!alive)
             co_return false;
-        if (isSuccess(reply)) {
-            const QJsonValue dataValue = reply.value(QLatin1String("data"));
-            const QJsonObject data = dataValue.toObject();
-            const std::optional<QString> businessId = idText(data.value(QLatin1String("business_id")));
-            std::optional<QString> token = optionalText(data, QStringLiteral("access_token"));
-            if (!token)
-                token = optionalText(reply, QStringLiteral("access_token"));
+        if (answer.failed())
+            throw std::runtime_error(answer.message().toStdString());
+        if (answer.ok()) {
+            const std::optional<QString> businessId = answer.value().businessId;
+            const std::optional<QString> token = answer.value().accessToken;
             if (token && !token->isEmpty()) {
                 // What the open session queued goes out under its own token
                 // before the new business's token replaces it, as on a switch.
@@ -305,12 +276,11 @@ QCoro::Task<bool> BusinessController::createBusiness(CreateTenantRequest request
                 Navigator::instance().replaceAll(QString::fromLatin1(MarketplaceRoutes::marketplaceHome));
                 created = true;
             }
-        } else if (reply.value(QLatin1String("code")).toString() == QLatin1String("EMAIL_NOT_VERIFIED")) {
+        } else if (answer.code() == QLatin1String("EMAIL_NOT_VERIFIED")) {
             showVerificationRequiredDialog(QStringLiteral("Email Verification Required"),
                                            QStringLiteral("You must verify your email address before creating a business."));
         } else {
-            const std::optional<QString> message = optionalText(reply, QStringLiteral("message"));
-            setErrorMessage(message.value_or(QString()).isEmpty() ? QStringLiteral("Failed to create business") : *message);
+            setErrorMessage(answer.messageOr(QStringLiteral("Failed to create business")));
             showError(m_errorMessage);
         }
     } catch (const std::exception &e) {

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "api/BusinessApi.h"
 #include "business/BusinessMemberships.h"
-#include "sync/BusinessApi.h"
 
 #include <QPointer>
 #include <QString>

@@ -1,5 +1,6 @@
 #include "business/BusinessHomeController.h"
 
+#include "api/ApiReplies.h"
 #include "api/Membership.h"
 #include "core/Money.h"
 #include "net/ReplyDecoder.h"
@@ -432,10 +433,10 @@ QCoro::Task<> BusinessHomeController::fetchDashboardStats()
         auto *source = Services::find<BusinessDashboardSource>();
         if (!source)
             throw std::runtime_error("no dashboard source is registered");
-        const QVariantMap reply = co_await guarded(source->getDashboardStats());
-        if (reply.value(QStringLiteral("status")).toString() != QLatin1String("success"))
+        const ApiResult<QVariant> stats = ApiReplies::read(co_await guarded(source->getDashboardStats()));
+        if (!stats.ok())
             co_return;
-        const QVariant data = reply.value(QStringLiteral("data"));
+        const QVariant data = stats.value();
         if (!data.isValid() || data.isNull())
             co_return;
         if (data.typeId() != QMetaType::QVariantMap)

@@ -1,5 +1,6 @@
 #include "business/BusinessProfileController.h"
 
+#include "api/BusinessApi.h"
 #include "business/BusinessHomeController.h"
 #include "business/BusinessNotices.h"
 #include "business/BusinessSettingsValues.h"
@@ -11,7 +12,6 @@
 #include "net/ReplyDecoder.h"
 #include "net/SessionManager.h"
 #include "storage/AppDatabase.h"
-#include "sync/BusinessApi.h"
 #include "sync/LocalRepository.h"
 #include "sync/SyncSupport.h"
 
@@ -331,12 +331,15 @@ QCoro::Task<> BusinessProfileController::fetchSettings()
     const QString businessId = SessionManager::getBusinessId();
     std::optional<QDateTime> loadedAt;
     try {
-        const QJsonObject reply = co_await guarded(BusinessApi::getSettings());
-        const QJsonValue data = reply.value(QStringLiteral("data"));
-        if (reply.value(QStringLiteral("status")).toString() == QLatin1String("success") && data.isObject()) {
-            applySettings(data.toObject().toVariantMap());
+        const ApiResult<QVariantMap> settings = co_await guarded(BusinessApi::settings());
+        if (settings.failed())
+            throw std::runtime_error(settings.message().toStdString());
+        if (settings.ok()) {
+            applySettings(settings.value());
             loaded = true;
-            loadedAt = syncutil::parseServerTime(data.toObject().value(QStringLiteral("updated_at")).toString());
+            const QVariant updatedAt = settings.value().value(QStringLiteral("updated_at"));
+            loadedAt =
+                syncutil::parseServerTime(updatedAt.typeId() == QMetaType::QString ? updatedAt.toString() : QString());
         }
     } catch (const std::exception &error) {
         qCDebug(lcBusinessSettings).noquote() << "Error loading the settings:" << error.what();
@@ -656,21 +659,14 @@ QCoro::Task<bool> BusinessProfileController::saveSettings()
         .send = [this, body]() -> QCoro::Task<ChangeAnswer> {
             // A reply that is no JSON object leaves it open whether the
             // settings were taken: sending the whole record again is harmless.
-            bool unreadable = false;
-            QJsonObject reply;
-            try {
-                reply = co_await guarded(BusinessApi::updateSettings(body));
-            } catch (const ReplyFormatError &error) {
-                qCDebug(lcBusinessSettings).noquote() << "Saving the settings online failed:" << error.what();
-                unreadable = true;
-            }
-            if (unreadable)
+            const ApiResult<bool> saved = co_await guarded(BusinessApi::saveSettings(body.toOrderedJson()));
+            if (saved.failed()) {
+                qCDebug(lcBusinessSettings).noquote() << "Saving the settings online failed:" << saved.message();
                 co_return ChangeAnswer::keptLocally();
-            if (reply.value(QStringLiteral("status")).toString() == QLatin1String("success"))
+            }
+            if (saved.ok())
                 co_return ChangeAnswer::accepted(200);
-            const QString message = reply.value(QStringLiteral("message")).toString();
-            co_return ChangeAnswer::refused(message.isEmpty() ? QStringLiteral("Failed to update remote settings.")
-                                                              : message);
+            co_return ChangeAnswer::refused(saved.messageOr(QStringLiteral("Failed to update remote settings.")));
         },
         .accepted = [this, body, businessId, vat, forgetSent](const ChangeAnswer &) -> QCoro::Task<> {
             co_await guarded(writeLocalSettings(body, businessId, localNow()));

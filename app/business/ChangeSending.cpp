@@ -1,7 +1,7 @@
 #include "business/ChangeSending.h"
 
+#include "api/TeamApi.h"
 #include "business/BusinessNotices.h"
-#include "business/TeamApi.h"
 #include "core/Services.h"
 #include "net/Http.h"
 #include "platform/Connectivity.h"

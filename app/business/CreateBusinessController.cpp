@@ -1,13 +1,13 @@
 #include "business/CreateBusinessController.h"
 
-#include "account/GeoApi.h"
+#include "api/BusinessApi.h"
+#include "api/GeoApi.h"
 #include "business/BusinessController.h"
+#include "business/BusinessNotices.h"
 #include "core/Observable.h"
 #include "net/AppConfig.h"
 #include "platform/Geolocation.h"
 #include "platform/Platform.h"
-#include "sync/BusinessApi.h"
-#include "business/BusinessNotices.h"
 
 #include <QColor>
 #include <QDebug>
@@ -229,21 +229,21 @@ void CreateBusinessController::create()
 QCoro::Task<> CreateBusinessController::_loadCurrencies()
 {
     try {
-        const QJsonObject reply = co_await guarded(BusinessApi::getCurrencies());
-        if (reply.value(QLatin1String("status")).toString() != QLatin1String("success")
-            || !reply.value(QLatin1String("data")).isArray())
+        const ApiResult<QVariantList> listed = co_await guarded(BusinessApi::currencies());
+        if (!listed.ok())
             co_return;
         QVariantList entries;
-        for (const QJsonValue &value : reply.value(QLatin1String("data")).toArray()) {
-            const QJsonObject c = value.toObject();
-            if (!value.isObject() || !c.contains(QLatin1String("code")) || c.value(QLatin1String("code")).isNull())
+        for (const QVariant &value : listed.value()) {
+            const QVariantMap c = value.toMap();
+            if (value.typeId() != QMetaType::QVariantMap || !c.contains(QLatin1String("code"))
+                || c.value(QLatin1String("code")).isNull())
                 continue;
-            const QString code = c.value(QLatin1String("code")).toVariant().toString();
-            entries << QVariantMap{{QStringLiteral("code"), code},
-                                   {QStringLiteral("symbol"), c.value(QLatin1String("symbol")).toVariant().toString()},
-                                   {QStringLiteral("name"), c.contains(QLatin1String("name"))
-                                                                ? c.value(QLatin1String("name")).toVariant().toString()
-                                                                : code}};
+            const QString code = c.value(QLatin1String("code")).toString();
+            entries << QVariantMap{
+                {QStringLiteral("code"), code},
+                {QStringLiteral("symbol"), c.value(QLatin1String("symbol")).toString()},
+                {QStringLiteral("name"),
+                 c.contains(QLatin1String("name")) ? c.value(QLatin1String("name")).toString() : code}};
         }
         if (entries.isEmpty())
             co_return;

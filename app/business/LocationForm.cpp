@@ -1,6 +1,6 @@
 #include "business/LocationForm.h"
 
-#include "account/GeoApi.h"
+#include "api/GeoApi.h"
 #include "business/BranchDirectoryController.h"
 #include "business/BusinessNotices.h"
 #include "platform/Geolocation.h"

@@ -1,9 +1,9 @@
 #include "business/StaffDirectoryController.h"
 
+#include "api/TeamApi.h"
 #include "business/BusinessHomeController.h"
 #include "business/BusinessNotices.h"
 #include "business/ChangeSending.h"
-#include "business/TeamApi.h"
 #include "core/Services.h"
 #include "net/SessionManager.h"
 #include "storage/AppDatabase.h"

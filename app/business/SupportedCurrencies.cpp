@@ -1,11 +1,9 @@
 #include "business/SupportedCurrencies.h"
 
+#include "api/BusinessApi.h"
 #include "business/BusinessNotices.h"
-#include "sync/BusinessApi.h"
 #include "ui/Controller.h"
 
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QVariantMap>
 
 QVariantList SupportedCurrencies::items() const
@@ -36,17 +34,16 @@ int SupportedCurrencies::indexOf(const QString &code) const
 QCoro::Task<> SupportedCurrencies::load(Controller &owner)
 {
     try {
-        const QJsonObject reply = co_await owner.guarded(BusinessApi::getCurrencies());
-        if (reply.value(QStringLiteral("status")).toString() != QLatin1String("success"))
+        const ApiResult<QVariantList> listed = co_await owner.guarded(BusinessApi::currencies());
+        if (listed.refused())
             co_return;
-        const QJsonValue data = reply.value(QStringLiteral("data"));
-        if (!data.isUndefined() && !data.isNull() && !data.isArray())
-            throw std::runtime_error("\"data\" is not a list");
+        if (listed.failed())
+            throw std::runtime_error(listed.message().toStdString());
         QVariantList currencies;
-        for (const QJsonValue &entry : data.toArray()) {
-            if (!entry.isObject())
+        for (const QVariant &entry : listed.value()) {
+            if (entry.typeId() != QMetaType::QVariantMap)
                 throw std::runtime_error("a currency is not an object");
-            currencies << entry.toObject().toVariantMap();
+            currencies << entry;
         }
         m_list = currencies;
         Q_EMIT changed();

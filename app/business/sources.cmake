@@ -24,7 +24,6 @@ list(APPEND TRADVALE_SOURCES
     business/StaffDirectoryController.h business/StaffDirectoryController.cpp
     business/StaffForm.h business/StaffForm.cpp
     business/SupportedCurrencies.h business/SupportedCurrencies.cpp
-    business/TeamApi.h business/TeamApi.cpp
     business/ChangeQueueFlush.cpp
     business/ChangeQueueFlush.h
     business/CreateBusinessController.cpp

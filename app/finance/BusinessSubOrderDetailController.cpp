@@ -13,19 +13,9 @@
 #include <QDateTime>
 #include <QDebug>
 
+#include <stdexcept>
+
 namespace {
-
-bool isSuccess(const QVariantMap &reply)
-{
-    return reply.value(QStringLiteral("status")) == QLatin1String("success");
-}
-
-// A "message" that is not text makes the reply unreadable.
-bool hasOddMessage(const QVariantMap &reply)
-{
-    const QVariant message = reply.value(QStringLiteral("message"));
-    return message.isValid() && !message.isNull() && message.typeId() != QMetaType::QString;
-}
 
 bool present(const QVariantMap &record, const QString &key)
 {
@@ -140,15 +130,15 @@ QCoro::Task<> BusinessSubOrderDetailController::escalateDispute()
     if (disputeId.isEmpty())
         co_return;
     auto busy = holdBusy(&BusinessSubOrderDetailController::setIsLoading);
-    const std::optional<QVariantMap> reply =
-        co_await request(DisputesApi::escalateDispute(disputeId),
-                         RequestFlow{.succeeded = &isSuccess,
-                                     .unreadable = &hasOddMessage,
-                                     .fallback = QStringLiteral("Failed to escalate."),
-                                     .raisedText = QStringLiteral("An error occurred during escalation."),
-                                     .notify = &showFailure});
-    if (!reply)
+    const ApiResult<bool> escalated = co_await guarded(DisputesApi::escalate(disputeId));
+    if (escalated.refused()) {
+        showFailure(QStringLiteral("Error"), escalated.messageOr(QStringLiteral("Failed to escalate.")));
         co_return;
+    }
+    if (escalated.failed()) {
+        showFailure(QStringLiteral("Error"), QStringLiteral("An error occurred during escalation."));
+        co_return;
+    }
     // The fixed text on purpose: the reply's own words are not shown here.
     ToastHelper::showSuccess(QStringLiteral("Dispute escalated to human support."));
     co_await fetchDetail();
@@ -174,8 +164,11 @@ QCoro::Task<> BusinessSubOrderDetailController::chatWithCustomer(QString userId,
         const QVariantMap reply = co_await guarded(
             // The business side names the buyer only: the request carries "user_id".
             ChatApi::initiateConversation(std::nullopt, userId));
-        if (isSuccess(reply)) {
-            const QString conversationId = ChatApi::conversationIdOf(reply);
+        const ApiResult<QString> conversation = ChatApi::conversationOf(reply);
+        if (conversation.failed())
+            throw std::runtime_error(conversation.message().toStdString());
+        if (conversation.ok()) {
+            const QString conversationId = conversation.value();
             busy.release();
             Navigator::instance().push(QString::fromLatin1(OrdersRoutes::chatDetail),
                                        QVariantMap{{QStringLiteral("conversation_id"), conversationId},

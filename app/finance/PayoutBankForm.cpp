@@ -30,23 +30,20 @@ bool PayoutBankForm::showsSwift() const
 void PayoutBankForm::open(const QVariantMap &existing)
 {
     const quint64 opening = ++m_opening;
-    m_existing = existing;
-    const QString currency = fieldText(existing, "currency");
-    m_currency = !currency.isEmpty() ? currency : m_payments->walletCurrency();
+    m_existing = BankAccount::from(existing);
+    m_currency = !m_existing.currency.isEmpty() ? m_existing.currency : m_payments->walletCurrency();
     if (m_currency.isEmpty())
         m_currency = QStringLiteral("NGN");
     m_country = QStringLiteral("NG");
-    m_bankCode = fieldText(existing, "routing_code");
+    m_bankCode = m_existing.routingCode;
     if (m_bankCode.isEmpty())
-        m_bankCode = fieldText(existing, "bank_code");
-    m_bankName = fieldText(existing, "bank_name");
-    m_accountNumber = fieldText(existing, "account_number");
-    m_accountName = fieldText(existing, "account_name");
-    if (m_accountName.isEmpty())
-        m_accountName = fieldText(existing, "account_holder_name");
-    m_routingCode = fieldText(existing, "routing_code");
-    m_swiftCode = fieldText(existing, "swift_code");
-    m_beneficiaryAddress = fieldText(existing, "beneficiary_address");
+        m_bankCode = m_existing.bankCode;
+    m_bankName = m_existing.bankName;
+    m_accountNumber = m_existing.accountNumber;
+    m_accountName = m_existing.accountName;
+    m_routingCode = m_existing.routingCode;
+    m_swiftCode = m_existing.swiftCode;
+    m_beneficiaryAddress = m_existing.beneficiaryAddress;
     m_countries.clear();
     m_countryBanks.clear();
     m_loadingCountries = true;
@@ -189,11 +186,11 @@ QCoro::Task<> PayoutBankForm::submitFlow()
                                       m_routingCode,
                                       m_swiftCode,
                                       m_beneficiaryAddress,
-                                      fieldText(m_existing, "id")};
+                                      m_existing.idText()};
     const OrderedJson body = RevenueRules::bankBody(form);
     m_submitting = true;
     Q_EMIT changed();
-    const auto saved = co_await m_payments->addBank(body, isModify(), fieldText(m_existing, "id"));
+    const auto saved = co_await m_payments->addBank(body, isModify(), m_existing.idText());
     m_submitting = false;
     Q_EMIT changed();
     if (!saved || opening != m_opening || !m_shown)

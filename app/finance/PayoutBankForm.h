@@ -1,5 +1,7 @@
 #pragma once
 
+#include "api/BankAccount.h"
+
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -44,7 +46,7 @@ public:
     explicit PayoutBankForm(PayoutBanksController *banks);
 
     bool shown() const { return m_shown; }
-    bool isModify() const { return !m_existing.isEmpty(); }
+    bool isModify() const { return !m_existing.record.isEmpty(); }
     QString currency() const { return m_currency; }
     QVariantList countries() const { return m_countries; }
     QString country() const { return m_country; }
@@ -88,7 +90,7 @@ private:
     PayoutBanksController *m_payments;
     quint64 m_opening = 0; // replies for an earlier opening are dropped
     bool m_shown = false;
-    QVariantMap m_existing;
+    BankAccount m_existing;
     QString m_currency;
     QVariantList m_countries;
     QString m_country = QStringLiteral("NG");

@@ -8,8 +8,6 @@
 #include "net/SessionManager.h"
 #include "ui/ToastHelper.h"
 
-using RevenueRules::fieldText;
-
 PayoutBanksController::PayoutBanksController(PaymentsController *tab)
     : Controller(tab)
     , m_tab(tab)
@@ -26,55 +24,66 @@ void PayoutBanksController::setSubmitting(bool on)
 
 QString PayoutBanksController::walletCurrency() const { return m_tab->walletCurrency(); }
 
-QVariantMap PayoutBanksController::shownBank() const { return RevenueRules::shownBank(m_banks); }
+QVariantList PayoutBanksController::banks() const
+{
+    QVariantList records;
+    for (const BankAccount &bank : m_banks)
+        records.append(bank.record);
+    return records;
+}
+
+QVariantMap PayoutBanksController::shownBank() const
+{
+    const std::optional<BankAccount> bank = RevenueRules::shownBank(m_banks);
+    return bank ? bank->record : QVariantMap();
+}
+
+QVariant PayoutBanksController::shownBankId() const
+{
+    const std::optional<BankAccount> bank = RevenueRules::shownBank(m_banks);
+    return bank ? bank->id : QVariant();
+}
 
 QString PayoutBanksController::shownBankState() const
 {
-    const QVariantMap bank = shownBank();
-    return bank.isEmpty() ? QString() : RevenueRules::bankState(bank);
+    const std::optional<BankAccount> bank = RevenueRules::shownBank(m_banks);
+    return bank ? bank->state() : QString();
 }
 
 QString PayoutBanksController::shownBankLine() const
 {
-    const QVariantMap bank = shownBank();
-    const QString bankName = fieldText(bank, "bank_name");
-    const QString currency = fieldText(bank, "currency");
-    return (bankName.isEmpty() ? QString() : bankName + QStringLiteral(" • ")) + fieldText(bank, "account_number")
-        + QStringLiteral(" (") + (currency.isEmpty() ? walletCurrency() : currency) + u')';
+    const BankAccount bank = RevenueRules::shownBank(m_banks).value_or(BankAccount());
+    return (bank.bankName.isEmpty() ? QString() : bank.bankName + QStringLiteral(" • ")) + bank.accountNumber
+        + QStringLiteral(" (") + (bank.currency.isEmpty() ? walletCurrency() : bank.currency) + u')';
 }
 
 QString PayoutBanksController::shownBankName() const
 {
-    const QVariantMap bank = shownBank();
-    for (const char *key : {"account_name", "account_holder_name"})
-        if (const QString name = fieldText(bank, key); !name.isEmpty())
-            return name;
-    return QStringLiteral("Bank Account");
+    const std::optional<BankAccount> bank = RevenueRules::shownBank(m_banks);
+    return bank && !bank->accountName.isEmpty() ? bank->accountName : QStringLiteral("Bank Account");
 }
 
 QString PayoutBanksController::shownBankRouting() const
 {
-    const QString routing = fieldText(shownBank(), "routing_code");
-    return routing.isEmpty() ? QString() : QStringLiteral("Routing / Sort Code: ") + routing;
+    const std::optional<BankAccount> bank = RevenueRules::shownBank(m_banks);
+    return !bank || bank->routingCode.isEmpty() ? QString()
+                                                : QStringLiteral("Routing / Sort Code: ") + bank->routingCode;
 }
 
 QVariantList PayoutBanksController::payoutBanks() const
 {
     QVariantList entries;
-    for (const QVariant &bank : RevenueRules::payoutBanks(m_banks, walletCurrency())) {
-        const QVariantMap map = bank.toMap();
-        entries.append(QVariantMap{
-            {QStringLiteral("id"), fieldText(map, "id")},
-            {QStringLiteral("name"),
-             fieldText(map, "bank_name") + QStringLiteral(" (") + fieldText(map, "account_number") + u')'}});
-    }
+    for (const BankAccount &bank : RevenueRules::payoutBanks(m_banks, walletCurrency()))
+        entries.append(
+            QVariantMap{{QStringLiteral("id"), bank.idText()},
+                        {QStringLiteral("name"), bank.bankName + QStringLiteral(" (") + bank.accountNumber + u')'}});
     return entries;
 }
 
 QCoro::Task<> PayoutBanksController::fetchBanks(std::optional<QString> currency)
 {
     const quint64 epoch = m_tab->walletEpoch();
-    const ApiResult<QVariantList> reply =
+    const ApiResult<QList<BankAccount>> reply =
         co_await guarded(PaymentsApi::banks(SessionManager::getBusinessId(), std::move(currency)));
     if (epoch != m_tab->walletEpoch() || !reply.ok())
         co_return;

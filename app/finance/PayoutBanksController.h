@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api/BankAccount.h"
 #include "core/JsonWriter.h"
 #include "ui/Controller.h"
 
@@ -40,13 +41,13 @@ public:
     explicit PayoutBanksController(PaymentsController *tab);
 
     bool isSubmitting() const { return m_isSubmitting; }
-    QVariantList banks() const { return m_banks; }
+    QVariantList banks() const;
     QVariantMap shownBank() const;
     QString shownBankState() const;
     QString shownBankLine() const;
     QString shownBankName() const;
     QString shownBankRouting() const;
-    QVariant shownBankId() const { return shownBank().value(QStringLiteral("id")); }
+    QVariant shownBankId() const;
     QVariantList payoutBanks() const;
     PayoutBankForm *bankForm() const { return m_bankForm; }
     // The currency of the wallet shown.
@@ -69,5 +70,5 @@ private:
     PaymentsController *m_tab;
     PayoutBankForm *m_bankForm = nullptr;
     bool m_isSubmitting = false;
-    QVariantList m_banks;
+    QList<BankAccount> m_banks;
 };

@@ -1,13 +1,12 @@
 #include "finance/PayoutPermitController.h"
 
-#include "api/ApiReplies.h"
+#include "api/StaffApi.h"
 #include "core/Clock.h"
 #include "core/Money.h"
 #include "finance/PaymentsController.h"
 #include "finance/RevenueRules.h"
 #include "platform/Clipboard.h"
 #include "platform/Platform.h"
-#include "pos/StaffApi.h"
 #include "ui/ToastHelper.h"
 
 #include <chrono>
@@ -67,21 +66,17 @@ QCoro::Task<> PayoutPermitController::generatePermitCode()
         co_return;
     }
     const BusyScope busy = holdBusy(&PayoutPermitController::setGeneratingPin);
-    try {
-        const QVariantMap reply = co_await guarded(StaffApi::generatePermitCode(staffId));
-        const ApiResult<QVariant> result = ApiReplies::read(reply);
-        const QVariant code = reply.value(QStringLiteral("code"));
-        if (result.ok() && code.isValid() && !code.isNull()) {
-            m_permitPin = code.toString();
-            m_permitSecondsLeft = permitLifetimeSeconds;
-            Q_EMIT permitChanged();
-            startPermitCountdown();
-            ToastHelper::showSuccess(QStringLiteral("Payout Permit PIN generated successfully"));
-            co_return;
-        }
-        ToastHelper::showError(result.messageOr(QStringLiteral("Failed to generate PIN")));
-    } catch (const std::exception &error) {
-        ToastHelper::showError(QStringLiteral("Error generating PIN: ") + QString::fromUtf8(error.what()));
+    const ApiResult<QString> permit = co_await guarded(StaffApi::permitCode(staffId));
+    if (permit.ok()) {
+        m_permitPin = permit.value();
+        m_permitSecondsLeft = permitLifetimeSeconds;
+        Q_EMIT permitChanged();
+        startPermitCountdown();
+        ToastHelper::showSuccess(QStringLiteral("Payout Permit PIN generated successfully"));
+    } else if (permit.refused()) {
+        ToastHelper::showError(permit.messageOr(QStringLiteral("Failed to generate PIN")));
+    } else {
+        ToastHelper::showError(QStringLiteral("Error generating PIN: ") + permit.message());
     }
 }
 

@@ -39,34 +39,21 @@ QVariantMap transactionRow(const WalletTransaction &transaction, const QString &
             {QStringLiteral("credit"), transaction.credit}};
 }
 
-bool isVerified(const QVariantMap &bank)
+std::optional<BankAccount> shownBank(const QList<BankAccount> &banks)
 {
-    return bank.value(QStringLiteral("is_verified")).toBool() || fieldText(bank, "status") == QLatin1String("VERIFIED");
+    for (const BankAccount &bank : banks)
+        if (bank.verified)
+            return bank;
+    if (banks.isEmpty())
+        return std::nullopt;
+    return banks.first();
 }
 
-QVariantMap shownBank(const QVariantList &banks)
+QList<BankAccount> payoutBanks(const QList<BankAccount> &banks, const QString &currency)
 {
-    for (const QVariant &bank : banks)
-        if (isVerified(bank.toMap()))
-            return bank.toMap();
-    return banks.isEmpty() ? QVariantMap() : banks.first().toMap();
-}
-
-QString bankState(const QVariantMap &bank)
-{
-    const QVariant pending = bank.value(QStringLiteral("pending_update"));
-    const bool changing = bank.value(QStringLiteral("has_pending_update")).toBool()
-                          || (pending.isValid() && !pending.isNull());
-    if (isVerified(bank) && !changing)
-        return QStringLiteral("verified");
-    return changing ? QStringLiteral("pendingModification") : QStringLiteral("pending");
-}
-
-QVariantList payoutBanks(const QVariantList &banks, const QString &currency)
-{
-    QVariantList usable;
-    for (const QVariant &bank : banks)
-        if (isVerified(bank.toMap()) && fieldText(bank.toMap(), "currency") == currency)
+    QList<BankAccount> usable;
+    for (const BankAccount &bank : banks)
+        if (bank.verified && bank.currency == currency)
             usable.append(bank);
     return usable;
 }

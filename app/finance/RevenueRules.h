@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api/BankAccount.h"
 #include "api/Wallet.h"
 #include "core/JsonWriter.h"
 
@@ -26,14 +27,11 @@ int chooseWallet(const QList<Wallet> &wallets, const QString &targetCurrency);
 // AM"), "amount" ("+NGN 1250.00", in the wallet's currency), "credit" (bool).
 QVariantMap transactionRow(const WalletTransaction &transaction, const QString &walletCurrency);
 
-bool isVerified(const QVariantMap &bank);
-// The account the section shows: the first verified, else the first; empty
-// for none.
-QVariantMap shownBank(const QVariantList &banks);
-// "verified", "pendingModification" or "pending".
-QString bankState(const QVariantMap &bank);
+// The account the section shows: the first verified, else the first; none
+// without an account.
+std::optional<BankAccount> shownBank(const QList<BankAccount> &banks);
 // The accounts a withdrawal may go to: verified, in the wallet's currency.
-QVariantList payoutBanks(const QVariantList &banks, const QString &currency);
+QList<BankAccount> payoutBanks(const QList<BankAccount> &banks, const QString &currency);
 
 // The routing field's label for the country, or empty when it has none.
 QString routingLabel(const QString &country);

@@ -1,5 +1,6 @@
 #include "finance/WholesalePortalController.h"
 
+#include "api/BusinessApi.h"
 #include "core/Money.h"
 #include "core/Services.h"
 #include "net/Http.h"
@@ -9,7 +10,6 @@
 #include "platform/Printing.h"
 #include "storage/AppDatabase.h"
 #include "storage/OfferedListings.h"
-#include "sync/BusinessApi.h"
 #include "ui/ToastHelper.h"
 
 #include <QDir>
@@ -50,17 +50,6 @@ QString textOf(const QVariantMap &record, const char *key)
 {
     const QVariant value = record.value(QString::fromLatin1(key));
     return value.isNull() ? QString() : value.toString();
-}
-
-QString messageOf(const QJsonObject &reply, const QString &fallback)
-{
-    const QString message = reply.value(QStringLiteral("message")).toString();
-    return message.isEmpty() ? fallback : message;
-}
-
-bool succeeded(const QJsonObject &reply)
-{
-    return reply.value(QStringLiteral("status")).toString() == QLatin1String("success");
 }
 
 } // namespace
@@ -134,15 +123,13 @@ void WholesalePortalController::chooseSubcategory(const QString &id)
 QCoro::Task<> WholesalePortalController::loadPortalData()
 {
     const BusyScope busy(busySetter(&WholesalePortalController::setLoadingFlag));
-    QJsonObject reply;
-    try {
-        reply = co_await guarded(BusinessApi::getWholesalePortal());
-    } catch (const std::exception &) {
+    const ApiResult<QVariantMap> portal = co_await guarded(BusinessApi::wholesalePortal());
+    if (portal.failed()) {
         errorNotice(QStringLiteral("Failed to connect to server"));
         co_return;
     }
-    if (succeeded(reply) && reply.value(QStringLiteral("data")).isObject()) {
-        const QVariantMap record = reply.value(QStringLiteral("data")).toObject().toVariantMap();
+    if (portal.ok()) {
+        const QVariantMap record = portal.value();
         m_record = record;
         m_linkRevoked = false;
         m_enabled = record.value(QStringLiteral("wholesale_enabled"), true).toBool();
@@ -154,7 +141,7 @@ QCoro::Task<> WholesalePortalController::loadPortalData()
         Q_EMIT recordChanged();
         Q_EMIT fieldsChanged();
     } else {
-        errorNotice(messageOf(reply, QStringLiteral("Failed to load wholesale settings")));
+        errorNotice(portal.messageOr(QStringLiteral("Failed to load wholesale settings")));
     }
     co_await guarded(loadScope());
 }
@@ -213,16 +200,14 @@ QCoro::Task<> WholesalePortalController::save()
         minimum = parsed->minor();
     }
     const BusyScope busy(busySetter(&WholesalePortalController::setSavingFlag));
-    try {
-        const QJsonObject reply =
-                co_await guarded(BusinessApi::updateWholesaleSettings(m_enabled, m_termsText.trimmed(), minimum));
-        if (succeeded(reply))
-            notice(ToastHelper::Kind::Success, QStringLiteral("Success"), QStringLiteral("Wholesale settings updated"));
-        else
-            errorNotice(messageOf(reply, QStringLiteral("Failed to update settings")));
-    } catch (const std::exception &) {
+    const ApiResult<bool> saved =
+        co_await guarded(BusinessApi::saveWholesale(m_enabled, m_termsText.trimmed(), minimum));
+    if (saved.ok())
+        notice(ToastHelper::Kind::Success, QStringLiteral("Success"), QStringLiteral("Wholesale settings updated"));
+    else if (saved.refused())
+        errorNotice(saved.messageOr(QStringLiteral("Failed to update settings")));
+    else
         errorNotice(QStringLiteral("Failed to save settings"));
-    }
 }
 
 void WholesalePortalController::setSavingFlag(bool on)
@@ -256,21 +241,20 @@ void WholesalePortalController::confirmRegenerate()
 QCoro::Task<> WholesalePortalController::regenerate()
 {
     const BusyScope busy(busySetter(&WholesalePortalController::setRegeneratingFlag));
-    try {
-        const QJsonObject reply = co_await guarded(BusinessApi::regenerateWholesalePortal());
-        if (!succeeded(reply)) {
-            errorNotice(messageOf(reply, QStringLiteral("Failed to regenerate link")));
-            co_return;
-        }
-        notice(ToastHelper::Kind::Success, QStringLiteral("Success"), QStringLiteral("New wholesale link generated!"));
-        // The old key no longer opens the portal: nothing may hand it out
-        // until the new record has loaded.
-        m_linkRevoked = true;
-        Q_EMIT recordChanged();
-    } catch (const std::exception &) {
+    const ApiResult<bool> regenerated = co_await guarded(BusinessApi::regenerateWholesale());
+    if (regenerated.refused()) {
+        errorNotice(regenerated.messageOr(QStringLiteral("Failed to regenerate link")));
+        co_return;
+    }
+    if (regenerated.failed()) {
         errorNotice(QStringLiteral("Failed to regenerate wholesale link"));
         co_return;
     }
+    notice(ToastHelper::Kind::Success, QStringLiteral("Success"), QStringLiteral("New wholesale link generated!"));
+    // The old key no longer opens the portal: nothing may hand it out
+    // until the new record has loaded.
+    m_linkRevoked = true;
+    Q_EMIT recordChanged();
     launch(loadPortalData(), QStringLiteral("Wholesale portal reload"));
 }
 

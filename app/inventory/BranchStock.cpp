@@ -1,13 +1,11 @@
 #include "inventory/BranchStock.h"
 
-#include "api/ApiReplies.h"
-
+#include "api/BusinessApi.h"
 #include "inventory/CatalogueRules.h"
 #include "inventory/InventoryController.h"
 #include "inventory/ListingFormController.h"
 #include "net/SessionManager.h"
 #include "storage/AppDatabase.h"
-#include "sync/BusinessApi.h"
 #include "ui/ToastHelper.h"
 
 #include <QDebug>
@@ -103,14 +101,10 @@ QCoro::Task<> BranchStock::load()
     const std::optional<LocalListing> &existing = m_form.existingListing();
     try {
         QList<QVariantMap> branches;
-        try {
-            const QJsonObject reply = co_await m_form.guarded(BusinessApi::getLocations());
-            const ApiResult<QVariantList> listed = ApiReplies::list(ApiReplies::read(reply.toVariantMap()));
-            for (const QVariant &branch : listed.value())
-                branches.append(branch.toMap());
-        } catch (const std::exception &) {
-            // The local branches below stand in.
-        }
+        // Without the backend's list the local branches below stand in.
+        const ApiResult<QVariantList> listed = co_await m_form.guarded(BusinessApi::locations());
+        for (const QVariant &branch : listed.value())
+            branches.append(branch.toMap());
         if (branches.isEmpty()) {
             InventoryController *catalogue = m_form.catalogue();
             AppDatabase *db = catalogue ? catalogue->database() : nullptr;
@@ -143,14 +137,10 @@ QCoro::Task<> BranchStock::load()
                     enter(doc.array());
             }
             if (stock.isEmpty()) {
-                try {
-                    const QJsonObject reply = co_await m_form.guarded(BusinessApi::getListing(existing->id));
-                    const QVariant stocks = ApiReplies::object(ApiReplies::read(reply.toVariantMap()))
-                                                .value()
-                                                .value(QStringLiteral("store_stocks"));
-                    if (stocks.typeId() == QMetaType::QVariantList)
-                        enter(QJsonArray::fromVariantList(stocks.toList()));
-                } catch (const std::exception &) {}
+                const ApiResult<QVariantMap> listing = co_await m_form.guarded(BusinessApi::listing(existing->id));
+                const QVariant stocks = listing.value().value(QStringLiteral("store_stocks"));
+                if (stocks.typeId() == QMetaType::QVariantList)
+                    enter(QJsonArray::fromVariantList(stocks.toList()));
             }
         }
 

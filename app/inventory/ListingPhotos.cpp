@@ -1,12 +1,10 @@
 #include "inventory/ListingPhotos.h"
 
-#include "api/ApiReplies.h"
-
+#include "api/BusinessApi.h"
 #include "inventory/ListingFormController.h"
 #include "inventory/ListingMedia.h"
 #include "platform/Connectivity.h"
 #include "platform/Platform.h"
-#include "sync/BusinessApi.h"
 
 #include <QDebug>
 #include <QJsonObject>
@@ -60,15 +58,11 @@ QCoro::Task<QStringList> ListingPhotos::uploaded()
             media << entry;
             continue;
         }
-        try {
-            const QJsonObject reply = co_await m_form.guarded(BusinessApi::uploadMedia(entry));
-            const QString url = reply.value(QStringLiteral("url")).toString();
-            media << (ApiReplies::read(reply.toVariantMap()).ok() && !url.isEmpty() ? url : entry);
-        } catch (const std::exception &error) {
+        const ApiResult<QString> url = co_await m_form.guarded(BusinessApi::uploadedUrl(entry));
+        if (url.failed())
             qDebug().noquote() << QStringLiteral("Foreground upload failed for ") + entry + QStringLiteral(": ")
-                    + QString::fromUtf8(error.what());
-            media << entry;
-        }
+                    + url.message();
+        media << (url.ok() && !url.value().isEmpty() ? url.value() : entry);
     }
     co_return media;
 }

@@ -1,7 +1,7 @@
 #include "marketplace/LocationFilterSheetState.h"
 
-#include "account/GeoApi.h"
 #include "account/UserLocationService.h"
+#include "api/GeoApi.h"
 #include "core/Async.h"
 #include "ui/ToastHelper.h"
 

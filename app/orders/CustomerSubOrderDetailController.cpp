@@ -513,19 +513,17 @@ QCoro::Task<> CustomerSubOrderDetailController::chatFlow()
         co_return;
     }
     BusyScope busy = holdBusy(&CustomerSubOrderDetailController::setLoading);
-    try {
-        const QVariantMap reply = co_await guarded(ChatApi::initiateConversation(businessId));
-        if (ApiReplies::read(reply).ok()) {
-            Navigator::instance().push(
-                QString::fromLatin1(OrdersRoutes::chatDetail),
-                QVariantMap{{key("conversation_id"), ChatApi::conversationIdOf(reply)},
-                            {key("title"), text(m_subOrder.record(), key("business_name"), key("Store"))},
-                            {key("is_business"), false}});
-            co_return;
-        }
-    } catch (const std::exception &error) {
-        qDebug().noquote() << "Failed to start chat: " << error.what();
+    const ApiResult<QString> conversation = co_await guarded(ChatApi::start(businessId));
+    if (conversation.ok()) {
+        Navigator::instance().push(
+            QString::fromLatin1(OrdersRoutes::chatDetail),
+            QVariantMap{{key("conversation_id"), conversation.value()},
+                        {key("title"), text(m_subOrder.record(), key("business_name"), key("Store"))},
+                        {key("is_business"), false}});
+        co_return;
     }
+    if (conversation.failed())
+        qDebug().noquote() << "Failed to start chat: " << conversation.message();
     notice(Look::Plain, QStringLiteral("Error"), QStringLiteral("Failed to start chat"));
 }
 

@@ -1,10 +1,10 @@
 #include "orders/DisputeEvidenceController.h"
 
+#include "api/BusinessApi.h"
 #include "core/Observable.h"
 #include "platform/FileDialogs.h"
 #include "platform/ImagePicker.h"
 #include "platform/Platform.h"
-#include "sync/SyncApi.h"
 #include "ui/Navigator.h"
 #include "ui/ToastHelper.h"
 
@@ -149,7 +149,7 @@ QCoro::Task<> DisputeEvidenceController::submitEvidence()
         for (qsizetype i = 0; i < snapshot.size(); ++i) {
             DisputeEvidence &item = snapshot[i];
             if (!item.isText() && (!item.url || item.url->isEmpty())) {
-                const std::optional<QString> url = co_await guarded(SyncApi::uploadMedia(item.content));
+                const std::optional<QString> url = co_await guarded(BusinessApi::storedFileUrl(item.content));
                 if (!url || url->isEmpty()) {
                     ToastHelper::showNotice(ToastHelper::Kind::Error, QStringLiteral("Error"), kSubmitFailed);
                     co_return;

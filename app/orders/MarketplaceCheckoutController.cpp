@@ -1,6 +1,7 @@
 #include "orders/MarketplaceCheckoutController.h"
 
 #include "account/VerificationRequiredDialog.h"
+#include "api/BusinessApi.h"
 #include "api/BuyerOrdersApi.h"
 #include "api/Listing.h"
 #include "api/PaymentsApi.h"
@@ -11,7 +12,6 @@
 #include "orders/MarketplaceCartController.h"
 #include "orders/OrderFormat.h"
 #include "orders/OrdersRouteNames.h"
-#include "sync/BusinessApi.h"
 #include "ui/Navigator.h"
 #include "ui/ToastHelper.h"
 
@@ -135,18 +135,14 @@ QVariantMap MarketplaceCheckoutController::checkoutBody() const
 
 QCoro::Task<> MarketplaceCheckoutController::fetchSupportedCurrencies()
 {
-    QJsonObject reply;
-    try {
-        reply = co_await guarded(BusinessApi::getCurrencies());
-    } catch (const std::exception &error) {
-        qDebug().noquote() << "Failed to fetch supported currencies: " << error.what();
-        co_return;
-    }
-    if (reply.value(key("status")).toString() != QLatin1String("success") || !reply.contains(key("data")))
+    const ApiResult<QVariantList> listed = co_await guarded(BusinessApi::currencies());
+    if (listed.failed())
+        qDebug().noquote() << "Failed to fetch supported currencies: " << listed.message();
+    if (!listed.ok())
         co_return;
     QStringList codes;
-    for (const QJsonValue &entry : reply.value(key("data")).toArray())
-        codes << entry.toObject().value(key("code")).toVariant().toString();
+    for (const QVariant &entry : listed.value())
+        codes << entry.toMap().value(key("code")).toString();
     if (codes.isEmpty())
         co_return;
     m_supportedCurrencies = codes;

@@ -68,17 +68,13 @@ QCoro::Task<> VoucherWalletsController::fetchWallets()
 {
     const BusyScope busy = holdBusy(&VoucherWalletsController::setIsLoading);
     setErrorMessage(QString());
-    try {
-        const QVariantMap reply = co_await guarded(BuyerOrdersApi::getVoucherWallets());
-        const QVariant success = reply.value(QStringLiteral("success"));
-        // Only the boolean true counts: "true" as text is a failure.
-        if (success.typeId() == QMetaType::Bool && success.toBool()) {
-            m_wallets = reply.value(QStringLiteral("wallets")).toList();
-            Q_EMIT walletsChanged();
-        } else {
-            setErrorMessage(messageOr(reply, QStringLiteral("Failed to load voucher wallets")));
-        }
-    } catch (const std::exception &) {
+    const ApiResult<QVariantList> wallets = co_await guarded(BuyerOrdersApi::voucherWallets());
+    if (wallets.ok()) {
+        m_wallets = wallets.value();
+        Q_EMIT walletsChanged();
+    } else if (wallets.refused()) {
+        setErrorMessage(wallets.messageOr(QStringLiteral("Failed to load voucher wallets")));
+    } else {
         setErrorMessage(QStringLiteral("An error occurred while fetching your wallets"));
     }
 }

@@ -1,5 +1,6 @@
 #include "pos/SalesController.h"
 
+#include "api/SalesApi.h"
 #include "business/BusinessSettingsSource.h"
 #include "core/Clock.h"
 #include "core/Money.h"
@@ -7,7 +8,6 @@
 #include "core/Services.h"
 #include "net/ReplyDecoder.h"
 #include "net/SessionManager.h"
-#include "pos/SalesApi.h"
 #include "storage/AppDatabase.h"
 #include "sync/SyncSupport.h"
 #include "ui/BusinessContext.h"
@@ -117,23 +117,20 @@ QCoro::Task<> SalesController::loadSales()
 QCoro::Task<std::optional<SalesController::Figures>> SalesController::loadRemoteSales(std::optional<QDateTime> start,
                                                                                       std::optional<QDateTime> end)
 {
-    const QVariantMap reply = co_await SalesApi::fetchSales(start ? std::optional(serviceTime(*start)) : std::nullopt,
-                                                            end ? std::optional(serviceTime(*end)) : std::nullopt);
-    if (reply.value(QStringLiteral("status")).toString() != QLatin1String("success"))
-        throw std::runtime_error("the sales service refused: "
-                                 + reply.value(QStringLiteral("message")).toString().toStdString());
-    const ReplyReader data = ReplyReader(reply).object(QStringLiteral("data"));
+    const ApiResult<SalesPage> page =
+        co_await SalesApi::sales(start ? std::optional(serviceTime(*start)) : std::nullopt,
+                                 end ? std::optional(serviceTime(*end)) : std::nullopt);
+    if (page.refused())
+        throw std::runtime_error("the sales service refused: " + page.message().toStdString());
+    if (page.failed())
+        throw std::runtime_error(page.message().toStdString());
     Figures figures;
-    for (const QVariantMap &sale : data.objects(QStringLiteral("items")))
+    for (const QVariantMap &sale : page.value().sales)
         figures.sales.append(SaleRecord::fromService(sale));
-    const ReplyReader metrics = data.object(QStringLiteral("metrics"));
-    figures.totalSales = Money::fromStoredMinor(metrics.number(QStringLiteral("total_sales")));
-    figures.totalProfit = Money::fromStoredMinor(metrics.number(QStringLiteral("total_profit")));
-    figures.totalCommission = Money::fromStoredMinor(metrics.numberOr(QStringLiteral("total_commission"), 0));
-    const double count = metrics.number(QStringLiteral("order_count"));
-    if (count != std::floor(count) || count < 0 || count > std::numeric_limits<int>::max())
-        throw ReplyFormatError(QStringLiteral("reply field \"metrics.order_count\" is not an integer"));
-    figures.orderCount = int(count);
+    figures.totalSales = page.value().totalSales;
+    figures.totalProfit = page.value().totalProfit;
+    figures.totalCommission = page.value().totalCommission;
+    figures.orderCount = page.value().orderCount;
     co_return figures;
 }
 

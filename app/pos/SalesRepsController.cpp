@@ -1,28 +1,15 @@
 #include "pos/SalesRepsController.h"
 
 #include "account/OtpVerificationDialog.h"
+#include "api/StaffApi.h"
 #include "business/BusinessSettingsSource.h"
 #include "core/Money.h"
 #include "core/Observable.h"
 #include "core/Services.h"
-#include "net/ReplyDecoder.h"
-#include "pos/StaffApi.h"
 #include "ui/BusinessContext.h"
 #include "ui/ToastHelper.h"
 
 #include <QDebug>
-
-namespace {
-
-const QString kStatus = QStringLiteral("status");
-const QString kSuccess = QStringLiteral("success");
-
-bool succeeded(const QVariantMap &reply)
-{
-    return reply.value(kStatus).toString() == kSuccess;
-}
-
-} // namespace
 
 SalesRepsController::SalesRepsController(QObject *parent)
     : Controller(parent), m_codeDialog(new OtpVerificationDialog(this))
@@ -63,23 +50,16 @@ void SalesRepsController::initCurrency()
 QCoro::Task<> SalesRepsController::fetchSalesReps()
 {
     auto busy = holdBusy(&SalesRepsController::setLoading);
-    try {
-        const QVariantMap reply = co_await guarded(StaffApi::getSalesReps());
-        if (StaffApi::isUnreadable(reply)) {
-            ToastHelper::showError(QStringLiteral("An error occurred while loading sales reps"));
-        } else if (succeeded(reply)) {
-            const ReplyReader reader(reply);
-            const QVariantList reps = reader.has(QStringLiteral("data")) ? reader.list(QStringLiteral("data")) : QVariantList{};
-            const QString currency = reader.textOr(QStringLiteral("currency"), QString());
-            m_reps = reps;
-            if (!currency.isEmpty())
-                m_currency = currency;
-            Q_EMIT repsChanged();
-        } else {
-            ToastHelper::showError(messageOr(reply, QStringLiteral("Failed to load sales reps")));
-        }
-    } catch (const std::exception &error) {
-        qDebug().noquote() << "Loading sales reps failed:" << error.what();
+    const ApiResult<SalesReps> listed = co_await guarded(StaffApi::salesReps());
+    if (listed.ok()) {
+        m_reps = listed.value().reps;
+        if (!listed.value().currency.isEmpty())
+            m_currency = listed.value().currency;
+        Q_EMIT repsChanged();
+    } else if (listed.refused()) {
+        ToastHelper::showError(listed.messageOr(QStringLiteral("Failed to load sales reps")));
+    } else {
+        qDebug().noquote() << "Loading sales reps failed:" << listed.message();
         ToastHelper::showError(QStringLiteral("An error occurred while loading sales reps"));
     }
 }
@@ -115,19 +95,15 @@ QVariantList SalesRepsController::repRows() const
 QCoro::Task<bool> SalesRepsController::requestPayoutOtp(QString staffId)
 {
     ToastHelper::showSuccess(QStringLiteral("Requesting OTP..."));
-    try {
-        const QVariantMap reply = co_await guarded(StaffApi::requestPayoutOtp(staffId));
-        if (StaffApi::isUnreadable(reply)) {
-            ToastHelper::showError(QStringLiteral("An error occurred while requesting OTP"));
-            co_return false;
-        }
-        if (succeeded(reply)) {
-            ToastHelper::showSuccess(messageOr(reply, QStringLiteral("OTP sent successfully")));
-            co_return true;
-        }
-        ToastHelper::showError(messageOr(reply, QStringLiteral("Failed to send OTP")));
-    } catch (const std::exception &error) {
-        qDebug().noquote() << "Requesting the payout code failed:" << error.what();
+    const ApiResult<QString> sent = co_await guarded(StaffApi::askPayoutCode(staffId));
+    if (sent.ok()) {
+        ToastHelper::showSuccess(sent.value().isEmpty() ? QStringLiteral("OTP sent successfully") : sent.value());
+        co_return true;
+    }
+    if (sent.refused()) {
+        ToastHelper::showError(sent.messageOr(QStringLiteral("Failed to send OTP")));
+    } else {
+        qDebug().noquote() << "Requesting the payout code failed:" << sent.message();
         ToastHelper::showError(QStringLiteral("An error occurred while requesting OTP"));
     }
     co_return false;
@@ -136,23 +112,16 @@ QCoro::Task<bool> SalesRepsController::requestPayoutOtp(QString staffId)
 QCoro::Task<bool> SalesRepsController::confirmPayout(QString staffId, QString code, QString method)
 {
     ToastHelper::showSuccess(QStringLiteral("Processing Payout..."));
-    QString failure;
-    try {
-        const QVariantMap reply = co_await guarded(StaffApi::confirmPayout(staffId, code, method));
-        if (StaffApi::isUnreadable(reply)) {
-            failure = reply.value(QStringLiteral("message")).toString();
-        } else if (succeeded(reply)) {
-            ToastHelper::showSuccess(messageOr(reply, QStringLiteral("Payout successful")));
-            co_await fetchSalesReps();
-            co_return true;
-        } else {
-            ToastHelper::showError(messageOr(reply, QStringLiteral("Failed to process payout")));
-            co_return false;
-        }
-    } catch (const std::exception &error) {
-        failure = QString::fromUtf8(error.what());
+    const ApiResult<QString> paid = co_await guarded(StaffApi::payOut(staffId, code, method));
+    if (paid.ok()) {
+        ToastHelper::showSuccess(paid.value().isEmpty() ? QStringLiteral("Payout successful") : paid.value());
+        co_await fetchSalesReps();
+        co_return true;
     }
-    ToastHelper::showError(QStringLiteral("An error occurred during payout confirmation: ") + failure);
+    if (paid.refused())
+        ToastHelper::showError(paid.messageOr(QStringLiteral("Failed to process payout")));
+    else
+        ToastHelper::showError(QStringLiteral("An error occurred during payout confirmation: ") + paid.message());
     co_return false;
 }
 

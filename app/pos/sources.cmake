@@ -11,16 +11,12 @@ list(APPEND TRADVALE_SOURCES
     pos/PosTabs.h
     pos/ReceiptPrinterService.cpp
     pos/ReceiptPrinterService.h
-    pos/StaffApi.cpp
-    pos/StaffApi.h
     pos/RegisteredUsers.cpp
     pos/RegisteredUsers.h
     pos/CustomersController.cpp
     pos/CustomersController.h
     pos/SalesRepsController.cpp
     pos/SalesRepsController.h
-    pos/SalesApi.cpp
-    pos/SalesApi.h
     pos/SalesController.cpp
     pos/SalesController.h
 )

@@ -1,12 +1,12 @@
 #include "sync/MediaSyncService.h"
 
+#include "api/BusinessApi.h"
 #include "core/Async.h"
 #include "core/Clock.h"
 #include "net/SessionManager.h"
 #include "platform/Connectivity.h"
 #include "platform/Platform.h"
 #include "storage/AppDatabase.h"
-#include "sync/BusinessApi.h"
 #include "sync/LocalRepository.h"
 #include "sync/SyncSupport.h"
 
@@ -123,16 +123,12 @@ QCoro::Task<> MediaSyncService::_run()
                 stopped = true;
                 break;
             }
-            try {
-                const QJsonObject reply = co_await BusinessApi::uploadMedia(text);
-                const QJsonValue url = reply.value(QStringLiteral("url"));
-                if (reply.value(QStringLiteral("status")).toString() == QLatin1StringView("success") && url.isString()
-                    && url.toString() != text)
-                    uploaded.insert(text, url.toString());
-            } catch (const std::exception &e) {
-                qDebug().noquote() << QStringLiteral("MediaSyncService upload failed for ") + text + QStringLiteral(": ")
-                                + QString::fromUtf8(e.what());
-            }
+            const ApiResult<QString> url = co_await BusinessApi::uploadedUrl(text);
+            if (url.failed())
+                qDebug().noquote() << QStringLiteral("MediaSyncService upload failed for ") + text
+                        + QStringLiteral(": ") + url.message();
+            if (url.ok() && !url.value().isEmpty() && url.value() != text)
+                uploaded.insert(text, url.value());
             if (!alive)
                 co_return;
         }

@@ -1,10 +1,10 @@
 #include "sync/SyncApi.h"
 
+#include "api/BusinessApi.h"
 #include "net/ApiClient.h"
 #include "net/AppConfig.h"
 #include "net/ReplyDecoder.h"
 
-#include <QJsonDocument>
 #include <QUrl>
 
 QString SyncApi::endpointUrl(const QString &endpoint)
@@ -121,21 +121,5 @@ QCoro::Task<QJsonObject> SyncApi::getDelta(QString endpoint, std::optional<QStri
 
 QCoro::Task<std::optional<QString>> SyncApi::uploadMedia(QString filePath)
 {
-    try {
-        const ApiResponse response =
-                co_await ApiClient::multipartPost(endpointUrl(QStringLiteral("business/media/upload")), filePath);
-        if (response.statusCode != 200)
-            co_return std::nullopt;
-        const QJsonDocument document = QJsonDocument::fromJson(response.body);
-        const QJsonObject reply = document.object();
-        if (!document.isObject() || reply.value(QStringLiteral("status")).toString() != QStringLiteral("success"))
-            co_return std::nullopt;
-        const QJsonValue url = reply.value(QStringLiteral("url"));
-        if (!url.isString())
-            co_return std::nullopt;
-        co_return url.toString();
-    } catch (...) {
-        // Never raised: the caller treats every failure as "no address".
-        co_return std::nullopt;
-    }
+    return BusinessApi::storedFileUrl(std::move(filePath));
 }

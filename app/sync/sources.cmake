@@ -1,5 +1,4 @@
 list(APPEND TRADVALE_SOURCES
-    sync/BusinessApi.h sync/BusinessApi.cpp
     sync/CustomerApi.h sync/CustomerApi.cpp
     sync/CustomerService.h sync/CustomerService.cpp
     sync/LocalRepository.h sync/LocalRepository.cpp

@@ -5,9 +5,9 @@
 #include "HostilePeer.h"
 #include "TestSupport.h"
 
-#include "core/Services.h"
-#include "account/GeoApi.h"
 #include "account/UserLocationService.h"
+#include "api/GeoApi.h"
+#include "core/Services.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -2,10 +2,10 @@
 #include "TestSupport.h"
 #include "TestTokens.h"
 
+#include "api/BusinessApi.h"
 #include "api/BusinessOrdersApi.h"
 #include "net/Http.h"
 #include "net/SessionManager.h"
-#include "sync/BusinessApi.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

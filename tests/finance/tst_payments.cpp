@@ -289,6 +289,31 @@ private Q_SLOTS:
         QCOMPARE(payments->permit()->permitSecondsLeft(), 900);
     }
 
+    // A success whose code is neither text nor a number, or is empty, gives
+    // no permit to hand over: it is a failure, not a blank PIN.
+    void aCodeThatIsNoTextIsNoPermit_data()
+    {
+        QTest::addColumn<QJsonValue>("code");
+        QTest::newRow("object") << QJsonValue(QJsonObject{{"pin", "482913"}});
+        QTest::newRow("list") << QJsonValue(QJsonArray{"482913"});
+        QTest::newRow("empty text") << QJsonValue(QString());
+        QTest::newRow("true") << QJsonValue(true);
+    }
+
+    void aCodeThatIsNoTextIsNoPermit()
+    {
+        QFETCH(QJsonValue, code);
+        context->role = "SALES_REP";
+        context->staff = "stf-1";
+        f->backend.on("POST", "/staff/stf-1/permit-code",
+                      FakeReply::json(QJsonObject{{"status", "success"}, {"code", code}}));
+        open();
+        syncAwait(payments->permit()->generatePermitCode());
+        QCOMPARE(payments->permit()->permitPin(), QString());
+        QVERIFY(f->notices.contains("Error / Failed to generate PIN"));
+        QCOMPARE(f->backend.count("POST", "/staff/stf-1/permit-code"), 1);
+    }
+
     // No balance: nothing is asked.
     void permitWithoutBalance()
     {

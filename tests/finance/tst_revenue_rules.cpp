@@ -80,17 +80,25 @@ private Q_SLOTS:
 
     void banks()
     {
-        const QVariantMap unverified{{"id", "b1"}, {"currency", "NGN"}};
-        const QVariantMap verified{{"id", "b2"}, {"status", "VERIFIED"}, {"currency", "NGN"}};
-        const QVariantMap changing{{"id", "b3"}, {"is_verified", true}, {"pending_update", QVariantMap{}}, {"currency", "USD"}};
-        QCOMPARE(shownBank({unverified, verified}).value("id").toString(), "b2");
-        QCOMPARE(shownBank({unverified}).value("id").toString(), "b1");
-        QVERIFY(shownBank({}).isEmpty());
-        QCOMPARE(bankState(verified), "verified");
-        QCOMPARE(bankState(changing), "pendingModification");
-        QCOMPARE(bankState(unverified), "pending");
-        QCOMPARE(payoutBanks({unverified, verified, changing}, "NGN"), QVariantList{verified});
-        QCOMPARE(payoutBanks({unverified, verified, changing}, "GBP"), QVariantList{});
+        const BankAccount unverified = BankAccount::from(QVariantMap{{"id", "b1"}, {"currency", "NGN"}});
+        const BankAccount verified =
+            BankAccount::from(QVariantMap{{"id", "b2"}, {"status", "VERIFIED"}, {"currency", "NGN"}});
+        const BankAccount changing = BankAccount::from(
+            QVariantMap{{"id", "b3"}, {"is_verified", true}, {"pending_update", QVariantMap{}}, {"currency", "USD"}});
+        const auto ids = [](const QList<BankAccount> &banks) {
+            QStringList list;
+            for (const BankAccount &bank : banks)
+                list << bank.idText();
+            return list;
+        };
+        QCOMPARE(shownBank({unverified, verified})->idText(), "b2");
+        QCOMPARE(shownBank({unverified})->idText(), "b1");
+        QVERIFY(!shownBank({}));
+        QCOMPARE(verified.state(), "verified");
+        QCOMPARE(changing.state(), "pendingModification");
+        QCOMPARE(unverified.state(), "pending");
+        QCOMPARE(ids(payoutBanks({unverified, verified, changing}, "NGN")), QStringList{"b2"});
+        QCOMPARE(ids(payoutBanks({unverified, verified, changing}, "GBP")), QStringList{});
     }
 
     void countryFields_data()

@@ -4,17 +4,20 @@
 #include "TestTokens.h"
 
 #include "account/AuthApi.h"
-#include "account/GeoApi.h"
 #include "api/AdCampaignsApi.h"
 #include "api/ApiReplies.h"
+#include "api/BusinessApi.h"
 #include "api/BusinessOrdersApi.h"
 #include "api/BuyerOrdersApi.h"
 #include "api/ChatApi.h"
 #include "api/DisputesApi.h"
+#include "api/GeoApi.h"
 #include "api/KycApi.h"
 #include "api/MarketplaceApi.h"
 #include "api/PaymentsApi.h"
 #include "api/QuotesApi.h"
+#include "api/SalesApi.h"
+#include "api/StaffApi.h"
 #include "launch/ForceUpdateService.h"
 #include "net/ApiClient.h"
 #include "net/AppConfig.h"
@@ -70,21 +73,6 @@ QCoro::Task<Verdict> identityStatus()
     if (!result.value().hasDocument)
         co_return Verdict{false, QStringLiteral("no status document")};
     co_return Verdict{result.value().fault.isEmpty(), result.value().fault};
-}
-
-// A chat is started for the conversation the reply names; every starter
-// opens it by that id, and fails with a text when it has none.
-QCoro::Task<Verdict> startChat()
-{
-    try {
-        const QVariantMap reply = co_await ChatApi::initiateConversation(QStringLiteral("b1"));
-        if (reply.value(QStringLiteral("status")) != QLatin1String("success"))
-            co_return Verdict{false, reply.value(QStringLiteral("message")).toString()};
-        ChatApi::conversationIdOf(reply);
-        co_return Verdict{true, {}};
-    } catch (const std::exception &e) {
-        co_return Verdict{false, textOf(e)};
-    }
 }
 
 // What a caller of the api floor ends up with: its own text when the
@@ -159,10 +147,13 @@ QCoro::Task<Verdict> payOrder()
     }
 }
 
+// A chat is started for the conversation the reply names; every starter
+// opens it by that id, and fails with a text when it has none.
+QCoro::Task<Verdict> startChat() { co_return verdictOf(co_await ChatApi::start(QStringLiteral("b1"))); }
+
 QCoro::Task<Verdict> escalateDispute()
 {
-    co_return verdictOf(co_await ApiReplies::settle(DisputesApi::escalateDispute(QStringLiteral("d-1"))),
-                        QStringLiteral("Failed to escalate."));
+    co_return verdictOf(co_await DisputesApi::escalate(QStringLiteral("d-1")), QStringLiteral("Failed to escalate."));
 }
 
 QCoro::Task<Verdict> businessQuotes() { co_return verdictOf(co_await QuotesApi::businessQuotes()); }
@@ -170,6 +161,26 @@ QCoro::Task<Verdict> businessQuotes() { co_return verdictOf(co_await QuotesApi::
 QCoro::Task<Verdict> wallets() { co_return verdictOf(co_await PaymentsApi::wallets(WalletKind::Person)); }
 
 QCoro::Task<Verdict> adCredit() { co_return verdictOf(co_await AdCampaignsApi::creditBalance()); }
+
+QCoro::Task<Verdict> payoutBanks()
+{
+    co_return verdictOf(co_await PaymentsApi::banks(QStringLiteral("b1"), QStringLiteral("NGN")));
+}
+
+QCoro::Task<Verdict> businessSettings() { co_return verdictOf(co_await BusinessApi::settings()); }
+
+// A switch goes on only with the new business's token.
+QCoro::Task<Verdict> businessSwitch()
+{
+    const ApiResult<QString> token = co_await BusinessApi::switchTo(QStringLiteral("b1"));
+    if (token.ok() && token.value().isEmpty())
+        co_return Verdict{false, QStringLiteral("Failed to switch business")};
+    co_return verdictOf(token);
+}
+
+QCoro::Task<Verdict> permitCode() { co_return verdictOf(co_await StaffApi::permitCode(QStringLiteral("st-1"))); }
+
+QCoro::Task<Verdict> salesPage() { co_return verdictOf(co_await SalesApi::sales(std::nullopt, std::nullopt)); }
 
 // Geography never raises and never logs: an empty list is its only failure.
 QCoro::Task<Verdict> countries()
@@ -283,6 +294,35 @@ QHash<QString, Family> families()
           QJsonObject{{"status", "success"}, {"data", QJsonObject{{"balance_cents", 750000}}}},
           QJsonObject{{"status", "success"}, {"data", QJsonObject{{"balance_cents", "lots"}}}},
           QJsonObject{{"status", "success"}}, true}},
+        {"payout banks",
+         {"/payments/banks", payoutBanks,
+          QJsonObject{{"status", "success"},
+                      {"data", QJsonArray{QJsonObject{{"id", "bk-1"}, {"bank_name", "Zenith"}}}}},
+          QJsonObject{{"status", "success"}, {"data", QJsonArray{"bk-1"}}}, QJsonObject{{"status", "success"}}, true}},
+        {"business",
+         {"/business/settings", businessSettings,
+          QJsonObject{{"status", "success"}, {"data", QJsonObject{{"default_currency", "NGN"}}}},
+          QJsonObject{{"status", "success"}, {"data", QJsonArray{"NGN"}}}, QJsonObject{{"status", "success"}}, true}},
+        {"business switch",
+         {"/business/switch", businessSwitch, QJsonObject{{"status", "success"}, {"access_token", kAccess}},
+          QJsonObject{{"status", "success"}, {"access_token", 42}}, QJsonObject{{"status", "success"}}, true}},
+        {"staff",
+         {"/staff/st-1/permit-code", permitCode, QJsonObject{{"status", "success"}, {"code", "482913"}},
+          QJsonObject{{"status", "success"}, {"code", QJsonObject{{"pin", "482913"}}}},
+          QJsonObject{{"status", "success"}}, true}},
+        {"sales",
+         {"/business-orders/sales", salesPage,
+          QJsonObject{{"status", "success"},
+                      {"data",
+                       QJsonObject{{"items", QJsonArray{QJsonObject{{"id", "s-1"}}}},
+                                   {"metrics",
+                                    QJsonObject{{"total_sales", 1500}, {"total_profit", 300}, {"order_count", 1}}}}}},
+          QJsonObject{{"status", "success"},
+                      {"data",
+                       QJsonObject{{"items", QJsonArray{}},
+                                   {"metrics",
+                                    QJsonObject{{"total_sales", "lots"}, {"total_profit", 0}, {"order_count", 1.5}}}}}},
+          QJsonObject{{"status", "success"}, {"data", QJsonObject{{"items", QJsonArray{}}}}}, true}},
         {"geography",
          {"/geo/countries", countries,
           QJsonObject{{"status", "success"}, {"data", QJsonArray{QJsonObject{{"id", 1}, {"name", "Ghana"}}}}},
@@ -330,11 +370,30 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("family");
         QTest::addColumn<QString>("reply");
-        for (const QString &family :
-             {"sign-in", "identity check", "chat", "marketplace", "marketplace listing", "marketplace storefront",
-              "buyer orders", "business orders", "buyer order pages", "buyer order", "business order pages",
-              "business sub-order", "order payment", "disputes", "quotes", "payments", "ad campaigns", "geography",
-              "version document"}) {
+        for (const QString &family : {"sign-in",
+                                      "identity check",
+                                      "chat",
+                                      "marketplace",
+                                      "marketplace listing",
+                                      "marketplace storefront",
+                                      "buyer orders",
+                                      "business orders",
+                                      "buyer order pages",
+                                      "buyer order",
+                                      "business order pages",
+                                      "business sub-order",
+                                      "order payment",
+                                      "disputes",
+                                      "quotes",
+                                      "payments",
+                                      "ad campaigns",
+                                      "payout banks",
+                                      "business",
+                                      "business switch",
+                                      "staff",
+                                      "sales",
+                                      "geography",
+                                      "version document"}) {
             for (const char *reply : {"well-formed", "HTML with 200", "array for an object", "wrong value types",
                                       "missing keys", "500 with an empty body", "reset mid-body"})
                 QTest::addRow("%s: %s", qPrintable(family), reply) << family << QString::fromLatin1(reply);

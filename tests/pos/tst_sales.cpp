@@ -1,7 +1,7 @@
 #include "SalesFixture.h"
 
+#include "api/SalesApi.h"
 #include "net/Http.h"
-#include "pos/SalesApi.h"
 #include "pos/SalesController.h"
 
 #include <QJSValue>

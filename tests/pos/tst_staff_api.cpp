@@ -2,9 +2,9 @@
 #include "TestSupport.h"
 #include "TestTokens.h"
 
+#include "api/StaffApi.h"
 #include "net/Http.h"
 #include "net/SessionManager.h"
-#include "pos/StaffApi.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,7 +1,7 @@
 #include "SyncFixture.h"
 #include "HostilePeer.h"
 
-#include "sync/BusinessApi.h"
+#include "api/BusinessApi.h"
 #include "sync/CustomerService.h"
 #include "sync/SyncApi.h"
 #include "sync/SyncSupport.h"

@@ -264,6 +264,21 @@ private Q_SLOTS:
         QCOMPARE(owners.value(f->queue().first().id).userId, std::optional<QString>(QStringLiteral("user-1")));
     }
 
+    // An accepted upload that names an empty address leaves the picture's
+    // path in place: an empty address would lose the picture.
+    void mediaKeepsAPictureWithoutAnAddress()
+    {
+        const QString own = f->mediaFile("own.jpg");
+        syncAwait(f->db.insert(f->db.listings(), listing("l1", "biz-1", {own})));
+        f->backend.on("POST", "/business/media/upload", SyncFixture::ok({{"url", ""}}));
+        MediaSyncService media(&f->db);
+        syncAwait(media._syncMedia());
+        QCOMPARE(f->backend.count("POST", "/business/media/upload"), 1);
+        const auto row = syncAwait(f->db.getFirst(f->db.listings().select()));
+        QCOMPARE(row->mediaUrls, QString::fromUtf8(QJsonDocument(QJsonArray{own}).toJson(QJsonDocument::Compact)));
+        QVERIFY(f->queue().isEmpty());
+    }
+
     void mediaStaysQuietOfflineAndWithoutLocalFiles()
     {
         syncAwait(f->db.insert(f->db.listings(), listing("l1", "biz-1", {f->mediaFile("a.jpg")})));

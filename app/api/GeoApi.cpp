@@ -1,4 +1,4 @@
-#include "account/GeoApi.h"
+#include "api/GeoApi.h"
 
 #include "net/AppConfig.h"
 #include "net/Http.h"

@@ -1,5 +1,6 @@
-#include "business/TeamApi.h"
+#include "api/TeamApi.h"
 
+#include "api/ApiReplies.h"
 #include "core/JsonWriter.h"
 #include "net/ApiClient.h"
 #include "net/AppConfig.h"
@@ -87,4 +88,17 @@ QCoro::Task<TeamReply> TeamApi::updateLocation(QString id, OrderedJson body)
 QCoro::Task<TeamReply> TeamApi::deleteLocation(QString id)
 {
     co_return read(co_await ApiClient::del(url(QStringLiteral("/locations/") + ApiClient::pathSegment(id))));
+}
+
+QCoro::Task<ApiResult<QVariantList>> TeamApi::locations()
+{
+    const ApiResult<TeamReply> reply = co_await ApiReplies::fetched(getLocations());
+    if (!reply.ok())
+        co_return ApiResult<QVariantList>::sameAs(reply);
+    if (reply.value().statusCode != 200)
+        co_return ApiResult<QVariantList>::refusal(reply.value().statusCode, reply.value().messageOr(QString()));
+    const ApiResult<QVariantList> records = ApiReplies::records(ApiReplies::read(reply.value().map));
+    if (records.failed())
+        co_return ApiResult<QVariantList>::refusal(reply.value().statusCode, QString());
+    co_return records;
 }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "api/ApiResult.h"
+
 #include <QByteArray>
 #include <QString>
+#include <QVariantList>
 #include <QVariantMap>
 
 #include <QCoroTask>
@@ -37,6 +40,10 @@ public:
     static QCoro::Task<TeamReply> resendInvite(QString email);
 
     static QCoro::Task<TeamReply> getLocations();
+    // The branch records (the entries of "data" that are objects). Only a
+    // 200 whose "status" is "success" and whose "data" is a list carries
+    // them; any other answer is a refusal, and a request not sent a failure.
+    static QCoro::Task<ApiResult<QVariantList>> locations();
     static QCoro::Task<TeamReply> createLocation(OrderedJson body);
     static QCoro::Task<TeamReply> updateLocation(QString id, OrderedJson body);
     static QCoro::Task<TeamReply> deleteLocation(QString id);

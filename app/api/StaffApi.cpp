@@ -1,5 +1,6 @@
-#include "pos/StaffApi.h"
+#include "api/StaffApi.h"
 
+#include "api/ApiReplies.h"
 #include "net/ApiClient.h"
 #include "net/AppConfig.h"
 #include "net/ReplyDecoder.h"
@@ -83,4 +84,52 @@ QCoro::Task<QVariantMap> StaffApi::generatePermitCode(QString staffId)
 {
     const ApiResponse reply = co_await ApiClient::post(staffPath(staffId, QStringLiteral("/permit-code")), true);
     co_return processResponse(reply);
+}
+
+QCoro::Task<ApiResult<SalesReps>> StaffApi::salesReps()
+{
+    const ApiResult<QVariantMap> reply = co_await ApiReplies::fetched(getSalesReps());
+    if (!reply.ok())
+        co_return ApiResult<SalesReps>::sameAs(reply);
+    const ApiResult<QVariant> answer = ApiReplies::read(reply.value(), &policy());
+    if (!answer.ok())
+        co_return ApiResult<SalesReps>::sameAs(answer);
+    try {
+        const ReplyReader reader(reply.value());
+        SalesReps reps;
+        if (reader.has(QStringLiteral("data")))
+            reps.reps = reader.list(QStringLiteral("data"));
+        reps.currency = reader.textOr(QStringLiteral("currency"), QString());
+        co_return ApiResult<SalesReps>::success(reps);
+    } catch (const std::exception &error) {
+        co_return ApiResult<SalesReps>::failure(QString::fromUtf8(error.what()));
+    }
+}
+
+QCoro::Task<ApiResult<QString>> StaffApi::askPayoutCode(QString staffId)
+{
+    return ApiReplies::acknowledged(requestPayoutOtp(std::move(staffId)), &policy());
+}
+
+QCoro::Task<ApiResult<QString>> StaffApi::payOut(QString staffId, QString otp, QString method)
+{
+    return ApiReplies::acknowledged(confirmPayout(std::move(staffId), std::move(otp), std::move(method)), &policy());
+}
+
+QCoro::Task<ApiResult<QString>> StaffApi::permitCode(QString staffId)
+{
+    const ApiResult<QVariantMap> reply = co_await ApiReplies::fetched(generatePermitCode(std::move(staffId)));
+    if (!reply.ok())
+        co_return ApiResult<QString>::sameAs(reply);
+    const ApiResult<QVariant> answer = ApiReplies::read(reply.value());
+    if (!answer.ok())
+        co_return ApiResult<QString>::sameAs(answer);
+    // Text or a number: anything else names no code, and an empty one would
+    // show a permit that nobody can hand over.
+    const QVariant code = reply.value().value(QStringLiteral("code"));
+    const bool readable = code.typeId() == QMetaType::QString || code.typeId() == QMetaType::Double
+        || code.typeId() == QMetaType::LongLong || code.typeId() == QMetaType::Int;
+    if (!readable || code.toString().isEmpty())
+        co_return ApiResult<QString>::refusal(0, QString());
+    co_return ApiResult<QString>::success(code.toString());
 }
