@@ -1,5 +1,7 @@
 #include "core/Async.h"
 
+#include "core/SignalWait.h"
+
 #include <QDebug>
 
 #include <exception>
@@ -10,6 +12,8 @@ QCoro::Task<> runCatching(QCoro::Task<> task, QString what)
 {
     try {
         co_await std::move(task);
+    } catch (const SenderGone &) {
+        // Nothing is left to report to.
     } catch (const std::exception &e) {
         qWarning().noquote() << what + QStringLiteral(": ") + QString::fromUtf8(e.what());
     } catch (...) {

@@ -1,8 +1,9 @@
 #include "core/Clock.h"
 
-#include <QTimer>
+#include "core/SignalWait.h"
 
-#include <QCoroTimer>
+#include <QCoreApplication>
+#include <QTimer>
 
 namespace {
 Clock *installed = nullptr;
@@ -47,11 +48,10 @@ qint64 Clock::nowMs() const
 
 QCoro::Task<> Clock::sleep(std::chrono::milliseconds duration)
 {
-    QTimer timer;
-    timer.setSingleShot(true);
-    timer.setTimerType(Qt::PreciseTimer);
-    timer.start(duration);
-    co_await timer;
+    // The alarm belongs to the application object: a sleep still waiting when
+    // that goes (at exit) ends with it instead of staying suspended for ever.
+    const ScopedWaitee<ClockAlarm> alarm(startAlarm(duration, QCoreApplication::instance()));
+    co_await awaitSignal(alarm.get(), &ClockAlarm::rang);
 }
 
 ClockAlarm *Clock::startAlarm(std::chrono::milliseconds after, QObject *owner)

@@ -19,4 +19,5 @@ list(APPEND TRADVALE_SOURCES
     core/PayloadLog.h
     core/Services.cpp
     core/Services.h
+    core/SignalWait.h
 )

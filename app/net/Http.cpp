@@ -1,6 +1,7 @@
 #include "net/Http.h"
 
 #include "core/Clock.h"
+#include "core/SignalWait.h"
 #include "net/Network.h"
 
 #include <QCoreApplication>
@@ -8,8 +9,6 @@
 #include <QNetworkReply>
 #include <QPointer>
 #include <QRandomGenerator>
-
-#include <QCoroNetworkReply>
 
 #include <algorithm>
 #include <cstring>
@@ -114,9 +113,16 @@ bool onlyReads(const QByteArray &verb) { return verb == "GET" || verb == "HEAD" 
 const char *const kMayHaveGoneThrough =
     "the connection closed before an answer came; the request may have gone through";
 
-struct DeleteLater
+// A reply is deleted at the next turn of the event loop once its request is
+// over, unless its manager took it along first (at exit): never twice.
+struct LaterDeleted
 {
-    void operator()(QObject *object) const { object->deleteLater(); }
+    QPointer<QNetworkReply> reply;
+    ~LaterDeleted()
+    {
+        if (reply)
+            reply->deleteLater();
+    }
 };
 
 // Why a reply was cut off by us rather than by the network.
@@ -366,13 +372,14 @@ HttpReply takeReply(QNetworkReply &reply, Watch &watch, const HttpOptions &optio
 }
 
 // The one coroutine of an exchange (the push sends a thousand of them): the
-// reply watched, awaited and taken.
+// reply watched, awaited and taken. A reply whose manager goes first never
+// finishes: the wait then ends with SenderGone.
 QCoro::Task<HttpReply> exchange(QNetworkReply *sent, QUrl origin, HttpOptions options, OnceBody *once)
 {
-    const std::unique_ptr<QNetworkReply, DeleteLater> reply(sent);
+    const LaterDeleted reply{sent};
     const Watched watch = watchReply(sent, origin, options, once);
     if (sent->isRunning())
-        co_await sent;
+        co_await awaitSignal(sent, &QNetworkReply::finished);
     co_return takeReply(*sent, *watch, options);
 }
 

@@ -2,7 +2,8 @@
 
 class QNetworkAccessManager;
 
-// The one network access manager of the process, living on the UI thread.
-// Replies owned by a shorter-lived manager would never resume their awaiting
-// coroutine once that manager is gone.
+// The one network access manager of the process, living on the UI thread and
+// going with the application object. A manager takes its replies along when
+// it goes: the requests still waiting on them end then (SenderGone), so a
+// shorter-lived one would cut requests off before they are answered.
 QNetworkAccessManager &network();

@@ -1,5 +1,7 @@
 #include "ui/Controller.h"
 
+#include "core/SignalWait.h"
+
 #include <QDebug>
 
 #include <exception>
@@ -12,6 +14,9 @@ QCoro::Task<> runFlow(QCoro::Task<> flow, QString what)
         co_await std::move(flow);
     } catch (const PageLeft &) {
         // The page went while the flow waited: nothing is left to update.
+    } catch (const SenderGone &) {
+        // What the flow waited on went without an answer (at exit): nothing
+        // is left to report to.
     } catch (const std::exception &e) {
         qWarning().noquote() << what + QStringLiteral(": ") + QString::fromUtf8(e.what());
     } catch (...) {

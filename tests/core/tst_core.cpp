@@ -2,9 +2,11 @@
 #include "FakeClock.h"
 
 #include "core/Async.h"
+#include "core/Clock.h"
 #include "core/JsonWriter.h"
 #include "core/MinorUnits.h"
 #include "core/Services.h"
+#include "core/SignalWait.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -30,6 +32,32 @@ QCoro::Task<> failingTask()
 {
     throw std::runtime_error("boom");
     co_return;
+}
+
+class Sender : public QObject
+{
+    Q_OBJECT
+Q_SIGNALS:
+    void plain();
+    void one(int value);
+    void two(int number, QString text);
+};
+
+// Awaits, holding `held` in its frame for as long as it waits.
+template<class Awaitable>
+QCoro::Task<> holding(Awaitable wait, [[maybe_unused]] std::shared_ptr<int> held)
+{
+    co_await std::move(wait);
+}
+
+QCoro::Task<> waitHolding(Sender *sender, [[maybe_unused]] std::shared_ptr<int> held)
+{
+    co_await awaitSignal(sender, &Sender::plain);
+}
+
+QCoro::Task<> sleepHolding(std::chrono::milliseconds duration, [[maybe_unused]] std::shared_ptr<int> held)
+{
+    co_await Clock::instance().sleep(duration);
 }
 
 } // namespace
@@ -59,6 +87,7 @@ private Q_SLOTS:
         Services::remove<Alpha>();
         QVERIFY(!Services::find<Alpha>());
         delete alpha;
+        delete Services::find<Beta>(QStringLiteral("shop-1"));
     }
 
     // Screens register their controllers with add(): the place goes to the
@@ -133,6 +162,84 @@ private Q_SLOTS:
     {
         QTest::ignoreMessage(QtWarningMsg, "Loading failed: boom");
         runDetached(failingTask(), QStringLiteral("Loading failed"));
+    }
+
+    // A wait on an object destroyed before it sends ends, and so does the
+    // chain above it: what the frames hold is released, and runDetached says
+    // nothing of it.
+    void aWaitOnAnObjectThatGoesEndsItsChain()
+    {
+        auto sender = std::make_unique<Sender>();
+        const auto held = std::make_shared<int>();
+        runDetached(holding(waitHolding(sender.get(), held), held), QStringLiteral("Waiting"));
+        QCOMPARE(held.use_count(), 3);
+        sender.reset();
+        QCOMPARE(held.use_count(), 1);
+
+        QVERIFY_THROWS_EXCEPTION(SenderGone, syncAwait(waitHolding(nullptr, held)));
+    }
+
+    void aWaitGivesTheSignalsArguments()
+    {
+        Sender sender;
+        auto one = [](Sender *s) -> QCoro::Task<int> { co_return co_await awaitSignal(s, &Sender::one); };
+        auto two = [](Sender *s) -> QCoro::Task<std::tuple<int, QString>> {
+            co_return co_await awaitSignal(s, &Sender::two);
+        };
+        auto gotOne = one(&sender);
+        auto gotTwo = two(&sender);
+        Q_EMIT sender.one(7);
+        Q_EMIT sender.two(8, QStringLiteral("eight"));
+        QVERIFY(gotOne.isReady() && gotTwo.isReady());
+        QCOMPARE(syncAwait(std::move(gotOne)), 7);
+        QCOMPARE(syncAwait(std::move(gotTwo)), std::make_tuple(8, QStringLiteral("eight")));
+    }
+
+    // Resumed from the event loop, a wait goes on after the emission, even
+    // when its sender is destroyed in between: it had its signal.
+    void aQueuedWaitResumesAfterTheEmission()
+    {
+        auto sender = std::make_unique<Sender>();
+        bool resumed = false;
+        auto wait = [](Sender *s, bool *done) -> QCoro::Task<> {
+            co_await awaitSignal(s, &Sender::plain, Resume::FromEventLoop);
+            *done = true;
+        };
+        auto running = wait(sender.get(), &resumed);
+        Q_EMIT sender->plain();
+        QVERIFY(!resumed);
+        sender.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        QVERIFY(resumed);
+        syncAwait(std::move(running));
+    }
+
+    // A sleep whose timer goes while it waits ends its chain: the system
+    // clock's timers go with the application object (at exit), a test
+    // clock's with that clock.
+    void aSleepWhoseTimerGoesEndsItsChain_data()
+    {
+        QTest::addColumn<bool>("onTestClock");
+        QTest::newRow("system clock") << false;
+        QTest::newRow("test clock") << true;
+    }
+
+    void aSleepWhoseTimerGoesEndsItsChain()
+    {
+        QFETCH(bool, onTestClock);
+        auto testClock = onTestClock ? std::make_unique<FakeClock>() : nullptr;
+        const auto held = std::make_shared<int>();
+        runDetached(sleepHolding(std::chrono::hours(1), held), QStringLiteral("Sleeping"));
+        QCOMPARE(held.use_count(), 2);
+        if (onTestClock) {
+            testClock.reset();
+        } else {
+            const QList<ClockAlarm *> alarms =
+                QCoreApplication::instance()->findChildren<ClockAlarm *>(QString(), Qt::FindDirectChildrenOnly);
+            QCOMPARE(alarms.size(), 1);
+            delete alarms.first();
+        }
+        QCOMPARE(held.use_count(), 1);
     }
 
     void typedAmountsBecomeExactMinorUnits_data()

@@ -2,20 +2,23 @@
 #include "TestSupport.h"
 #include "TestTokens.h"
 
+#include "HostilePeer.h"
 #include "core/Async.h"
-#include "net/AppConfig.h"
 #include "net/ApiClient.h"
-#include "ui/Navigator.h"
-#include "ui/PlaceholderController.h"
+#include "net/AppConfig.h"
+#include "net/Http.h"
+#include "net/Network.h"
 #include "net/SessionManager.h"
 #include "shell/MyApp.h"
-#include "HostilePeer.h"
+#include "ui/Navigator.h"
+#include "ui/PlaceholderController.h"
 
 #include <QSignalSpy>
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
 #include <QTemporaryDir>
 
 #include <list>
@@ -642,6 +645,29 @@ private Q_SLOTS:
         QVERIFY(outcomes[2]->error);
         m_app->clock.advance(200'000);
         QCOMPARE(outcomes[0]->response->statusCode, 200);
+    }
+
+    // A reply destroyed before it finishes (its manager takes it along at
+    // exit) ends the request's wait: the chain above it ends silently, with
+    // what its frames hold, and no time-out watch is left on the clock.
+    void aRequestWhoseReplyGoesEndsItsChain()
+    {
+        HostilePeer peer;
+        peer.on("/held", HostilePeer::stall(R"({"items":[)"));
+        const auto held = std::make_shared<int>();
+        auto request = [](QUrl target, std::shared_ptr<int>) -> QCoro::Task<> { co_await Http::get(target); };
+        runDetached(request(QUrl(peer.url("/held")), held), QStringLiteral("Held request"));
+        QTRY_VERIFY(!peer.requests().isEmpty());
+        QNetworkReply *reply = nullptr;
+        for (QNetworkReply *candidate : network().findChildren<QNetworkReply *>()) {
+            if (candidate->url() == QUrl(peer.url("/held")) && candidate->isRunning())
+                reply = candidate;
+        }
+        QVERIFY(reply);
+        QCOMPARE(held.use_count(), 2);
+        delete reply;
+        QCOMPARE(held.use_count(), 1);
+        QTRY_COMPARE(m_app->clock.sleepers(), 0);
     }
 
     void theTokenNeverLeavesItsOrigin()

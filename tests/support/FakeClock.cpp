@@ -1,8 +1,8 @@
 #include "FakeClock.h"
 
-#include <QCoreApplication>
+#include "core/SignalWait.h"
 
-#include <QCoroSignal>
+#include <QCoreApplication>
 
 #include <algorithm>
 
@@ -42,10 +42,12 @@ FakeClock::~FakeClock()
 
 QCoro::Task<> FakeClock::sleep(std::chrono::milliseconds duration)
 {
-    auto sleeper = std::make_shared<Sleeper>();
+    // Held by the clock alone: a clock that goes takes its sleepers along,
+    // and the sleeps still waiting end then (SenderGone).
+    m_sleepers.append(std::make_shared<Sleeper>());
+    Sleeper *sleeper = m_sleepers.constLast().get();
     sleeper->deadline = m_now + duration.count();
-    m_sleepers.append(sleeper);
-    co_await qCoro(sleeper.get(), &Sleeper::woken);
+    co_await awaitSignal(sleeper, &Sleeper::woken, Resume::FromEventLoop);
 }
 
 ClockAlarm *FakeClock::startAlarm(std::chrono::milliseconds after, QObject *owner)

@@ -316,6 +316,21 @@ private Q_SLOTS:
         }
     }
 
+    // What a shown page's flow waits on may go without an answer (its clock,
+    // or the network manager at exit): the flow ends without a notice and
+    // lets its busy flag go.
+    void flowEndsSilentlyWhenWhatItAwaitsGoes()
+    {
+        auto clock = std::make_unique<FakeClock>();
+        QPointer<FlowController> page = openFlowScreen();
+        page->start(replyAfter(100, QVariantMap{{"status", "success"}}, false));
+        QVERIFY(page->busy);
+        clock.reset();
+        QVERIFY(!page->busy);
+        QVERIFY(page->steps.isEmpty());
+        QVERIFY(page->notices.isEmpty());
+    }
+
     // A controller that two pages show (a shared screen state) belongs to the
     // first page: the second page going leaves it alive and working, and
     // once it is gone the stack reads it as gone, never as freed memory.
