@@ -152,9 +152,8 @@ public:
     // Measures every row and lays the pages out.
     QCoro::Task<> open(WholesalePdfRequest request, QIODevice *out)
     {
-        co_await run([this, request = std::move(request), out] {
-            m_pages = std::make_unique<WholesalePdfPages>(request, out);
-        });
+        co_await run(
+            [this, request = std::move(request), out] { m_pages = std::make_unique<WholesalePdfPages>(request, out); });
     }
     // The layout, once open() has ended (it does not change after).
     const WholesalePdfPages &pages() const { return *m_pages; }
