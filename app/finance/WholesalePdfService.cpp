@@ -112,15 +112,13 @@ public:
     int endRow(int page) const { return m_pages.at(page).end; }
     const WholesalePdfRequest &request() const { return m_request; }
 
-    // photos: one per row of the page, in order; a null one gets the "No img" box.
-    void paintPage(QPainter &painter, int page, const QList<QImage> &photos)
+    // A page is painted top to bottom: its top (the header, and the table's
+    // heading on the first page), its rows one by one (a null photo gets the
+    // "No img" box), then its footer. Each gives where the next part starts.
+    double paintTop(QPainter &painter, int page)
     {
-        double y = paintHeader(painter);
-        if (page == 0)
-            y = paintHeading(painter, y);
-        for (int i = m_pages[page].first; i < m_pages[page].end; ++i)
-            y = paintRow(painter, y, i, photos.value(i - m_pages[page].first));
-        paintFooter(painter, page);
+        const double y = paintHeader(painter);
+        return page == 0 ? paintHeading(painter, y) : y;
     }
 
 private:
@@ -313,6 +311,7 @@ private:
         return y + height;
     }
 
+public:
     double paintRow(QPainter &painter, double y, int index, const QImage &photo)
     {
         const WholesalePdfItem &item = m_request.items.at(index);
@@ -401,6 +400,7 @@ private:
              kGrey600, QStringLiteral("Page %1 of %2").arg(page + 1).arg(pageCount()), Qt::AlignRight);
     }
 
+private:
     // The app's icon, drawn from its vector source so it stays sharp in
     // print; the letter box when the icon cannot be loaded. Gives the area
     // the badge takes.
@@ -545,11 +545,38 @@ struct WholesalePdfPages::Parts
         return Layout(std::move(request), &writer, contentSize(writer));
     }
 
+    // Starts the next page: the document itself before the first one.
+    void startPage()
+    {
+        if (painted == 0) {
+            if (!painter.begin(&writer))
+                throw std::runtime_error("the PDF could not be started");
+        } else {
+            writer.newPage();
+        }
+        y = layout.paintTop(painter, painted);
+        pageOpen = true;
+    }
+    void endPage()
+    {
+        layout.paintFooter(painter, painted);
+        pageOpen = false;
+        ++painted;
+    }
+    void checkOpen() const
+    {
+        if (finished || painted >= layout.pageCount())
+            throw std::logic_error("every page of the price list is painted");
+    }
+
     QIODevice *device;
     QPdfWriter writer;
     Layout layout;
     QPainter painter;
     int painted = 0;
+    int row = 0;
+    double y = 0;
+    bool pageOpen = false;
     bool finished = false;
 };
 
@@ -571,18 +598,34 @@ int WholesalePdfPages::firstRow(int page) const { return d->layout.firstRow(page
 
 int WholesalePdfPages::endRow(int page) const { return d->layout.endRow(page); }
 
+void WholesalePdfPages::paintRow(const QImage &photo)
+{
+    d->checkOpen();
+    // A page without rows (an empty list's one page) is painted whole by
+    // paintNext() or finish().
+    if (d->row >= d->layout.endRow(d->painted))
+        throw std::logic_error("every row of the price list is painted");
+    if (!d->pageOpen)
+        d->startPage();
+    d->y = d->layout.paintRow(d->painter, d->y, d->row, photo);
+    ++d->row;
+    if (d->row == d->layout.endRow(d->painted))
+        d->endPage();
+}
+
 void WholesalePdfPages::paintNext(const QList<QImage> &photos)
 {
-    if (d->finished || d->painted >= pageCount())
-        throw std::logic_error("every page of the price list is painted");
-    if (d->painted == 0) {
-        if (!d->painter.begin(&d->writer))
-            throw std::runtime_error("the PDF could not be started");
-    } else {
-        d->writer.newPage();
+    d->checkOpen();
+    const int first = d->row;
+    const int end = d->layout.endRow(d->painted);
+    if (first == end) {
+        d->startPage();
+        d->endPage();
+        return;
     }
-    d->layout.paintPage(d->painter, d->painted, photos);
-    ++d->painted;
+    const int pageFirst = d->layout.firstRow(d->painted);
+    for (int row = first; row < end; ++row)
+        paintRow(photos.value(row - pageFirst));
 }
 
 void WholesalePdfPages::finish()

@@ -43,10 +43,10 @@ struct WholesalePdfRequest
     std::optional<QString> terms;
 };
 
-// A price list painted a page at a time straight onto a device (a file, as
+// A price list painted a row at a time straight onto a device (a file, as
 // it grows): the layout of every row is known from its text before the first
-// page, and a page's photos come with that page only, so a list of thousands
-// of rows never holds more than one page of pictures. The items' own images
+// page, and a row's photo comes with that row only, so a list of thousands
+// of rows never holds more than the pictures on their way. The items' own images
 // are not used. A device that can seek and read back (a file opened for
 // reading and writing) also gets the document's information blanked out.
 class WholesalePdfPages
@@ -62,8 +62,12 @@ public:
     // The rows [firstRow, endRow) of a page, counted from 0.
     int firstRow(int page) const;
     int endRow(int page) const;
-    // Paints the next page; photos holds one picture per row of that page, in
-    // order (a null one, or one left out, gets the "No img" box).
+    // Paints the next row with its photo (a null one gets the "No img" box):
+    // a page's first row starts that page, its last row ends it.
+    void paintRow(const QImage &photo);
+    // Paints the rest of the page at hand, or the next page; photos holds one
+    // picture per row of that page, in order (a null one, or one left out,
+    // gets the "No img" box).
     void paintNext(const QList<QImage> &photos);
     // Paints what is left without photos and ends the document. Throws when
     // it could not be written whole.

@@ -13,21 +13,11 @@
 #include "ui/ToastHelper.h"
 
 #include <QDir>
-#include <QFuture>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
-#include <QPromise>
 #include <QTemporaryFile>
-#include <QThreadPool>
 #include <QUrl>
-
-#include <QCoroFuture>
-#include <QCoroTimer>
-
-#include <coroutine>
-#include <functional>
-#include <memory>
 
 namespace {
 
@@ -344,42 +334,66 @@ void WholesalePortalController::setGeneratingFlag(bool on)
     setFlag(m_generating, on);
 }
 
-QCoro::Task<QList<LocalListing>> WholesalePortalController::priceListRows()
+namespace {
+
+// What a buyer can order, with a wholesale price, in the chosen category and
+// subcategory (none chosen: all).
+bool listed(const LocalListing &row, const QString &categoryId, const QString &subcategoryId)
+{
+    if (!isOfferedToBuyers(row) || !row.wholesalePrice || *row.wholesalePrice <= 0)
+        return false;
+    if (!categoryId.isEmpty() && row.categoryId.value_or(QString()) != categoryId)
+        return false;
+    return subcategoryId.isEmpty() || row.subcategoryId.value_or(QString()) == subcategoryId;
+}
+
+// The listings of a price list read on the database's thread straight into
+// the list's rows, one listing at a time: a catalogue of thousands is never
+// held as listings.
+struct PriceListQuery
+{
+    using Result = WholesalePdfRows;
+
+    storage::Select<ListingsTable> select;
+    QString categoryId;
+    QString subcategoryId;
+
+    QStringList tables() const { return select.tables(); }
+    Result run(storage::Connection &connection) const
+    {
+        Result rows;
+        connection.query(select.statement(), [&](const storage::ResultRow &result) {
+            const LocalListing row = select.table().map(result);
+            if (!listed(row, categoryId, subcategoryId))
+                return;
+            rows.items.append(WholesalePdfItem{row.name,
+                                               row.brand,
+                                               row.model,
+                                               row.barcode,
+                                               Money::fromStoredMinor(row.wholesalePrice.value_or(0)),
+                                               {}});
+            const QJsonDocument media = QJsonDocument::fromJson(row.mediaUrls.toUtf8());
+            const QJsonArray list = media.array();
+            rows.photos.append(media.isArray() && !list.isEmpty() ? list.first().toVariant().toString() : QString());
+        });
+        return rows;
+    }
+};
+
+QCoro::Task<QByteArray> noPhoto() { co_return QByteArray(); }
+
+} // namespace
+
+QCoro::Task<WholesalePdfRows> WholesalePortalController::priceListItems()
 {
     auto *db = Services::find<AppDatabase>();
     if (!db)
         throw std::runtime_error("no local database");
     const auto &t = db->listings();
-    QList<LocalListing> rows = co_await guarded(
-        db->get(t.select().where(t.businessId == SessionManager::getBusinessId() && t.deletedAt.isNull())));
-    // Filtered in place: a catalogue of thousands is never held twice.
-    rows.removeIf([this](const LocalListing &row) {
-        if (!isOfferedToBuyers(row) || !row.wholesalePrice || *row.wholesalePrice <= 0)
-            return true;
-        if (!m_categoryId.isEmpty() && row.categoryId.value_or(QString()) != m_categoryId)
-            return true;
-        return !m_subcategoryId.isEmpty() && row.subcategoryId.value_or(QString()) != m_subcategoryId;
-    });
-    co_return rows;
+    co_return co_await guarded(db->get(
+        PriceListQuery{t.select().where(t.businessId == SessionManager::getBusinessId() && t.deletedAt.isNull()),
+                       m_categoryId, m_subcategoryId}));
 }
-
-namespace {
-
-// Decoding a camera-sized JPEG takes milliseconds even scaled: it runs on the
-// thread pool, so the window keeps answering and several decode at once.
-QCoro::Task<QImage> decodeAway(QByteArray encoded)
-{
-    auto promise = std::make_shared<QPromise<QImage>>();
-    QFuture<QImage> decoded = promise->future();
-    promise->start();
-    QThreadPool::globalInstance()->start([promise, encoded = std::move(encoded)] {
-        promise->addResult(WholesalePdfService::decodePhoto(encoded));
-        promise->finish();
-    });
-    co_return co_await decoded;
-}
-
-} // namespace
 
 QCoro::Task<QByteArray> WholesalePortalController::fetchPhoto(QString address)
 {
@@ -407,147 +421,20 @@ QCoro::Task<QByteArray> WholesalePortalController::fetchPhoto(QString address)
     co_return encoded;
 }
 
-namespace {
-
-// The photos of a price list, fetched in row order a little ahead of the page
-// being painted: never more than a few requests at once, a slow or dead
-// address holding one of them (until its time-out) while the others go on,
-// and nothing fetched beyond the rows the painter allows. A photo gives its
-// request's place to the next one as soon as it has arrived, and is decoded
-// while that one downloads. Shared with the fetches it starts, so a fetch
-// that ends after the painter has stopped still finds it.
-class PhotoStream : public std::enable_shared_from_this<PhotoStream>
+QCoro::Task<int> WholesalePortalController::writePriceList(WholesalePdfRows rows, QIODevice *out)
 {
-public:
-    using Fetch = std::function<QCoro::Task<QByteArray>(QString)>;
-
-    PhotoStream(QStringList addresses, int atOnce, Fetch fetch)
-        : m_addresses(std::move(addresses))
-        , m_atOnce(atOnce)
-        , m_fetch(std::move(fetch))
-    {}
-
-    // Lets the fetches run up to (not including) this row.
-    void allowUpTo(qsizetype end)
-    {
-        m_allowed = std::max(m_allowed, std::min(end, m_addresses.size()));
-        startMore();
-    }
-
-    // The photos held now: arrived and not taken, being decoded, or on
-    // their way.
-    int held() const { return int(m_ready.size()) + m_running + m_decoding; }
-
-    // Awaits the photo of a row the painter has allowed, and takes it.
-    struct Take
-    {
-        PhotoStream &stream;
-        qsizetype row;
-        bool await_ready() const { return stream.m_ready.contains(row); }
-        void await_suspend(std::coroutine_handle<> waiting)
-        {
-            stream.m_waiting = waiting;
-            stream.m_wanted = row;
-        }
-        QImage await_resume() { return stream.m_ready.take(row); }
-    };
-    static QCoro::Task<QImage> take(std::shared_ptr<PhotoStream> stream, qsizetype row)
-    {
-        co_return co_await Take{*stream, row};
-    }
-
-private:
-    void startMore()
-    {
-        // A fetch that ends at once (no address) calls back in here: the
-        // loop below goes on for it rather than the stack growing by a row.
-        if (m_starting)
-            return;
-        m_starting = true;
-        // As many photos again may wait for their decoding, no more: a
-        // machine that decodes slower than the network brings them holds a
-        // few encoded photos, not a page of them.
-        while (m_running < m_atOnce && m_running + m_decoding < 2 * m_atOnce && m_next < m_allowed) {
-            ++m_running;
-            const qsizetype row = m_next++;
-            run(shared_from_this(), row, m_addresses.at(row));
-        }
-        m_starting = false;
-    }
-
-    static QCoro::Task<> run(std::shared_ptr<PhotoStream> self, qsizetype row, QString address)
-    {
-        QByteArray encoded = co_await self->m_fetch(std::move(address));
-        --self->m_running;
-        ++self->m_decoding;
-        self->startMore();
-        QImage image = encoded.isEmpty() ? QImage() : co_await decodeAway(std::move(encoded));
-        --self->m_decoding;
-        self->m_ready.insert(row, image);
-        self->startMore();
-        if (self->m_waiting && self->m_wanted == row)
-            std::exchange(self->m_waiting, {}).resume();
-    }
-
-    QStringList m_addresses;
-    int m_atOnce;
-    Fetch m_fetch;
-    QHash<qsizetype, QImage> m_ready;
-    qsizetype m_next = 0;
-    qsizetype m_allowed = 0;
-    int m_running = 0;
-    int m_decoding = 0;
-    bool m_starting = false;
-    std::coroutine_handle<> m_waiting;
-    qsizetype m_wanted = -1;
-};
-
-QCoro::Task<QByteArray> noPhoto() { co_return QByteArray(); }
-
-} // namespace
-
-QCoro::Task<int> WholesalePortalController::writePriceList(QList<LocalListing> rows, QIODevice *out)
-{
-    QList<WholesalePdfItem> items;
-    QStringList photos;
-    items.reserve(rows.size());
-    photos.reserve(rows.size());
-    // Read without writing: the caller may still share the rows, and a
-    // write would copy them all.
-    for (qsizetype at = 0; at < rows.size(); ++at) {
-        // A long list gives the window its turns while it is taken apart.
-        if (at > 0 && at % 500 == 0)
-            co_await guarded(QCoro::sleepFor(std::chrono::milliseconds(0)));
-        const LocalListing &row = rows.at(at);
-        items.append(WholesalePdfItem{
-            row.name, row.brand, row.model, row.barcode, Money::fromStoredMinor(row.wholesalePrice.value_or(0)), {}});
-        const QJsonDocument media = QJsonDocument::fromJson(row.mediaUrls.toUtf8());
-        const QJsonArray list = media.array();
-        photos.append(media.isArray() && !list.isEmpty() ? list.first().toVariant().toString() : QString());
-    }
-    rows.clear();
-    WholesalePdfPages pages(pdfRequest(std::move(items)), out);
-
-    // The photos held at any time are those of the page being painted and
-    // of the next one, at most.
     const QPointer<WholesalePortalController> alive(this);
-    auto stream = std::make_shared<PhotoStream>(std::move(photos), photoFetchesAtOnce, [alive](QString address) {
-        return alive ? alive->fetchPhoto(std::move(address)) : noPhoto();
-    });
-    for (int page = 0; page < pages.pageCount(); ++page) {
-        stream->allowUpTo(pages.endRow(std::min(page + 1, pages.pageCount() - 1)));
-        QList<QImage> shown;
-        for (int row = pages.firstRow(page); row < pages.endRow(page); ++row) {
-            shown.append(co_await guarded(PhotoStream::take(stream, row)));
-            m_peakHeld = std::max(m_peakHeld, int(shown.size()) + stream->held());
-        }
-        pages.paintNext(shown);
-        // A page whose photos were all at hand (or none) came without a
-        // wait: the window gets its turn between pages all the same.
-        co_await guarded(QCoro::sleepFor(std::chrono::milliseconds(0)));
-    }
-    pages.finish();
-    co_return pages.pageCount();
+    // Nothing more is asked for once the page has left.
+    WholesalePdfPhotos photos{std::move(rows.photos), photoFetchesAtOnce, [alive](QString address) {
+                                  return alive && !alive->isClosed() ? alive->fetchPhoto(std::move(address))
+                                                                     : noPhoto();
+                              }};
+    co_return co_await guarded(WholesalePdfWriter::write(
+        pdfRequest(std::move(rows.items)), std::move(photos), out, [alive] { return alive && !alive->isClosed(); },
+        [alive](int held) {
+            if (alive)
+                alive->m_peakHeld = std::max(alive->m_peakHeld, held);
+        }));
 }
 
 WholesalePdfRequest WholesalePortalController::pdfRequest(QList<WholesalePdfItem> items) const
@@ -585,8 +472,8 @@ QCoro::Task<> WholesalePortalController::buildAndDeliver(std::optional<PrinterIn
 {
     const BusyScope busy(busySetter(&WholesalePortalController::setGeneratingFlag));
     try {
-        QList<LocalListing> rows = co_await priceListRows();
-        if (rows.isEmpty()) {
+        WholesalePdfRows rows = co_await priceListItems();
+        if (rows.items.isEmpty()) {
             notice(ToastHelper::Kind::Warning, QStringLiteral("No Wholesale Items"),
                    QStringLiteral("No wholesale listings match the selected category/subcategory filter."), 4000);
             co_return;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "finance/WholesalePdfService.h"
+#include "finance/WholesalePdfWriter.h"
 #include "platform/Printing.h"
 #include "ui/Controller.h"
 
@@ -12,7 +12,6 @@
 #include <optional>
 
 class QIODevice;
-struct LocalListing;
 
 // The wholesale hub: the secret wholesale link (copy, revoke and regenerate),
 // the portal's settings (enabled, minimum order, terms) and the A4 price list
@@ -97,14 +96,14 @@ public:
     QCoro::Task<> regenerate();
     // Without a printer the list is offered to be saved.
     QCoro::Task<> buildAndDeliver(std::optional<PrinterInfo> printer = std::nullopt);
-    // The listings of the price list, in database order, with the scope applied.
-    QCoro::Task<QList<LocalListing>> priceListRows();
+    // The rows of the price list, in database order, with the scope applied.
+    QCoro::Task<WholesalePdfRows> priceListItems();
     // Writes the price list of these rows to out (a file, as it grows), a
-    // page at a time: the photos of the rows are fetched in order (at most
+    // row at a time: the photos of the rows are fetched in order (at most
     // photoFetchesAtOnce at a time, each given up after photoTimeoutMs),
     // decoded off the UI thread at the size the cell prints them, painted
-    // with their page and let go. Gives the number of pages.
-    QCoro::Task<int> writePriceList(QList<LocalListing> rows, QIODevice *out);
+    // with their row and let go. Gives the number of pages.
+    QCoro::Task<int> writePriceList(WholesalePdfRows rows, QIODevice *out);
     // The request the price list is built from.
     WholesalePdfRequest pdfRequest(QList<WholesalePdfItem> items) const;
 

@@ -28,6 +28,8 @@ list(APPEND TRADVALE_SOURCES
     finance/RevenueRules.h
     finance/WholesalePdfService.cpp
     finance/WholesalePdfService.h
+    finance/WholesalePdfWriter.cpp
+    finance/WholesalePdfWriter.h
     finance/WholesalePortalController.cpp
     finance/WholesalePortalController.h
     finance/WithdrawalController.cpp

@@ -1,6 +1,7 @@
 // The wholesale price list of 100, 1,000 and 5,000 listings, each with a
 // camera-sized photo (3000 x 2000 JPEG) served by a local HTTP server, on a
-// thread of its own, after a fixed delay. Each size runs in its own process,
+// thread of its own, after a fixed delay, written the way the hub writes it:
+// the rows read from the local store, the list written into a file. Each size runs in its own process,
 // so their memory is measured apart.
 //
 // Goals:
@@ -15,9 +16,9 @@
 // - never more than 6 photo requests at once.
 //
 // Prints the figures and the ratios; exits non-zero when a goal is missed.
+// `--items N` runs one size alone; `--items N --save PATH` also keeps its PDF.
 
 #include "BenchSupport.h"
-#include "FakeBackend.h"
 #include "FakeClock.h"
 #include "FakePlatform.h"
 #include "TestSupport.h"
@@ -32,12 +33,18 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QThread>
 #include <QTimer>
+#include <QtHttpServer/QAbstractHttpServer>
 
 #include <malloc.h>
 
@@ -64,26 +71,51 @@ qint64 heapInUse()
     return qint64(info.uordblks + info.hblkhd);
 }
 
-// The photo server on a thread of its own: its work is not the UI thread's.
-class PhotoServer
+// Answers every request with the camera photo after the delay, and keeps no
+// record of what it was asked: a server in the same process that logged each
+// request would grow with the rows, and its log would count as the list's.
+class PhotoServer : public QAbstractHttpServer
 {
 public:
-    PhotoServer()
+    explicit PhotoServer(QByteArray photo)
+        : m_photo(std::move(photo))
+    {}
+
+protected:
+    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override
+    {
+        auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
+        QTimer::singleShot(photoDelayMs, this, [this, responder, socket = QPointer<QTcpSocket>(socket)] {
+            // A connection the client closed meanwhile gets nothing.
+            if (socket && socket->state() == QAbstractSocket::ConnectedState)
+                responder->write(m_photo, "image/jpeg", QHttpServerResponder::StatusCode::Ok);
+        });
+        return true;
+    }
+    void missingHandler(const QHttpServerRequest &, QTcpSocket *) override {}
+
+private:
+    QByteArray m_photo;
+};
+
+// The photo server on a thread of its own: its work is not the UI thread's.
+class PhotoThread
+{
+public:
+    PhotoThread()
     {
         m_thread.start();
         m_context.moveToThread(&m_thread);
         QMetaObject::invokeMethod(
             &m_context,
             [this] {
-                m_server = new FakeBackend;
-                FakeReply photo = FakeReply::raw(bench::cameraPhoto(), 200, "image/jpeg");
-                photo.delayMs = photoDelayMs;
-                m_server->on("GET", "/photos/big.jpg", photo);
-                m_origin = m_server->origin().toString();
+                m_server = new PhotoServer(bench::cameraPhoto());
+                m_server->listen(QHostAddress::LocalHost, 0);
+                m_origin = QStringLiteral("http://127.0.0.1:%1").arg(m_server->servers().first()->serverPort());
             },
             Qt::BlockingQueuedConnection);
     }
-    ~PhotoServer()
+    ~PhotoThread()
     {
         QMetaObject::invokeMethod(
             &m_context, [this] { delete m_server; }, Qt::BlockingQueuedConnection);
@@ -95,15 +127,16 @@ public:
 private:
     QThread m_thread;
     QObject m_context;
-    FakeBackend *m_server = nullptr;
+    PhotoServer *m_server = nullptr;
     QString m_origin;
 };
 
-int runOne(int count)
+// savedAs: where to keep a copy of the list written (none: not kept).
+int runOne(int count, const QString &savedAs)
 {
     FakePlatform platform;
     FakeClock clock;
-    PhotoServer server;
+    PhotoThread server;
     syncAwait(SessionManager::initSharedPrefrence());
     SessionManager::startSession(makeLongLivedJwt({{"sub", "user-1"}, {"business_id", "biz-1"}}),
                                  makeLongLivedJwt({{"sub", "user-1"}}));
@@ -136,8 +169,9 @@ int runOne(int count)
     // Warm the fonts, the image decoders and the thread pool outside the
     // measurement.
     {
-        QList<LocalListing> some = syncAwait(hub.priceListRows());
-        some = some.mid(0, 12);
+        WholesalePdfRows some = syncAwait(hub.priceListItems());
+        some.items = some.items.mid(0, 12);
+        some.photos = some.photos.mid(0, 12);
         QBuffer warm;
         warm.open(QIODevice::ReadWrite);
         syncAwait(hub.writePriceList(some, &warm), 600000);
@@ -170,7 +204,7 @@ int runOne(int count)
     QElapsedTimer timer;
     timer.start();
     turns.restart();
-    int pages = syncAwait(hub.writePriceList(syncAwait(hub.priceListRows()), &file), 600000);
+    int pages = syncAwait(hub.writePriceList(syncAwait(hub.priceListItems()), &file), 600000);
     const double ms = double(timer.nsecsElapsed()) / 1e6;
     sampler.stop();
     heapPeak = std::max(heapPeak, heapInUse());
@@ -183,6 +217,10 @@ int runOne(int count)
                 "held %d pages %d pdf_kb %lld\n",
                 count, ms, floorMs, qlonglong(heapGrowth), qlonglong(residentGrowth), gapMs, hub.peakPhotoFetches(),
                 hub.peakPhotosHeld(), pages, qlonglong(file.size() / 1024));
+    if (!savedAs.isEmpty()) {
+        QFile::remove(savedAs);
+        file.copy(savedAs);
+    }
     Services::reset();
     return pages > 0 ? 0 : 1;
 }
@@ -224,7 +262,7 @@ int main(int argc, char **argv)
     qInstallMessageHandler(quietMessages);
     const QStringList arguments = app.arguments();
     if (arguments.size() > 2 && arguments.at(1) == QLatin1String("--items"))
-        return runOne(arguments.at(2).toInt());
+        return runOne(arguments.at(2).toInt(), arguments.value(4));
 
     const Figures small = measure(app.applicationFilePath(), 100);
     const Figures middle = measure(app.applicationFilePath(), 1000);

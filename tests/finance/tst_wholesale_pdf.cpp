@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 
 #include "finance/WholesalePdfService.h"
+#include "finance/WholesalePdfWriter.h"
 #include "net/AppConfig.h"
 
 #include <QBuffer>
@@ -156,9 +157,9 @@ private Q_SLOTS:
         QVERIFY(all.contains(QStringLiteral("No img")));
     }
 
-    // Painted a page at a time into a file, with each page's photos handed
-    // over with it: the same document as the one built whole, photos in
-    // their rows' order, and nothing of the program in it.
+    // Painted a page or a row at a time into a file, with each page's or
+    // row's photos handed over with it: the same document as the one built
+    // whole, photos in their rows' order, and nothing of the program in it.
     void paintedAPageAtATimeIntoAFile()
     {
         WholesalePdfRequest request = priceList(60);
@@ -181,6 +182,14 @@ private Q_SLOTS:
         QVERIFY(pages.pageCount() >= 3);
         for (int page = 0; page < pages.pageCount(); ++page) {
             QCOMPARE(pages.firstRow(page), page == 0 ? 0 : pages.endRow(page - 1));
+            QCOMPARE(pages.pagesPainted(), page);
+            if (page % 2 == 1) {
+                for (int row = pages.firstRow(page); row < pages.endRow(page); ++row)
+                    pages.paintRow(request.items.at(row).image);
+                continue;
+            }
+            // The page's first row alone, then the rest of it.
+            pages.paintRow(request.items.at(pages.firstRow(page)).image);
             QList<QImage> shown;
             for (int row = pages.firstRow(page); row < pages.endRow(page); ++row)
                 shown << request.items.at(row).image;
@@ -361,6 +370,18 @@ private Q_SLOTS:
         QFETCH(QString, actual);
         QFETCH(QString, expected);
         QCOMPARE(actual, expected);
+    }
+
+    // A device that fails while the list is painted into it (a full disk)
+    // fails the writing, though the painting runs on a thread of its own.
+    void aFullDiskFailsTheWriting()
+    {
+        QFile full(QStringLiteral("/dev/full"));
+        if (!full.open(QIODevice::WriteOnly))
+            QSKIP("no /dev/full on this system");
+        QVERIFY_THROWS_EXCEPTION(
+            std::runtime_error,
+            syncAwait(WholesalePdfWriter::write(priceList(60), WholesalePdfPhotos{}, &full, {}, {})));
     }
 
     void photosAreKeptSmall()

@@ -93,11 +93,11 @@ class TestWholesalePortal : public QObject
         return photos;
     }
 
-    QStringList names(const QList<LocalListing> &rows)
+    QStringList names(const WholesalePdfRows &rows)
     {
         QStringList result;
-        for (const LocalListing &row : rows)
-            result << row.id;
+        for (const WholesalePdfItem &item : rows.items)
+            result << item.name;
         return result;
     }
 
@@ -194,7 +194,7 @@ private Q_SLOTS:
         QCOMPARE(f->backend.requests("POST", "/business/wholesale-portal/regenerate").first().body, QByteArray("{}"));
     }
 
-    void priceListRows()
+    void priceListItems()
     {
         open();
         LocalListing gone = priced("gone", 500, "c-1");
@@ -213,11 +213,11 @@ private Q_SLOTS:
                                         rejected, unreviewed, hidden,
                                         [&] { LocalListing other = priced("other", 100, "c-1"); other.businessId = "biz-2"; return other; }()})
             f->store(row);
-        QCOMPARE(names(syncAwait(hub->priceListRows())), QStringList({"a", "b", "c"}));
+        QCOMPARE(names(syncAwait(hub->priceListItems())), QStringList({"Item a", "Item b", "Item c"}));
         hub->setProperty("categoryId", "c-1");
-        QCOMPARE(names(syncAwait(hub->priceListRows())), QStringList({"a", "c"}));
+        QCOMPARE(names(syncAwait(hub->priceListItems())), QStringList({"Item a", "Item c"}));
         hub->setProperty("subcategoryId", "s-2");
-        QCOMPARE(names(syncAwait(hub->priceListRows())), QStringList({"c"}));
+        QCOMPARE(names(syncAwait(hub->priceListItems())), QStringList({"Item c"}));
         // Another category clears the subcategory.
         hub->setProperty("categoryId", "c-3");
         QCOMPARE(hub->subcategoryId(), QString());
@@ -252,7 +252,7 @@ private Q_SLOTS:
         bool done = false;
         QBuffer pdf;
         pdf.open(QIODevice::ReadWrite);
-        const QList<LocalListing> stored = syncAwait(hub->priceListRows());
+        const WholesalePdfRows stored = syncAwait(hub->priceListItems());
         auto task = [&]() -> QCoro::Task<> {
             co_await hub->writePriceList(stored, &pdf);
             done = true;
@@ -303,8 +303,8 @@ private Q_SLOTS:
             row.mediaUrls = QStringLiteral(R"(["%1/photos/p.png?n=%2"])").arg(origin).arg(i);
             f->store(row);
         }
-        QList<LocalListing> rows = syncAwait(hub->priceListRows());
-        std::sort(rows.begin(), rows.end(), [](const LocalListing &a, const LocalListing &b) { return a.id < b.id; });
+        const WholesalePdfRows rows = syncAwait(hub->priceListItems());
+        QCOMPARE(rows.items.first().name, QStringLiteral("Item r00"));
         QBuffer pdf;
         pdf.open(QIODevice::ReadWrite);
         const int pages = syncAwait(hub->writePriceList(rows, &pdf));
@@ -323,6 +323,46 @@ private Q_SLOTS:
                          < 24,
                      qPrintable(QStringLiteral("row %1 shows %2, not %3").arg(row).arg(shown.name(), wanted.name())));
         }
+    }
+
+    // A list whose page leaves half-way ends at its next step: no photo is
+    // asked for once the page has gone, and nothing is left writing into
+    // the device, which its owner then lets go.
+    void leavingThePageEndsTheList()
+    {
+        open();
+        const QString origin = f->backend.origin().toString();
+        FakeReply stalled = FakeReply::raw(png(10, 10), 200, "image/png");
+        stalled.delayMs = 60000;
+        f->backend.on("GET", "/photos/slow.png", stalled);
+        for (int i = 0; i < 60; ++i) {
+            LocalListing row = priced(QStringLiteral("r%1").arg(i, 2, 10, QLatin1Char('0')), 100 + i);
+            row.mediaUrls = QStringLiteral(R"(["%1/photos/slow.png?n=%2"])").arg(origin).arg(i);
+            f->store(row);
+        }
+        const WholesalePdfRows rows = syncAwait(hub->priceListItems());
+        auto pdf = std::make_unique<QBuffer>();
+        pdf->open(QIODevice::ReadWrite);
+        bool ended = false;
+        bool left = false;
+        auto task = [&]() -> QCoro::Task<> {
+            try {
+                co_await hub->writePriceList(rows, pdf.get());
+            } catch (const PageLeft &) {
+                left = true;
+            }
+            ended = true;
+        };
+        task();
+        QTRY_COMPARE(f->backend.count("GET", "/photos/slow.png"), WholesalePortalController::photoFetchesAtOnce);
+        hub->shutDown();
+        f->clock.advance(WholesalePortalController::photoTimeoutMs + 1);
+        QTRY_VERIFY(ended);
+        QVERIFY(left);
+        pdf.reset();
+        // A request started now would stall, and show as running.
+        QTRY_COMPARE(hub->photoFetchesRunning(), 0);
+        QCOMPARE(f->backend.count("GET", "/photos/slow.png"), WholesalePortalController::photoFetchesAtOnce);
     }
 
     void savesThePriceList()
