@@ -12,8 +12,11 @@
 #include <QBuffer>
 #include <QFileInfo>
 #include <QImage>
+#include <QPromise>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <QCoroFuture>
 
 // The catalogue controller: what the cards show, the search, rows changed in
 // place, the category dialogs' checks, the global tree, the recalculation
@@ -287,8 +290,23 @@ private Q_SLOTS:
                 rows += row.targetTable == table && row.action == QLatin1String("DELETE") ? 1 : 0;
             return rows;
         };
+        // The store's one writer is kept busy until both presses are in, so
+        // the first delete is still running at the second: on a loaded
+        // machine it could otherwise finish in between, and the second press
+        // would then be a press of its own.
+        QPromise<void> gate;
+        gate.start();
+        bool holding = false;
+        QCoro::Task<> busy =
+            f->db.transaction([open = gate.future(), &holding](storage::Transaction &) -> QCoro::Task<> {
+                holding = true;
+                co_await open;
+            });
+        QTRY_VERIFY(holding);
         press();
         press();
+        gate.finish();
+        syncAwait(std::move(busy));
         QTRY_COMPARE(deletes(), 1);
         QTest::qWait(100);
         QCOMPARE(deletes(), 1);
